@@ -1,0 +1,43 @@
+#pragma once
+// Text search over a catalogue and the lists of saved entries, and the
+// rating order of the top-rated lists.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/records.hpp"
+
+namespace kerno {
+
+using ItemIndex = uint32_t;
+
+// `query` is prepared (prepare_query): trimmed and lower-cased. An empty
+// query matches everything.
+bool matches_query(const Item& item, std::string_view query);
+
+std::vector<ItemIndex> matching_item_indices(const std::vector<Item>& items, const std::string* group,
+                                             std::string_view query);
+std::vector<size_t> matching_group_indices(const std::vector<std::string>& groups, std::string_view filter);
+
+// One step of the walk over the history: the next entry of the active
+// playlist at or after `cursor` that matches, with its position in the whole
+// list; `cursor` moves past it.
+std::optional<std::pair<size_t, Saved>> saved_search_next(const std::vector<Saved>& history,
+                                                          std::optional<uint64_t> active, std::string_view query,
+                                                          size_t& cursor);
+
+void filter_saved_by_kind(std::vector<Saved>& saved, ItemKind kind, std::string_view query);
+
+// The rating as a number; 0 when it is not a number or not above 0.
+float rating_key(const Item& item);
+std::vector<ItemIndex> rated_item_indices(const std::vector<Item>& items, size_t start, size_t end);
+// Highest rating first; equal ratings keep their order.
+void sort_by_rating(std::vector<ItemIndex>& indices, const std::vector<Item>& items);
+inline constexpr size_t kTopRatedCount = 18;
+std::vector<ItemIndex> top_rated_indices(const Section& section);
+
+}  // namespace kerno

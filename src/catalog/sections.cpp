@@ -1,0 +1,55 @@
+#include "catalog/sections.hpp"
+
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "text/text.hpp"
+
+namespace kerno {
+
+Section build_section(std::vector<Item> items, const std::vector<std::string>& categories) {
+  std::unordered_map<std::string_view, uint64_t> counts;
+  std::vector<std::string_view> first_seen;
+  for (const auto& item : items) {
+    auto [slot, inserted] = counts.try_emplace(item.group, 0);
+    if (inserted) first_seen.push_back(item.group);
+    ++slot->second;
+  }
+
+  Section section;
+  std::unordered_set<std::string_view> taken;
+  for (const auto& category : categories) {
+    if (!counts.contains(category)) continue;
+    section.groups.push_back(category);
+    taken.insert(category);
+  }
+  for (std::string_view group : first_seen) {
+    if (taken.insert(group).second) section.groups.emplace_back(group);
+  }
+  section.counts.reserve(section.groups.size());
+  for (const auto& group : section.groups) section.counts.push_back(counts.at(group));
+  section.items = std::move(items);
+  return section;
+}
+
+void prepare_catalog(Catalog& catalog) {
+  for (Section* section : {&catalog.live, &catalog.movies, &catalog.series}) {
+    for (auto& item : section->items) to_lower_into(item.name, item.search_name);
+  }
+}
+
+std::string url_host(std::string_view text) {
+  if (auto scheme = text.find("://"); scheme != std::string_view::npos) text.remove_prefix(scheme + 3);
+  return std::string(text.substr(0, text.find_first_of("/?")));
+}
+
+std::string source_label(const Source& source) {
+  if (const auto* xtream = std::get_if<XtreamSource>(&source)) {
+    return xtream->username + " @ " + url_host(xtream->server);
+  }
+  if (const auto* link = std::get_if<M3uUrlSource>(&source)) return url_host(link->url);
+  return std::get<M3uFileSource>(source).path;
+}
+
+}  // namespace kerno

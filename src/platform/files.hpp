@@ -1,0 +1,35 @@
+#pragma once
+// File-system services that differ between operating systems.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/result.hpp"
+
+namespace kerno::platform {
+
+// The per-user folder where applications keep their data: the roaming
+// application data folder on Windows; $XDG_DATA_HOME (when absolute) or
+// ~/.local/share elsewhere. None when it cannot be found.
+std::optional<std::filesystem::path> user_data_folder();
+
+// Creates the folder and every missing ancestor, each private to the user.
+Status create_private_directories(const std::filesystem::path& folder);
+
+// Writes the whole file (created private to the user, or truncated) and
+// flushes it to the disk before returning.
+Status write_file_durably(const std::filesystem::path& path, std::string_view bytes);
+
+// Moves `from` over `to`, replacing it, and makes the move durable.
+Status replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The whole content of a file; the failure says why it could not be read.
+struct ReadFailure {
+  bool missing = false;  // the file does not exist
+  std::string message;
+};
+std::optional<std::string> read_whole_file(const std::filesystem::path& path, ReadFailure* failure = nullptr);
+
+}  // namespace kerno::platform

@@ -1,0 +1,118 @@
+#include "platform/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace kerno::platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+Failure os_failure(const char* step, int error) { return fail(std::string(step) + ": " + std::strerror(error)); }
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+void sync_folder(const fs::path& folder) {
+  FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+}  // namespace
+
+std::optional<fs::path> user_data_folder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return fs::path(xdg);
+  if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
+    return fs::path(home) / ".local" / "share";
+  }
+  return std::nullopt;
+}
+
+Status create_private_directories(const fs::path& folder) {
+  if (folder.empty()) return {};
+  std::error_code error;
+  if (fs::is_directory(folder, error)) return {};
+  fs::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder) {
+    if (Status status = create_private_directories(parent); !status.ok()) return status;
+  }
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return os_failure("create folder", errno);
+  if (!fs::is_directory(folder, error)) return fail("create folder: not a folder");
+  return {};
+}
+
+Status write_file_durably(const fs::path& path, std::string_view bytes) {
+  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (fd.get() < 0) return os_failure("open", errno);
+  // A file left by an older version may have looser permissions.
+  ::fchmod(fd.get(), 0600);
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t written = ::write(fd.get(), data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return os_failure("write", errno);
+    }
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+  if (::fsync(fd.get()) != 0) return os_failure("flush", errno);
+  if (::close(fd.release()) != 0) return os_failure("close", errno);
+  return {};
+}
+
+Status replace_file(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return os_failure("rename", errno);
+  sync_folder(to.parent_path());
+  return {};
+}
+
+std::optional<std::string> read_whole_file(const fs::path& path, ReadFailure* failure) {
+  auto report = [&](int error) -> std::optional<std::string> {
+    if (failure) {
+      failure->missing = error == ENOENT;
+      failure->message = std::strerror(error);
+    }
+    return std::nullopt;
+  };
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return report(errno);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return report(errno);
+  if (!S_ISREG(info.st_mode)) return report(EISDIR);
+  std::string content;
+  content.resize(static_cast<size_t>(info.st_size));
+  size_t filled = 0;
+  while (true) {
+    if (filled == content.size()) content.resize(content.size() + 65536);
+    ssize_t got = ::read(fd.get(), content.data() + filled, content.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return report(errno);
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  content.resize(filled);
+  return content;
+}
+
+}  // namespace kerno::platform

@@ -1,0 +1,100 @@
+#include "store/bookkeeping.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "store/library.hpp"
+#include "util/clock.hpp"
+
+namespace kerno {
+
+void remove_saved_entry(std::vector<Saved>& list, uint64_t playlist_id, std::string_view key) {
+  std::erase_if(list, [&](const Saved& saved) { return saved.playlist == playlist_id && saved.item.key == key; });
+}
+
+void remove_saved_for_playlist(std::vector<Saved>& list, uint64_t playlist_id) {
+  std::erase_if(list, [&](const Saved& saved) { return saved.playlist == playlist_id; });
+}
+
+void clear_saved_for_playlist(std::vector<Saved>& list, std::optional<uint64_t> playlist_id) {
+  if (playlist_id) remove_saved_for_playlist(list, *playlist_id);
+}
+
+std::vector<Saved> saved_for_playlist_take(const std::vector<Saved>& list, std::optional<uint64_t> playlist_id,
+                                           size_t count) {
+  std::vector<Saved> matching;
+  if (!playlist_id) return matching;
+  for (const auto& saved : list) {
+    if (matching.size() >= count) break;
+    if (saved.playlist == *playlist_id) matching.push_back(saved);
+  }
+  return matching;
+}
+
+std::vector<Saved> saved_for_playlist(const std::vector<Saved>& list, std::optional<uint64_t> playlist_id) {
+  return saved_for_playlist_take(list, playlist_id, std::numeric_limits<size_t>::max());
+}
+
+void add_recent(Store& store, uint64_t playlist_id, const Item& item, std::string subtitle) {
+  remove_saved_entry(store.recent, playlist_id, item.key);
+  store.recent.insert(store.recent.begin(), Saved{playlist_id, item, unix_now(), std::move(subtitle)});
+  if (store.recent.size() > Store::kMaxRecent) store.recent.resize(Store::kMaxRecent);
+  save_store(store);
+}
+
+bool toggle_favorite(Store& store, uint64_t playlist_id, const Item& item) {
+  auto found = std::find_if(store.favorites.begin(), store.favorites.end(), [&](const Saved& saved) {
+    return saved.playlist == playlist_id && saved.item.key == item.key;
+  });
+  bool now_favorite = found == store.favorites.end();
+  if (now_favorite) {
+    store.favorites.insert(store.favorites.begin(), Saved{playlist_id, item, unix_now(), {}});
+  } else {
+    store.favorites.erase(found);
+  }
+  save_store(store);
+  return now_favorite;
+}
+
+bool is_favorite(const Store& store, uint64_t playlist_id, std::string_view key) {
+  return std::any_of(store.favorites.begin(), store.favorites.end(), [&](const Saved& saved) {
+    return saved.playlist == playlist_id && saved.item.key == key;
+  });
+}
+
+void remove_playlist(Store& store, uint64_t playlist_id) {
+  std::erase_if(store.playlists, [&](const Playlist& playlist) { return playlist.id == playlist_id; });
+  remove_saved_for_playlist(store.favorites, playlist_id);
+  remove_saved_for_playlist(store.recent, playlist_id);
+  if (store.active == playlist_id) {
+    store.active = store.playlists.empty() ? std::nullopt : std::optional(store.playlists.front().id);
+  }
+  delete_cached_catalog(playlist_id);
+  save_store(store);
+}
+
+uint64_t next_playlist_id(Store& store) {
+  uint64_t largest = store.next_id;
+  for (const auto& playlist : store.playlists) largest = std::max(largest, playlist.id);
+  if (largest == std::numeric_limits<uint64_t>::max()) {
+    // Every id up to the top was handed out (only a hand-edited library gets
+    // here): take the smallest id no playlist uses rather than wrapping to 0.
+    uint64_t candidate = 1;
+    while (store.find_playlist(candidate) != nullptr) ++candidate;
+    return candidate;
+  }
+  store.next_id = largest + 1;
+  return store.next_id;
+}
+
+std::optional<std::string> ensure_device_secret(Store& store, const SecretGenerator& generate) {
+  if (store.device_secret.empty()) {
+    auto secret = generate ? generate() : std::nullopt;
+    if (!secret || secret->empty()) return std::nullopt;
+    store.device_secret = std::move(*secret);
+    save_store(store);
+  }
+  return store.device_secret;
+}
+
+}  // namespace kerno

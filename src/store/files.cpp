@@ -1,0 +1,50 @@
+#include "store/files.hpp"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/files.hpp"
+
+namespace kerno {
+namespace fs = std::filesystem;
+
+namespace {
+
+// One lock per target path, created on first use and kept for the run: the
+// program writes only a handful of distinct files.
+std::mutex& lock_for(const fs::path& path) {
+  static std::mutex registry_lock;
+  static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+  std::lock_guard guard(registry_lock);
+  auto& slot = locks[path.lexically_normal().string()];
+  if (!slot) slot = std::make_unique<std::mutex>();
+  return *slot;
+}
+
+}  // namespace
+
+fs::path data_dir() {
+  if (const char* configured = std::getenv("TALVESK_DATA_DIR")) return fs::path(configured);
+  if (auto base = platform::user_data_folder()) return *base / "Kerno";
+  return fs::path(".") / "Kerno";
+}
+
+fs::path temporary_sibling(const fs::path& path) {
+  fs::path sibling = path;
+  sibling.replace_extension("tmp");
+  return sibling;
+}
+
+Status write_atomic(const fs::path& path, std::string_view bytes) {
+  if (path.has_parent_path()) {
+    if (Status status = platform::create_private_directories(path.parent_path()); !status.ok()) return status;
+  }
+  std::lock_guard guard(lock_for(path));
+  fs::path sibling = temporary_sibling(path);
+  if (Status status = platform::write_file_durably(sibling, bytes); !status.ok()) return status;
+  return platform::replace_file(sibling, path);
+}
+
+}  // namespace kerno

@@ -1,0 +1,26 @@
+#pragma once
+// The data folder and the way every file in it is written.
+
+#include <filesystem>
+#include <string_view>
+
+#include "util/result.hpp"
+
+namespace kerno {
+
+// The data folder, evaluated afresh at every call: TALVESK_DATA_DIR unchanged
+// when set (even empty), else "Kerno" in the user's data folder, else "Kerno"
+// under the working folder.
+std::filesystem::path data_dir();
+
+// The sibling a file is written to before it replaces the file: the same
+// name with the extension "tmp".
+std::filesystem::path temporary_sibling(const std::filesystem::path& path);
+
+// Writes `bytes` to the "tmp" sibling, flushes it to the disk and moves it
+// over `path`, creating missing folders first. Writers of the same path in
+// this process take turns, so two loads of one playlist never share the
+// temporary file.
+Status write_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace kerno

@@ -1,0 +1,97 @@
+#include "text/text.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/ucasemap.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace kerno {
+namespace {
+
+struct CaseMapCloser {
+  void operator()(UCaseMap* map) const { ucasemap_close(map); }
+};
+
+UCaseMap* root_case_map() {
+  // One per thread: a case map is cheap, and this keeps lower-casing free of locks.
+  thread_local std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    return std::unique_ptr<UCaseMap, CaseMapCloser>(ucasemap_open("", 0, &status));
+  }();
+  return map.get();
+}
+
+}  // namespace
+
+bool is_ascii(std::string_view text) {
+  uint8_t any_high = 0;
+  for (char c : text) any_high |= static_cast<uint8_t>(c);
+  return (any_high & 0x80) == 0;
+}
+
+void to_lower_into(std::string_view text, std::string& out) {
+  out.clear();
+  if (is_ascii(text)) {
+    out.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    }
+    return;
+  }
+  UCaseMap* map = root_case_map();
+  if (map == nullptr || text.size() > INT32_MAX / 4) {
+    out.assign(text);
+    return;
+  }
+  // Lower case rarely grows text; one retry covers the cases where it does.
+  int32_t capacity = static_cast<int32_t>(text.size()) + 16;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    out.resize(static_cast<size_t>(capacity));
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = ucasemap_utf8ToLower(map, out.data(), capacity, text.data(),
+                                          static_cast<int32_t>(text.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      capacity = length + 1;
+      continue;
+    }
+    if (U_FAILURE(status)) break;
+    out.resize(static_cast<size_t>(length));
+    return;
+  }
+  out.assign(text);
+}
+
+std::string to_lower(std::string_view text) {
+  std::string out;
+  to_lower_into(text, out);
+  return out;
+}
+
+std::string_view trim_unicode(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  int32_t length = static_cast<int32_t>(text.size());
+  int32_t start = 0;
+  while (start < length) {
+    int32_t next = start;
+    UChar32 c;
+    U8_NEXT(bytes, next, length, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    start = next;
+  }
+  int32_t end = length;
+  while (end > start) {
+    int32_t previous = end;
+    UChar32 c;
+    U8_PREV(bytes, start, previous, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    end = previous;
+  }
+  return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+}
+
+std::string prepare_query(std::string_view text) { return to_lower(trim_unicode(text)); }
+
+}  // namespace kerno

@@ -1,0 +1,22 @@
+#pragma once
+// Unicode-aware text helpers shared by search, the catalogue and the parsers.
+
+#include <string>
+#include <string_view>
+
+namespace kerno {
+
+bool is_ascii(std::string_view text);
+
+// Full Unicode lower case (one character may become several; a final capital
+// sigma becomes the final small sigma). Pure-ASCII text takes a fast path.
+std::string to_lower(std::string_view text);
+void to_lower_into(std::string_view text, std::string& out);
+
+// The text without leading and trailing Unicode white space.
+std::string_view trim_unicode(std::string_view text);
+
+// A search text as the filters expect it: trimmed and lower-cased.
+std::string prepare_query(std::string_view text);
+
+}  // namespace kerno
