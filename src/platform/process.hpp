@@ -1,0 +1,24 @@
+#pragma once
+// Starting other programs: external players, the system's opener, installers.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "util/result.hpp"
+
+namespace kerno::platform {
+
+// Starts `program` with `arguments` (no shell is involved: every argument
+// reaches the program as it is) and returns without waiting for it. The
+// child is reaped in the background, so no zombie stays behind. A program
+// name without a slash is looked up on PATH.
+Status spawn_detached(const std::string& program, const std::vector<std::string>& arguments);
+
+// Whether `path` names an executable regular file.
+bool is_executable_file(const std::filesystem::path& path);
+
+// The first executable called `name` in the folders of PATH.
+std::filesystem::path find_on_path(const std::string& name);
+
+}  // namespace kerno::platform

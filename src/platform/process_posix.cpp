@@ -1,0 +1,70 @@
+#include "platform/process.hpp"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <thread>
+
+extern char** environ;
+
+namespace kerno::platform {
+
+Status spawn_detached(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv_storage;
+  argv_storage.reserve(arguments.size() + 1);
+  argv_storage.push_back(program);
+  argv_storage.insert(argv_storage.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& argument : argv_storage) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // The child gets its own process group, so a terminal's Ctrl+C aimed at us
+  // does not stop the player or installer it started.
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+
+  pid_t pid = 0;
+  int error = program.find('/') == std::string::npos
+                  ? posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ)
+                  : posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return fail(std::string("Couldn't start ") + program + ": " + std::strerror(error));
+
+  // Reap the child when it ends; the thread owns nothing but the pid.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return {};
+}
+
+bool is_executable_file(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::filesystem::path find_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr || name.empty() || name.find('/') != std::string::npos) return {};
+  std::string_view folders(path);
+  while (!folders.empty()) {
+    auto colon = folders.find(':');
+    std::string_view folder = folders.substr(0, colon);
+    folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
+    if (folder.empty()) continue;
+    std::filesystem::path candidate = std::filesystem::path(folder) / name;
+    if (is_executable_file(candidate)) return candidate;
+  }
+  return {};
+}
+
+}  // namespace kerno::platform
