@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "catalog/search.hpp"
+#include "catalog/sections.hpp"
+#include "text/text.hpp"
+
+namespace kerno {
+namespace {
+
+Item in_group(std::string group) { return Item{.key = "k", .kind = ItemKind::Live, .name = "n", .group = std::move(group)}; }
+
+Item named(std::string name, std::string group = "") {
+  Item item{.key = name, .kind = ItemKind::Movie, .name = name, .group = std::move(group)};
+  item.search_name = to_lower(item.name);
+  return item;
+}
+
+Item rated(std::string rating) {
+  Item item{.key = rating, .kind = ItemKind::Movie, .name = "m"};
+  item.rating = std::move(rating);
+  return item;
+}
+
+TEST(Sections, GroupsFollowProviderOrderThenFirstAppearance) {
+  struct Case {
+    std::vector<std::string> item_groups;
+    std::vector<std::string> categories;
+    std::vector<std::string> groups;
+    std::vector<uint64_t> counts;
+  } cases[] = {
+      {{"B", "A", "B", "C"}, {"C", "X", "B"}, {"C", "B", "A"}, {1, 2, 1}},
+      {{"News", "Sport", "News"}, {}, {"News", "Sport"}, {2, 1}},
+      {{"A", "A", "A"}, {"A", "A"}, {"A", "A"}, {3, 3}},
+      {{"", "x", ""}, {}, {"", "x"}, {2, 1}},
+      {{"sports", "Sports"}, {}, {"sports", "Sports"}, {1, 1}},
+      {{}, {"A"}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Item> items;
+    for (const auto& group : c.item_groups) items.push_back(in_group(group));
+    Section section = build_section(items, c.categories);
+    EXPECT_EQ(section.groups, c.groups);
+    EXPECT_EQ(section.counts, c.counts);
+    EXPECT_EQ(section.items, items);
+  }
+}
+
+TEST(Sections, PrepareCatalogLowerCasesEveryName) {
+  Catalog catalog;
+  catalog.live.items = {named("ÄRZTE TV")};
+  catalog.series.items = {named("ΟΔΟΣ")};
+  catalog.live.items[0].search_name.clear();
+  prepare_catalog(catalog);
+  EXPECT_EQ(catalog.live.items[0].search_name, "ärzte tv");
+  EXPECT_EQ(catalog.series.items[0].search_name, "οδος");
+}
+
+TEST(Sections, UrlHostAndSourceLabels) {
+  struct Case {
+    const char* text;
+    const char* host;
+  } cases[] = {
+      {"http://user@tv.example:8080/path/x?y=1", "user@tv.example:8080"},
+      {"tv.example/get.php", "tv.example"},
+      {"https://tv.example?user=1", "tv.example"},
+      {"HTTP://TV.Example", "TV.Example"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(url_host(c.text), c.host) << c.text;
+  EXPECT_EQ(source_label(XtreamSource{"http://tv.example:8080/", "anna", "pw"}), "anna @ tv.example:8080");
+  EXPECT_EQ(source_label(M3uUrlSource{"https://lists.example/a.m3u"}), "lists.example");
+  EXPECT_EQ(source_label(M3uFileSource{"/home/a/b.m3u"}), "/home/a/b.m3u");
+}
+
+TEST(Search, ItemsMatchTheirGroupExactlyAndTheQueryAsSubstring) {
+  std::vector<Item> items = {named("BBC NEWS HD", "Sports"), named("News24", "sports"), named("N e w s", "Sports HD"),
+                             named("Film", "Sports")};
+  using Indices = std::vector<ItemIndex>;
+  EXPECT_EQ(matching_item_indices(items, nullptr, prepare_query("  NEWS ")), (Indices{0, 1}));
+  EXPECT_EQ(matching_item_indices(items, nullptr, prepare_query(" \u3000")), (Indices{0, 1, 2, 3}));
+  std::string sports = "Sports";
+  EXPECT_EQ(matching_item_indices(items, &sports, ""), (Indices{0, 3}));
+  EXPECT_EQ(matching_item_indices(items, &sports, "news"), (Indices{0}));
+
+  std::vector<std::string> groups = {"Movies", "NEW MOVIES", "Kids"};
+  EXPECT_EQ(matching_group_indices(groups, "mov"), (std::vector<size_t>{0, 1}));
+  EXPECT_EQ(matching_group_indices(groups, ""), (std::vector<size_t>{0, 1, 2}));
+}
+
+TEST(Search, HistoryWalkYieldsPositionsOfTheActivePlaylist) {
+  std::vector<Saved> history = {Saved{1, named("a"), 0, ""}, Saved{2, named("b"), 0, ""}, Saved{2, named("c"), 0, ""}};
+  auto walk = [&](std::optional<uint64_t> active, std::string_view query) {
+    std::vector<size_t> positions;
+    size_t cursor = 0;
+    while (auto next = saved_search_next(history, active, query, cursor)) positions.push_back(next->first);
+    return positions;
+  };
+  EXPECT_EQ(walk(2, ""), (std::vector<size_t>{1, 2}));
+  EXPECT_EQ(walk(2, "c"), (std::vector<size_t>{2}));
+  EXPECT_TRUE(walk(std::nullopt, "").empty());
+
+  std::vector<Saved> favorites = {Saved{1, named("m1"), 0, ""}, Saved{1, named("s1"), 0, ""},
+                                  Saved{1, named("m2"), 0, ""}};
+  favorites[1].item.kind = ItemKind::Series;
+  filter_saved_by_kind(favorites, ItemKind::Movie, "");
+  ASSERT_EQ(favorites.size(), 2u);
+  EXPECT_EQ(favorites[0].item.name, "m1");
+  EXPECT_EQ(favorites[1].item.name, "m2");
+}
+
+TEST(Search, RatingKeys) {
+  struct Case {
+    const char* rating;
+    float key;
+  } cases[] = {
+      {"8.5", 8.5f},   {"7.2", 7.2f},  {"7.20", 7.2f}, {" 7.2\u00a0", 7.2f}, {"7,2", 0},   {"N/A", 0},
+      {"", 0},         {"-1", 0},      {"0", 0},       {"+5", 5},            {".5", 0.5f}, {"5.", 5},
+      {"1e1", 10},     {"1,000", 0},   {"0x10", 0},    {"nan", 0},           {"NaN", 0},   {"abc", 0},
+      {"-inf", 0},     {".", 0},       {"1e", 0},      {"nan(1)", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rating_key(rated(c.rating)), c.key) << c.rating;
+  EXPECT_TRUE(std::isinf(rating_key(rated("Infinity"))));
+  EXPECT_TRUE(std::isinf(rating_key(rated("INF"))));
+  EXPECT_TRUE(std::isinf(rating_key(rated("1e60"))));
+  EXPECT_EQ(rating_key(rated("1e-60")), 0);
+}
+
+TEST(Search, SortByRatingIsStableHighestFirst) {
+  std::vector<Item> items = {rated("5"), rated(""), rated("9"), rated("5"), rated("abc")};
+  std::vector<ItemIndex> indices = {0, 1, 2, 3, 4};
+  sort_by_rating(indices, items);
+  EXPECT_EQ(indices, (std::vector<ItemIndex>{2, 0, 3, 1, 4}));
+}
+
+TEST(Search, TopRated) {
+  Section unrated;
+  for (int i = 0; i < 30; ++i) unrated.items.push_back(rated("N/A"));
+  auto top = top_rated_indices(unrated);
+  ASSERT_EQ(top.size(), 18u);
+  EXPECT_EQ(top.front(), 0u);
+  EXPECT_EQ(top.back(), 17u);
+
+  Section few;
+  few.items = {rated(""), rated("3"), rated("x"), rated("9"), rated("6")};
+  EXPECT_EQ(top_rated_indices(few), (std::vector<ItemIndex>{3, 4, 1}));
+
+  Section many;
+  for (int i = 0; i < 40; ++i) many.items.push_back(rated(std::to_string(i + 1)));
+  top = top_rated_indices(many);
+  ASSERT_EQ(top.size(), 18u);
+  EXPECT_EQ(top.front(), 39u);
+  EXPECT_EQ(top.back(), 22u);
+
+  EXPECT_TRUE(top_rated_indices(Section{}).empty());
+}
+
+}  // namespace
+}  // namespace kerno
