@@ -331,6 +331,24 @@ TEST(JsonForm, CatalogRoundTripsByteForByte) {
   EXPECT_EQ(catalog_to_json(*read), first);
 }
 
+TEST(JsonForm, LargeSectionsReadInOrderAndFailWhole) {
+  Catalog catalog;
+  for (int i = 0; i < 40'000; ++i) {
+    catalog.live.items.push_back(Item{.key = "live:" + std::to_string(i), .kind = ItemKind::Live, .name = "n"});
+  }
+  std::string text = catalog_to_json(catalog);
+  auto read = parse_catalog(text);
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(*read, catalog);
+
+  // One bad item near the end, read by another thread than the first, fails the whole file.
+  const std::string good = R"("live:39000","kind":"Live")";
+  std::string damaged = text;
+  damaged.replace(damaged.find(good), good.size(), R"("live:39000","kind":"live")");
+  ASSERT_EQ(damaged.size(), text.size());
+  EXPECT_FALSE(parse_catalog(damaged).ok());
+}
+
 TEST(JsonForm, StoreRoundTrips) {
   Store store;
   store.playlists.push_back(Playlist{1, "Xtream ✓", XtreamSource{"http://s:80", "u", "p\"w"}, 10,

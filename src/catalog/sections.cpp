@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "text/text.hpp"
+#include "util/parallel.hpp"
 
 namespace kerno {
 
@@ -35,7 +36,10 @@ Section build_section(std::vector<Item> items, const std::vector<std::string>& c
 
 void prepare_catalog(Catalog& catalog) {
   for (Section* section : {&catalog.live, &catalog.movies, &catalog.series}) {
-    for (auto& item : section->items) to_lower_into(item.name, item.search_name);
+    auto& items = section->items;
+    for_each_range(items.size(), 8192, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) to_lower_into(items[i].name, items[i].search_name);
+    });
   }
 }
 

@@ -86,12 +86,14 @@ Rec read_record(JsonValue value) {
 
 // Parses a whole document and hands its root to `read`. simdjson refuses a
 // byte-order mark, trailing text, bad UTF-8 and nesting of 128 levels or more.
+// A text whose buffer has SIMDJSON_PADDING spare bytes of capacity (as
+// platform::read_whole_file leaves them) is parsed in place, without a copy.
 template <class T, class ReadFn>
-Result<T> read_document(std::string_view bytes, ReadFn read) {
+Result<T> read_document(std::string_view bytes, ReadFn read, bool buffer_is_padded = false) {
   simdjson::dom::parser parser;
   if (parser.allocate(bytes.size(), 127) != simdjson::SUCCESS) return fail("out of memory");
   simdjson::dom::element root;
-  if (auto error = parser.parse(bytes.data(), bytes.size(), true).get(root)) {
+  if (auto error = parser.parse(bytes.data(), bytes.size(), !buffer_is_padded).get(root)) {
     return fail(simdjson::error_message(error));
   }
   try {
@@ -99,6 +101,11 @@ Result<T> read_document(std::string_view bytes, ReadFn read) {
   } catch (const JsonReadError& error) {
     return fail(error.what());
   }
+}
+
+// Whether the parser may read `bytes` in place (see read_document).
+inline bool has_parser_padding(const std::string& bytes) {
+  return bytes.capacity() >= bytes.size() + simdjson::SIMDJSON_PADDING;
 }
 
 }  // namespace kerno

@@ -6,12 +6,34 @@
 
 namespace kerno {
 
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// Whether any of the eight bytes is a control character, '"' or '\\'.
+bool needs_escape(uint64_t word) {
+  auto has_zero = [](uint64_t w) { return (w - kOnes) & ~w & kHighBits; };
+  uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighBits;
+  return below_space | has_zero(word ^ (kOnes * '"')) | has_zero(word ^ (kOnes * '\\'));
+}
+
+}  // namespace
+
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   const char* run = text.data();
   const char* end = text.data() + text.size();
-  for (const char* p = run; p != end; ++p) {
+  const char* p = run;
+  // Most texts need no escape at all: skip them eight bytes at a time.
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (needs_escape(word)) break;
+    p += 8;
+  }
+  for (; p != end; ++p) {
     auto c = static_cast<unsigned char>(*p);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(run, p);

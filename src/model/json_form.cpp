@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "util/parallel.hpp"
+
 namespace kerno {
 namespace {
 
@@ -468,10 +470,29 @@ void write_store(JsonWriter& w, const Store& store) {
   w.end_object();
 }
 
+namespace {
+
+// An upper bound of the compact form's size unless texts need many escapes:
+// one buffer, written once, instead of growing copies of tens of megabytes.
+size_t estimated_compact_size(const Catalog& catalog) {
+  size_t size = 256;
+  for (const Section* section : {&catalog.live, &catalog.movies, &catalog.series}) {
+    size += 64;
+    for (const auto& item : section->items) {
+      size += 200 + item.key.size() + item.name.size() + item.logo.size() + item.group.size() + item.url.size() +
+              item.rating.size() + item.year.size() + item.plot.size();
+    }
+    for (const auto& group : section->groups) size += group.size() + 8;
+    size += section->counts.size() * 21;
+  }
+  return size;
+}
+
+}  // namespace
+
 std::string catalog_to_json(const Catalog& catalog) {
   std::string out;
-  // Roughly what a cached item takes, so a large catalogue grows the buffer rarely.
-  out.reserve(256 + catalog.item_count() * 420);
+  out.reserve(estimated_compact_size(catalog));
   JsonWriter w(out, JsonStyle::Compact);
   write_catalog(w, catalog);
   return out;
@@ -525,7 +546,19 @@ int item_field_from_name(std::string_view name) {
 Item deserialize_item(JsonValue value) { return read_record<Item, ItemFields>(value); }
 
 std::vector<Item> read_item_list(JsonValue value) {
-  return read_list<Item>(value, [](JsonValue element) { return deserialize_item(element); });
+  auto elements = read_array(value);
+  constexpr size_t kItemsPerThread = 8192;
+  if (elements.size() < 2 * kItemsPerThread) {
+    return read_list<Item>(value, [](JsonValue element) { return deserialize_item(element); });
+  }
+  // A large section is read on a few threads: the parsed document is not
+  // changed by reading, and each thread fills its own slots.
+  std::vector<JsonValue> values(elements.begin(), elements.end());
+  std::vector<Item> items(values.size());
+  for_each_range(values.size(), kItemsPerThread, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) items[i] = deserialize_item(values[i]);
+  });
+  return items;
 }
 
 Section deserialize_section(JsonValue value) { return read_record<Section, SectionFields>(value); }
@@ -613,8 +646,8 @@ Settings deserialize_settings(JsonValue value) { return read_record<Settings, Se
 
 Store deserialize_store(JsonValue value) { return read_record<Store, StoreFields>(value); }
 
-Result<Catalog> parse_catalog(std::string_view bytes) {
-  return read_document<Catalog>(bytes, [](JsonValue root) { return deserialize_catalog(root); });
+Result<Catalog> parse_catalog(std::string_view bytes, bool buffer_is_padded) {
+  return read_document<Catalog>(bytes, [](JsonValue root) { return deserialize_catalog(root); }, buffer_is_padded);
 }
 
 }  // namespace kerno

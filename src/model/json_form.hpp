@@ -53,6 +53,6 @@ Settings deserialize_settings(JsonValue value);
 Store deserialize_store(JsonValue value);
 
 // A whole cache file; search names are left empty (prepare_catalog fills them).
-Result<Catalog> parse_catalog(std::string_view bytes);
+Result<Catalog> parse_catalog(std::string_view bytes, bool buffer_is_padded = false);
 
 }  // namespace kerno

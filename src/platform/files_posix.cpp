@@ -99,6 +99,8 @@ std::optional<std::string> read_whole_file(const fs::path& path, ReadFailure* fa
   if (::fstat(fd.get(), &info) != 0) return report(errno);
   if (!S_ISREG(info.st_mode)) return report(EISDIR);
   std::string content;
+  // Spare capacity past the end lets the JSON parser read the buffer in place.
+  content.reserve(static_cast<size_t>(info.st_size) + 64);
   content.resize(static_cast<size_t>(info.st_size));
   size_t filled = 0;
   while (true) {

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "catalog/sections.hpp"
+#include "json/reader.hpp"
 #include "model/json_form.hpp"
 #include "platform/files.hpp"
 #include "store/files.hpp"
@@ -78,7 +79,7 @@ fs::path cached_catalog_path(uint64_t playlist_id) {
 std::optional<Catalog> load_cached_catalog(uint64_t playlist_id) {
   auto bytes = platform::read_whole_file(cached_catalog_path(playlist_id));
   if (!bytes) return std::nullopt;
-  auto parsed = parse_catalog(*bytes);
+  auto parsed = parse_catalog(*bytes, has_parser_padding(*bytes));
   bytes.reset();
   if (!parsed.ok()) return std::nullopt;
   Catalog catalog = std::move(parsed).value();
