@@ -1,0 +1,87 @@
+#include "cloud/pairing.hpp"
+
+#include <limits>
+
+#include "json/writer.hpp"
+#include "text/text.hpp"
+
+namespace kerno {
+
+namespace {
+
+constexpr std::string_view kUnexpectedAnswer = "The pairing service sent an unexpected answer.";
+
+// The text member `key`, or "" when it is missing or not text.
+std::string_view text_member(const Json& object, std::string_view key) {
+  auto member = object.find(key);
+  return member && member->is_string() ? member->as_string() : std::string_view();
+}
+
+// A whole number that fits a signed 64-bit integer; 0 for anything else.
+int64_t whole_number_member(const Json& object, std::string_view key) {
+  auto member = object.find(key);
+  if (!member) return 0;
+  if (member->type() == Json::Type::Int) return member->as_i64();
+  if (member->type() == Json::Type::UInt && member->as_u64() <= uint64_t(std::numeric_limits<int64_t>::max())) {
+    return static_cast<int64_t>(member->as_u64());
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string registration_body(std::string_view secret, const std::optional<std::string>& hwid) {
+  std::string body;
+  JsonWriter json(body, JsonStyle::Compact);
+  json.begin_object();
+  if (hwid) {
+    json.key("hwid");
+    json.string(*hwid);
+  }
+  json.key("platform");
+  json.string("linux");
+  json.key("secret");
+  json.string(secret);
+  json.end_object();
+  return body;
+}
+
+std::optional<Device> parse_device(const Json& answer) {
+  auto code = answer.find("code");
+  auto pin = answer.find("pin");
+  if (!code || !pin || !code->is_string() || !pin->is_string()) return std::nullopt;
+  if (code->as_string().empty() || pin->as_string().empty()) return std::nullopt;
+  return Device{std::string(code->as_string()), std::string(pin->as_string())};
+}
+
+DeviceStatus parse_device_status(const Json& answer) {
+  DeviceStatus status;
+  status.device = parse_device(answer);
+  auto playlist = answer.find("playlist");
+  if (!playlist) return status;
+  std::string_view link = trim_unicode(text_member(*playlist, "link"));
+  if (link.empty()) return status;
+  status.playlist = PhonePlaylist{std::string(link), std::string(trim_unicode(text_member(*playlist, "name"))),
+                                  whole_number_member(*playlist, "updatedAt")};
+  return status;
+}
+
+Result<DeviceRegistration> register_device(std::string_view service_base, std::string_view secret) {
+  auto answer = service_post(std::string(service_base) + "/api/device/register", registration_body(secret, machine_id()));
+  if (!answer) return fail(answer.error());
+  auto device = parse_device(*answer);
+  if (!device) return fail(std::string(kUnexpectedAnswer));
+  return DeviceRegistration{std::move(*device)};
+}
+
+Result<DeviceStatus> fetch_device_status(std::string_view service_base, std::string_view secret) {
+  auto answer = service_get(std::string(service_base) + "/api/device/status", secret);
+  if (!answer) return fail(answer.error());
+  return parse_device_status(*answer);
+}
+
+std::string phone_playlist_url(std::string_view service_base, const Device& device) {
+  return std::string(service_base) + "/playlist?code=" + url_encode(device.code) + "&pin=" + url_encode(device.pin);
+}
+
+}  // namespace kerno
