@@ -53,7 +53,7 @@ TEST(UpdateDocument, OnlyANewerVersionWithAnAddressIsAnUpdate) {
       {"abc", false},   {"", false},     {"0.6.1", true},    {"0.7", true},      {"1.0", true},
       {"0.6.0.1", true}, {"0.10.0", true}, {"v0.7.0", true},
       // Newer, but not fit for a file name: no update at all.
-      {"1.0/../../x", false}, {"0.7..0", false}, {"0.7.0 beta", false}, {"0.7.0\\x", false},
+      {"1.0/../../x", false}, {"0.7..0", false}, {"0.7.0 beta", false}, {"0.7.0\\\\x", false},
   };
   for (const Case& c : cases) {
     auto update = offer(std::string(R"({"version":")") + c.version + R"(","url":"https://dl.test/k"})");

@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include "cloud/pairing.hpp"
+#include "net/http.hpp"
 #include "platform/machine_id.hpp"
 #include "text/text.hpp"
 
@@ -20,26 +21,6 @@ size_t code_point_count(std::string_view text) {
   size_t count = 0;
   for (char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
   return count;
-}
-
-// The text as valid UTF-8, every invalid sequence replaced by U+FFFD.
-std::string valid_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  int32_t at = 0;
-  const auto length = static_cast<int32_t>(bytes.size());
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  while (at < length) {
-    int32_t start = at;
-    UChar32 c = 0;
-    U8_NEXT(data, at, length, c);
-    if (c < 0) {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.append(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(at - start)));
-    }
-  }
-  return out;
 }
 
 // The last word of a line, words separated by Unicode white space.
@@ -68,7 +49,7 @@ std::string_view last_word(std::string_view line) {
 }  // namespace
 
 std::optional<std::string> parse_machine_guid(std::string_view reg_output) {
-  std::string text = valid_utf8(reg_output);
+  std::string text = decode_utf8_lossy(std::string_view(reg_output));
   std::string_view rest = text;
   while (!rest.empty()) {
     size_t line_end = rest.find('\n');

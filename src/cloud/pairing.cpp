@@ -11,12 +11,6 @@ namespace {
 
 constexpr std::string_view kUnexpectedAnswer = "The pairing service sent an unexpected answer.";
 
-// The text member `key`, or "" when it is missing or not text.
-std::string_view text_member(const Json& object, std::string_view key) {
-  auto member = object.find(key);
-  return member && member->is_string() ? member->as_string() : std::string_view();
-}
-
 // A whole number that fits a signed 64-bit integer; 0 for anything else.
 int64_t whole_number_member(const Json& object, std::string_view key) {
   auto member = object.find(key);
@@ -47,11 +41,11 @@ std::string registration_body(std::string_view secret, const std::optional<std::
 }
 
 std::optional<Device> parse_device(const Json& answer) {
-  auto code = answer.find("code");
-  auto pin = answer.find("pin");
-  if (!code || !pin || !code->is_string() || !pin->is_string()) return std::nullopt;
-  if (code->as_string().empty() || pin->as_string().empty()) return std::nullopt;
-  return Device{std::string(code->as_string()), std::string(pin->as_string())};
+  // A member that is missing or not text reads as "".
+  std::string_view code = answer.get("code").as_string();
+  std::string_view pin = answer.get("pin").as_string();
+  if (code.empty() || pin.empty()) return std::nullopt;
+  return Device{std::string(code), std::string(pin)};
 }
 
 DeviceStatus parse_device_status(const Json& answer) {
@@ -59,9 +53,9 @@ DeviceStatus parse_device_status(const Json& answer) {
   status.device = parse_device(answer);
   auto playlist = answer.find("playlist");
   if (!playlist) return status;
-  std::string_view link = trim_unicode(text_member(*playlist, "link"));
+  std::string_view link = trim_unicode(playlist->get("link").as_string());
   if (link.empty()) return status;
-  status.playlist = PhonePlaylist{std::string(link), std::string(trim_unicode(text_member(*playlist, "name"))),
+  status.playlist = PhonePlaylist{std::string(link), std::string(trim_unicode(playlist->get("name").as_string())),
                                   whole_number_member(*playlist, "updatedAt")};
   return status;
 }

@@ -26,11 +26,6 @@ uint64_t parse_version_piece(std::string_view piece) {
   return value;
 }
 
-std::string_view text_member(const Json& object, std::string_view key) {
-  auto member = object.find(key);
-  return member && member->is_string() ? member->as_string() : std::string_view();
-}
-
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
@@ -127,15 +122,15 @@ bool is_safe_version_text(std::string_view version) {
 std::optional<UpdateInfo> read_update_document(const Json& document, std::string_view current_version) {
   auto entry = document.find(kUpdatePlatform);
   if (!entry) return std::nullopt;
-  std::string_view url = text_member(*entry, "url");
+  std::string_view url = entry->get("url").as_string();
   if (url.empty()) return std::nullopt;
-  std::string_view version = text_member(*entry, "version");
+  std::string_view version = entry->get("version").as_string();
   if (compare_versions(parse_version(version), parse_version(current_version)) <= 0) return std::nullopt;
   // The version names the saved file: anything that could leave the folder
   // or confuse a file name is no update at all.
   if (!is_safe_version_text(version)) return std::nullopt;
-  return UpdateInfo{std::string(version), std::string(url), std::string(text_member(*entry, "notes")),
-                    std::string(text_member(*entry, "signature"))};
+  return UpdateInfo{std::string(version), std::string(url), std::string(entry->get("notes").as_string()),
+                    std::string(entry->get("signature").as_string())};
 }
 
 Result<std::optional<UpdateInfo>> check_for_update(std::string_view service_base) {
