@@ -58,13 +58,13 @@ class InstallerDownload : public ::testing::Test {
   void TearDown() override { fs::remove_all(temp_); }
 
   UpdateInfo serve(const std::string& body, std::string signature, const std::string& version = "0.7.0") {
-    vendor_.answer("/dl/installer", 200, body, "application/octet-stream");
+    vendor_.set_path("/dl/installer", testing::FakeAnswer{.body = body});
     return UpdateInfo{version, vendor_.base() + "/dl/installer", "", std::move(signature)};
   }
 
   fs::path temp_;
-  test::SigningKey key_;
-  test::FakeVendor vendor_;
+  testing::SigningKey key_;
+  testing::FakeProvider vendor_;
   InstallerPolicy policy_;
 };
 
@@ -86,7 +86,7 @@ TEST_F(InstallerDownload, SavesASignedInstallerPrivatelyAndCountsItsBytes) {
 }
 
 TEST_F(InstallerDownload, RefusesWhatIsNotAValidSignedInstaller) {
-  test::SigningKey other_key;
+  testing::SigningKey other_key;
   const std::string valid = installer_body("\x7f" "ELF", 1'500'000);
   const std::string too_small = installer_body("\x7f" "ELF", kMinInstallerSize - 1);
   const std::string windows_header = installer_body("MZ", 1'500'000);
