@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "cloud/vendor.hpp"
+#include "text/ascii.hpp"
 
 namespace kerno {
 
@@ -115,22 +116,6 @@ struct Transfer {
     return std::string(found->value);
   }
 };
-
-std::string_view trim_ascii(std::string_view text) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // A "Content-Length" value: decimal digits, one leading "+" allowed, white
 // space around ignored; anything else (a sign alone, "-", inner spaces,
