@@ -38,7 +38,7 @@ TEST(DeviceSecret, DropsHighBytesAndTopsUpShortSecrets) {
     ++round;
     return true;
   };
-  auto secret = generate_device_secret(fill);
+  auto secret = device_secret_from(fill);
   ASSERT_TRUE(secret);
   // 20 + 8 is still short of 32, so a third round adds 8 more.
   EXPECT_EQ(round, 3);
@@ -49,7 +49,7 @@ TEST(DeviceSecret, DropsHighBytesAndTopsUpShortSecrets) {
     return true;
   };
   // 200 mod 62 = 14 ("O"), 247 mod 62 = 61 ("9"): a full round of 48.
-  auto wrapped = generate_device_secret(wraps);
+  auto wrapped = device_secret_from(wraps);
   ASSERT_TRUE(wrapped);
   EXPECT_EQ(wrapped->size(), 48u);
   EXPECT_EQ(wrapped->front(), 'O');
@@ -62,8 +62,8 @@ TEST(DeviceSecret, NoSecretWhenTheGeneratorFails) {
     std::fill(bytes.begin(), bytes.end(), uint8_t{250});
     return calls++ == 0;
   };
-  EXPECT_FALSE(generate_device_secret(fails_second_time));
-  EXPECT_FALSE(generate_device_secret([](std::span<uint8_t>) { return false; }));
+  EXPECT_FALSE(device_secret_from(fails_second_time));
+  EXPECT_FALSE(device_secret_from([](std::span<uint8_t>) { return false; }));
 }
 
 TEST(Registration, BodyKeysInByteOrder) {
