@@ -38,7 +38,7 @@ TEST(DeviceSecret, DropsHighBytesAndTopsUpShortSecrets) {
     ++round;
     return true;
   };
-  auto secret = generate_device_secret(fill);
+  auto secret = device_secret_from(fill);
   ASSERT_TRUE(secret);
   // 20 + 8 is still short of 32, so a third round adds 8 more.
   EXPECT_EQ(round, 3);
@@ -49,7 +49,7 @@ TEST(DeviceSecret, DropsHighBytesAndTopsUpShortSecrets) {
     return true;
   };
   // 200 mod 62 = 14 ("O"), 247 mod 62 = 61 ("9"): a full round of 48.
-  auto wrapped = generate_device_secret(wraps);
+  auto wrapped = device_secret_from(wraps);
   ASSERT_TRUE(wrapped);
   EXPECT_EQ(wrapped->size(), 48u);
   EXPECT_EQ(wrapped->front(), 'O');
@@ -62,8 +62,8 @@ TEST(DeviceSecret, NoSecretWhenTheGeneratorFails) {
     std::fill(bytes.begin(), bytes.end(), uint8_t{250});
     return calls++ == 0;
   };
-  EXPECT_FALSE(generate_device_secret(fails_second_time));
-  EXPECT_FALSE(generate_device_secret([](std::span<uint8_t>) { return false; }));
+  EXPECT_FALSE(device_secret_from(fails_second_time));
+  EXPECT_FALSE(device_secret_from([](std::span<uint8_t>) { return false; }));
 }
 
 TEST(Registration, BodyKeysInByteOrder) {
@@ -75,8 +75,8 @@ TEST(Registration, BodyKeysInByteOrder) {
 
 TEST(Registration, PostsTheBodyAndReadsTheDevice) {
   net_global_init();
-  test::FakeVendor vendor;
-  vendor.answer("/api/device/register", 200, R"({"code":"ABC123","pin":" 0042","extra":[1]})");
+  testing::FakeProvider vendor;
+  vendor.set_path("/api/device/register", testing::json_answer(R"({"code":"ABC123","pin":" 0042","extra":[1]})"));
   auto registered = register_device(vendor.base(), "SECRETsecret0123456789SECRETsecret");
   ASSERT_TRUE(registered) << registered.error();
   EXPECT_EQ(registered->device, (Device{"ABC123", " 0042"}));
@@ -84,15 +84,15 @@ TEST(Registration, PostsTheBodyAndReadsTheDevice) {
   auto requests = vendor.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "POST");
-  EXPECT_EQ(requests[0].accept, "application/json");
-  EXPECT_EQ(requests[0].content_type, "application/json");
-  EXPECT_EQ(requests[0].authorization, "");
+  EXPECT_EQ(testing::header(requests[0], "accept"), "application/json");
+  EXPECT_EQ(testing::header(requests[0], "content-type"), "application/json");
+  EXPECT_EQ(testing::header(requests[0], "authorization"), "");
   EXPECT_EQ(requests[0].body, registration_body("SECRETsecret0123456789SECRETsecret", machine_id()));
 }
 
 TEST(Registration, UnusableAnswersAreErrors) {
   net_global_init();
-  test::FakeVendor vendor;
+  testing::FakeProvider vendor;
   const std::string unexpected = "The pairing service sent an unexpected answer.";
   struct Case {
     int status;
@@ -110,7 +110,7 @@ TEST(Registration, UnusableAnswersAreErrors) {
       {503, "", "The pairing service answered HTTP 503."},
   };
   for (const Case& c : cases) {
-    vendor.answer("/api/device/register", c.status, c.body);
+    vendor.set_path("/api/device/register", testing::json_answer(c.body, c.status));
     auto registered = register_device(vendor.base(), "secret");
     ASSERT_FALSE(registered) << c.body.substr(0, 60);
     EXPECT_EQ(registered.error(), c.error) << c.body.substr(0, 60);
@@ -119,10 +119,10 @@ TEST(Registration, UnusableAnswersAreErrors) {
 
 TEST(DeviceStatusCall, SendsTheSecretAndReadsDeviceAndPlaylist) {
   net_global_init();
-  test::FakeVendor vendor;
-  vendor.answer("/api/device/status", 200,
-                R"({"code":"XYZ789","pin":"1111","playlist":{"link":"  http://p.test/get.php?u=1  ",)"
-                R"("name":" Home ","updatedAt":1733000000123}})");
+  testing::FakeProvider vendor;
+  vendor.set_path("/api/device/status",
+                  testing::json_answer(R"({"code":"XYZ789","pin":"1111","playlist":{"link":"  http://p.test/get.php?u=1  ",)"
+                                       R"("name":" Home ","updatedAt":1733000000123}})"));
   auto status = fetch_device_status(vendor.base(), "mysecret");
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(status->device, (Device{"XYZ789", "1111"}));
@@ -133,15 +133,15 @@ TEST(DeviceStatusCall, SendsTheSecretAndReadsDeviceAndPlaylist) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "GET");
   EXPECT_EQ(requests[0].path, "/api/device/status");
-  EXPECT_EQ(requests[0].authorization, "Bearer mysecret");
-  EXPECT_EQ(requests[0].accept, "application/json");
+  EXPECT_EQ(testing::header(requests[0], "authorization"), "Bearer mysecret");
+  EXPECT_EQ(testing::header(requests[0], "accept"), "application/json");
   EXPECT_EQ(requests[0].body, "");
 }
 
 TEST(DeviceStatusCall, UnknownSecretReportsHttp401) {
   net_global_init();
-  test::FakeVendor vendor;
-  vendor.answer("/api/device/status", 401, R"({"error":"unknown device"})");
+  testing::FakeProvider vendor;
+  vendor.set_path("/api/device/status", testing::json_answer(R"({"error":"unknown device"})", 401));
   auto status = fetch_device_status(vendor.base(), "stale");
   ASSERT_FALSE(status);
   EXPECT_NE(status.error().find("HTTP 401"), std::string::npos) << status.error();

@@ -300,19 +300,6 @@ TEST(NetHttp, UrlEncodeKeepsOnlyUnreservedBytes) {
   for (const auto& [text, encoded] : cases) EXPECT_EQ(url_encode(text), encoded) << text;
 }
 
-TEST(NetHttp, Utf8DecodingReplacesEachInvalidSequence) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"plain", "plain"},
-      {"\xE2\x82\xAC", "\xE2\x82\xAC"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"\xE2\x82", "\xEF\xBF\xBD"},              // truncated sequence: one replacement
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate: every byte
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong
-      {"\xF0\x9F\x98\x80!", "\xF0\x9F\x98\x80!"},
-  };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(decode_utf8_lossy(bytes), text);
-}
-
 TEST(NetHttp, RedactAddressHidesCredentials) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"http://h/player_api.php?username=u&password=p%26q&action=x",

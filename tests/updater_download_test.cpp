@@ -58,35 +58,47 @@ class InstallerDownload : public ::testing::Test {
   void TearDown() override { fs::remove_all(temp_); }
 
   UpdateInfo serve(const std::string& body, std::string signature, const std::string& version = "0.7.0") {
-    vendor_.answer("/dl/installer", 200, body, "application/octet-stream");
+    vendor_.set_path("/dl/installer", testing::FakeAnswer{.body = body});
     return UpdateInfo{version, vendor_.base() + "/dl/installer", "", std::move(signature)};
   }
 
   fs::path temp_;
-  test::SigningKey key_;
-  test::FakeVendor vendor_;
+  testing::SigningKey key_;
+  testing::FakeProvider vendor_;
   InstallerPolicy policy_;
 };
 
 TEST_F(InstallerDownload, SavesASignedInstallerPrivatelyAndCountsItsBytes) {
-  for (const std::string& body : {installer_body("\x7f" "ELF", kMinInstallerSize), recording_script(3'000'000)}) {
+  struct Case {
+    std::string body;
+    bool gzip;
+  };
+  const Case cases[] = {
+      {installer_body("\x7f" "ELF", kMinInstallerSize), false},
+      {recording_script(3'000'000), false},
+      // A compressed answer announces no usable size: the total stays 0.
+      {installer_body("\x7f" "ELF", 2'000'000), true},
+  };
+  for (const Case& c : cases) {
+    vendor_.set_path("/dl/installer", testing::FakeAnswer{.body = c.body, .gzip = c.gzip});
+    UpdateInfo info{"0.7.0", vendor_.base() + "/dl/installer", "", key_.sign_base64(c.body)};
     auto progress = std::make_shared<UpdateDownloadProgress>();
-    auto saved = download_update(serve(body, key_.sign_base64(body)), progress, policy_);
+    auto saved = download_update(info, progress, policy_);
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(saved->filename(), installer_file_name("0.7.0"));
     EXPECT_EQ(saved->parent_path().parent_path(), temp_);
     EXPECT_EQ(mode_of(saved->parent_path()), 0700u);
     EXPECT_EQ(mode_of(*saved), 0700u);
-    EXPECT_EQ(platform::read_whole_file(*saved), body);
-    EXPECT_EQ(progress->received.load(), body.size());
-    EXPECT_EQ(progress->total.load(), body.size());
+    EXPECT_EQ(platform::read_whole_file(*saved), c.body);
+    EXPECT_EQ(progress->received.load(), c.body.size());
+    EXPECT_EQ(progress->total.load(), c.gzip ? 0u : c.body.size());
     // Only this download holds the counters once it is over.
     EXPECT_EQ(progress.use_count(), 1);
   }
 }
 
 TEST_F(InstallerDownload, RefusesWhatIsNotAValidSignedInstaller) {
-  test::SigningKey other_key;
+  testing::SigningKey other_key;
   const std::string valid = installer_body("\x7f" "ELF", 1'500'000);
   const std::string too_small = installer_body("\x7f" "ELF", kMinInstallerSize - 1);
   const std::string windows_header = installer_body("MZ", 1'500'000);

@@ -87,9 +87,10 @@ TEST(UpdateDocument, ReadsTheEntryOfThisPlatform) {
 
 TEST(UpdateCheck, FetchesTheDocumentWithATimeStamp) {
   net_global_init();
-  test::FakeVendor vendor;
-  vendor.answer("/updates/version.json", 200,
-                "{\"" + std::string(kUpdatePlatform) + R"(":{"version":"99.0","url":"https://dl.test/k","notes":"n"}})");
+  testing::FakeProvider vendor;
+  vendor.set_path("/updates/version.json",
+                  testing::json_answer("{\"" + std::string(kUpdatePlatform) +
+                                       R"(":{"version":"99.0","url":"https://dl.test/k","notes":"n"}})"));
   auto update = check_for_update(vendor.base());
   ASSERT_TRUE(update) << update.error();
   ASSERT_TRUE(update->has_value());
@@ -99,11 +100,11 @@ TEST(UpdateCheck, FetchesTheDocumentWithATimeStamp) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "GET");
   EXPECT_EQ(requests[0].path, "/updates/version.json");
-  ASSERT_TRUE(requests[0].query.starts_with("t="));
-  EXPECT_NEAR(std::stoll(requests[0].query.substr(2)), unix_now(), 60);
+  ASSERT_EQ(requests[0].params.count("t"), 1u) << requests[0].target;
+  EXPECT_NEAR(std::stoll(requests[0].params["t"]), unix_now(), 60);
 
-  vendor.answer("/updates/version.json", 200, "{\"" + std::string(kUpdatePlatform) + R"(":{"version":")" +
-                                                  std::string(kAppVersion) + R"(","url":"https://dl.test/k"}})");
+  vendor.set_path("/updates/version.json", testing::json_answer("{\"" + std::string(kUpdatePlatform) + R"(":{"version":")" +
+                                                                std::string(kAppVersion) + R"(","url":"https://dl.test/k"}})"));
   update = check_for_update(vendor.base());
   ASSERT_TRUE(update) << update.error();
   EXPECT_FALSE(update->has_value());
@@ -111,13 +112,13 @@ TEST(UpdateCheck, FetchesTheDocumentWithATimeStamp) {
 
 TEST(UpdateCheck, HttpFailuresPassThrough) {
   net_global_init();
-  test::FakeVendor vendor;
-  vendor.answer("/updates/version.json", 200, "<html>maintenance</html>", "text/html");
+  testing::FakeProvider vendor;
+  vendor.set_path("/updates/version.json", testing::FakeAnswer{.body = "<html>maintenance</html>", .content_type = "text/html"});
   auto unreadable = check_for_update(vendor.base());
   ASSERT_FALSE(unreadable);
   EXPECT_EQ(unreadable.error(), "The server sent a response the app couldn't read. Check the server address.");
 
-  vendor.answer("/updates/version.json", 503, "");
+  vendor.set_path("/updates/version.json", testing::json_answer("", 503));
   auto failed = check_for_update(vendor.base());
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "The provider's server had a problem (HTTP 503). Try again later.");

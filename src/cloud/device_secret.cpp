@@ -27,7 +27,7 @@ std::optional<std::string> secret_round(const RandomFill& fill) {
 
 }  // namespace
 
-std::optional<std::string> generate_device_secret(const RandomFill& fill) {
+std::optional<std::string> device_secret_from(const RandomFill& fill) {
   auto secret = secret_round(fill);
   while (secret && secret->size() < kMinSecretLength) {
     auto more = secret_round(fill);
@@ -38,7 +38,7 @@ std::optional<std::string> generate_device_secret(const RandomFill& fill) {
 }
 
 std::optional<std::string> generate_device_secret() {
-  return generate_device_secret([](std::span<uint8_t> bytes) { return platform::fill_random_bytes(bytes); });
+  return device_secret_from([](std::span<uint8_t> bytes) { return platform::fill_random_bytes(bytes); });
 }
 
 }  // namespace kerno

@@ -33,7 +33,7 @@ std::string registration_body(std::string_view secret, const std::optional<std::
     json.string(*hwid);
   }
   json.key("platform");
-  json.string("linux");
+  json.string(kPairingPlatform);
   json.key("secret");
   json.string(secret);
   json.end_object();

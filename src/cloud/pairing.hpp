@@ -54,7 +54,15 @@ using RandomFill = std::function<bool(std::span<uint8_t>)>;
 // A new device secret: 32 to 48 characters from A-Z, a-z, 0-9. None when the
 // system's random generator does not answer (the caller tries again later).
 std::optional<std::string> generate_device_secret();
-std::optional<std::string> generate_device_secret(const RandomFill& fill);
+// The same from the given source of random bytes.
+std::optional<std::string> device_secret_from(const RandomFill& fill);
+
+// The platform word the service is told ("platform").
+#ifdef _WIN32
+inline constexpr std::string_view kPairingPlatform = "windows";
+#else
+inline constexpr std::string_view kPairingPlatform = "linux";
+#endif
 
 // What this computer sends as "hwid": "linux-" and a hex digest derived from
 // the system's machine identifier (the identifier itself stays private).

@@ -7,6 +7,9 @@
 #include <exception>
 #include <mutex>
 
+#include "cloud/vendor.hpp"
+#include "text/ascii.hpp"
+
 namespace kerno {
 
 namespace {
@@ -16,7 +19,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kUnreachable = "Couldn't reach the server. Check the address and your internet connection. ({})";
 constexpr std::string_view kUnreadable = "The server sent a response the app couldn't read. Check the server address.";
 constexpr std::string_view kServiceUnexpected = "The pairing service sent an unexpected answer.";
-constexpr std::string_view kDefaultServiceBase = "https://service.kerno.app";
 
 std::string fill(std::string_view pattern, std::string_view value) {
   std::string out(pattern);
@@ -114,22 +116,6 @@ struct Transfer {
     return std::string(found->value);
   }
 };
-
-std::string_view trim_ascii(std::string_view text) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // A "Content-Length" value: decimal digits, one leading "+" allowed, white
 // space around ignored; anything else (a sign alone, "-", inner spaces,
@@ -329,11 +315,9 @@ Outcome perform(const Exchange& exchange) {
   return outcome;
 }
 
-bool valid_utf8(std::string_view bytes);
-
 std::mutex service_base_lock;
 std::string& service_base() {
-  static std::string base(kDefaultServiceBase);
+  static std::string base(vendor_base_url());
   return base;
 }
 
@@ -378,8 +362,7 @@ Result<Json> http_get_json(std::string_view address, const ByteCallback& on_tota
 Result<std::string> http_get_text(std::string_view address, const ByteCallback& on_total, const ByteCallback& on_bytes) {
   auto body = http_get(address, kTextByteLimit, kProviderReadTimeout, on_total, on_bytes);
   if (!body) return body;
-  if (valid_utf8(*body)) return body;
-  return decode_utf8_lossy(*body);
+  return decode_utf8_lossy(std::move(body).value());
 }
 
 std::string url_encode(std::string_view text) {
@@ -396,83 +379,6 @@ std::string url_encode(std::string_view text) {
       out.push_back('%');
       out.push_back(kHex[c >> 4]);
       out.push_back(kHex[c & 15]);
-    }
-  }
-  return out;
-}
-
-namespace {
-
-// Length of the valid UTF-8 sequence at `at`, or 0 when invalid; `maximal` is
-// set to the length of the longest prefix that could have begun a valid
-// sequence (what one replacement character stands for).
-size_t utf8_sequence(std::string_view bytes, size_t at, size_t& maximal) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  unsigned char first = byte(at);
-  maximal = 1;
-  size_t need;
-  unsigned char low = 0x80, high = 0xBF;
-  if (first < 0x80) return 1;
-  if (first >= 0xC2 && first <= 0xDF) {
-    need = 1;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    need = 2;
-    if (first == 0xE0) low = 0xA0;
-    if (first == 0xED) high = 0x9F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    need = 3;
-    if (first == 0xF0) low = 0x90;
-    if (first == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  for (size_t k = 1; k <= need; ++k) {
-    if (at + k >= bytes.size()) return 0;
-    unsigned char c = byte(at + k);
-    unsigned char lo = k == 1 ? low : 0x80;
-    unsigned char hi = k == 1 ? high : 0xBF;
-    if (c < lo || c > hi) return 0;
-    maximal = k + 1;
-  }
-  return need + 1;
-}
-
-bool valid_utf8(std::string_view bytes) {
-  size_t i = 0;
-  const size_t n = bytes.size();
-  while (i < n) {
-    // Eight ASCII bytes at a time.
-    while (i + 8 <= n) {
-      uint64_t block;
-      std::memcpy(&block, bytes.data() + i, 8);
-      if (block & 0x8080808080808080ull) break;
-      i += 8;
-    }
-    if (i >= n) break;
-    size_t maximal;
-    size_t length = utf8_sequence(bytes, i, maximal);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
-}  // namespace
-
-std::string decode_utf8_lossy(std::string_view bytes) {
-  if (valid_utf8(bytes)) return std::string(bytes);
-  std::string out;
-  out.reserve(bytes.size() + 16);
-  size_t i = 0;
-  while (i < bytes.size()) {
-    size_t maximal;
-    size_t length = utf8_sequence(bytes, i, maximal);
-    if (length == 0) {
-      out.append("\xEF\xBF\xBD");
-      i += maximal;
-    } else {
-      out.append(bytes.substr(i, length));
-      i += length;
     }
   }
   return out;
@@ -555,7 +461,8 @@ Result<Json> service_send(const ServiceRequest& request, const std::optional<std
     }
     case Outcome::Kind::Interrupted: return fail(std::string(kServiceUnexpected));
   }
-  if (outcome.body.size() > kServiceByteLimit || !valid_utf8(outcome.body)) return fail(std::string(kServiceUnexpected));
+  // The JSON reader refuses text that is not UTF-8.
+  if (outcome.body.size() > kServiceByteLimit) return fail(std::string(kServiceUnexpected));
   auto parsed = Json::parse(std::move(outcome.body));
   if (!parsed) return fail(std::string(kServiceUnexpected));
   return parsed;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "json/dynamic.hpp"
+#include "m3u/m3u.hpp"
 #include "util/result.hpp"
 
 namespace kerno {
@@ -67,20 +68,23 @@ Result<std::string> http_get_text(std::string_view address, const ByteCallback& 
 // come over the network (saved answers, benchmarks).
 Result<Json> parse_provider_json(std::string body);
 
+// Text as UTF-8, invalid sequences replaced by U+FFFD (what
+// `http_get_text` does to a body); a view-taking form of the playlist
+// decoder.
+inline std::string decode_utf8_lossy(std::string_view bytes) { return decode_utf8_lossy(std::string(bytes)); }
+
 // Escapes a query value: ASCII letters, digits and "-._~" stay, every other
 // byte becomes %XX (upper-case hexadecimal).
 std::string url_encode(std::string_view text);
-
-// Invalid UTF-8 sequences replaced by U+FFFD.
-std::string decode_utf8_lossy(std::string_view bytes);
 
 // The address with its "password=" query values and the credential segments
 // of stream paths ("/live/USER/PASS/...", "/movie/...", "/series/...",
 // "/timeshift/...") replaced by "***", for any text shown to the user.
 std::string redact_address(std::string_view address);
 
-// The vendor's web service. The base address ("https://host") is fixed at
-// build time; tests point it at a loopback server.
+// The vendor's web service ("https://host"): the build's vendor address
+// unless a test pointed it at a loopback server. Only the host shown in the
+// "Couldn't reach {host} (...)." sentence comes from here.
 std::string service_base_url();
 void set_service_base_url(std::string base);
 

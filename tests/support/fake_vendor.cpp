@@ -1,57 +1,10 @@
 #include "support/fake_vendor.hpp"
 
-#include <httplib.h>
 #include <openssl/evp.h>
 
-#include <chrono>
 #include <stdexcept>
 
-namespace kerno::test {
-
-FakeVendor::FakeVendor() : server_(std::make_unique<httplib::Server>()) {
-  auto handle = [this](const httplib::Request& request, httplib::Response& response) {
-    std::lock_guard lock(mutex_);
-    VendorRequest seen{request.method,
-                       request.path,
-                       {},
-                       request.get_header_value("Accept"),
-                       request.get_header_value("Authorization"),
-                       request.get_header_value("Content-Type"),
-                       request.body};
-    if (auto mark = request.target.find('?'); mark != std::string::npos) seen.query = request.target.substr(mark + 1);
-    requests_.push_back(std::move(seen));
-    auto found = answers_.find(request.path);
-    if (found == answers_.end()) {
-      response.status = 404;
-      return;
-    }
-    response.status = found->second.status;
-    response.set_content(found->second.body, found->second.content_type.c_str());
-  };
-  server_->Get(".*", handle);
-  server_->Post(".*", handle);
-  int port = server_->bind_to_any_port("127.0.0.1");
-  if (port <= 0) throw std::runtime_error("fake vendor: no loopback port");
-  base_ = "http://127.0.0.1:" + std::to_string(port);
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  // A stop before the server runs would be lost, and the join would hang.
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-FakeVendor::~FakeVendor() {
-  server_->stop();
-  thread_.join();
-}
-
-void FakeVendor::answer(const std::string& path, int status, std::string body, std::string content_type) {
-  std::lock_guard lock(mutex_);
-  answers_[path] = Answer{status, std::move(body), std::move(content_type)};
-}
-
-std::vector<VendorRequest> FakeVendor::requests() const {
-  std::lock_guard lock(mutex_);
-  return requests_;
-}
+namespace kerno::testing {
 
 SigningKey::SigningKey() {
   EVP_PKEY* key = nullptr;
@@ -97,4 +50,9 @@ std::string SigningKey::sign_base64(std::string_view message) const {
   return encoded;
 }
 
-}  // namespace kerno::test
+std::string header(const SeenRequest& request, const std::string& name) {
+  auto found = request.headers.find(name);
+  return found == request.headers.end() ? std::string() : found->second;
+}
+
+}  // namespace kerno::testing

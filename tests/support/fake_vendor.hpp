@@ -1,61 +1,15 @@
 #pragma once
-// A stand-in for the vendor's pairing and update services on 127.0.0.1, and
-// an Ed25519 key pair for signing test installers.
+// Pieces for tests of the vendor-service clients: an Ed25519 key pair for
+// signing test installers, and the header of a request the fake service saw.
+// The service itself is a FakeProvider (support/fake_provider.hpp) with
+// answers set by path.
 
-#include <map>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
-namespace httplib {
-class Server;
-}
+#include "support/fake_provider.hpp"
 
-namespace kerno::test {
-
-struct VendorRequest {
-  std::string method;
-  std::string path;
-  std::string query;  // "t=123" for "/x?t=123"
-  std::string accept;
-  std::string authorization;
-  std::string content_type;
-  std::string body;
-};
-
-class FakeVendor {
- public:
-  FakeVendor();
-  ~FakeVendor();
-  FakeVendor(const FakeVendor&) = delete;
-  FakeVendor& operator=(const FakeVendor&) = delete;
-
-  // "http://127.0.0.1:{port}", no trailing slash.
-  const std::string& base() const { return base_; }
-
-  // How requests to `path` (GET or POST) are answered; unset paths get 404.
-  void answer(const std::string& path, int status, std::string body,
-              std::string content_type = "application/json");
-
-  std::vector<VendorRequest> requests() const;
-
- private:
-  struct Answer {
-    int status = 404;
-    std::string body;
-    std::string content_type;
-  };
-
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
-  std::string base_;
-  mutable std::mutex mutex_;
-  std::map<std::string, Answer> answers_;
-  std::vector<VendorRequest> requests_;
-};
+namespace kerno::testing {
 
 // A fresh Ed25519 key pair.
 class SigningKey {
@@ -74,4 +28,7 @@ class SigningKey {
   void* key_ = nullptr;  // EVP_PKEY
 };
 
-}  // namespace kerno::test
+// A request header's value, "" when it was not sent; `name` in lower case.
+std::string header(const SeenRequest& request, const std::string& name);
+
+}  // namespace kerno::testing
