@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <optional>
 
 #include <GLFW/glfw3.h>
@@ -49,17 +50,20 @@ void set_window_icon(GLFWwindow* window, std::span<const unsigned char> png) {
   glfwSetWindowIcon(window, 1, &image);
 }
 
-// Bakes the font atlas and replaces the texture. The atlas's input copies of
-// the font files and its pixels are freed after the upload (well over 100 MB
-// with many sizes); a later rebuild adds the fonts again.
-void rebuild_fonts(FontLibrary& fonts) {
+// Replaces the font texture with the atlas's pixels, then frees the atlas's
+// input copies of the font files and its pixels (well over 100 MB with many
+// sizes); a later rebuild adds the fonts again.
+void upload_fonts() {
   ImGuiIO& io = ImGui::GetIO();
   io.FontDefault = nullptr;  // the atlas's first font
-  if (!fonts.build(*io.Fonts)) std::fputs("Kerno: the fonts could not be built; using the default font\n", stderr);
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   ImGui_ImplOpenGL3_CreateFontsTexture();
   io.Fonts->ClearInputData();
   io.Fonts->ClearTexData();
+}
+
+void build_fonts(FontLibrary& fonts, ImFontAtlas& atlas) {
+  if (!fonts.build(atlas)) std::fputs("Kerno: the fonts could not be built; using the default font\n", stderr);
 }
 
 std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a, std::optional<Clock::time_point> b) {
@@ -92,9 +96,17 @@ void draw_frame(GLFWwindow* window) {
 void FrameContext::close_window() const { glfwSetWindowShouldClose(window, GLFW_TRUE); }
 
 int run(const WindowOptions& options, const ApplicationFactory& factory) {
+  // Baking the fonts takes about as long as opening the window and its
+  // OpenGL context: do both at once. The atlas needs neither.
+  FontLibrary fonts;
+  fonts.configure(options.fonts);
+  ImFontAtlas atlas;
+  std::future<void> fonts_built = std::async(std::launch::async, [&] { build_fonts(fonts, atlas); });
+
   glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "Kerno: GLFW error %d: %s\n", code, text); });
   if (!glfwInit()) {
     std::fputs("Kerno: the window system could not be started\n", stderr);
+    fonts_built.wait();
     return 1;
   }
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -105,6 +117,7 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   if (!window) {
     std::fputs("Kerno: no window with OpenGL 3.3 could be opened\n", stderr);
     glfwTerminate();
+    fonts_built.wait();
     return 1;
   }
   glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
@@ -117,7 +130,8 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   install_event_callbacks(window);
 
   IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
+  fonts_built.wait();
+  ImGui::CreateContext(&atlas);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // window positions are not kept between runs
   io.LogFilename = nullptr;
@@ -126,11 +140,12 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   ImGui::StyleColorsDark();
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 330");
-  // Made now, so the backend never builds the atlas by itself after its input was freed.
+  // Made now (with the font texture), so the backend never builds the atlas
+  // by itself after its input was freed.
   ImGui_ImplOpenGL3_CreateDeviceObjects();
+  upload_fonts();
 
   auto repainter = std::make_shared<Repainter>([] { glfwPostEmptyEvent(); });
-  FontLibrary fonts;
   CreationContext creation{window, repainter, fonts};
   std::unique_ptr<Application> app = factory(creation);
 
@@ -158,7 +173,10 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
     events.redraw = false;
 
     const double cpu_start = platform::thread_cpu_seconds();
-    if (fonts.rebuild_pending()) rebuild_fonts(fonts);
+    if (fonts.rebuild_pending()) {
+      build_fonts(fonts, *io.Fonts);
+      upload_fonts();
+    }
     repainter->begin_frame(now);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();

@@ -16,8 +16,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/data"
 
+started=$(date +%s%N)
 kerno_start "$binary" "$work/data"
 kerno_wait_for '^frame 1 ' 60
+first_frame_ms=$((($(date +%s%N) - started) / 1000000))
 kerno_wait_for '^screen Home$' 10
 
 id=$(kerno_window_id)
@@ -46,7 +48,7 @@ centre=$("$convert" "$artifacts/window.png" -format '%[pixel:p{640,370}]' info:)
 first_frame=$(awk '/^frame 1 / {print $4; exit}' "$KERNO_REPORT")
 later_cpu=$(awk '/^frame / && $2 > 1 {sum += $4; n++} END {if (n) printf "%.2f", sum / n}' "$KERNO_REPORT")
 {
-  echo "first frame: ${first_frame} ms CPU (builds the font atlas)"
+  echo "start to first frame: ${first_frame_ms} ms; first frame: ${first_frame} ms CPU"
   echo "later frames: ${later_cpu} ms CPU on average"
   echo "idle 3 s: ${idle_frames} frames, ${idle_cpu_ms} ms CPU"
   echo "after one pointer move: ${input_frames} frames"
