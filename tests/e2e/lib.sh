@@ -1,7 +1,8 @@
 # Helpers for end-to-end tests of the window program under X (Xvfb in CI).
 # Source it, then call the functions; each one fails the test with a message.
 #
-#   kerno_start BINARY DATA_DIR     starts the program (sets KERNO_PID, KERNO_REPORT)
+#   kerno_start BINARY DATA_DIR REPORT  starts the program on that data folder, writing
+#                                   its test report to REPORT (sets KERNO_PID, KERNO_REPORT)
 #   kerno_wait_for REGEX [SECONDS]  waits until a report line matches
 #   kerno_window_id                 prints the id of the program's window
 #   kerno_frames                    prints the number of frames drawn so far
@@ -17,7 +18,7 @@ fail() {
 
 kerno_start() {
   local binary=$1 data_dir=$2
-  KERNO_REPORT="$data_dir/../report.txt"
+  KERNO_REPORT=$3
   : >"$KERNO_REPORT"
   TALVESK_DATA_DIR="$data_dir" KERNO_TEST_REPORT_FILE="$KERNO_REPORT" "$binary" &
   KERNO_PID=$!

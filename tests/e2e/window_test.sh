@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/data"
 
 started=$(date +%s%N)
-kerno_start "$binary" "$work/data"
+kerno_start "$binary" "$work/data" "$artifacts/report.txt"
 kerno_wait_for '^frame 1 ' 60
 first_frame_ms=$((($(date +%s%N) - started) / 1000000))
 kerno_wait_for '^screen Home$' 10
