@@ -35,5 +35,27 @@ TEST(HeadlessUi, ButtonReportsTheClickOnceAndOnlyForItself) {
   EXPECT_EQ(stop_clicks, 0);
 }
 
+// Channel names carry flags and emoji above U+FFFF: a text field must keep
+// them as typed (a toolkit built with 16-bit characters turns them into U+FFFD).
+TEST(HeadlessUi, TextFieldKeepsCharactersAboveTheBasicPlane) {
+  FontLibrary fonts;
+  testing::HeadlessUi ui(&fonts);
+  char name[64] = "";
+  bool focus = true;
+  auto page = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("page");
+    if (focus) ImGui::SetKeyboardFocusHere();
+    focus = false;
+    ImGui::InputText("##name", name, sizeof name);
+    ImGui::End();
+  };
+  ui.frame(page);
+  ui.frame(page);
+  ImGui::GetIO().AddInputCharactersUTF8("TV \xF0\x9F\x93\xBA \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");
+  for (int i = 0; i < 3; ++i) ui.frame(page);
+  EXPECT_STREQ(name, "TV \xF0\x9F\x93\xBA \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");
+}
+
 }  // namespace
 }  // namespace kerno

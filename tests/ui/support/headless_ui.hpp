@@ -7,11 +7,15 @@
 
 #include <imgui.h>
 
+#include "theme/fonts.hpp"
+
 namespace kerno::testing {
 
 class HeadlessUi {
  public:
-  HeadlessUi();
+  // With `fonts`, the atlas holds the program's fonts (pages that look fonts
+  // up need them); without, the toolkit's default font, which builds faster.
+  explicit HeadlessUi(FontLibrary* fonts = nullptr);
   ~HeadlessUi();
   HeadlessUi(const HeadlessUi&) = delete;
   HeadlessUi& operator=(const HeadlessUi&) = delete;
