@@ -50,20 +50,37 @@ void set_window_icon(GLFWwindow* window, std::span<const unsigned char> png) {
   glfwSetWindowIcon(window, 1, &image);
 }
 
-// Replaces the font texture with the atlas's pixels, then frees the atlas's
-// input copies of the font files and its pixels (well over 100 MB with many
-// sizes); a later rebuild adds the fonts again.
-void upload_fonts() {
+// Puts a bake in use and returns its atlas, which the toolkit must draw with
+// from now on (the previous one is gone).
+ImFontAtlas* take_fonts(FontLibrary& fonts, std::unique_ptr<BakedFonts> baked) {
+  if (!baked->complete) std::fputs("Kerno: the fonts could not be built; using the default font\n", stderr);
+  return fonts.install(std::move(baked));
+}
+
+// Once the texture holds the atlas, its input copies of the font files and its
+// pixels are no longer needed: well over 100 MB with many sizes (a later bake
+// adds the fonts again).
+void free_atlas_inputs(ImFontAtlas& atlas) {
+  atlas.ClearInputData();
+  atlas.ClearTexData();
+}
+
+// Switches the toolkit to a new bake between two frames.
+void switch_fonts(FontLibrary& fonts, std::unique_ptr<BakedFonts> baked) {
   ImGuiIO& io = ImGui::GetIO();
+  io.Fonts = take_fonts(fonts, std::move(baked));
   io.FontDefault = nullptr;  // the atlas's first font
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   ImGui_ImplOpenGL3_CreateFontsTexture();
-  io.Fonts->ClearInputData();
-  io.Fonts->ClearTexData();
+  free_atlas_inputs(*io.Fonts);
 }
 
-void build_fonts(FontLibrary& fonts, ImFontAtlas& atlas) {
-  if (!fonts.build(atlas)) std::fputs("Kerno: the fonts could not be built; using the default font\n", stderr);
+std::future<std::unique_ptr<BakedFonts>> start_bake(FontBakeRequest request, RepaintHandle repainter) {
+  return std::async(std::launch::async, [request = std::move(request), repainter = std::move(repainter)] {
+    std::unique_ptr<BakedFonts> baked = bake_fonts(request);
+    if (repainter) repainter->request_repaint();
+    return baked;
+  });
 }
 
 std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a, std::optional<Clock::time_point> b) {
@@ -100,13 +117,11 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   // OpenGL context: do both at once. The atlas needs neither.
   FontLibrary fonts;
   fonts.configure(options.fonts);
-  ImFontAtlas atlas;
-  std::future<void> fonts_built = std::async(std::launch::async, [&] { build_fonts(fonts, atlas); });
+  std::future<std::unique_ptr<BakedFonts>> baking = start_bake(*fonts.take_bake_request(), nullptr);
 
   glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "Kerno: GLFW error %d: %s\n", code, text); });
   if (!glfwInit()) {
     std::fputs("Kerno: the window system could not be started\n", stderr);
-    fonts_built.wait();
     return 1;
   }
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -117,7 +132,6 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   if (!window) {
     std::fputs("Kerno: no window with OpenGL 3.3 could be opened\n", stderr);
     glfwTerminate();
-    fonts_built.wait();
     return 1;
   }
   glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
@@ -130,8 +144,8 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   install_event_callbacks(window);
 
   IMGUI_CHECKVERSION();
-  fonts_built.wait();
-  ImGui::CreateContext(&atlas);
+  // The context draws with the atlases the FontLibrary owns.
+  ImGui::CreateContext(take_fonts(fonts, baking.get()));
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // window positions are not kept between runs
   io.LogFilename = nullptr;
@@ -143,7 +157,7 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   // Made now (with the font texture), so the backend never builds the atlas
   // by itself after its input was freed.
   ImGui_ImplOpenGL3_CreateDeviceObjects();
-  upload_fonts();
+  free_atlas_inputs(*io.Fonts);
 
   auto repainter = std::make_shared<Repainter>([] { glfwPostEmptyEvent(); });
   CreationContext creation{window, repainter, fonts};
@@ -173,10 +187,12 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
     events.redraw = false;
 
     const double cpu_start = platform::thread_cpu_seconds();
-    if (fonts.rebuild_pending()) {
-      build_fonts(fonts, *io.Fonts);
-      upload_fonts();
-    }
+    // A new font setup is baked on a worker; the current fonts serve until it is done.
+    if (baking.valid() && baking.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+      switch_fonts(fonts, baking.get());
+    if (!baking.valid())
+      if (std::optional<FontBakeRequest> request = fonts.take_bake_request())
+        baking = start_bake(std::move(*request), repainter);
     repainter->begin_frame(now);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();

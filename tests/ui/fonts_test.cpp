@@ -5,18 +5,18 @@
 namespace kerno {
 namespace {
 
-constexpr ImWchar kInformation = 0x2139;   // ℹ: not in Inter
-constexpr ImWchar kClipboard = 0x1F4CB;    // 📋: above U+FFFF
-constexpr ImWchar kRegionalD = 0x1F1E9;    // first half of the flag 🇩🇪
-constexpr ImWchar kCyrillicZhe = 0x0416;   // Ж: baked at every size
+constexpr ImWchar kInformation = 0x2139;  // ℹ: not in Inter
+constexpr ImWchar kClipboard = 0x1F4CB;   // 📋: above U+FFFF
+constexpr ImWchar kRegionalD = 0x1F1E9;   // first half of the flag 🇩🇪
+constexpr ImWchar kCyrillicZhe = 0x0416;  // Ж: baked at every size
 
 bool has_glyph(const ImFont* font, ImWchar c) { return font && font->FindGlyphNoFallback(c) != nullptr; }
 
 TEST(FontLibrary, BakesInterWithTheIconsFromTheSymbolFace) {
   FontLibrary fonts;
-  ImFontAtlas atlas;
-  ASSERT_TRUE(fonts.build(atlas));
-  EXPECT_FALSE(fonts.rebuild_pending());
+  EXPECT_EQ(fonts.get(FontFace::Regular, 14.0f), nullptr);
+  ASSERT_NE(fonts.bake_now(), nullptr);
+  EXPECT_FALSE(fonts.take_bake_request());
   for (FontFace face : {FontFace::Regular, FontFace::SemiBold}) {
     const ImFont* font = fonts.get(face, 14.0f);
     ASSERT_NE(font, nullptr);
@@ -35,19 +35,24 @@ TEST(FontLibrary, CatalogueNamesAddTheirMissingGlyphsAtCatalogueSizesOnly) {
   setup.icon_text = "ℹ";
   FontLibrary fonts;
   fonts.configure(setup);
-  ImFontAtlas atlas;
-  ASSERT_TRUE(fonts.build(atlas));
+  ASSERT_NE(fonts.bake_now(), nullptr);
   EXPECT_FALSE(has_glyph(fonts.get(FontFace::Regular, 14.0f), kRegionalD));
 
-  // Characters already baked ask for no rebuild.
+  // Characters already baked ask for no new bake.
   EXPECT_FALSE(fonts.add_catalog_text("Первый канал HD"));
-  EXPECT_FALSE(fonts.rebuild_pending());
+  EXPECT_FALSE(fonts.take_bake_request());
 
   EXPECT_TRUE(fonts.add_catalog_text("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA Das Erste"));
-  EXPECT_TRUE(fonts.rebuild_pending());
   EXPECT_FALSE(fonts.add_catalog_text("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA ZDF"));
 
-  ASSERT_TRUE(fonts.build(atlas));
+  // The bake runs apart from the library, as on the shell's worker thread;
+  // the fonts in use change only when it is installed.
+  std::optional<FontBakeRequest> request = fonts.take_bake_request();
+  ASSERT_TRUE(request);
+  std::unique_ptr<BakedFonts> baked = bake_fonts(*request);
+  ASSERT_TRUE(baked->complete);
+  EXPECT_FALSE(has_glyph(fonts.get(FontFace::Regular, 14.0f), kRegionalD));
+  fonts.install(std::move(baked));
   EXPECT_TRUE(has_glyph(fonts.get(FontFace::Regular, 14.0f), kRegionalD));
   EXPECT_FALSE(has_glyph(fonts.get(FontFace::Regular, 24.0f), kRegionalD));
 }

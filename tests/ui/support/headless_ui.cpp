@@ -2,9 +2,8 @@
 
 namespace kerno::testing {
 
-HeadlessUi::HeadlessUi(FontLibrary* fonts) : context_(ImGui::CreateContext()) {
+HeadlessUi::HeadlessUi(FontLibrary* fonts) : context_(ImGui::CreateContext(fonts ? fonts->bake_now() : nullptr)) {
   ImGuiIO& io = ImGui::GetIO();
-  if (fonts) fonts->build(*io.Fonts);
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   io.DisplaySize = ImVec2(1280.0f, 740.0f);
