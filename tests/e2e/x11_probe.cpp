@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     std::fputs("x11_probe: cannot open the display\n", stderr);
     return 1;
   }
-  const int status = std::strcmp(argv[1], "close") == 0 ? close_window(display, window) : print_icon_size(display, window);
+  const int status =
+      std::strcmp(argv[1], "close") == 0 ? close_window(display, window) : print_icon_size(display, window);
   XCloseDisplay(display);
   return status;
 }
