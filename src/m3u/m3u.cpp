@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalog/sections.hpp"
+#include "platform/memory.hpp"
 #include "text/text.hpp"
 #include "util/clock.hpp"
 
@@ -205,6 +206,9 @@ struct Candidate {
 // Reads whole lines of `text`; a part that starts at an "#EXTINF" line needs
 // nothing from the lines before it.
 void scan(std::string_view text, std::vector<Candidate>& out) {
+  // Room for an entry every 128 bytes; untouched room costs no memory.
+  out.reserve(text.size() / 128 + 16);
+  platform::advise_large_pages(out.data(), out.capacity() * sizeof(Candidate));
   std::optional<Pending> pending;
   const char* p = text.data();
   const char* end = p + text.size();
@@ -237,13 +241,22 @@ void scan(std::string_view text, std::vector<Candidate>& out) {
   }
 }
 
+// A vector of `count` empty elements whose memory is asked to be backed by
+// large pages before it is first written.
+template <class T>
+void resize_large(std::vector<T>& list, size_t count) {
+  list.reserve(count);
+  platform::advise_large_pages(list.data(), count * sizeof(T));
+  list.resize(count);
+}
+
 // The addresses accepted so far: open addressing over the candidates.
 class UrlSet {
  public:
   explicit UrlSet(size_t expected) {
     size_t capacity = 16;
     while (capacity < expected * 2) capacity *= 2;
-    slots_.assign(capacity, nullptr);
+    resize_large(slots_, capacity);
   }
 
   bool insert(const Candidate& candidate) {
@@ -278,8 +291,7 @@ class UrlSet {
   size_t size_ = 0;
 };
 
-Item make_item(const Candidate& c, ItemKind kind, uint32_t number) {
-  Item item;
+void fill_item(Item& item, const Candidate& c, ItemKind kind, uint32_t number) {
   item.key.assign(c.url);
   item.kind = kind;
   if (!c.title.empty()) {
@@ -295,7 +307,6 @@ Item make_item(const Candidate& c, ItemKind kind, uint32_t number) {
   item.year.assign(year_in(item.name));
   item.number = number;
   to_lower_into(item.name, item.search_name);
-  return item;
 }
 
 // Runs `work(part)` for parts 0..parts-1, the first on this thread; the first
@@ -360,6 +371,10 @@ Catalog parse_m3u(std::string_view text) {
     uint32_t number;
   };
   std::vector<Accepted> accepted[3];
+  for (auto& list : accepted) {
+    list.reserve(total);
+    platform::advise_large_pages(list.data(), total * sizeof(Accepted));
+  }
   UrlSet seen(total);
   for (const auto& part : found) {
     for (const Candidate& candidate : part) {
@@ -371,7 +386,7 @@ Catalog parse_m3u(std::string_view text) {
 
   Catalog catalog;
   std::vector<Item> items[3];
-  for (size_t k = 0; k < 3; ++k) items[k].resize(accepted[k].size());
+  for (size_t k = 0; k < 3; ++k) resize_large(items[k], accepted[k].size());
   size_t accepted_total = accepted[0].size() + accepted[1].size() + accepted[2].size();
   size_t item_workers = std::min(workers, std::max<size_t>(1, accepted_total / 2000));
   run_parts(item_workers, [&](size_t part) {
@@ -382,7 +397,7 @@ Catalog parse_m3u(std::string_view text) {
       size_t last = std::min(to, offset + accepted[k].size());
       for (size_t i = first; i < last; ++i) {
         const Accepted& entry = accepted[k][i - offset];
-        items[k][i - offset] = make_item(*entry.candidate, static_cast<ItemKind>(k), entry.number);
+        fill_item(items[k][i - offset], *entry.candidate, static_cast<ItemKind>(k), entry.number);
       }
     }
   });
