@@ -195,8 +195,7 @@ uint64_t hash_bytes(std::string_view text) {
 // One address line with what the entry before it said.
 struct Candidate {
   std::string_view url;
-  std::string_view title;
-  std::string_view tvg_name;
+  std::string_view name;  // the title, else the tvg-name; empty: made from the address
   std::string_view group;
   std::string_view logo;
   uint64_t hash;
@@ -231,8 +230,7 @@ void scan(std::string_view text, std::vector<Candidate>& out) {
       Pending entry = pending.value_or(Pending{});
       pending.reset();
       out.push_back(Candidate{.url = line,
-                              .title = entry.title,
-                              .tvg_name = entry.tvg_name,
+                              .name = entry.title.empty() ? entry.tvg_name : entry.title,
                               .group = entry.group,
                               .logo = entry.logo,
                               .hash = hash_bytes(line),
@@ -294,10 +292,8 @@ class UrlSet {
 void fill_item(Item& item, const Candidate& c, ItemKind kind, uint32_t number) {
   item.key.assign(c.url);
   item.kind = kind;
-  if (!c.title.empty()) {
-    item.name.assign(c.title);
-  } else if (!c.tvg_name.empty()) {
-    item.name.assign(c.tvg_name);
+  if (!c.name.empty()) {
+    item.name.assign(c.name);
   } else {
     item.name = name_from_url(c.url);
   }
@@ -375,12 +371,14 @@ Catalog parse_m3u(std::string_view text) {
     list.reserve(total);
     platform::advise_large_pages(list.data(), total * sizeof(Accepted));
   }
-  UrlSet seen(total);
-  for (const auto& part : found) {
-    for (const Candidate& candidate : part) {
-      if (!seen.insert(candidate)) continue;
-      auto& list = accepted[static_cast<size_t>(candidate.kind)];
-      list.push_back(Accepted{&candidate, static_cast<uint32_t>(list.size() + 1)});
+  {
+    UrlSet seen(total);
+    for (const auto& part : found) {
+      for (const Candidate& candidate : part) {
+        if (!seen.insert(candidate)) continue;
+        auto& list = accepted[static_cast<size_t>(candidate.kind)];
+        list.push_back(Accepted{&candidate, static_cast<uint32_t>(list.size() + 1)});
+      }
     }
   }
 
@@ -402,10 +400,16 @@ Catalog parse_m3u(std::string_view text) {
     }
   });
 
+  found.clear();
+  for (auto& list : accepted) list = {};
+
   Section* sections[3] = {&catalog.live, &catalog.movies, &catalog.series};
   const std::vector<std::string> no_categories;
-  run_parts(workers > 1 ? 3 : 1, [&](size_t part) {
-    for (size_t k = part; k < 3; k += workers > 1 ? 3 : 1) *sections[k] = build_section(std::move(items[k]), no_categories);
+  size_t section_workers = workers > 1 ? 3 : 1;
+  run_parts(section_workers, [&](size_t part) {
+    for (size_t k = part; k < 3; k += section_workers) {
+      *sections[k] = build_section(std::move(items[k]), no_categories);
+    }
   });
   catalog.fetched_at = unix_now();
   return catalog;
