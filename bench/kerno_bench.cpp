@@ -67,6 +67,14 @@ Result<BenchOptions> parse_bench_options(int argc, char** argv) {
   return options;
 }
 
+Result<BenchOptions> parse_bench_options(int argc, char** argv, size_t arguments, std::string_view usage) {
+  auto options = parse_bench_options(argc, argv);
+  if (options && options->arguments.size() != arguments) {
+    return fail("usage: kerno-bench " + std::string(usage) + " [--out FILE] [--fetched-at N] [--repeat N]");
+  }
+  return options;
+}
+
 Result<std::string> read_bench_file(const std::string& path) {
   platform::ReadFailure failure;
   auto bytes = platform::read_whole_file(path, &failure);
@@ -117,9 +125,8 @@ int finish_bench(Catalog& catalog, const BenchOptions& options) {
 }
 
 int run_m3u_bench(int argc, char** argv) {
-  auto options = parse_bench_options(argc, argv);
+  auto options = parse_bench_options(argc, argv, 1, "m3u FILE");
   if (!options) return fail_with(options.error());
-  if (options->arguments.size() != 1) return fail_with("usage: kerno-bench m3u FILE [--out FILE] [--fetched-at N]");
 
   Stopwatch total;
   auto bytes = read_bench_file(options->arguments[0]);
@@ -159,9 +166,8 @@ Result<Catalog> load_cache_file(const std::string& path, uint64_t& input_bytes) 
 }  // namespace
 
 int run_cache_bench(int argc, char** argv) {
-  auto options = parse_bench_options(argc, argv);
+  auto options = parse_bench_options(argc, argv, 1, "cache FILE");
   if (!options) return fail_with(options.error());
-  if (options->arguments.size() != 1) return fail_with("usage: kerno-bench cache FILE [--out FILE] [--fetched-at N]");
 
   Stopwatch total;
   uint64_t input_bytes = 0;
@@ -181,9 +187,8 @@ int run_cache_bench(int argc, char** argv) {
 }
 
 int run_search_bench(int argc, char** argv) {
-  auto options = parse_bench_options(argc, argv);
+  auto options = parse_bench_options(argc, argv, 2, "search FILE QUERY");
   if (!options) return fail_with(options.error());
-  if (options->arguments.size() != 2) return fail_with("usage: kerno-bench search FILE QUERY [--out FILE]");
 
   Stopwatch total;
   uint64_t input_bytes = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/records.hpp"
@@ -22,6 +23,8 @@ struct BenchOptions {
 
 // Reads the options that follow the sub-command name (argv[0]).
 Result<BenchOptions> parse_bench_options(int argc, char** argv);
+// The same, failing with the usage line unless exactly `arguments` are left.
+Result<BenchOptions> parse_bench_options(int argc, char** argv, size_t arguments, std::string_view usage);
 
 Result<std::string> read_bench_file(const std::string& path);
 

@@ -211,27 +211,14 @@ void logo_member(Out& out, std::string_view key, const std::string& logo) {
   }
 }
 
-std::string live_json(const std::vector<Entry>& entries, const std::vector<Category>& categories, Rng& rng) {
+// A JSON array with one object per entry; `members` writes an entry's members.
+template <class Members>
+std::string json_list(const std::vector<Entry>& entries, Members&& members) {
   std::string s = "[";
   Out out{s};
   for (size_t i = 0; i < entries.size(); ++i) {
-    const Entry& e = entries[i];
     s += '{';
-    if (!rng.per_mille(20)) out.number("num", i + 1);
-    out.text("name", e.name);
-    out.text("stream_type", "live");
-    id_member(out, rng, "stream_id", e.id);
-    logo_member(out, "stream_icon", e.logo);
-    out.text("epg_channel_id", rng.per_mille(300) ? "" : hex_token(rng, 20) + ".tv");
-    out.text("added", std::to_string(1500000000 + rng.below(200000000)));
-    out.text("is_adult", "0");
-    category_member(out, rng, categories[e.category]);
-    out.raw("category_ids", "[" + categories[e.category].id + "]");
-    out.text("custom_sid", "");
-    out.number("tv_archive", rng.below(2));
-    out.text("direct_source", "");
-    out.number("tv_archive_duration", rng.below(8));
-    out.text("thumbnail", "");
+    members(out, i, entries[i]);
     out.close_object();
     s += ',';
   }
@@ -240,35 +227,54 @@ std::string live_json(const std::vector<Entry>& entries, const std::vector<Categ
   return s;
 }
 
-std::string vod_json(const std::vector<Entry>& entries, const std::vector<Category>& categories, Rng& rng) {
-  std::string s = "[";
-  Out out{s};
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const Entry& e = entries[i];
-    s += '{';
-    out.number("num", i + 1);
+void category_members(Out& out, Rng& rng, const Category& category) {
+  category_member(out, rng, category);
+  out.raw("category_ids", "[" + category.id + "]");
+}
+
+// The members movies and series begin with.
+void title_members(Out& out, Rng& rng, size_t position, const Entry& e) {
+  out.number("num", position + 1);
+  out.text("name", e.name);
+  out.text("title", e.name);
+  year_member(out, rng, e.year);
+}
+
+std::string live_json(const std::vector<Entry>& entries, const std::vector<Category>& categories, Rng& rng) {
+  return json_list(entries, [&](Out& out, size_t i, const Entry& e) {
+    if (!rng.per_mille(20)) out.number("num", i + 1);
     out.text("name", e.name);
-    out.text("title", e.name);
-    year_member(out, rng, e.year);
+    out.text("stream_type", "live");
+    id_member(out, rng, "stream_id", e.id);
+    logo_member(out, "stream_icon", e.logo);
+    out.text("epg_channel_id", rng.per_mille(300) ? "" : hex_token(rng, 20) + ".tv");
+    out.text("added", std::to_string(1500000000 + rng.below(200000000)));
+    out.text("is_adult", "0");
+    category_members(out, rng, categories[e.category]);
+    out.text("custom_sid", "");
+    out.number("tv_archive", rng.below(2));
+    out.text("direct_source", "");
+    out.number("tv_archive_duration", rng.below(8));
+    out.text("thumbnail", "");
+  });
+}
+
+std::string vod_json(const std::vector<Entry>& entries, const std::vector<Category>& categories, Rng& rng) {
+  return json_list(entries, [&](Out& out, size_t i, const Entry& e) {
+    title_members(out, rng, i, e);
     out.text("stream_type", "movie");
     id_member(out, rng, "stream_id", e.id);
     logo_member(out, "stream_icon", e.logo);
     rating_member(out, rng);
     out.text("added", std::to_string(1500000000 + rng.below(200000000)));
     out.text("is_adult", "0");
-    category_member(out, rng, categories[e.category]);
-    out.raw("category_ids", "[" + categories[e.category].id + "]");
+    category_members(out, rng, categories[e.category]);
     out.text("tmdb", std::to_string(10000 + rng.below(900000)));
     out.text("trailer", "");
     if (!rng.per_mille(30)) out.text("container_extension", e.extension);
     out.text("custom_sid", "");
     out.text("direct_source", "");
-    out.close_object();
-    s += ',';
-  }
-  if (s.back() == ',') s.pop_back();
-  s += ']';
-  return s;
+  });
 }
 
 std::string sentence(Rng& rng, size_t words) {
@@ -281,15 +287,8 @@ std::string sentence(Rng& rng, size_t words) {
 }
 
 std::string series_json(const std::vector<Entry>& entries, const std::vector<Category>& categories, Rng& rng) {
-  std::string s = "[";
-  Out out{s};
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const Entry& e = entries[i];
-    s += '{';
-    out.number("num", i + 1);
-    out.text("name", e.name);
-    out.text("title", e.name);
-    year_member(out, rng, e.year);
+  return json_list(entries, [&](Out& out, size_t i, const Entry& e) {
+    title_members(out, rng, i, e);
     id_member(out, rng, "series_id", e.id);
     logo_member(out, "cover", e.logo);
     out.text("plot", sentence(rng, 42 + rng.below(30)));
@@ -304,14 +303,8 @@ std::string series_json(const std::vector<Entry>& entries, const std::vector<Cat
     out.text("youtube_trailer", hex_token(rng, 11));
     out.text("tmdb", std::to_string(10000 + rng.below(900000)));
     out.text("episode_run_time", std::to_string(20 + rng.below(40)));
-    category_member(out, rng, categories[e.category]);
-    out.raw("category_ids", "[" + categories[e.category].id + "]");
-    out.close_object();
-    s += ',';
-  }
-  if (s.back() == ',') s.pop_back();
-  s += ']';
-  return s;
+    category_members(out, rng, categories[e.category]);
+  });
 }
 
 std::string login_json(const ProviderShape& shape) {
