@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include "catalog/sections.hpp"
 #include "m3u/m3u.hpp"
 #include "support/provider_gen.hpp"
 
@@ -40,6 +41,8 @@ TEST(M3uGeneratedProvider, IsDeterministicAndItsPlaylistParsesIntoItsKinds) {
       EXPECT_NE(item.group, "Uncategorized") << item.url;
     }
     total += section->items.size();
+    // Groups and counts as build_section makes them without provider categories.
+    EXPECT_EQ(*section, build_section(section->items, {})) << path;
   }
   // A few addresses are repeats and count once.
   EXPECT_LT(total, 1400u);

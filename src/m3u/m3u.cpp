@@ -1,13 +1,14 @@
 #include "m3u/m3u.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
-#include "catalog/sections.hpp"
 #include "platform/memory.hpp"
 #include "text/text.hpp"
 #include "util/clock.hpp"
@@ -305,6 +306,26 @@ void fill_item(Item& item, const Candidate& c, ItemKind kind, uint32_t number) {
   to_lower_into(item.name, item.search_name);
 }
 
+struct ViewHash {
+  size_t operator()(std::string_view text) const { return hash_bytes(text); }
+};
+
+// Groups in the order of their first item, with their item counts.
+struct GroupTally {
+  std::vector<std::string_view> groups;
+  std::vector<uint64_t> counts;
+  std::unordered_map<std::string_view, size_t, ViewHash> index;
+
+  void add(std::string_view group, uint64_t count) {
+    auto [slot, inserted] = index.try_emplace(group, groups.size());
+    if (inserted) {
+      groups.push_back(group);
+      counts.push_back(0);
+    }
+    counts[slot->second] += count;
+  }
+};
+
 // Runs `work(part)` for parts 0..parts-1, the first on this thread; the first
 // exception is passed on once every thread has ended.
 template <class Work>
@@ -387,6 +408,9 @@ Catalog parse_m3u(std::string_view text) {
   for (size_t k = 0; k < 3; ++k) resize_large(items[k], accepted[k].size());
   size_t accepted_total = accepted[0].size() + accepted[1].size() + accepted[2].size();
   size_t item_workers = std::min(workers, std::max<size_t>(1, accepted_total / 2000));
+  // Each part also tallies the groups of its items, so that the sections
+  // need no second pass.
+  std::vector<std::array<GroupTally, 3>> tallies(item_workers);
   run_parts(item_workers, [&](size_t part) {
     size_t from = accepted_total * part / item_workers;
     size_t to = accepted_total * (part + 1) / item_workers;
@@ -394,8 +418,9 @@ Catalog parse_m3u(std::string_view text) {
       size_t first = std::max(from, offset);
       size_t last = std::min(to, offset + accepted[k].size());
       for (size_t i = first; i < last; ++i) {
-        const Accepted& entry = accepted[k][i - offset];
-        fill_item(items[k][i - offset], *entry.candidate, static_cast<ItemKind>(k), entry.number);
+        const Candidate& candidate = *accepted[k][i - offset].candidate;
+        fill_item(items[k][i - offset], candidate, static_cast<ItemKind>(k), accepted[k][i - offset].number);
+        tallies[part][k].add(candidate.group.empty() ? kUncategorized : candidate.group, 1);
       }
     }
   });
@@ -403,14 +428,18 @@ Catalog parse_m3u(std::string_view text) {
   found.clear();
   for (auto& list : accepted) list = {};
 
+  // The groups of a section in the order of their first item, as
+  // build_section gives them when the provider has no categories.
   Section* sections[3] = {&catalog.live, &catalog.movies, &catalog.series};
-  const std::vector<std::string> no_categories;
-  size_t section_workers = workers > 1 ? 3 : 1;
-  run_parts(section_workers, [&](size_t part) {
-    for (size_t k = part; k < 3; k += section_workers) {
-      *sections[k] = build_section(std::move(items[k]), no_categories);
+  for (size_t k = 0; k < 3; ++k) {
+    GroupTally whole;
+    for (const auto& part : tallies) {
+      for (size_t g = 0; g < part[k].groups.size(); ++g) whole.add(part[k].groups[g], part[k].counts[g]);
     }
-  });
+    sections[k]->items = std::move(items[k]);
+    sections[k]->groups.assign(whole.groups.begin(), whole.groups.end());
+    sections[k]->counts = std::move(whole.counts);
+  }
   catalog.fetched_at = unix_now();
   return catalog;
 }
