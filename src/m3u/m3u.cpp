@@ -72,8 +72,8 @@ Pending read_extinf(std::string_view rest) {
 
   // The title follows the first comma outside quotes.
   const char* comma = nullptr;
+  const char* next_comma = find_byte(begin, end, ',');
   for (const char* p = begin; p < end;) {
-    const char* next_comma = find_byte(p, end, ',');
     const char* next_quote = find_byte(p, next_comma ? next_comma : end, '"');
     if (!next_quote) {
       comma = next_comma;
@@ -82,6 +82,8 @@ Pending read_extinf(std::string_view rest) {
     const char* closing = find_byte(next_quote + 1, end, '"');
     if (!closing) break;  // an open quote runs to the end of the line
     p = closing + 1;
+    // A comma inside the quotes does not count.
+    if (next_comma && next_comma < p) next_comma = find_byte(p, end, ',');
   }
 
   Pending pending;
