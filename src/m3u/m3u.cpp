@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -342,7 +343,13 @@ void run_parts(size_t parts, Work&& work) {
       failures[part] = std::current_exception();
     }
   };
-  for (size_t part = 1; part < parts; ++part) threads.emplace_back(guarded, part);
+  for (size_t part = 1; part < parts; ++part) {
+    try {
+      threads.emplace_back(guarded, part);
+    } catch (const std::system_error&) {
+      guarded(part);  // no thread to be had: do that part here
+    }
+  }
   guarded(0);
   for (auto& thread : threads) thread.join();
   for (auto& failure : failures) {
