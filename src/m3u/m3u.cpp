@@ -16,8 +16,9 @@
 
 // The playlist is read in two passes over compact records: the first finds
 // every usable entry as views into the text (in parallel over parts of a large
-// text), the second copies them into items (in parallel over items). Only the
-// items' own texts are allocated.
+// text); then, in text order, repeated addresses are dropped and numbers given;
+// the second pass copies the entries into items and tallies their groups (in
+// parallel over items). Only the items' own texts are allocated.
 
 namespace kerno {
 namespace {
@@ -191,7 +192,7 @@ uint64_t hash_bytes(std::string_view text) {
     h ^= h >> 32;
   }
   uint64_t tail = 0;
-  std::memcpy(&tail, text.data() + i, text.size() - i);
+  if (i < text.size()) std::memcpy(&tail, text.data() + i, text.size() - i);
   h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
   return h ^ (h >> 29);
 }
