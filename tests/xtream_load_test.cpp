@@ -236,6 +236,33 @@ TEST(XtreamLoad, AFailureInsideASectionThreadStaysThere) {
   EXPECT_TRUE(load.result->first.series.items.empty());
 }
 
+TEST(XtreamLoad, SavedAnswersLoadLikeTheServer) {
+  FakeProvider provider;
+  serve_catalogue(provider);
+  Load live(client_for(provider));
+  ASSERT_TRUE(live.result.ok()) << live.result.error();
+
+  SavedAnswers answers;
+  for (const auto& request : provider.requests()) {
+    auto action = request.params.find("action");
+    std::string name = action == request.params.end() ? "" : action->second;
+    auto body = http_get(provider.url(request.target), kJsonByteLimit, kProviderReadTimeout, no_progress(),
+                         no_progress());
+    ASSERT_TRUE(body.ok()) << body.error();
+    answers[name] = *body;
+  }
+  answers.erase("get_series_categories");  // a missing answer is a failed request
+  Load saved(client_for(provider), saved_answers_fetch(answers));
+  ASSERT_TRUE(saved.result.ok()) << saved.result.error();
+  Catalog expected = live.result->first;
+  expected.fetched_at = saved.result->first.fetched_at;
+  EXPECT_EQ(saved.result->first, expected);
+  EXPECT_EQ(saved.result->second, live.result->second);
+  EXPECT_EQ(saved.step(1).received, answers["get_live_streams"].size());
+  EXPECT_EQ(xtream_action_of("http://h/player_api.php?username=a&password=action=x&action=get_series"), "get_series");
+  EXPECT_EQ(xtream_action_of("http://h/player_api.php?username=a&password=b"), "");
+}
+
 TEST(XtreamLoad, StepCountText) {
   LoadProgress progress;
   progress_set_steps(progress, xtream_step_labels());
