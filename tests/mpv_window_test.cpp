@@ -38,6 +38,11 @@ bool make_media(const std::string& output_arguments) {
   return std::system(command.c_str()) == 0;
 }
 
+// The test pattern as one MPEG-TS file, "clip.ts" in `folder`.
+void make_clip(const fs::path& folder) {
+  ASSERT_TRUE(make_media("-f mpegts '" + (folder / "clip.ts").string() + "'"));
+}
+
 // Serves a folder on 127.0.0.1 for the life of the object.
 class MediaServer {
  public:
@@ -183,7 +188,7 @@ bool shows_pattern(const std::vector<unsigned char>& frame, const std::vector<un
 
 TEST_F(MpvWindow, PlaysMpegTsAndHlsIntoTheWindow) {
   TempFolder media;
-  ASSERT_TRUE(make_media("-f mpegts '" + (media.path() / "clip.ts").string() + "'"));
+  ASSERT_NO_FATAL_FAILURE(make_clip(media.path()));
   fs::create_directories(media.path() / "hls");
   ASSERT_TRUE(make_media("-f hls -hls_time 1 -hls_list_size 0 -hls_playlist_type vod '" +
                          (media.path() / "hls" / "index.m3u8").string() + "'"));
@@ -219,7 +224,7 @@ TEST_F(MpvWindow, MissingAddressEndsAsFailure) {
 
 TEST_F(MpvWindow, FailureOfAReplacedFileDoesNotReachTheNewOne) {
   TempFolder media;
-  ASSERT_TRUE(make_media("-f mpegts '" + (media.path() / "clip.ts").string() + "'"));
+  ASSERT_NO_FATAL_FAILURE(make_clip(media.path()));
   MediaServer server(media.path());
   player_->load(server.url("/missing.ts"), "Missing");
   // Let the first file fail, its end waiting unread in the queue, before the
@@ -237,7 +242,7 @@ TEST_F(MpvWindow, FailureOfAReplacedFileDoesNotReachTheNewOne) {
 
 TEST_F(MpvWindow, ShutDownWhilePlaying) {
   TempFolder media;
-  ASSERT_TRUE(make_media("-f mpegts '" + (media.path() / "clip.ts").string() + "'"));
+  ASSERT_NO_FATAL_FAILURE(make_clip(media.path()));
   MediaServer server(media.path());
   player_->load(server.url("/clip.ts"), "Clip");
   ASSERT_TRUE(run_frames([&] { return saw(MpvEventKind::Loaded) && player_->frame_count() > 2; }));
