@@ -2,11 +2,12 @@
 // records what the program hands it and replays events the test queues.
 // Flavours: STUB_NULL_CREATE (mpv_create gives NULL), STUB_FAILING_INITIALIZE
 // (mpv_initialize gives an error), STUB_WITHOUT_RENDER_UPDATE (one entry
-// point missing).
+// point missing), STUB_FAILING_RENDER_CONTEXT (no video on this driver).
 
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -131,15 +132,18 @@ STUB_EXPORT void mpv_set_wakeup_callback(mpv_handle*, void (*)(void*), void* dat
 }
 
 STUB_EXPORT const char* mpv_error_string(int error) {
-  static std::string text;
-  text = "stub error " + std::to_string(error);
-  return text.c_str();
+  static char text[64];
+  std::snprintf(text, sizeof text, "stub error %d", error);
+  return text;
 }
 
 STUB_EXPORT void mpv_terminate_destroy(mpv_handle*) { note("terminate_destroy"); }
 
 STUB_EXPORT int mpv_render_context_create(mpv_render_context** context, mpv_handle*, mpv_render_param*) {
   note("render_context_create");
+#ifdef STUB_FAILING_RENDER_CONTEXT
+  return MPV_ERROR_UNSUPPORTED;
+#endif
   *context = reinterpret_cast<mpv_render_context*>(&render_storage);
   return 0;
 }
