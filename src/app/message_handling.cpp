@@ -1,5 +1,6 @@
 // Applying the results of background jobs, on the interface thread.
 
+#include <algorithm>
 #include <utility>
 
 #include "app/app.hpp"

@@ -13,9 +13,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 mkdir -p "$artifacts"
 work=$(mktemp -d)
-provider_pid=
+provider_pid= silent_pid=
 cleanup() {
   [ -n "$provider_pid" ] && kill "$provider_pid" 2>/dev/null
+  [ -n "$silent_pid" ] && kill "$silent_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -40,6 +41,7 @@ port=$(head -n 1 "$work/port")
 export KERNO_TEST_SERVICE_BASE="http://127.0.0.1:$port"
 
 library() {
+  local port=${1:-$port}
   cat <<JSON
 {
   "playlists": [
@@ -106,4 +108,23 @@ kept=$(ls "$work/damaged" | grep -E '^library\.json\.damaged-[0-9]+$' | head -n 
 [ -n "$kept" ] || fail "the damaged library was not kept aside"
 grep -q 'this is not JSON' "$work/damaged/$kept" || fail "the kept file lost its content"
 grep -q '"playlists": \[\]' "$work/damaged/library.json" || fail "the default library was not written"
+# 3. Closing the window while a load waits on a server that never answers:
+# the program ends at once, without waiting for the job.
+python3 -c 'import socket, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(16)
+print(s.getsockname()[1], flush=True); time.sleep(600)' >"$work/silent-port" &
+silent_pid=$!
+for _ in $(seq 100); do [ -s "$work/silent-port" ] && break; sleep 0.05; done
+mkdir "$work/waiting"
+library "$(head -n 1 "$work/silent-port")" >"$work/waiting/library.json"
+kerno_start "$binary" "$work/waiting" "$artifacts/waiting-report.txt"
+kerno_wait_for '^screen Home$' 60
+sleep 1
+grep -q '^event catalog' "$KERNO_REPORT" && fail "a catalogue arrived from a server that never answers"
+closing=$(date +%s%N)
+kerno_close "$probe"
+closing_ms=$((($(date +%s%N) - closing) / 1000000))
+[ "$KERNO_STATUS" -eq 0 ] || fail "exit status ${KERNO_STATUS} when closing during a load"
+grep -q '^event exit$' "$KERNO_REPORT" || fail "the program did not reach its normal end during a load"
+echo "closed during a load in ${closing_ms} ms"
 echo "passed"
