@@ -1,0 +1,445 @@
+#include "xtream/catalog_load.hpp"
+
+#include <array>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "catalog/sections.hpp"
+#include "display/display.hpp"
+#include "platform/memory.hpp"
+#include "text/ascii.hpp"
+#include "util/clock.hpp"
+
+namespace kerno {
+
+namespace {
+
+using Element = simdjson::dom::element;
+
+// The members an item builder needs, found in one pass over the entry (a
+// repeated key keeps its last value). Providers send a dozen or more members
+// per entry and a list can hold a hundred thousand entries, so looking each
+// key up separately would dominate the load.
+template <size_t N>
+struct EntryFields {
+  std::array<std::optional<Element>, N> values;
+
+  bool read(const Json& entry, const std::array<std::string_view, N>& keys) {
+    Element element;
+    if (!entry.raw(element) || !element.is_object()) return false;
+    simdjson::dom::object object = element.get_object().value_unsafe();
+    for (auto member : object) {
+      std::string_view key = member.key;
+      for (size_t i = 0; i < N; ++i) {
+        if (key.size() == keys[i].size() && key == keys[i]) {
+          values[i] = member.value;
+          break;
+        }
+      }
+    }
+    return true;
+  }
+
+  std::string text(size_t i) const { return values[i] ? lenient_text(*values[i]) : std::string(); }
+  std::optional<int64_t> number(size_t i) const { return values[i] ? lenient_int(*values[i]) : std::nullopt; }
+
+  std::string group(size_t i, const CategoryMap& categories) const {
+    auto found = categories.find(text(i));
+    return found == categories.end() ? std::string(kUncategorized) : found->second;
+  }
+
+  // The year of the first of four consecutive year members that has one.
+  std::string year(size_t first) const {
+    for (size_t i = first; i < first + 4; ++i) {
+      std::string value = text(i);
+      if (starts_with_year(value)) return value.substr(0, 4);
+    }
+    return {};
+  }
+};
+
+struct SectionKind {
+  std::string_view category_action;
+  std::string_view list_action;
+  size_t step;
+  std::string_view noun;
+};
+
+constexpr SectionKind kLive{"get_live_categories", "get_live_streams", kLiveStep, "channels"};
+constexpr SectionKind kMovies{"get_vod_categories", "get_vod_streams", kMoviesStep, "movies"};
+constexpr SectionKind kSeries{"get_series_categories", "get_series", kSeriesStep, "series"};
+
+constexpr std::string_view kLoginRefused = "Login failed: the server didn't accept that username and password.";
+
+// Room for one item per entry. A large list's items fill tens of megabytes
+// of fresh memory at once, which large pages take with far fewer faults.
+void reserve_items(std::vector<Item>& items, size_t count) {
+  items.reserve(count);
+  platform::advise_large_pages(items.data(), count * sizeof(Item));
+}
+
+template <class Collect>
+Result<SectionResult> load_section(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch,
+                                   const SectionKind& kind, bool strict, Collect collect) {
+  auto [names, categories] = xtream_fetch_categories(client, kind.category_action, fetch);
+  std::vector<Json> entries;
+  {
+    auto list = xtream_fetch_list(client, progress, kind.step, kind.list_action, fetch);
+    if (list) {
+      entries = std::move(list).value();
+    } else if (strict) {
+      return fail(list.error());
+    }
+  }
+  SectionResult result;
+  result.items = collect(entries, categories, client);
+  result.categories = std::move(names);
+  entries.clear();  // frees the answer before the next step
+  if (!strict) {
+    auto steps = progress_snapshot(progress);
+    if (kind.step < steps.size() && steps[kind.step].state == StepState::Failed) return result;
+  }
+  report_step_count(progress, kind.step, result.items.size(), kind.noun);
+  return result;
+}
+
+}  // namespace
+
+const XtreamFetch& http_fetch() {
+  static const XtreamFetch fetch = [](const std::string& address, const ByteCallback& on_total,
+                                      const ByteCallback& on_bytes) {
+    return http_get_json(address, on_total, on_bytes);
+  };
+  return fetch;
+}
+
+std::string xtream_action_of(std::string_view address) {
+  auto query = address.find('?');
+  if (query == std::string_view::npos) return {};
+  std::string_view rest = address.substr(query + 1);
+  while (!rest.empty()) {
+    std::string_view pair = rest.substr(0, rest.find('&'));
+    if (pair.starts_with("action=")) return std::string(pair.substr(7));
+    if (pair.size() == rest.size()) break;
+    rest.remove_prefix(pair.size() + 1);
+  }
+  return {};
+}
+
+XtreamFetch saved_answers_fetch(SavedAnswers answers) {
+  struct Shared {
+    std::mutex lock;
+    SavedAnswers answers;
+  };
+  auto shared = std::make_shared<Shared>();
+  shared->answers = std::move(answers);
+  return [shared](const std::string& address, const ByteCallback& on_total,
+                  const ByteCallback& on_bytes) -> Result<Json> {
+    std::string body;
+    {
+      std::lock_guard guard(shared->lock);
+      auto found = shared->answers.find(xtream_action_of(address));
+      if (found == shared->answers.end()) {
+        return fail("Nothing was found at that address (HTTP 404). Check the address with your provider.");
+      }
+      body = std::move(found->second);
+      shared->answers.erase(found);
+    }
+    on_total(body.size());
+    for (uint64_t left = body.size(); left > 0;) {
+      uint64_t block = std::min<uint64_t>(left, kReadBlock);
+      on_bytes(block);
+      left -= block;
+    }
+    return parse_provider_json(std::move(body));
+  };
+}
+
+std::pair<std::vector<std::string>, CategoryMap> xtream_fetch_categories(const XtreamClient& client,
+                                                                         std::string_view action,
+                                                                         const XtreamFetch& fetch) {
+  std::pair<std::vector<std::string>, CategoryMap> out;
+  auto answer = fetch(xtream_api_url(client, action), no_progress(), no_progress());
+  if (!answer) return out;
+  for (const Json& value : json_entries(*answer)) {
+    std::string name = json_string_field(value, "category_name");
+    if (name.empty()) continue;
+    out.second[json_string_field(value, "category_id")] = name;
+    out.first.push_back(std::move(name));
+  }
+  return out;
+}
+
+Result<std::vector<Json>> xtream_fetch_list(const XtreamClient& client, LoadProgress& progress, size_t step,
+                                            std::string_view action, const XtreamFetch& fetch) {
+  progress_set_step(progress, step, StepState::Running, std::string());
+  ByteCallback on_download_total = [&progress, step](uint64_t total) { progress_set_expected(progress, step, total); };
+  ByteCallback on_download_bytes = [&progress, step](uint64_t count) { progress_add_bytes(progress, step, count); };
+  auto answer = fetch(xtream_api_url(client, action), on_download_total, on_download_bytes);
+  if (!answer) {
+    progress_set_step_str(progress, step, StepState::Failed, "Not available");
+    return fail(answer.error());
+  }
+  return json_entries(*answer);
+}
+
+void report_step_count(LoadProgress& progress, size_t step, uint64_t count, std::string_view noun) {
+  std::string text = format_count(count);
+  text += ' ';
+  text += noun;
+  progress_set_step(progress, step, StepState::Done, std::move(text));
+}
+
+namespace {
+
+// Every builder's first four members: the id, the name, the picture and the
+// category. The builders list their own members after these.
+enum CommonField : size_t { kId, kName, kPicture, kCategory, kOwnFields };
+
+// The part of an item that every kind fills the same way; none when the
+// entry is not an object or has no id.
+template <size_t N>
+std::optional<Item> common_item(const Json& entry, const std::array<std::string_view, N>& keys, ItemKind kind,
+                                std::string_view key_prefix, const CategoryMap& categories, EntryFields<N>& fields,
+                                uint64_t& id) {
+  if (!fields.read(entry, keys)) return std::nullopt;
+  auto number = fields.number(kId);
+  if (!number) return std::nullopt;
+  id = as_id(*number);
+  Item item;
+  item.kind = kind;
+  item.key = std::string(key_prefix) + std::to_string(id);
+  item.name = fields.text(kName);
+  item.logo = fields.text(kPicture);
+  item.group = fields.group(kCategory, categories);
+  return item;
+}
+
+}  // namespace
+
+std::optional<Item> live_item_from_json(const CategoryMap& categories, const XtreamClient& client, uint64_t position,
+                                        const Json& entry) {
+  enum { kNumber = kOwnFields };
+  static constexpr std::array<std::string_view, 5> keys = {"stream_id", "name", "stream_icon", "category_id", "num"};
+  EntryFields<5> fields;
+  uint64_t id = 0;
+  auto item = common_item(entry, keys, ItemKind::Live, "live:", categories, fields, id);
+  if (!item) return std::nullopt;
+  item->url = xtream_stream_url(client, "live", item->key.substr(5), "ts");
+  item->stream_id = id;
+  auto number = fields.number(kNumber);
+  item->number = number ? low_u32(*number) : static_cast<uint32_t>(position);
+  return item;
+}
+
+std::optional<Item> movie_item_from_json(const CategoryMap& categories, const XtreamClient& client,
+                                         const Json& entry) {
+  enum { kExtension = kOwnFields, kRating, kYear };
+  static constexpr std::array<std::string_view, 10> keys = {
+      "stream_id", "name", "stream_icon", "category_id", "container_extension", "rating",
+      kYearKeys[0], kYearKeys[1], kYearKeys[2], kYearKeys[3]};
+  EntryFields<10> fields;
+  uint64_t id = 0;
+  auto item = common_item(entry, keys, ItemKind::Movie, "movie:", categories, fields, id);
+  if (!item) return std::nullopt;
+  std::string extension = fields.text(kExtension);
+  if (extension.empty()) extension = "mp4";
+  item->url = xtream_stream_url(client, "movie", item->key.substr(6), extension);
+  item->stream_id = id;
+  item->rating = fields.text(kRating);
+  item->year = fields.year(kYear);
+  return item;
+}
+
+std::optional<Item> series_item_from_json(const CategoryMap& categories, const Json& entry) {
+  enum { kRating = kOwnFields, kPlot, kYear };
+  static constexpr std::array<std::string_view, 10> keys = {
+      "series_id", "name", "cover", "category_id", "rating", "plot",
+      kYearKeys[0], kYearKeys[1], kYearKeys[2], kYearKeys[3]};
+  EntryFields<10> fields;
+  uint64_t id = 0;
+  auto item = common_item(entry, keys, ItemKind::Series, "series:", categories, fields, id);
+  if (!item) return std::nullopt;
+  item->series_id = id;
+  item->rating = fields.text(kRating);
+  item->year = fields.year(kYear);
+  item->plot = fields.text(kPlot);
+  return item;
+}
+
+namespace {
+
+// Applies `build` (entry, its position counted from 1) to every entry and
+// keeps the items it gives, in the entries' order.
+template <class Build>
+std::vector<Item> collect_items(const std::vector<Json>& entries, Build build) {
+  std::vector<Item> items;
+  reserve_items(items, entries.size());
+  uint64_t position = 0;
+  for (const Json& entry : entries) {
+    if (auto item = build(entry, ++position)) items.push_back(std::move(*item));
+  }
+  return items;
+}
+
+}  // namespace
+
+std::vector<Item> collect_live_items(const std::vector<Json>& entries, const CategoryMap& categories,
+                                     const XtreamClient& client) {
+  // The position counts skipped entries too: it is the entry's place in the list.
+  return collect_items(entries, [&](const Json& entry, uint64_t position) {
+    return live_item_from_json(categories, client, position, entry);
+  });
+}
+
+std::vector<Item> collect_movie_items(const std::vector<Json>& entries, const CategoryMap& categories,
+                                      const XtreamClient& client) {
+  return collect_items(entries,
+                       [&](const Json& entry, uint64_t) { return movie_item_from_json(categories, client, entry); });
+}
+
+std::vector<Item> collect_series_items(const std::vector<Json>& entries, const CategoryMap& categories,
+                                       const XtreamClient&) {
+  return collect_items(entries, [&](const Json& entry, uint64_t) { return series_item_from_json(categories, entry); });
+}
+
+Result<SectionResult> xtream_load_live(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch) {
+  return load_section(client, progress, fetch, kLive, true, collect_live_items);
+}
+
+SectionResult xtream_load_movies(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch) {
+  return std::move(load_section(client, progress, fetch, kMovies, false, collect_movie_items)).value();
+}
+
+SectionResult xtream_load_series(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch) {
+  return std::move(load_section(client, progress, fetch, kSeries, false, collect_series_items)).value();
+}
+
+namespace {
+
+// Runs the three section tasks (movies and series on threads of their own,
+// live TV on the calling thread) and hands each result to `finish` on the
+// thread that produced it. A movie or series task that fails unexpectedly
+// leaves its kind empty: nothing escapes its thread.
+template <class Finish>
+auto run_sections(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch, Finish finish) {
+  using Finished = decltype(finish(SectionResult{}));
+  struct Out {
+    Result<Finished> live = fail(std::string());
+    Finished movies{};
+    Finished series{};
+  } out;
+  auto guarded = [&](Finished& slot, SectionResult (*task)(const XtreamClient&, LoadProgress&, const XtreamFetch&)) {
+    return [&slot, task, &client, &progress, &fetch, &finish] {
+      try {
+        slot = finish(task(client, progress, fetch));
+      } catch (...) {
+        slot = Finished{};
+      }
+    };
+  };
+  auto movies_task = guarded(out.movies, xtream_load_movies);
+  auto series_task = guarded(out.series, xtream_load_series);
+  auto start = [](auto& task) {
+    try {
+      return std::thread(task);
+    } catch (const std::system_error&) {
+      return std::thread();  // no thread to be had: the task runs after live TV instead
+    }
+  };
+  std::thread movies_thread = start(movies_task);
+  std::thread series_thread = start(series_task);
+
+  std::exception_ptr live_failure;
+  try {
+    auto live = xtream_load_live(client, progress, fetch);
+    if (live) {
+      out.live = finish(std::move(live).value());
+    } else {
+      out.live = fail(live.error());
+    }
+  } catch (...) {
+    live_failure = std::current_exception();
+  }
+  if (movies_thread.joinable()) {
+    movies_thread.join();
+  } else {
+    movies_task();
+  }
+  if (series_thread.joinable()) {
+    series_thread.join();
+  } else {
+    series_task();
+  }
+  if (live_failure) std::rethrow_exception(live_failure);
+  return out;
+}
+
+// The section of one kind, its search names filled, built on the thread
+// that loaded it.
+Section prepared_section(SectionResult result) {
+  Catalog single;
+  single.live = build_section(std::move(result.items), result.categories);
+  prepare_catalog(single);
+  return std::move(single.live);
+}
+
+}  // namespace
+
+SectionResults xtream_load_sections_parallel(const XtreamClient& client, LoadProgress& progress,
+                                             const XtreamFetch& fetch) {
+  auto out = run_sections(client, progress, fetch, [](SectionResult result) { return result; });
+  return SectionResults{std::move(out.live), std::move(out.movies), std::move(out.series)};
+}
+
+Result<std::pair<Catalog, Account>> xtream_load_playlist(const XtreamClient& client, LoadProgress& progress,
+                                                        const XtreamFetch& fetch) {
+  auto refuse = [&progress](std::string sentence) -> Result<std::pair<Catalog, Account>> {
+    progress_set_step_str(progress, kAccountStep, StepState::Failed, "Not accepted");
+    return fail(std::move(sentence));
+  };
+
+  progress_set_step_str(progress, kAccountStep, StepState::Running, "Checking…");
+  Account account;
+  {
+    auto login = fetch(xtream_api_url(client, ""), no_progress(), no_progress());
+    if (!login) return refuse(login.error());
+    Json user_info = login->get("user_info");
+    if (!user_info.is_object() || !user_info.contains("auth") || json_int_field(user_info, "auth") != 1) {
+      return refuse(std::string(kLoginRefused));
+    }
+    std::string status = json_string_field(user_info, "status");
+    if (status.empty()) {
+      status = "Active";
+    } else if (!equals_ignoring_ascii_case(status, "active")) {
+      return refuse("Your subscription is not active (status: " + status + "). Contact your provider.");
+    }
+    account.status = std::move(status);
+    if (auto expires = json_int_field(user_info, "exp_date"); expires && *expires > 0) account.expires = *expires;
+    account.max_connections = json_string_field(user_info, "max_connections");
+    account.active_connections = json_string_field(user_info, "active_cons");
+  }
+  std::string step_text = account.status;
+  if (account.expires) {
+    std::string until = format_date_utc(*account.expires);
+    if (!until.empty()) step_text += " · until " + until;
+  }
+  progress_set_step(progress, kAccountStep, StepState::Done, std::move(step_text));
+
+  // Each kind's section is built and given its search names on the thread
+  // that loaded it, which is what `prepare_catalog` would do afterwards.
+  auto sections = run_sections(client, progress, fetch, prepared_section);
+  if (!sections.live) return fail(sections.live.error());
+
+  Catalog catalog;
+  catalog.live = std::move(sections.live).value();
+  catalog.movies = std::move(sections.movies);
+  catalog.series = std::move(sections.series);
+  catalog.fetched_at = unix_now();
+  return std::make_pair(std::move(catalog), std::move(account));
+}
+
+}  // namespace kerno
