@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/memory.hpp"
 #include "shell/assets.hpp"
 #include "shell/window_shell.hpp"
 #include "util/process_end.hpp"
@@ -28,7 +29,9 @@ std::unique_ptr<kerno::shell::Application> create_app(kerno::shell::CreationCont
 
 }  // namespace
 
-int main() {
+int main(int, char** argv) {
+  kerno::platform::restart_with_large_page_heap(argv);
+
   // The network layer's one-time initialisation goes here, before any thread starts.
 
   kerno::shell::WindowOptions options;
