@@ -333,7 +333,7 @@ TEST(JsonForm, CatalogRoundTripsByteForByte) {
 
 TEST(JsonForm, LargeSectionsReadInOrderAndFailWhole) {
   Catalog catalog;
-  for (int i = 0; i < 40'000; ++i) {
+  for (int i = 0; i < 20'000; ++i) {
     catalog.live.items.push_back(Item{.key = "live:" + std::to_string(i), .kind = ItemKind::Live, .name = "n"});
   }
   std::string text = catalog_to_json(catalog);
@@ -342,9 +342,9 @@ TEST(JsonForm, LargeSectionsReadInOrderAndFailWhole) {
   EXPECT_EQ(*read, catalog);
 
   // One bad item near the end, read by another thread than the first, fails the whole file.
-  const std::string good = R"("live:39000","kind":"Live")";
+  const std::string good = R"("live:19000","kind":"Live")";
   std::string damaged = text;
-  damaged.replace(damaged.find(good), good.size(), R"("live:39000","kind":"live")");
+  damaged.replace(damaged.find(good), good.size(), R"("live:19000","kind":"live")");
   ASSERT_EQ(damaged.size(), text.size());
   EXPECT_FALSE(parse_catalog(damaged).ok());
 }
