@@ -10,16 +10,9 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 77
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
 
 mkdir -p "$artifacts"
-work=$(mktemp -d)
-provider_pid= silent_pid=
-cleanup() {
-  [ -n "$provider_pid" ] && kill "$provider_pid" 2>/dev/null
-  [ -n "$silent_pid" ] && kill "$silent_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # A small provider: two channels, one movie, one series.
 mkdir "$work/provider"
@@ -33,12 +26,7 @@ echo '[]' >get_series_categories.json
 echo '[{"series_id":31,"name":"A show"}]' >get_series.json
 cd - >/dev/null || exit 1
 
-"$fake_provider" "$work/provider" >"$work/port" &
-provider_pid=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-port=$(head -n 1 "$work/port")
-[ -n "$port" ] || fail "the fake provider did not start"
-export KERNO_TEST_SERVICE_BASE="http://127.0.0.1:$port"
+provider_start "$fake_provider" "$work/provider"
 
 library() {
   local port=${1:-$port}
@@ -110,13 +98,9 @@ grep -q 'this is not JSON' "$work/damaged/$kept" || fail "the kept file lost its
 grep -q '"playlists": \[\]' "$work/damaged/library.json" || fail "the default library was not written"
 # 3. Closing the window while a load waits on a server that never answers:
 # the program ends at once, without waiting for the job.
-python3 -c 'import socket, time
-s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(16)
-print(s.getsockname()[1], flush=True); time.sleep(600)' >"$work/silent-port" &
-silent_pid=$!
-for _ in $(seq 100); do [ -s "$work/silent-port" ] && break; sleep 0.05; done
+silent_server_start
 mkdir "$work/waiting"
-library "$(head -n 1 "$work/silent-port")" >"$work/waiting/library.json"
+library "$silent_port" >"$work/waiting/library.json"
 kerno_start "$binary" "$work/waiting" "$artifacts/waiting-report.txt"
 kerno_wait_for '^screen Home$' 60
 sleep 1

@@ -12,22 +12,11 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 77
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
 
 mkdir -p "$artifacts"
-work=$(mktemp -d)
-provider_pid=
-cleanup() {
-  [ -n "$provider_pid" ] && kill "$provider_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 "$build/bench/kerno-gen-provider" "$work/provider" || fail "no generated provider"
-"$build/tests/kerno-fake-provider" "$work/provider" >"$work/port" &
-provider_pid=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-port=$(head -n 1 "$work/port")
-export KERNO_TEST_SERVICE_BASE="http://127.0.0.1:$port"
+provider_start "$build/tests/kerno-fake-provider" "$work/provider"
 
 mkdir "$work/data"
 cat >"$work/data/library.json" <<JSON
