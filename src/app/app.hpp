@@ -99,6 +99,8 @@ class App {
   bool any_dialog_open() const;
 
   void stop_playback();
+  // The mini player's buttons, pressed this frame.
+  void mini_player_actions(bool toggle_pause, bool stop, bool open_full_player);
   ItemList section_items(const Catalog& catalog, ItemKind kind, bool all_categories);
   SectionViewState& section_view(ItemKind kind);
 
@@ -147,10 +149,12 @@ class App {
   PlayerReadings readings;
   bool fullscreen = false;
   std::optional<float> seek_drag;
+  double last_activity = 0.0;  // GUI time of the last activity on the player screen
   std::set<std::string> hls_failed_hosts;
 
   // Pages and pairing
   Screen screen;
+  std::optional<std::pair<std::string, QrMatrix>> pairing_qr_cache;
   bool device_sync_running = false;
   std::optional<MonotonicTime> last_device_sync;
 
