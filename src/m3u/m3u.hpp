@@ -7,12 +7,9 @@
 #include <string_view>
 
 #include "model/records.hpp"
+#include "text/utf8.hpp"
 
 namespace kerno {
-
-// The playlist's text as UTF-8: valid text comes back unchanged (without a
-// copy); every ill-formed sequence becomes U+FFFD.
-std::string decode_utf8_lossy(std::string bytes);
 
 // Live channels, movies and series of an M3U playlist, with their sections
 // built and search names filled. Never fails: lines that cannot be used are

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "mpv/mpv_inner.hpp"
+#include "text/utf8.hpp"
 
 namespace kerno {
 
@@ -36,50 +37,7 @@ std::string format_command_number(double value) {
   return std::string(buffer, end);
 }
 
-std::string repair_utf8(std::string_view text) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (byte < 0x80) {
-      length = 1;
-    } else if (byte >= 0xC2 && byte <= 0xDF) {
-      length = 2;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      length = 3;
-      if (byte == 0xE0) low = 0xA0;
-      if (byte == 0xED) high = 0x9F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      length = 4;
-      if (byte == 0xF0) low = 0x90;
-      if (byte == 0xF4) high = 0x8F;
-    }
-    if (length == 0) {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    // The longest valid start of the sequence; a broken one becomes one U+FFFD.
-    size_t valid = 1;
-    while (valid < length && i + valid < text.size()) {
-      auto next = static_cast<unsigned char>(text[i + valid]);
-      unsigned char min = valid == 1 ? low : 0x80, max = valid == 1 ? high : 0xBF;
-      if (next < min || next > max) break;
-      ++valid;
-    }
-    if (valid == length) {
-      out.append(text.substr(i, length));
-    } else {
-      out += kReplacement;
-    }
-    i += valid;
-  }
-  return out;
-}
+std::string repair_utf8(std::string_view text) { return decode_utf8_lossy(text); }
 
 void Mpv::set_property(std::string_view name, std::string_view value) const {
   if (inner_->handle == nullptr) return;

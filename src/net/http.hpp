@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "json/dynamic.hpp"
-#include "m3u/m3u.hpp"
+#include "text/utf8.hpp"
 #include "util/result.hpp"
 
 namespace kerno {
@@ -67,11 +67,6 @@ Result<std::string> http_get_text(std::string_view address, const ByteCallback& 
 // The body as JSON the way `http_get_json` reads it, for answers that did not
 // come over the network (saved answers, benchmarks).
 Result<Json> parse_provider_json(std::string body);
-
-// Text as UTF-8, invalid sequences replaced by U+FFFD (what
-// `http_get_text` does to a body); a view-taking form of the playlist
-// decoder.
-inline std::string decode_utf8_lossy(std::string_view bytes) { return decode_utf8_lossy(std::string(bytes)); }
 
 // Escapes a query value: ASCII letters, digits and "-._~" stay, every other
 // byte becomes %XX (upper-case hexadecimal).

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "m3u/m3u.hpp"
+#include "text/utf8.hpp"
 
 namespace kerno {
 

@@ -1,0 +1,15 @@
+#pragma once
+// Text from outside (playlists, provider answers, player messages) made valid UTF-8.
+
+#include <string>
+#include <string_view>
+
+namespace kerno {
+
+// The bytes as UTF-8, each ill-formed part replaced by one U+FFFD. Valid
+// text comes back as it is, without a copy.
+std::string decode_utf8_lossy(std::string bytes);
+inline std::string decode_utf8_lossy(std::string_view bytes) { return decode_utf8_lossy(std::string(bytes)); }
+inline std::string decode_utf8_lossy(const char* bytes) { return decode_utf8_lossy(std::string(bytes)); }
+
+}  // namespace kerno
