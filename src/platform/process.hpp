@@ -15,6 +15,10 @@ namespace kerno::platform {
 // name without a slash is looked up on PATH.
 Status spawn_detached(const std::string& program, const std::vector<std::string>& arguments);
 
+// The same start, for callers that word their own sentence: the operating
+// system's reason when it fails ("No such file or directory"), else empty.
+std::string start_detached(const std::string& program, const std::vector<std::string>& arguments);
+
 // Whether `path` names an executable regular file.
 bool is_executable_file(const std::filesystem::path& path);
 

@@ -16,6 +16,12 @@ extern char** environ;
 namespace kerno::platform {
 
 Status spawn_detached(const std::string& program, const std::vector<std::string>& arguments) {
+  std::string reason = start_detached(program, arguments);
+  if (!reason.empty()) return fail("Couldn't start " + program + ": " + reason);
+  return {};
+}
+
+std::string start_detached(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<std::string> argv_storage;
   argv_storage.reserve(arguments.size() + 1);
   argv_storage.push_back(program);
@@ -36,7 +42,7 @@ Status spawn_detached(const std::string& program, const std::vector<std::string>
                   ? posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ)
                   : posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
-  if (error != 0) return fail(std::string("Couldn't start ") + program + ": " + std::strerror(error));
+  if (error != 0) return std::strerror(error);
 
   // Reap the child when it ends; the thread owns nothing but the pid.
   std::thread([pid] {

@@ -1,0 +1,12 @@
+// Build settings for our copy of Dear ImGui (included by imconfig.h through
+// IMGUI_USER_CONFIG, so every file that includes imgui.h sees the same ones).
+#pragma once
+
+// Code points above U+FFFF (emoji icons, flags in channel names) need 32-bit
+// characters; with 16-bit ones they decode to U+FFFD.
+#define IMGUI_USE_WCHAR32
+
+// Inter ships OpenType/CFF outlines, which only the FreeType builder reads.
+#define IMGUI_ENABLE_FREETYPE
+
+#define IMGUI_DISABLE_OBSOLETE_FUNCTIONS

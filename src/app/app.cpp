@@ -1,0 +1,246 @@
+#include "app/app.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "catalog/search.hpp"
+#include "display/display.hpp"
+#include "m3u/m3u.hpp"
+#include "store/bookkeeping.hpp"
+#include "text/text.hpp"
+#include "util/test_report.hpp"
+
+namespace kerno {
+
+namespace {
+
+constexpr std::chrono::milliseconds kIdleFrame{20'000};
+constexpr std::chrono::milliseconds kLoadingFrame{500};
+constexpr std::chrono::milliseconds kPlayingFrame{250};
+constexpr std::chrono::milliseconds kToastFrame{250};
+
+}  // namespace
+
+App::App(AppEnv env) : App(std::move(env), AppChannel::make()) {}
+
+App::App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel)
+    : env_(std::move(env)), tx_(std::move(channel.first)), rx_(std::move(channel.second)) {
+  store = load_store(&store_report);
+
+  if (env_.start_player) {
+    MpvInit init{store.settings.volume, store.settings.sub_scale};
+    auto started = env_.start_player(init);
+    if (started.ok()) {
+      player = std::move(started).value();
+    } else {
+      player_error = started.error();
+    }
+  }
+
+  players = env_.detect_players ? env_.detect_players() : DetectedPlayers{};
+  screen = Screen::home();
+
+  choose_start_playlist();
+  spawn_update_check(true);
+  spawn_device_sync(true);
+}
+
+App::~App() { rx_.close(); }
+
+void App::choose_start_playlist() {
+  std::optional<uint64_t> chosen;
+  if (store.active && store.find_playlist(*store.active)) {
+    chosen = store.active;
+  } else if (!store.playlists.empty()) {
+    chosen = store.playlists.front().id;
+    store.active = chosen;
+  } else {
+    store.active.reset();
+  }
+  if (chosen) select_playlist(*chosen, true);
+}
+
+void App::on_exit(bool gl_context_current) {
+  save_library();
+  std::shared_ptr<BuiltinPlayer> ending = std::move(player);
+  player.reset();
+  if (ending) ending->shutdown(gl_context_current);
+  // Jobs still running find the receiver gone and drop what they send.
+  rx_.close();
+}
+
+bool App::is_active(uint64_t playlist_id) const { return store.active && *store.active == playlist_id; }
+
+bool App::any_dialog_open() const { return details_item || playlist_form || pending_delete || update; }
+
+void App::request_frame_after(std::chrono::milliseconds delay) { next_frame_ = std::min(next_frame_, delay); }
+
+void App::save_library() {
+  Status saved = save_store(store);
+  if (saved.ok() || save_failure_told_) return;
+  save_failure_told_ = true;
+  push_toast("Couldn't save your playlists and settings. Changes made now may be lost when Kerno closes. (" +
+                 saved.error() + ")",
+             ToastKind::Error);
+}
+
+// --- frames -----------------------------------------------------------------
+
+void App::drain_messages() {
+  while (auto message = rx_.try_receive()) handle_message(std::move(*message));
+}
+
+void App::begin_frame(double time, const ShortcutKeys& keys) {
+  gui_time = time;
+  next_frame_ = kIdleFrame;
+
+  drain_messages();
+
+  const MonotonicTime now = env_.clock->monotonic();
+  if (!last_device_sync || now - *last_device_sync >= kDeviceSyncInterval) spawn_device_sync(false);
+  request_frame_after(std::chrono::duration_cast<std::chrono::milliseconds>(kDeviceSyncInterval));
+
+  if (screen.kind == Screen::Kind::Player && !now_playing) screen = Screen::home();
+
+  // The player keys belong to the player screen while it shows a session.
+  if (!(screen.kind == Screen::Kind::Player && now_playing) && !any_dialog_open()) run_shortcuts(keys);
+}
+
+std::chrono::milliseconds App::end_frame(double time) {
+  gui_time = time;
+  expire_toasts(toasts, time);
+  if (!toasts.empty()) request_frame_after(kToastFrame);
+  if (now_playing && !readings.paused) {
+    request_frame_after(kPlayingFrame);
+  } else if (loading) {
+    request_frame_after(kLoadingFrame);
+  }
+  test_report::screen(screen_name(screen));
+  return next_frame_;
+}
+
+void App::run_shortcuts(const ShortcutKeys& keys) {
+  if (keys.search) focus_search = true;
+  if (keys.refresh) refresh_playlist();
+  if (keys.escape && !search.empty()) search.clear();
+  if ((keys.up || keys.down || keys.enter) && screen == Screen::browse_of(ItemKind::Live) && catalog) {
+    channel_list_keys(keys);
+  }
+}
+
+void App::channel_list_keys(const ShortcutKeys& keys) {
+  std::shared_ptr<const Catalog> shown = catalog;
+  ItemList list = section_items(*shown, ItemKind::Live, false);
+  if (list->empty()) return;
+  SectionViewState& view = section_view(ItemKind::Live);
+
+  std::optional<size_t> position;
+  if (view.selected) {
+    auto found = std::find(list->begin(), list->end(), *view.selected);
+    if (found != list->end()) position = static_cast<size_t>(found - list->begin());
+  }
+
+  size_t next = 0;
+  if (position) {
+    if (keys.enter) {
+      if (play_item) play_item(*this, shown->live.items[(*list)[*position]], std::string());
+      return;
+    }
+    if (keys.up) {
+      next = *position == 0 ? 0 : *position - 1;
+    } else {
+      next = std::min(*position + 1, list->size() - 1);
+    }
+  } else {
+    if (!keys.up && !keys.down) return;
+    next = 0;
+  }
+
+  const ItemIndex index = (*list)[next];
+  view.selected = index;
+  const float y = static_cast<float>(next) * kChannelRowHeight;
+  if (y < view.scroll_offset) {
+    view.scroll_request = y;
+  } else if (y + kChannelRowHeight > view.scroll_offset + view.visible_height) {
+    view.scroll_request = y + kChannelRowHeight - view.visible_height;
+  }
+
+  const Item& channel = shown->live.items[index];
+  if (channel.stream_id) fetch_epg(*channel.stream_id);
+}
+
+void App::stop_playback() {
+  std::optional<NowPlaying> ended = std::move(now_playing);
+  now_playing.reset();
+  if (player && ended) player->command({"stop"});
+  if (screen.kind == Screen::Kind::Player) screen = ended ? ended->return_screen : Screen::home();
+  if (fullscreen) {
+    fullscreen = false;
+    window_requests.leave_fullscreen = true;
+  }
+  seek_drag.reset();
+}
+
+SectionViewState& App::section_view(ItemKind kind) { return section_views[kind]; }
+
+// --- notices ----------------------------------------------------------------
+
+double toast_lifetime(ToastKind kind) { return kind == ToastKind::Error ? 7.0 : 3.5; }
+
+void expire_toasts(std::vector<Toast>& toasts, double now) {
+  std::erase_if(toasts, [now](const Toast& toast) {
+    const double age = now - toast.created;
+    return !(toast_lifetime(toast.kind) > age);
+  });
+}
+
+void App::push_toast(std::string text, ToastKind kind) {
+  static constexpr std::string_view kKindNames[] = {"Info", "Success", "Error"};
+  test_report::notice(kKindNames[static_cast<size_t>(kind)], text);
+  const bool full = toasts.size() >= kMaxToasts;
+  toasts.push_back(Toast{std::move(text), gui_time, kind});
+  if (full) toasts.erase(toasts.begin());
+}
+
+std::string_view screen_name(const Screen& screen) {
+  switch (screen.kind) {
+    case Screen::Kind::Home: return "Home";
+    case Screen::Kind::Browse:
+      switch (screen.browse) {
+        case ItemKind::Live: return "Browse Live";
+        case ItemKind::Movie: return "Browse Movie";
+        case ItemKind::Series: return "Browse Series";
+      }
+      return "Browse";
+    case Screen::Kind::Favorites: return "Favorites";
+    case Screen::Kind::Recent: return "Recent";
+    case Screen::Kind::Playlists: return "Playlists";
+    case Screen::Kind::Settings: return "Settings";
+    case Screen::Kind::Player: return "Player";
+  }
+  return "Home";
+}
+
+// --- remembered item lists ----------------------------------------------------
+
+ItemList App::section_items(const Catalog& shown, ItemKind kind, bool all_categories) {
+  ItemListKey key;
+  key.kind = kind;
+  key.all_categories = all_categories;
+  key.catalog_generation = catalog_generation;
+  key.query = prepare_query(search);
+  if (!all_categories) key.category = section_view(kind).category;
+
+  if (auto found = item_lists.find(key); found != item_lists.end()) return found->second;
+
+  // Lists of earlier catalogues are never asked for again.
+  std::erase_if(item_lists, [&](const auto& entry) { return entry.first.catalog_generation != catalog_generation; });
+
+  const Section& section = shown.section(kind);
+  const std::string* group = key.category ? &*key.category : nullptr;
+  auto list = std::make_shared<const std::vector<ItemIndex>>(matching_item_indices(section.items, group, key.query));
+  item_lists.emplace(std::move(key), list);
+  return list;
+}
+
+}  // namespace kerno

@@ -1,0 +1,157 @@
+#pragma once
+// The records the application object keeps besides the library: pages,
+// dialogs, caches, notices and the playback session as the shell sees it.
+// Nothing here touches the window or the toolkit.
+
+#include <chrono>
+#include <compare>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "catalog/search.hpp"
+#include "model/records.hpp"
+#include "progress/progress.hpp"
+#include "xtream/details.hpp"
+
+namespace kerno {
+
+using MonotonicTime = std::chrono::steady_clock::time_point;
+
+// The page shown. Two Browse values are equal when their kinds are.
+struct Screen {
+  enum class Kind : uint8_t { Home, Browse, Favorites, Recent, Playlists, Settings, Player };
+  Kind kind = Kind::Home;
+  ItemKind browse = ItemKind::Live;  // meaningful for Browse only
+
+  static Screen home() { return {}; }
+  static Screen player() { return {Kind::Player, ItemKind::Live}; }
+  static Screen browse_of(ItemKind item_kind) { return {Kind::Browse, item_kind}; }
+
+  bool operator==(const Screen& other) const {
+    return kind == other.kind && (kind != Kind::Browse || browse == other.browse);
+  }
+};
+
+std::string_view screen_name(const Screen& screen);
+
+// The playback session as far as the shell needs it; the player screen owns
+// the rest of its meaning.
+enum class PlaybackState : uint8_t { Opening, Playing, Finished, Failed };
+struct PlaybackStatus {
+  PlaybackState state = PlaybackState::Opening;
+  std::string message;  // Failed only
+};
+struct NowPlaying {
+  Item item;
+  std::string subtitle;
+  std::string url;
+  std::optional<std::string> fallback_url;
+  PlaybackStatus status;
+  uint32_t reconnect_attempts = 0;
+  Screen return_screen;
+};
+
+// Values read from the built-in player each frame.
+struct PlayerReadings {
+  double position = 0.0;
+  double duration = 0.0;
+  double volume = 0.0;
+  int64_t cache_percent = 0;
+  bool paused = false;
+  bool muted = false;
+  bool buffering = false;
+  std::optional<std::pair<int64_t, int64_t>> video_size;
+};
+
+// The playlist editor's tab.
+enum class SourceKind : uint8_t { Login, Link, File };
+
+// The add / edit playlist dialog; open exactly while the App holds one.
+struct PlaylistForm {
+  std::optional<uint64_t> edit_id;  // none: a new playlist
+  std::string name;
+  std::string server;
+  std::string username;
+  std::string password;
+  std::string url;
+  std::string path;
+  std::optional<std::string> error;
+  bool show_password = false;
+  SourceKind kind = SourceKind::Link;
+};
+
+// The browse state of one content kind.
+struct SectionViewState {
+  std::optional<std::string> category;  // none: all categories
+  std::string category_filter;
+  std::optional<size_t> selected;       // index into the section's items
+  std::optional<float> scroll_request;  // taken by the list when drawn
+  float scroll_offset = 0.0f;           // written by the list
+  float visible_height = 0.0f;          // written by the list
+};
+
+// The running playlist load.
+struct LoadingState {
+  MonotonicTime started;
+  std::shared_ptr<LoadProgress> progress;
+  bool refreshing_in_place = false;
+  uint64_t load_number = 0;  // results of any other load of the playlist are stale
+};
+
+struct DetailLoading {
+  bool operator==(const DetailLoading&) const = default;
+};
+struct DetailFailed {
+  std::string message;
+  bool operator==(const DetailFailed&) const = default;
+};
+// A details cache entry: in flight, the details, or why they failed.
+template <class Details>
+using DetailState = std::variant<DetailLoading, Details, DetailFailed>;
+
+// A guide cache entry and when it was last set.
+struct EpgState {
+  std::variant<DetailLoading, std::vector<EpgEntry>, DetailFailed> state;
+  MonotonicTime fetched;
+};
+
+// The key of a remembered item list.
+struct ItemListKey {
+  ItemKind kind = ItemKind::Live;
+  bool all_categories = false;
+  uint64_t catalog_generation = 0;
+  std::optional<std::string> category;
+  std::string query;
+  auto operator<=>(const ItemListKey&) const = default;
+  bool operator==(const ItemListKey&) const = default;
+};
+using ItemList = std::shared_ptr<const std::vector<ItemIndex>>;
+
+enum class ToastKind : uint8_t { Info, Success, Error };
+
+struct Toast {
+  std::string text;
+  double created = 0.0;  // GUI time, seconds
+  ToastKind kind = ToastKind::Info;
+};
+
+inline constexpr size_t kMaxToasts = 4;
+double toast_lifetime(ToastKind kind);
+// Drops every notice whose age has reached its lifetime (or is not a number).
+void expire_toasts(std::vector<Toast>& toasts, double now);
+
+// The keys the page shortcuts read, one flag per key pressed this frame.
+struct ShortcutKeys {
+  bool search = false;
+  bool refresh = false;
+  bool escape = false;
+  bool up = false;
+  bool down = false;
+  bool enter = false;
+};
+
+}  // namespace kerno

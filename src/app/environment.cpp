@@ -1,0 +1,49 @@
+#include "app/environment.hpp"
+
+#include <exception>
+#include <thread>
+#include <utility>
+
+#include "cloud/pairing.hpp"
+#include "cloud/vendor.hpp"
+#include "util/clock.hpp"
+
+namespace kerno {
+
+int64_t SystemClock::unix_seconds() const { return unix_now(); }
+
+MonotonicTime SystemClock::monotonic() const { return std::chrono::steady_clock::now(); }
+
+void run_guarded(const std::function<void()>& body, const std::function<void()>& on_failure) noexcept {
+  try {
+    body();
+    return;
+  } catch (...) {
+  }
+  try {
+    on_failure();
+  } catch (...) {
+  }
+}
+
+void ThreadJobRunner::start(JobKind, std::function<void()> body, std::function<void()> on_failure) {
+  try {
+    std::thread([body, on_failure] { run_guarded(body, on_failure); }).detach();
+  } catch (...) {
+    // No thread: the job ends here, as its own failure.
+    run_guarded(on_failure, [] {});
+  }
+}
+
+AppEnv system_environment(std::function<void()> repaint, PlayerFactory start_player) {
+  AppEnv env;
+  env.repaint = std::move(repaint);
+  env.start_player = std::move(start_player);
+  env.detect_players = [] { return kerno::detect_players(); };
+  env.make_secret = [] { return generate_device_secret(); };
+  env.service_base = std::string(vendor_base_url());
+  env.start_installer = [](const std::filesystem::path& path) { return run_installer(path); };
+  return env;
+}
+
+}  // namespace kerno

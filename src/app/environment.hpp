@@ -1,0 +1,89 @@
+#pragma once
+// What the application object is given from outside: clocks, a way to run
+// background jobs, a repaint request, the built-in player and the addresses
+// of the vendor's services. The window program passes the real ones; tests
+// pass their own.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_types.hpp"
+#include "mpv/mpv.hpp"
+#include "players/external_players.hpp"
+#include "store/bookkeeping.hpp"
+#include "updater/update.hpp"
+#include "util/result.hpp"
+
+namespace kerno {
+
+class AppClock {
+ public:
+  virtual ~AppClock() = default;
+  virtual int64_t unix_seconds() const = 0;
+  virtual MonotonicTime monotonic() const = 0;
+};
+
+class SystemClock final : public AppClock {
+ public:
+  int64_t unix_seconds() const override;
+  MonotonicTime monotonic() const override;
+};
+
+// What a job is, for runners that treat kinds apart (tests).
+enum class JobKind : uint8_t { PlaylistLoad, SeriesInfo, VodInfo, Guide, UpdateCheck, UpdateDownload, DeviceSync };
+
+// Starts background jobs. A job that cannot be started, or that throws,
+// runs `on_failure` instead of finishing: the job's own way of reporting an
+// error, so nothing waits for a result that never comes.
+class JobRunner {
+ public:
+  virtual ~JobRunner() = default;
+  virtual void start(JobKind kind, std::function<void()> body, std::function<void()> on_failure) = 0;
+};
+
+// Runs `body`, turning any exception into `on_failure` (whose own
+// exceptions are swallowed: there is nobody left to tell).
+void run_guarded(const std::function<void()>& body, const std::function<void()>& on_failure) noexcept;
+
+// One detached thread per job; jobs outlive nothing they do not own.
+class ThreadJobRunner final : public JobRunner {
+ public:
+  void start(JobKind kind, std::function<void()> body, std::function<void()> on_failure) override;
+};
+
+// The built-in player as the shell drives it.
+class BuiltinPlayer {
+ public:
+  virtual ~BuiltinPlayer() = default;
+  virtual void command(const std::vector<std::string>& words) = 0;
+  virtual void set_pause(bool paused) = 0;
+  // Frees the video path (when the OpenGL context is current) and the core.
+  virtual void shutdown(bool gl_context_current) = 0;
+};
+
+using PlayerFactory = std::function<Result<std::shared_ptr<BuiltinPlayer>>(const MpvInit& init)>;
+
+struct AppEnv {
+  std::shared_ptr<const AppClock> clock = std::make_shared<SystemClock>();
+  std::shared_ptr<JobRunner> jobs = std::make_shared<ThreadJobRunner>();
+  // Asks the interface thread for a frame at once; callable from any thread.
+  std::function<void()> repaint = [] {};
+  // None: no built-in player, without a reason to show.
+  PlayerFactory start_player;
+  std::function<DetectedPlayers()> detect_players = [] { return DetectedPlayers{}; };
+  SecretGenerator make_secret;
+  // The vendor's services ("https://host", no trailing slash).
+  std::string service_base;
+  InstallerPolicy installer_policy;
+  std::function<Status(const std::filesystem::path&)> start_installer;
+};
+
+// The environment of the real program.
+AppEnv system_environment(std::function<void()> repaint, PlayerFactory start_player);
+
+}  // namespace kerno

@@ -1,0 +1,159 @@
+// Applying the results of background jobs, on the interface thread.
+
+#include <utility>
+
+#include "app/app.hpp"
+#include "catalog/search.hpp"
+#include "display/display.hpp"
+
+namespace kerno {
+
+void App::handle_message(AppMsg message) {
+  std::visit([this](auto& variant) { on(variant); }, message);
+}
+
+void App::on(msg::PlaylistLoaded& message) {
+  if (!is_active(message.playlist_id)) return;
+  // Only the latest load of the playlist may change what is shown.
+  auto latest = latest_load_of_playlist_.find(message.playlist_id);
+  if (latest == latest_load_of_playlist_.end() || latest->second != message.load_number) return;
+
+  const bool was_refreshing_in_place = loading && loading->refreshing_in_place;
+  if (message.refresh_follows) {
+    if (loading) loading->refreshing_in_place = true;
+  } else {
+    loading.reset();
+  }
+
+  if (!message.result.ok()) {
+    if (!catalog) {
+      load_error = message.result.error();
+    } else {
+      push_toast("Couldn't update the playlist. " + message.result.error(), ToastKind::Error);
+    }
+    return;
+  }
+
+  auto installed = std::make_shared<const Catalog>(std::move(message.result).value());
+  for (auto& [kind, view] : section_views) {
+    const Section& section = installed->section(kind);
+    if (view.category && std::find(section.groups.begin(), section.groups.end(), *view.category) == section.groups.end()) {
+      view.category.reset();
+    }
+    if (view.selected && *view.selected >= section.items.size()) view.selected.reset();
+  }
+
+  top_rated.clear();
+  top_rated[ItemKind::Movie] = top_rated_indices(installed->movies);
+  top_rated[ItemKind::Series] = top_rated_indices(installed->series);
+
+  const size_t count = installed->item_count();
+  catalog = std::move(installed);
+  ++catalog_generation;
+  item_lists.clear();
+  load_error.reset();
+
+  if (!message.from_cache && was_refreshing_in_place) {
+    push_toast("Playlist updated · " + format_count(count) + " items", ToastKind::Success);
+  }
+}
+
+void App::on(msg::AccountLoaded& message) {
+  // An account from a load that a newer load of the playlist replaced may
+  // belong to a source the user has since changed.
+  auto latest = latest_load_of_playlist_.find(message.playlist_id);
+  if (latest != latest_load_of_playlist_.end() && latest->second != message.load_number) return;
+  Playlist* playlist = store.find_playlist(message.playlist_id);
+  if (!playlist) return;
+  playlist->account = std::move(message.account);
+  save_library();
+}
+
+void App::on(msg::SeriesInfoLoaded& message) {
+  if (!is_active(message.playlist_id)) return;
+  if (message.result.ok()) {
+    series_info[message.series_id] = std::move(message.result).value();
+  } else {
+    series_info[message.series_id] = DetailFailed{message.result.error()};
+  }
+}
+
+void App::on(msg::VodInfoLoaded& message) {
+  if (!is_active(message.playlist_id)) return;
+  if (message.result.ok()) {
+    vod_info[message.stream_id] = std::move(message.result).value();
+  } else {
+    vod_info[message.stream_id] = DetailFailed{message.result.error()};
+  }
+}
+
+void App::on(msg::EpgLoaded& message) {
+  if (!is_active(message.playlist_id)) return;
+  EpgState entry;
+  entry.fetched = env_.clock->monotonic();
+  if (message.result.ok()) {
+    entry.state = std::move(message.result).value();
+  } else {
+    entry.state = DetailFailed{message.result.error()};
+  }
+  epg[message.stream_id] = std::move(entry);
+}
+
+void App::on(msg::UpdateChecked& message) {
+  if (message.result.ok()) {
+    if (*message.result) {
+      update = std::move(**message.result);
+    } else if (!message.quiet) {
+      push_toast("You have the latest version (" + std::string(kAppVersion) + ").", ToastKind::Success);
+    }
+  } else if (!message.quiet) {
+    push_toast("Couldn't check for updates. Check your internet connection.", ToastKind::Error);
+  }
+}
+
+void App::on(msg::UpdateDownloaded& message) {
+  update_download.reset();
+  if (!message.result.ok()) {
+    push_toast(message.result.error(), ToastKind::Error);
+    return;
+  }
+  Status started = env_.start_installer ? env_.start_installer(*message.result)
+                                        : Status(fail("The installer couldn't be started."));
+  if (!started.ok()) {
+    push_toast(started.error(), ToastKind::Error);
+    return;
+  }
+  save_library();
+  window_requests.close = true;
+}
+
+void App::on(msg::DeviceRegistered& message) {
+  if (store.device == message.registration.device) return;
+  store.device = std::move(message.registration.device);
+  save_library();
+}
+
+void App::on(msg::DeviceStatusLoaded& message) {
+  device_sync_running = false;
+  if (!message.result.ok()) return;
+  DeviceStatus& status = *message.result;
+  if (status.device && store.device != status.device) {
+    store.device = std::move(status.device);
+    save_library();
+  }
+  if (status.playlist) import_playlist_from_phone(*status.playlist);
+}
+
+void App::on(msg::DeviceUnknown&) {
+  device_sync_running = false;
+  store.device.reset();
+  save_library();
+  // The service forgot this secret: register again now, but not in a loop
+  // when it keeps refusing; the regular sync registers later all the same.
+  const MonotonicTime now = env_.clock->monotonic();
+  if (last_forced_registration_ && now - *last_forced_registration_ < kReRegisterInterval) return;
+  last_forced_registration_ = now;
+  spawn_device_sync(true);
+}
+
+}  // namespace kerno

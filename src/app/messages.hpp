@@ -1,0 +1,81 @@
+#pragma once
+// What background jobs send to the interface thread: one value per result.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "app/channel.hpp"
+#include "cloud/pairing.hpp"
+#include "model/records.hpp"
+#include "updater/update.hpp"
+#include "util/result.hpp"
+#include "xtream/details.hpp"
+
+namespace kerno {
+
+namespace msg {
+
+struct PlaylistLoaded {
+  Result<Catalog> result;
+  uint64_t playlist_id = 0;
+  bool from_cache = false;
+  bool refresh_follows = false;
+  uint64_t load_number = 0;
+};
+
+struct AccountLoaded {
+  Account account;
+  uint64_t playlist_id = 0;
+  uint64_t load_number = 0;
+};
+
+struct SeriesInfoLoaded {
+  Result<SeriesInfo> result;
+  uint64_t playlist_id = 0;
+  uint64_t series_id = 0;
+};
+
+struct VodInfoLoaded {
+  Result<VodInfo> result;
+  uint64_t playlist_id = 0;
+  uint64_t stream_id = 0;
+};
+
+struct EpgLoaded {
+  Result<std::vector<EpgEntry>> result;
+  uint64_t playlist_id = 0;
+  uint64_t stream_id = 0;
+};
+
+struct UpdateChecked {
+  Result<std::optional<UpdateInfo>> result;
+  bool quiet = true;
+};
+
+struct UpdateDownloaded {
+  Result<std::filesystem::path> result;
+};
+
+struct DeviceRegistered {
+  DeviceRegistration registration;
+};
+
+struct DeviceStatusLoaded {
+  Result<DeviceStatus> result;
+};
+
+struct DeviceUnknown {};
+
+}  // namespace msg
+
+using AppMsg = std::variant<msg::PlaylistLoaded, msg::AccountLoaded, msg::SeriesInfoLoaded, msg::VodInfoLoaded,
+                            msg::EpgLoaded, msg::UpdateChecked, msg::UpdateDownloaded, msg::DeviceRegistered,
+                            msg::DeviceStatusLoaded, msg::DeviceUnknown>;
+
+using AppChannel = Channel<AppMsg>;
+using AppSender = AppChannel::Sender;
+
+}  // namespace kerno

@@ -1,0 +1,178 @@
+// Making a playlist the active one and loading it in the background.
+
+#include <utility>
+
+#include "app/app.hpp"
+#include "display/display.hpp"
+#include "m3u/m3u.hpp"
+#include "net/http.hpp"
+#include "platform/files.hpp"
+#include "progress/progress.hpp"
+#include "store/library.hpp"
+#include "xtream/catalog_load.hpp"
+
+namespace kerno {
+
+namespace {
+
+constexpr std::string_view kEmptyCatalog = "The playlist loaded, but it doesn't contain any channels or videos.";
+constexpr std::string_view kLoadJobFailed = "Something went wrong while loading the playlist. Try again.";
+
+void send_and_wake(const LoadJobInput& input, AppMsg message) {
+  input.tx.send(std::move(message));
+  input.repaint();
+}
+
+Result<Catalog> download_m3u(const std::string& url, LoadProgress& progress, uint64_t playlist_id) {
+  progress_set_steps(progress, {"Playlist"});
+  load_step_sizes(progress, playlist_id);
+  progress_set_step_str(progress, 0, StepState::Running, "");
+  auto text = http_get_text(
+      url, [&progress](uint64_t total) { progress_set_expected(progress, 0, total); },
+      [&progress](uint64_t bytes) { progress_add_bytes(progress, 0, bytes); });
+  if (!text.ok()) {
+    progress_set_step_str(progress, 0, StepState::Failed, "Couldn't download");
+    return fail(text.error());
+  }
+  Catalog catalog = parse_m3u(*text);
+  progress_set_step(progress, 0, StepState::Done, format_count(catalog.item_count()) + " items");
+  return catalog;
+}
+
+Result<Catalog> read_m3u_file(const std::string& path) {
+  platform::ReadFailure failure;
+  auto bytes = platform::read_whole_file(path, &failure);
+  if (!bytes) return fail("Couldn't open the playlist file: " + failure.message);
+  return parse_m3u(decode_utf8_lossy(std::move(*bytes)));
+}
+
+// The fresh catalogue of a source; sends the account first when the source
+// answers as an Xtream Codes server.
+Result<Catalog> fetch_fresh(const LoadJobInput& input) {
+  LoadProgress& progress = *input.progress;
+  auto from_xtream = [&](const XtreamClient& client) -> Result<Catalog> {
+    auto loaded = xtream_load_playlist(client, progress);
+    if (!loaded.ok()) return fail(loaded.error());
+    send_and_wake(input, msg::AccountLoaded{std::move(loaded->second), input.playlist_id, input.load_number});
+    return std::move(loaded->first);
+  };
+
+  if (const auto* xtream = std::get_if<XtreamSource>(&input.source)) {
+    return from_xtream(xtream_client_new(xtream->server, xtream->username, xtream->password));
+  }
+  if (const auto* link = std::get_if<M3uUrlSource>(&input.source)) {
+    if (auto recognised = parse_xtream_link(link->url)) {
+      auto loaded = from_xtream(xtream_client_new(recognised->server, recognised->username, recognised->password));
+      if (loaded.ok()) return loaded;
+      // Not an Xtream Codes server after all: the link may still be a playlist.
+    }
+    return download_m3u(link->url, progress, input.playlist_id);
+  }
+  return read_m3u_file(std::get<M3uFileSource>(input.source).path);
+}
+
+}  // namespace
+
+void load_playlist_job(const LoadJobInput& input) {
+  if (input.use_cache) {
+    if (auto cached = load_cached_catalog(input.playlist_id)) {
+      const int64_t age = input.clock->unix_seconds() - cached->fetched_at;
+      const bool refresh_follows = !std::holds_alternative<M3uFileSource>(input.source) && input.auto_refresh &&
+                                   age > kCacheMaxAgeSeconds;
+      send_and_wake(input, msg::PlaylistLoaded{std::move(*cached), input.playlist_id, true, refresh_follows,
+                                               input.load_number});
+      if (!refresh_follows) return;
+    }
+  }
+
+  load_step_sizes(*input.progress, input.playlist_id);
+  Result<Catalog> result = fetch_fresh(input);
+  if (result.ok()) {
+    if (result->item_count() == 0) {
+      result = fail(std::string(kEmptyCatalog));
+    } else {
+      save_cached_catalog(input.playlist_id, *result);
+      save_step_sizes(*input.progress, input.playlist_id);
+    }
+  }
+  send_and_wake(input, msg::PlaylistLoaded{std::move(result), input.playlist_id, false, false, input.load_number});
+}
+
+std::shared_ptr<LoadProgress> App::new_load_progress() const {
+  auto progress = std::make_shared<LoadProgress>(env_.repaint);
+  progress_set_steps(*progress, xtream_step_labels());
+  return progress;
+}
+
+void App::end_playback_for_switch() { stop_playback(); }
+
+void App::select_playlist(uint64_t id, bool use_cache) {
+  const Playlist* found = store.find_playlist(id);
+  if (!found) return;
+  Playlist playlist = *found;
+
+  end_playback_for_switch();
+
+  if (!is_active(id)) {
+    store.active = id;
+    save_library();
+  }
+
+  catalog.reset();
+  ++catalog_generation;
+  item_lists.clear();
+  top_rated.clear();
+  section_views.clear();
+  series_info.clear();
+  vod_info.clear();
+  epg.clear();
+  details_item.reset();
+  load_error.reset();
+
+  auto progress = new_load_progress();
+  loading = LoadingState{env_.clock->monotonic(), progress, false, 0};
+  spawn_playlist_load(playlist, use_cache, std::move(progress));
+}
+
+void App::refresh_playlist() {
+  if (!store.active) return;
+  const Playlist* playlist = store.find_playlist(*store.active);
+  if (!playlist || loading) return;
+  load_error.reset();
+  auto progress = new_load_progress();
+  loading = LoadingState{env_.clock->monotonic(), progress, catalog != nullptr, 0};
+  spawn_playlist_load(*playlist, false, std::move(progress));
+}
+
+void App::spawn_playlist_load(const Playlist& playlist, bool use_cache, std::shared_ptr<LoadProgress> progress) {
+  const uint64_t number = ++last_load_number_;
+  latest_load_of_playlist_[playlist.id] = number;
+  if (loading) loading->load_number = number;
+
+  auto input = std::make_shared<LoadJobInput>(LoadJobInput{tx_, playlist.source, playlist.id, use_cache,
+                                                            store.settings.auto_refresh, env_.repaint,
+                                                            std::move(progress), number, env_.clock});
+  env_.jobs->start(
+      JobKind::PlaylistLoad, [input] { load_playlist_job(*input); },
+      [input] {
+        send_and_wake(*input, msg::PlaylistLoaded{fail(std::string(kLoadJobFailed)), input->playlist_id, false,
+                                                  false, input->load_number});
+      });
+}
+
+std::optional<XtreamClient> App::current_xtream_account() const {
+  if (!store.active) return std::nullopt;
+  const Playlist* playlist = store.find_playlist(*store.active);
+  if (!playlist) return std::nullopt;
+  if (const auto* xtream = std::get_if<XtreamSource>(&playlist->source)) {
+    return xtream_client_new(xtream->server, xtream->username, xtream->password);
+  }
+  if (const auto* link = std::get_if<M3uUrlSource>(&playlist->source)) {
+    if (auto recognised = parse_xtream_link(link->url)) {
+      return xtream_client_new(recognised->server, recognised->username, recognised->password);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace kerno

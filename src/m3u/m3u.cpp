@@ -1,0 +1,399 @@
+#include "m3u/m3u.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "catalog/sections.hpp"
+#include "text/text.hpp"
+#include "util/clock.hpp"
+
+// The playlist is read in two passes over compact records: the first finds
+// every usable entry as views into the text (in parallel over parts of a large
+// text), the second copies them into items (in parallel over items). Only the
+// items' own texts are allocated.
+
+namespace kerno {
+namespace {
+
+constexpr std::string_view kUncategorized = "Uncategorized";
+
+bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
+  if (!text.empty() && (static_cast<uint8_t>(text.front()) >= 0x80 || static_cast<uint8_t>(text.back()) >= 0x80)) {
+    return trim_unicode(text);
+  }
+  return text;
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// `lower` must be lower case already.
+bool equals_ascii_ci(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (ascii_lower(text[i]) != lower[i]) return false;
+  }
+  return true;
+}
+
+bool ends_with_ascii_ci(std::string_view text, std::string_view lower) {
+  return text.size() >= lower.size() && equals_ascii_ci(text.substr(text.size() - lower.size()), lower);
+}
+
+const char* find_byte(const char* from, const char* end, char c) {
+  return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from)));
+}
+
+// What an "#EXTINF" line says about the next address.
+struct Pending {
+  std::string_view title;
+  std::string_view group;
+  std::string_view logo;
+  std::string_view tvg_name;
+};
+
+bool is_key_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// `rest` is the line after "#EXTINF".
+Pending read_extinf(std::string_view rest) {
+  const char* begin = rest.data();
+  const char* end = begin + rest.size();
+
+  // The title follows the first comma outside quotes.
+  const char* comma = nullptr;
+  for (const char* p = begin; p < end;) {
+    const char* next_comma = find_byte(p, end, ',');
+    const char* next_quote = find_byte(p, next_comma ? next_comma : end, '"');
+    if (!next_quote) {
+      comma = next_comma;
+      break;
+    }
+    const char* closing = find_byte(next_quote + 1, end, '"');
+    if (!closing) break;  // an open quote runs to the end of the line
+    p = closing + 1;
+  }
+
+  Pending pending;
+  const char* attributes_end = end;
+  if (comma) {
+    pending.title = trim(std::string_view(comma + 1, static_cast<size_t>(end - comma - 1)));
+    attributes_end = comma;
+  }
+
+  for (const char* p = begin; p < attributes_end;) {
+    const char* equals = find_byte(p, attributes_end, '=');
+    if (!equals) break;
+    if (equals + 1 >= attributes_end || equals[1] != '"') {
+      p = equals + 1;
+      continue;
+    }
+    const char* key_start = equals;
+    while (key_start > begin && is_key_char(key_start[-1])) --key_start;
+    const char* value_start = equals + 2;
+    const char* closing = find_byte(value_start, attributes_end, '"');
+    if (!closing) break;
+    std::string_view key(key_start, static_cast<size_t>(equals - key_start));
+    std::string_view value = trim(std::string_view(value_start, static_cast<size_t>(closing - value_start)));
+    if (equals_ascii_ci(key, "group-title")) {
+      pending.group = value;
+    } else if (equals_ascii_ci(key, "tvg-logo") || equals_ascii_ci(key, "logo")) {
+      pending.logo = value;
+    } else if (equals_ascii_ci(key, "tvg-name")) {
+      pending.tvg_name = value;
+    }
+    p = closing + 1;
+  }
+  return pending;
+}
+
+bool is_video_file(std::string_view path_lower_or_not) {
+  for (std::string_view extension : {".mp4", ".mkv", ".avi", ".mov", ".m4v", ".wmv"}) {
+    if (ends_with_ascii_ci(path_lower_or_not, extension)) return true;
+  }
+  return false;
+}
+
+std::string_view before_query(std::string_view url) { return url.substr(0, url.find_first_of("?#")); }
+
+ItemKind kind_of(std::string_view url, std::string_view group) {
+  bool series_path = false;
+  const char* end = url.data() + url.size();
+  for (const char* slash = find_byte(url.data(), end, '/'); slash; slash = find_byte(slash + 1, end, '/')) {
+    std::string_view after(slash + 1, static_cast<size_t>(end - slash - 1));
+    if (after.size() >= 6 && equals_ascii_ci(after.substr(0, 6), "movie/")) return ItemKind::Movie;
+    if (after.size() >= 7 && equals_ascii_ci(after.substr(0, 7), "series/")) series_path = true;
+  }
+  if (series_path) return ItemKind::Series;
+  if (!is_video_file(before_query(url))) return ItemKind::Live;
+  std::string lower_group = to_lower(group);
+  bool series = lower_group.find("serie") != std::string::npos || lower_group.find("s\xC3\xA9rie") != std::string::npos;
+  return series ? ItemKind::Series : ItemKind::Movie;
+}
+
+// A name for an address without a title: its last path segment without the
+// extension, "-" and "_" read as spaces.
+std::string name_from_url(std::string_view url) {
+  std::string_view path = before_query(url);
+  std::string_view segment;
+  while (!path.empty()) {
+    size_t slash = path.rfind('/');
+    std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (!last.empty()) {
+      segment = last;
+      break;
+    }
+    path = path.substr(0, slash);
+  }
+  if (segment.empty()) return "Untitled";
+  if (size_t dot = segment.rfind('.'); dot != std::string_view::npos) segment = segment.substr(0, dot);
+  std::string name(segment);
+  std::replace(name.begin(), name.end(), '-', ' ');
+  std::replace(name.begin(), name.end(), '_', ' ');
+  return name;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The first four-digit year from 1920 to 2100 standing alone in the name.
+std::string_view year_in(std::string_view name) {
+  for (size_t k = 0; k + 4 <= name.size(); ++k) {
+    if (!is_digit(name[k]) || !is_digit(name[k + 1]) || !is_digit(name[k + 2]) || !is_digit(name[k + 3])) continue;
+    if (k > 0 && name[k - 1] != ' ' && name[k - 1] != '(' && name[k - 1] != '[') continue;
+    if (k + 4 < name.size() && name[k + 4] != ' ' && name[k + 4] != ')' && name[k + 4] != ']') continue;
+    int value = (name[k] - '0') * 1000 + (name[k + 1] - '0') * 100 + (name[k + 2] - '0') * 10 + (name[k + 3] - '0');
+    if (value >= 1920 && value <= 2100) return name.substr(k, 4);
+  }
+  return {};
+}
+
+uint64_t hash_bytes(std::string_view text) {
+  // Eight bytes at a time; good enough to spread addresses over the table.
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, text.data() + i, text.size() - i);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 29);
+}
+
+// One address line with what the entry before it said.
+struct Candidate {
+  std::string_view url;
+  std::string_view title;
+  std::string_view tvg_name;
+  std::string_view group;
+  std::string_view logo;
+  uint64_t hash;
+  ItemKind kind;
+};
+
+// Reads whole lines of `text`; a part that starts at an "#EXTINF" line needs
+// nothing from the lines before it.
+void scan(std::string_view text, std::vector<Candidate>& out) {
+  std::optional<Pending> pending;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* newline = find_byte(p, end, '\n');
+    const char* line_end = newline ? newline : end;
+    std::string_view line = trim(std::string_view(p, static_cast<size_t>(line_end - p)));
+    p = newline ? newline + 1 : end;
+    if (line.empty()) continue;
+
+    if (line.starts_with("#EXTINF")) {
+      pending = read_extinf(line.substr(7));
+    } else if (line.size() >= 8 && line.starts_with("#EXTGRP:")) {
+      if (pending && pending->group.empty()) pending->group = trim(line.substr(8));
+    } else if (line.front() == '#') {
+      // header, player options, comments
+    } else if (line.find("://") == std::string_view::npos) {
+      pending.reset();
+    } else {
+      Pending entry = pending.value_or(Pending{});
+      pending.reset();
+      out.push_back(Candidate{.url = line,
+                              .title = entry.title,
+                              .tvg_name = entry.tvg_name,
+                              .group = entry.group,
+                              .logo = entry.logo,
+                              .hash = hash_bytes(line),
+                              .kind = kind_of(line, entry.group)});
+    }
+  }
+}
+
+// The addresses accepted so far: open addressing over the candidates.
+class UrlSet {
+ public:
+  explicit UrlSet(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < expected * 2) capacity *= 2;
+    slots_.assign(capacity, nullptr);
+  }
+
+  bool insert(const Candidate& candidate) {
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    if (!place(slots_, &candidate)) return false;
+    ++size_;
+    return true;
+  }
+
+ private:
+  static bool place(std::vector<const Candidate*>& slots, const Candidate* candidate) {
+    size_t mask = slots.size() - 1;
+    for (size_t i = candidate->hash & mask;; i = (i + 1) & mask) {
+      const Candidate* slot = slots[i];
+      if (!slot) {
+        slots[i] = candidate;
+        return true;
+      }
+      if (slot->hash == candidate->hash && slot->url == candidate->url) return false;
+    }
+  }
+
+  void grow() {
+    std::vector<const Candidate*> bigger(slots_.size() * 2, nullptr);
+    for (const Candidate* slot : slots_) {
+      if (slot) place(bigger, slot);
+    }
+    slots_.swap(bigger);
+  }
+
+  std::vector<const Candidate*> slots_;
+  size_t size_ = 0;
+};
+
+Item make_item(const Candidate& c, ItemKind kind, uint32_t number) {
+  Item item;
+  item.key.assign(c.url);
+  item.kind = kind;
+  if (!c.title.empty()) {
+    item.name.assign(c.title);
+  } else if (!c.tvg_name.empty()) {
+    item.name.assign(c.tvg_name);
+  } else {
+    item.name = name_from_url(c.url);
+  }
+  item.logo.assign(c.logo);
+  item.group.assign(c.group.empty() ? kUncategorized : c.group);
+  item.url.assign(c.url);
+  item.year.assign(year_in(item.name));
+  item.number = number;
+  to_lower_into(item.name, item.search_name);
+  return item;
+}
+
+// Runs `work(part)` for parts 0..parts-1, the first on this thread; the first
+// exception is passed on once every thread has ended.
+template <class Work>
+void run_parts(size_t parts, Work&& work) {
+  std::vector<std::exception_ptr> failures(parts);
+  std::vector<std::thread> threads;
+  threads.reserve(parts);
+  auto guarded = [&](size_t part) {
+    try {
+      work(part);
+    } catch (...) {
+      failures[part] = std::current_exception();
+    }
+  };
+  for (size_t part = 1; part < parts; ++part) threads.emplace_back(guarded, part);
+  guarded(0);
+  for (auto& thread : threads) thread.join();
+  for (auto& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+size_t worker_count(size_t text_size) {
+  // Below a few megabytes threads cost more than they save.
+  constexpr size_t kBytesPerWorker = 2 << 20;
+  size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp<size_t>(text_size / kBytesPerWorker, 1, std::min<size_t>(hardware, 8));
+}
+
+// Splits the text at lines that begin with "#EXTINF", near equal sizes.
+std::vector<std::string_view> split_at_entries(std::string_view text, size_t parts) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  for (size_t part = 1; part < parts && start < text.size(); ++part) {
+    size_t target = std::max(start, text.size() * part / parts);
+    size_t cut = text.find("\n#EXTINF", target);
+    if (cut == std::string_view::npos) break;
+    pieces.push_back(text.substr(start, cut + 1 - start));
+    start = cut + 1;
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+}  // namespace
+
+Catalog parse_m3u(std::string_view text) {
+  while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+
+  size_t workers = worker_count(text.size());
+  std::vector<std::string_view> pieces = split_at_entries(text, workers);
+  std::vector<std::vector<Candidate>> found(pieces.size());
+  run_parts(pieces.size(), [&](size_t part) { scan(pieces[part], found[part]); });
+
+  // Duplicates and numbers follow the order of the whole text.
+  size_t total = 0;
+  for (const auto& part : found) total += part.size();
+  struct Accepted {
+    const Candidate* candidate;
+    uint32_t number;
+  };
+  std::vector<Accepted> accepted[3];
+  UrlSet seen(total);
+  for (const auto& part : found) {
+    for (const Candidate& candidate : part) {
+      if (!seen.insert(candidate)) continue;
+      auto& list = accepted[static_cast<size_t>(candidate.kind)];
+      list.push_back(Accepted{&candidate, static_cast<uint32_t>(list.size() + 1)});
+    }
+  }
+
+  Catalog catalog;
+  std::vector<Item> items[3];
+  for (size_t k = 0; k < 3; ++k) items[k].resize(accepted[k].size());
+  size_t accepted_total = accepted[0].size() + accepted[1].size() + accepted[2].size();
+  size_t item_workers = std::min(workers, std::max<size_t>(1, accepted_total / 2000));
+  run_parts(item_workers, [&](size_t part) {
+    size_t from = accepted_total * part / item_workers;
+    size_t to = accepted_total * (part + 1) / item_workers;
+    for (size_t k = 0, offset = 0; k < 3; offset += accepted[k].size(), ++k) {
+      size_t first = std::max(from, offset);
+      size_t last = std::min(to, offset + accepted[k].size());
+      for (size_t i = first; i < last; ++i) {
+        const Accepted& entry = accepted[k][i - offset];
+        items[k][i - offset] = make_item(*entry.candidate, static_cast<ItemKind>(k), entry.number);
+      }
+    }
+  });
+
+  Section* sections[3] = {&catalog.live, &catalog.movies, &catalog.series};
+  const std::vector<std::string> no_categories;
+  run_parts(workers > 1 ? 3 : 1, [&](size_t part) {
+    for (size_t k = part; k < 3; k += workers > 1 ? 3 : 1) *sections[k] = build_section(std::move(items[k]), no_categories);
+  });
+  catalog.fetched_at = unix_now();
+  return catalog;
+}
+
+}  // namespace kerno

@@ -1,0 +1,51 @@
+// Kerno's entry: describes the window and hands the shell the factory of the
+// application object.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "shell/assets.hpp"
+#include "shell/window_shell.hpp"
+#include "util/test_report.hpp"
+
+namespace {
+
+// The application object until the real one takes its place: an empty page
+// that asks for a frame every 20 seconds when nothing happens.
+class StartScreen final : public kerno::shell::Application {
+ public:
+  std::chrono::milliseconds update(kerno::shell::FrameContext&) override {
+    kerno::test_report::screen("Home");
+    return std::chrono::seconds(20);
+  }
+  void on_exit() override {}
+};
+
+std::unique_ptr<kerno::shell::Application> create_app(kerno::shell::CreationContext&) {
+  return std::make_unique<StartScreen>();
+}
+
+}  // namespace
+
+int main() {
+  // The network layer's one-time initialisation goes here, before any thread starts.
+
+  kerno::shell::WindowOptions options;
+  options.title = "Kerno";
+  options.width = 1280;
+  options.height = 740;
+  options.min_width = 960;
+  options.min_height = 600;
+  options.icon_png = kerno::assets::brand_icon_png();
+
+  const int status = kerno::shell::run(options, create_app);
+  kerno::test_report::event("exit");
+
+  // Background jobs are never waited for. Ending here without running static
+  // destructors keeps a job still in flight from touching torn-down globals
+  // (the library was saved by the application's on_exit).
+  std::fflush(nullptr);
+  std::quick_exit(status);
+}

@@ -1,0 +1,165 @@
+#pragma once
+// The built-in player: libmpv loaded at run time, driven from the interface
+// thread, its video drawn into the window's OpenGL framebuffer.
+//
+// Use from the application:
+//   auto player = Mpv::create(init, MpvHost{wake, gl_proc_address});  // GL context current
+//   each frame:   player->poll_events(); reads and writes as needed
+//   when painting the video rectangle: player->paint_callback(rect) and, in
+//                 the toolkit's paint callback, MpvPaint::paint(view)
+//   at exit:      player->shutdown(true) with the GL context still current
+// This header is free of libmpv, OpenGL and window-toolkit headers.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.hpp"
+
+namespace kerno {
+
+// The player's start values, from the user's settings.
+struct MpvInit {
+  double volume = 100.0;    // 0 to 150
+  double sub_scale = 1.0;   // subtitle size factor
+};
+
+// What the window gives the player.
+struct MpvHost {
+  // Asks the window for a repaint. Called from libmpv's own threads, so it
+  // must do nothing else (glfwPostEmptyEvent is the model).
+  std::function<void()> wake;
+  // The OpenGL entry points of the window's context. Null: no video is drawn.
+  void* (*gl_proc_address)(const char* name) = nullptr;
+};
+
+enum class MpvEventKind { Started, Loaded, Ended, Failed };
+
+// An event kept from libmpv's queue; `message` is set for Failed only.
+struct MpvEvent {
+  MpvEventKind kind = MpvEventKind::Started;
+  std::string message;
+  bool operator==(const MpvEvent&) const = default;
+};
+
+// A rectangle in the toolkit's logical points, y growing downwards.
+struct PointRect {
+  float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+};
+
+// A rectangle in window pixels as OpenGL counts them: from the bottom edge.
+struct PixelRect {
+  int left = 0, bottom = 0, width = 0, height = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
+// What the toolkit tells a paint callback about the frame it paints.
+struct PaintView {
+  PointRect clip;                // the current clip rectangle, in points
+  float pixels_per_point = 1.0f;
+  int window_width = 0;          // framebuffer size in pixels
+  int window_height = 0;
+};
+
+// `rect` in window pixels: edges scaled and rounded, clamped into the window.
+PixelRect to_pixel_rect(const PointRect& rect, float pixels_per_point, int window_width, int window_height);
+
+// Where libmpv is looked for, in order, and the name handed to the system's
+// search when none of the files loads.
+struct LibmpvSearch {
+  std::vector<std::filesystem::path> files;
+  std::string system_name;
+};
+
+// The program folder's libmpv (then its unversioned name), the data folder's.
+LibmpvSearch libmpv_search(const std::optional<std::filesystem::path>& program_folder,
+                           const std::filesystem::path& data_folder);
+
+struct MpvInner;
+class MpvPaint;
+
+// A shared handle to the one player core of the run. Copies share it; the
+// last copy to go releases it (libmpv itself stays loaded for the process).
+class Mpv {
+ public:
+  // Loads libmpv from the usual places and starts a player core; or the
+  // sentence that says why there is no built-in player.
+  static Result<Mpv> create(const MpvInit& init, MpvHost host);
+  static Result<Mpv> create(const LibmpvSearch& search, const MpvInit& init, MpvHost host);
+
+  // Frees the render context (the GL context must be current), deletes the
+  // framebuffer and texture when `gl_context_current`, and destroys the core.
+  // Nothing is drawn afterwards.
+  void shutdown(bool gl_context_current);
+
+  // Writes and commands report nothing.
+  void set_property(std::string_view name, std::string_view value) const;
+  void set_volume(double volume) const;
+  void set_mute(bool on) const;
+  void set_pause(bool on) const;
+  // One command as separate words; never parsed by libmpv as a line.
+  void command(const std::vector<std::string>& words) const;
+  // Sets the title, opens `url` in place of what plays and unpauses.
+  void load(std::string_view url, std::string_view title) const;
+  void seek_absolute(double seconds) const;
+  void seek_relative(double seconds) const;
+
+  // Reads give nothing (or false) when libmpv refuses.
+  std::optional<double> get_f64(std::string_view name) const;
+  std::optional<int64_t> get_i64(std::string_view name) const;
+  bool get_flag(std::string_view name) const;
+  std::optional<std::string> get_string(std::string_view name) const;
+
+  // The events queued since the last call, in arrival order; never waits.
+  std::vector<MpvEvent> poll_events() const;
+
+  // A frame was painted less than a second ago.
+  bool painted_recently() const;
+  // New video frames rendered so far.
+  uint64_t frame_count() const;
+
+  // A paint job for the video rectangle `rect` (points). It keeps the player
+  // alive until it has painted or is dropped.
+  MpvPaint paint_callback(const PointRect& rect) const;
+  // Draws the current video frame into `rect`, clipped by the view's clip
+  // rectangle. Runs with the window's GL context current.
+  void render_frame(const PointRect& rect, const PaintView& view) const;
+
+ private:
+  explicit Mpv(std::shared_ptr<MpvInner> inner) : inner_(std::move(inner)) {}
+  std::shared_ptr<MpvInner> inner_;
+};
+
+class MpvPaint {
+ public:
+  MpvPaint(Mpv player, const PointRect& rect) : player_(std::move(player)), rect_(rect) {}
+  void paint(const PaintView& view) const { player_.render_frame(rect_, view); }
+
+ private:
+  Mpv player_;
+  PointRect rect_;
+};
+
+// Texts and numbers in the forms libmpv is handed.
+// A NUL-terminated copy without any NUL byte inside.
+std::string to_cstring(std::string_view text);
+// Whole number, an exact half rounded to the even neighbour: 72.5 -> "72".
+std::string format_whole(double value);
+// Exactly two decimals: 1.0 -> "1.00".
+std::string format_two_decimals(double value);
+// Shortest form that reads back the same, without exponent: 12.5 -> "12.5".
+std::string format_command_number(double value);
+// The text with every invalid UTF-8 sequence replaced by U+FFFD.
+std::string repair_utf8(std::string_view text);
+
+// The sentences of a failed start.
+std::string libmpv_not_found_message();
+std::string missing_symbol_error(std::string_view symbol, std::string_view loader_text);
+inline constexpr const char* kPlayerStartFailed = "The built-in player couldn't start.";
+
+}  // namespace kerno

@@ -1,0 +1,202 @@
+// Properties, commands and the event queue of a running player.
+
+#include <charconv>
+#include <cstdio>
+
+#include "mpv/mpv_inner.hpp"
+
+namespace kerno {
+
+std::string to_cstring(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c != '\0') out.push_back(c);
+  }
+  return out;
+}
+
+std::string format_whole(double value) {
+  // printf rounds an exact half to the even neighbour.
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.0f", value);
+  return buffer;
+}
+
+std::string format_two_decimals(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.2f", value);
+  return buffer;
+}
+
+std::string format_command_number(double value) {
+  char buffer[400];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  if (error != std::errc()) return "0";
+  return std::string(buffer, end);
+}
+
+std::string repair_utf8(std::string_view text) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
+    if (byte < 0x80) {
+      length = 1;
+    } else if (byte >= 0xC2 && byte <= 0xDF) {
+      length = 2;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      length = 3;
+      if (byte == 0xE0) low = 0xA0;
+      if (byte == 0xED) high = 0x9F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      length = 4;
+      if (byte == 0xF0) low = 0x90;
+      if (byte == 0xF4) high = 0x8F;
+    }
+    if (length == 0) {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    // The longest valid start of the sequence; a broken one becomes one U+FFFD.
+    size_t valid = 1;
+    while (valid < length && i + valid < text.size()) {
+      auto next = static_cast<unsigned char>(text[i + valid]);
+      unsigned char min = valid == 1 ? low : 0x80, max = valid == 1 ? high : 0xBF;
+      if (next < min || next > max) break;
+      ++valid;
+    }
+    if (valid == length) {
+      out.append(text.substr(i, length));
+    } else {
+      out += kReplacement;
+    }
+    i += valid;
+  }
+  return out;
+}
+
+void Mpv::set_property(std::string_view name, std::string_view value) const {
+  if (inner_->handle == nullptr) return;
+  inner_->api.set_property_string(inner_->handle, to_cstring(name).c_str(), to_cstring(value).c_str());
+}
+
+void Mpv::set_volume(double volume) const { set_property("volume", format_whole(volume)); }
+void Mpv::set_mute(bool on) const { set_property("mute", on ? "yes" : "no"); }
+void Mpv::set_pause(bool on) const { set_property("pause", on ? "yes" : "no"); }
+
+void Mpv::command(const std::vector<std::string>& words) const {
+  std::vector<std::string> storage;
+  storage.reserve(words.size());
+  for (const std::string& word : words) storage.push_back(to_cstring(word));
+  std::vector<const char*> arguments;
+  arguments.reserve(storage.size() + 1);
+  for (const std::string& word : storage) arguments.push_back(word.c_str());
+  arguments.push_back(nullptr);
+  if (inner_->handle == nullptr) return;
+  inner_->api.command(inner_->handle, arguments.data());
+}
+
+void Mpv::load(std::string_view url, std::string_view title) const {
+  set_property("force-media-title", title);
+  command({"loadfile", std::string(url), "replace"});
+  // "replace" leaves the new file as the playlist's only entry; its id tells
+  // the ends of earlier files apart from its own.
+  inner_->loaded_entry_id = get_i64("playlist/0/id").value_or(0);
+  set_property("pause", "no");
+}
+
+void Mpv::seek_absolute(double seconds) const {
+  command({"seek", format_command_number(seconds), "absolute"});
+}
+
+void Mpv::seek_relative(double seconds) const {
+  command({"seek", format_command_number(seconds), "relative"});
+}
+
+std::optional<double> Mpv::get_f64(std::string_view name) const {
+  double value = 0;
+  if (inner_->handle == nullptr) return std::nullopt;
+  if (inner_->api.get_property(inner_->handle, to_cstring(name).c_str(), MPV_FORMAT_DOUBLE, &value) < 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<int64_t> Mpv::get_i64(std::string_view name) const {
+  int64_t value = 0;
+  if (inner_->handle == nullptr) return std::nullopt;
+  if (inner_->api.get_property(inner_->handle, to_cstring(name).c_str(), MPV_FORMAT_INT64, &value) < 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool Mpv::get_flag(std::string_view name) const {
+  int value = 0;
+  if (inner_->handle == nullptr) return false;
+  return inner_->api.get_property(inner_->handle, to_cstring(name).c_str(), MPV_FORMAT_FLAG, &value) >= 0 &&
+         value != 0;
+}
+
+std::optional<std::string> Mpv::get_string(std::string_view name) const {
+  if (inner_->handle == nullptr) return std::nullopt;
+  char* text = inner_->api.get_property_string(inner_->handle, to_cstring(name).c_str());
+  if (text == nullptr) return std::nullopt;
+  std::string copy = repair_utf8(text);
+  inner_->api.free(text);
+  return copy;
+}
+
+std::vector<MpvEvent> Mpv::poll_events() const {
+  std::vector<MpvEvent> events;
+  const MpvApi& api = inner_->api;
+  if (inner_->handle == nullptr) return events;
+  for (;;) {
+    mpv_event* event = api.wait_event(inner_->handle, 0);
+    if (event == nullptr || event->event_id == MPV_EVENT_NONE) break;
+    switch (event->event_id) {
+      case MPV_EVENT_START_FILE:
+        events.push_back({MpvEventKind::Started, {}});
+        break;
+      case MPV_EVENT_FILE_LOADED:
+        events.push_back({MpvEventKind::Loaded, {}});
+        break;
+      case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event->data);
+        if (end == nullptr) break;
+        // The end of an earlier file must not act on the one just loaded.
+        if (inner_->loaded_entry_id != 0 && end->playlist_entry_id != inner_->loaded_entry_id) break;
+        if (end->reason == MPV_END_FILE_REASON_EOF) {
+          events.push_back({MpvEventKind::Ended, {}});
+        } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
+          const char* text = api.error_string(end->error);
+          events.push_back({MpvEventKind::Failed, repair_utf8(text != nullptr ? text : "")});
+        }
+        break;
+      }
+      case MPV_EVENT_SHUTDOWN:
+        // The core is going away: nothing more will come.
+        return events;
+      default:
+        break;
+    }
+  }
+  return events;
+}
+
+bool Mpv::painted_recently() const {
+  std::lock_guard guard(inner_->last_paint_mutex);
+  if (!inner_->last_paint) return false;
+  auto elapsed = std::chrono::steady_clock::now() - *inner_->last_paint;
+  return elapsed < std::chrono::seconds(1);
+}
+
+uint64_t Mpv::frame_count() const { return inner_->frames.load(); }
+
+}  // namespace kerno

@@ -1,0 +1,101 @@
+#pragma once
+// The player record behind `Mpv`; only the binding's own sources see it.
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+#include <mpv/render_gl.h>
+
+#include <GL/gl.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+
+#include "mpv/mpv.hpp"
+#include "platform/dynamic_library.hpp"
+
+namespace kerno {
+
+// The libmpv entry points, in the order they are looked up.
+struct MpvApi {
+  decltype(&mpv_create) create = nullptr;
+  decltype(&mpv_initialize) initialize = nullptr;
+  decltype(&mpv_set_option_string) set_option_string = nullptr;
+  decltype(&mpv_set_property_string) set_property_string = nullptr;
+  decltype(&mpv_command) command = nullptr;
+  decltype(&mpv_get_property) get_property = nullptr;
+  decltype(&mpv_get_property_string) get_property_string = nullptr;
+  decltype(&mpv_free) free = nullptr;
+  decltype(&mpv_wait_event) wait_event = nullptr;
+  decltype(&mpv_set_wakeup_callback) set_wakeup_callback = nullptr;
+  decltype(&mpv_error_string) error_string = nullptr;
+  decltype(&mpv_terminate_destroy) terminate_destroy = nullptr;
+  decltype(&mpv_render_context_create) render_context_create = nullptr;
+  decltype(&mpv_render_context_set_update_callback) render_context_set_update_callback = nullptr;
+  decltype(&mpv_render_context_render) render_context_render = nullptr;
+  decltype(&mpv_render_context_free) render_context_free = nullptr;
+  decltype(&mpv_render_context_update) render_context_update = nullptr;
+};
+
+// The OpenGL functions the video path calls, taken from the window's context.
+struct GlFunctions {
+  void(APIENTRY* GetIntegerv)(GLenum, GLint*) = nullptr;
+  void(APIENTRY* GenTextures)(GLsizei, GLuint*) = nullptr;
+  void(APIENTRY* DeleteTextures)(GLsizei, const GLuint*) = nullptr;
+  void(APIENTRY* BindTexture)(GLenum, GLuint) = nullptr;
+  void(APIENTRY* ActiveTexture)(GLenum) = nullptr;
+  void(APIENTRY* TexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) = nullptr;
+  void(APIENTRY* TexParameteri)(GLenum, GLenum, GLint) = nullptr;
+  void(APIENTRY* GenFramebuffers)(GLsizei, GLuint*) = nullptr;
+  void(APIENTRY* DeleteFramebuffers)(GLsizei, const GLuint*) = nullptr;
+  void(APIENTRY* BindFramebuffer)(GLenum, GLuint) = nullptr;
+  void(APIENTRY* FramebufferTexture2D)(GLenum, GLenum, GLenum, GLuint, GLint) = nullptr;
+  void(APIENTRY* Enable)(GLenum) = nullptr;
+  void(APIENTRY* Scissor)(GLint, GLint, GLsizei, GLsizei) = nullptr;
+  void(APIENTRY* BlitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum) = nullptr;
+
+  // Resolves every function; false when one is missing.
+  bool load(void* (*proc_address)(const char*));
+};
+
+// The state of the video path, behind `MpvInner::render_mutex`.
+struct RenderState {
+  mpv_render_context* render_context = nullptr;
+  int width = 0;
+  int height = 0;
+  GLuint fbo = 0;
+  GLuint texture = 0;
+  bool failed = false;
+};
+
+// The user data of libmpv's wakeup and render-update callbacks. libmpv may
+// call them until its core is destroyed, so these are never freed.
+struct RepaintContext {
+  std::function<void()> wake;
+};
+
+struct MpvInner {
+  MpvApi api;
+  platform::DynamicLibrary module;
+  mpv_handle* handle = nullptr;
+  std::mutex render_mutex;  // taken before last_paint_mutex, never after
+  RenderState render;
+  RepaintContext* repaint_ctx = nullptr;
+  std::atomic<uint64_t> frames{0};
+  std::mutex last_paint_mutex;
+  std::optional<std::chrono::steady_clock::time_point> last_paint;
+  GlFunctions gl;
+  void* (*gl_proc_address)(const char*) = nullptr;
+  // The playlist entry of the latest load; an end of any other entry belongs
+  // to an earlier file. Zero while unknown.
+  int64_t loaded_entry_id = 0;
+};
+
+// The callback libmpv calls from its threads: only wakes the window.
+void request_repaint_callback(void* data);
+
+// Creates the render context on the current GL context; false on failure.
+bool create_render_context(MpvInner& inner);
+
+}  // namespace kerno

@@ -1,0 +1,471 @@
+#include "net/http.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <mutex>
+
+#include "cloud/vendor.hpp"
+#include "text/ascii.hpp"
+
+namespace kerno {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kUnreachable = "Couldn't reach the server. Check the address and your internet connection. ({})";
+constexpr std::string_view kUnreadable = "The server sent a response the app couldn't read. Check the server address.";
+constexpr std::string_view kServiceUnexpected = "The pairing service sent an unexpected answer.";
+
+std::string fill(std::string_view pattern, std::string_view value) {
+  std::string out(pattern);
+  auto at = out.find("{}");
+  if (at != std::string::npos) out.replace(at, 2, value);
+  return out;
+}
+
+std::string status_sentence(long status) {
+  std::string number = std::to_string(status);
+  if (status == 401 || status == 403) {
+    return fill("The provider refused access (HTTP {}). Check your login details and that your subscription is active.",
+                number);
+  }
+  if (status == 404) return "Nothing was found at that address (HTTP 404). Check the address with your provider.";
+  if (status == 429) return "The provider is limiting requests right now (HTTP 429). Wait a minute and try again.";
+  if (status >= 500 && status <= 599) return fill("The provider's server had a problem (HTTP {}). Try again later.", number);
+  return fill("The server answered with an error (HTTP {}).", number);
+}
+
+std::string_view failure_kind(CURLcode code, bool stalled) {
+  if (stalled) return "Timeout";
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL: return "Unknown Scheme";
+    case CURLE_URL_MALFORMAT: return "Bad URL";
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return "Dns Failed";
+    case CURLE_COULDNT_CONNECT: return "Connection Failed";
+    case CURLE_OPERATION_TIMEDOUT: return "Timeout";
+    case CURLE_TOO_MANY_REDIRECTS: return "Too Many Redirects";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE: return "Tls Failed";
+    case CURLE_WEIRD_SERVER_REPLY: return "Bad Header";
+    case CURLE_BAD_CONTENT_ENCODING: return "Bad Encoding";
+    default: return "Network Error";
+  }
+}
+
+// What one exchange ended with, before it becomes a sentence.
+struct Outcome {
+  enum class Kind { Body, Status, Unreachable, Interrupted } kind = Kind::Body;
+  long status = 0;
+  std::string description;  // for Unreachable and Interrupted
+  std::string body;
+};
+
+struct Exchange {
+  std::string_view method = "GET";
+  std::string_view address;
+  std::vector<std::string> headers;
+  const std::string* body = nullptr;  // POST body
+  uint64_t byte_limit = 0;
+  std::chrono::milliseconds read_timeout{0};
+  const ByteCallback* on_total = &no_progress();
+  const ByteCallback* on_bytes = &no_progress();
+};
+
+struct Transfer {
+  CURL* handle = nullptr;
+  const Exchange* exchange = nullptr;
+  uint64_t allowance = 0;
+  std::string body;
+  uint64_t unreported = 0;
+  bool final_headers = false;
+  long status = 0;
+  bool refused = false;
+  bool limit_reached = false;
+  bool stalled = false;
+  Clock::time_point last_activity = Clock::now();
+  curl_off_t last_down = -1;
+  curl_off_t last_up = -1;
+  std::exception_ptr error;
+
+  void touch() { last_activity = Clock::now(); }
+
+  void report_blocks(bool everything) {
+    while (unreported >= kReadBlock) {
+      (*exchange->on_bytes)(kReadBlock);
+      unreported -= kReadBlock;
+    }
+    if (everything && unreported > 0) {
+      (*exchange->on_bytes)(unreported);
+      unreported = 0;
+    }
+  }
+
+  std::optional<std::string> header(const char* name) const {
+    curl_header* found = nullptr;
+    if (curl_easy_header(handle, name, 0, CURLH_HEADER, -1, &found) != CURLHE_OK || found == nullptr) {
+      return std::nullopt;
+    }
+    return std::string(found->value);
+  }
+};
+
+// A "Content-Length" value: decimal digits, one leading "+" allowed, white
+// space around ignored; anything else (a sign alone, "-", inner spaces,
+// overflow) is unusable.
+std::optional<uint64_t> parse_content_length(std::string_view text) {
+  text = trim_ascii(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    uint64_t digit = uint64_t(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// Called at the blank line that ends the headers of the final answer.
+bool on_final_headers(Transfer& transfer) {
+  transfer.final_headers = true;
+  if (transfer.status >= 400) {
+    transfer.refused = true;
+    return false;  // the body is dropped unread
+  }
+  auto encoding = transfer.header("Content-Encoding");
+  if (!encoding || equals_ignoring_ascii_case(trim_ascii(*encoding), "identity")) {
+    if (auto length = transfer.header("Content-Length")) {
+      if (auto total = parse_content_length(*length)) (*transfer.exchange->on_total)(*total);
+    }
+  }
+  if (transfer.allowance == 0) {
+    transfer.limit_reached = true;
+    return false;
+  }
+  return true;
+}
+
+size_t header_callback(char* data, size_t size, size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  transfer.touch();
+  try {
+    std::string_view line(data, length);
+    if (line != "\r\n" && line != "\n") return length;
+    long status = 0;
+    curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200) return length;  // interim answer
+    if (status >= 300 && status < 400 && transfer.header("Location")) return length;  // followed
+    transfer.status = status;
+    return on_final_headers(transfer) ? length : 0;
+  } catch (...) {
+    transfer.error = std::current_exception();
+    return 0;
+  }
+}
+
+size_t write_callback(char* data, size_t size, size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  transfer.touch();
+  try {
+    if (!transfer.final_headers) {
+      curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &transfer.status);
+      if (!on_final_headers(transfer)) return 0;
+    }
+    if (transfer.refused || transfer.limit_reached) return 0;
+    size_t taken = static_cast<size_t>(std::min<uint64_t>(length, transfer.allowance));
+    transfer.body.append(data, taken);
+    transfer.allowance -= taken;
+    transfer.unreported += taken;
+    transfer.report_blocks(false);
+    if (transfer.allowance == 0) {
+      // The rest of the body stays unread.
+      transfer.report_blocks(true);
+      transfer.limit_reached = true;
+      return 0;
+    }
+    return length;
+  } catch (...) {
+    transfer.error = std::current_exception();
+    return 0;
+  }
+}
+
+// A watchdog standing in for a per-read timeout: the transfer is stopped when
+// no byte moved for the read timeout. While the connection is being made the
+// connect timeout applies instead.
+int progress_callback(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (down != transfer.last_down || up != transfer.last_up) {
+    transfer.last_down = down;
+    transfer.last_up = up;
+    transfer.touch();
+  }
+  curl_off_t connected = 0;
+  curl_easy_getinfo(transfer.handle, CURLINFO_CONNECT_TIME_T, &connected);
+  if (connected == 0) transfer.touch();
+  if (Clock::now() - transfer.last_activity >= transfer.exchange->read_timeout) {
+    transfer.stalled = true;
+    return 1;
+  }
+  return 0;
+}
+
+struct CurlHandle {
+  CURL* handle = curl_easy_init();
+  curl_slist* headers = nullptr;
+  ~CurlHandle() {
+    if (handle) curl_easy_cleanup(handle);
+    if (headers) curl_slist_free_all(headers);
+  }
+};
+
+Outcome perform(const Exchange& exchange) {
+  net_global_init();
+  Outcome outcome;
+  CurlHandle curl;
+  if (!curl.handle) {
+    outcome.kind = Outcome::Kind::Unreachable;
+    outcome.description = redact_address(exchange.address) + ": Network Error: the HTTP client could not start";
+    return outcome;
+  }
+  Transfer transfer;
+  transfer.handle = curl.handle;
+  transfer.exchange = &exchange;
+  transfer.allowance = exchange.byte_limit;
+  char error_text[CURL_ERROR_SIZE] = {};
+  std::string address(exchange.address);
+  CURL* h = curl.handle;
+
+  for (const std::string& header : exchange.headers) curl.headers = curl_slist_append(curl.headers, header.c_str());
+  curl_easy_setopt(h, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, curl.headers);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
+  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_PROXY, "");
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(kConnectTimeout.count()));
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, long(kReadBlock));
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, header_callback);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write_callback);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, progress_callback);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  if (exchange.method == "POST") {
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    static const std::string nothing;
+    const std::string& body = exchange.body ? *exchange.body : nothing;
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+  }
+
+  transfer.touch();
+  CURLcode code = curl_easy_perform(h);
+  if (transfer.error) std::rethrow_exception(transfer.error);
+
+  if (transfer.refused) {
+    outcome.kind = Outcome::Kind::Status;
+    outcome.status = transfer.status;
+    return outcome;
+  }
+  if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.limit_reached)) {
+    if (!transfer.final_headers) {
+      // An answer without a body: its headers ended the exchange.
+      curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &transfer.status);
+      if (transfer.status >= 400) {
+        outcome.kind = Outcome::Kind::Status;
+        outcome.status = transfer.status;
+        return outcome;
+      }
+    }
+    transfer.report_blocks(true);
+    outcome.status = transfer.status;
+    outcome.body = std::move(transfer.body);
+    return outcome;
+  }
+
+  std::string detail = transfer.stalled
+                           ? "no data received for " + std::to_string(exchange.read_timeout.count()) + " ms"
+                           : std::string(error_text[0] ? error_text : curl_easy_strerror(code));
+  std::string what = std::string(failure_kind(code, transfer.stalled)) + ": " + redact_address(detail);
+  if (transfer.final_headers) {
+    outcome.kind = Outcome::Kind::Interrupted;
+    outcome.description = what;
+  } else {
+    outcome.kind = Outcome::Kind::Unreachable;
+    outcome.description = redact_address(exchange.address) + ": " + what;
+  }
+  return outcome;
+}
+
+std::mutex service_base_lock;
+std::string& service_base() {
+  static std::string base(vendor_base_url());
+  return base;
+}
+
+}  // namespace
+
+void net_global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+Result<std::string> http_get(std::string_view address, uint64_t byte_limit, std::chrono::milliseconds read_timeout,
+                             const ByteCallback& on_total, const ByteCallback& on_bytes) {
+  Exchange exchange;
+  exchange.address = address;
+  exchange.headers = {"Accept: */*"};
+  exchange.byte_limit = byte_limit;
+  exchange.read_timeout = read_timeout;
+  exchange.on_total = &on_total;
+  exchange.on_bytes = &on_bytes;
+  Outcome outcome = perform(exchange);
+  switch (outcome.kind) {
+    case Outcome::Kind::Body: return std::move(outcome.body);
+    case Outcome::Kind::Status: return fail(status_sentence(outcome.status));
+    case Outcome::Kind::Unreachable: return fail(fill(kUnreachable, outcome.description));
+    case Outcome::Kind::Interrupted: return fail(fill("The download was interrupted ({}).", outcome.description));
+  }
+  return fail(fill(kUnreachable, redact_address(address)));
+}
+
+Result<Json> parse_provider_json(std::string body) {
+  auto parsed = Json::parse(std::move(body));
+  if (!parsed) return fail(std::string(kUnreadable));
+  return parsed;
+}
+
+Result<Json> http_get_json(std::string_view address, const ByteCallback& on_total, const ByteCallback& on_bytes) {
+  auto body = http_get(address, kJsonByteLimit, kProviderReadTimeout, on_total, on_bytes);
+  if (!body) return fail(body.error());
+  return parse_provider_json(std::move(body).value());
+}
+
+Result<std::string> http_get_text(std::string_view address, const ByteCallback& on_total, const ByteCallback& on_bytes) {
+  auto body = http_get(address, kTextByteLimit, kProviderReadTimeout, on_total, on_bytes);
+  if (!body) return body;
+  return decode_utf8_lossy(std::move(body).value());
+}
+
+std::string url_encode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                c == '_' || c == '~';
+    if (keep) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
+}
+
+std::string redact_address(std::string_view address) {
+  std::string out(address);
+  // "password=" query values.
+  for (size_t at = 0; (at = out.find("password=", at)) != std::string::npos;) {
+    bool starts_key = at == 0 || out[at - 1] == '?' || out[at - 1] == '&' || out[at - 1] == ';';
+    at += 9;
+    if (!starts_key) continue;
+    size_t end = out.find_first_of("&#; \t\r\n)", at);
+    if (end == std::string::npos) end = out.size();
+    out.replace(at, end - at, "***");
+    at += 3;
+  }
+  // Stream paths: /live/USER/PASS/..., likewise movie, series and timeshift.
+  for (std::string_view kind : {"/live/", "/movie/", "/series/", "/timeshift/"}) {
+    for (size_t at = 0; (at = out.find(kind, at)) != std::string::npos;) {
+      size_t user = at + kind.size();
+      size_t user_end = out.find('/', user);
+      if (user_end == std::string::npos) break;
+      size_t pass = user_end + 1;
+      size_t pass_end = out.find('/', pass);
+      if (pass_end == std::string::npos) break;
+      std::string masked = "***/***";
+      out.replace(user, pass_end - user, masked);
+      at = user + masked.size();
+    }
+  }
+  return out;
+}
+
+std::string service_base_url() {
+  std::lock_guard lock(service_base_lock);
+  return service_base();
+}
+
+void set_service_base_url(std::string base) {
+  std::lock_guard lock(service_base_lock);
+  service_base() = std::move(base);
+}
+
+Result<Json> service_get(std::string_view address, std::string_view secret) {
+  ServiceRequest request;
+  request.address = std::string(address);
+  request.headers.push_back("Authorization: Bearer " + std::string(secret));
+  return service_send(request, std::nullopt);
+}
+
+Result<Json> service_post(std::string_view address, std::string_view body) {
+  ServiceRequest request;
+  request.method = "POST";
+  request.address = std::string(address);
+  return service_send(request, std::string(body));
+}
+
+Result<Json> service_send(const ServiceRequest& request, const std::optional<std::string>& body) {
+  Exchange exchange;
+  exchange.method = request.method;
+  exchange.address = request.address;
+  exchange.headers = request.headers;
+  exchange.headers.push_back("Accept: application/json");
+  if (body) {
+    exchange.headers.push_back("Content-Type: application/json");
+    exchange.body = &*body;
+  }
+  // One byte over the limit tells an answer that is too long.
+  exchange.byte_limit = kServiceByteLimit + 1;
+  exchange.read_timeout = kServiceReadTimeout;
+  Outcome outcome = perform(exchange);
+  switch (outcome.kind) {
+    case Outcome::Kind::Body: break;
+    case Outcome::Kind::Status: return fail("The pairing service answered HTTP " + std::to_string(outcome.status) + ".");
+    case Outcome::Kind::Unreachable: {
+      std::string host = service_base_url();
+      if (host.starts_with("https://")) host.erase(0, 8);
+      return fail("Couldn't reach " + host + " (" + outcome.description + ").");
+    }
+    case Outcome::Kind::Interrupted: return fail(std::string(kServiceUnexpected));
+  }
+  // The JSON reader refuses text that is not UTF-8.
+  if (outcome.body.size() > kServiceByteLimit) return fail(std::string(kServiceUnexpected));
+  auto parsed = Json::parse(std::move(outcome.body));
+  if (!parsed) return fail(std::string(kServiceUnexpected));
+  return parsed;
+}
+
+}  // namespace kerno

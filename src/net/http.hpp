@@ -1,0 +1,107 @@
+#pragma once
+// The one HTTP layer every request of the program goes through (streams are
+// fetched by the player, not here). Each request uses a fresh client: no
+// connection reuse, no retries, no proxy from the environment, only http and
+// https (redirects included, at most 8). Failures come back as finished
+// sentences for the user; the request address inside them never shows a
+// password.
+//
+// All request functions block and are meant for background threads; their
+// callbacks run on the calling thread.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/dynamic.hpp"
+#include "m3u/m3u.hpp"
+#include "util/result.hpp"
+
+namespace kerno {
+
+// Call once at program start, before any thread (tests: before the first
+// request). Safe to call again.
+void net_global_init();
+
+// Receives a byte count: the announced total of a body, or the size of the
+// block just read.
+using ByteCallback = std::function<void(uint64_t)>;
+// A callback that ignores its count, for callers that show no progress.
+inline const ByteCallback& no_progress() {
+  static const ByteCallback ignore = [](uint64_t) {};
+  return ignore;
+}
+
+inline constexpr uint64_t kJsonByteLimit = 1'073'741'824;     // provider answers, update check
+inline constexpr uint64_t kTextByteLimit = 1'073'741'824;     // M3U playlists
+inline constexpr uint64_t kImageByteLimit = 8'388'608;        // posters and logos
+inline constexpr uint64_t kInstallerByteLimit = 524'288'000;  // installer download
+inline constexpr uint64_t kServiceByteLimit = 10'485'760;     // vendor service answers
+inline constexpr std::chrono::milliseconds kProviderReadTimeout{120'000};
+inline constexpr std::chrono::milliseconds kImageReadTimeout{20'000};
+inline constexpr std::chrono::milliseconds kServiceReadTimeout{15'000};
+inline constexpr std::chrono::milliseconds kConnectTimeout{15'000};
+inline constexpr long kMaxRedirects = 8;
+inline constexpr size_t kReadBlock = 65'536;
+
+inline constexpr std::string_view kUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36";
+
+// One GET with the provider settings. `on_total` is called once with the
+// announced body size when the answer declares a usable plain
+// "Content-Length"; `on_bytes` after every block of up to 64 KiB. A body
+// longer than `byte_limit` is cut at the limit without error.
+Result<std::string> http_get(std::string_view address, uint64_t byte_limit, std::chrono::milliseconds read_timeout,
+                             const ByteCallback& on_total, const ByteCallback& on_bytes);
+
+// `http_get` with 1 GiB and 120 s, the body parsed as one JSON document.
+Result<Json> http_get_json(std::string_view address, const ByteCallback& on_total, const ByteCallback& on_bytes);
+// `http_get` with 1 GiB and 120 s, the body decoded as UTF-8 (invalid
+// sequences become U+FFFD).
+Result<std::string> http_get_text(std::string_view address, const ByteCallback& on_total, const ByteCallback& on_bytes);
+
+// The body as JSON the way `http_get_json` reads it, for answers that did not
+// come over the network (saved answers, benchmarks).
+Result<Json> parse_provider_json(std::string body);
+
+// Text as UTF-8, invalid sequences replaced by U+FFFD (what
+// `http_get_text` does to a body); a view-taking form of the playlist
+// decoder.
+inline std::string decode_utf8_lossy(std::string_view bytes) { return decode_utf8_lossy(std::string(bytes)); }
+
+// Escapes a query value: ASCII letters, digits and "-._~" stay, every other
+// byte becomes %XX (upper-case hexadecimal).
+std::string url_encode(std::string_view text);
+
+// The address with its "password=" query values and the credential segments
+// of stream paths ("/live/USER/PASS/...", "/movie/...", "/series/...",
+// "/timeshift/...") replaced by "***", for any text shown to the user.
+std::string redact_address(std::string_view address);
+
+// The vendor's web service ("https://host"): the build's vendor address
+// unless a test pointed it at a loopback server. Only the host shown in the
+// "Couldn't reach {host} (...)." sentence comes from here.
+std::string service_base_url();
+void set_service_base_url(std::string base);
+
+struct ServiceRequest {
+  std::string method = "GET";  // "GET" or "POST"
+  std::string address;
+  std::vector<std::string> headers;  // "Name: value"
+};
+
+// GET with "Authorization: Bearer {secret}".
+Result<Json> service_get(std::string_view address, std::string_view secret);
+// POST of a JSON body.
+Result<Json> service_post(std::string_view address, std::string_view body);
+// Adds "Accept" (and "Content-Type" with a body), sends, reads at most 10 MiB
+// of UTF-8 JSON. Failures: "Couldn't reach {host} ({})." before any answer,
+// "The pairing service answered HTTP {}." for a status of 400 or more,
+// "The pairing service sent an unexpected answer." for anything unreadable.
+Result<Json> service_send(const ServiceRequest& request, const std::optional<std::string>& body);
+
+}  // namespace kerno

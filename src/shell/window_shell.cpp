@@ -1,0 +1,190 @@
+#include "shell/window_shell.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
+
+#include "platform/cpu_time.hpp"
+#include "shell/frame_schedule.hpp"
+#include "shell/png_image.hpp"
+#include "util/test_report.hpp"
+
+namespace kerno::shell {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the GLFW callbacks tell the loop between two frames.
+struct WindowEvents {
+  bool input = false;   // the user did something the toolkit reads
+  bool redraw = false;  // the window's content was lost or its size changed
+};
+
+WindowEvents& events_of(GLFWwindow* window) { return *static_cast<WindowEvents*>(glfwGetWindowUserPointer(window)); }
+void note_input(GLFWwindow* window) { events_of(window).input = true; }
+
+// Installed before the toolkit's own callbacks, which call these after theirs.
+void install_event_callbacks(GLFWwindow* window) {
+  glfwSetCursorPosCallback(window, [](GLFWwindow* w, double, double) { note_input(w); });
+  glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int, int, int) { note_input(w); });
+  glfwSetScrollCallback(window, [](GLFWwindow* w, double, double) { note_input(w); });
+  glfwSetKeyCallback(window, [](GLFWwindow* w, int, int, int, int) { note_input(w); });
+  glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int) { note_input(w); });
+  glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int) { note_input(w); });
+  glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int) { note_input(w); });
+  glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { events_of(w).redraw = true; });
+  glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { events_of(w).redraw = true; });
+}
+
+void set_window_icon(GLFWwindow* window, std::span<const unsigned char> png) {
+  std::optional<RgbaImage> icon = decode_png_image(png);
+  if (!icon) return;
+  GLFWimage image{icon->width, icon->height, icon->pixels.data()};
+  glfwSetWindowIcon(window, 1, &image);
+}
+
+// Bakes the font atlas and replaces the texture. The atlas's input copies of
+// the font files and its pixels are freed after the upload (well over 100 MB
+// with many sizes); a later rebuild adds the fonts again.
+void rebuild_fonts(FontLibrary& fonts) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.FontDefault = nullptr;  // the atlas's first font
+  if (!fonts.build(*io.Fonts)) std::fputs("Kerno: the fonts could not be built; using the default font\n", stderr);
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  ImGui_ImplOpenGL3_CreateFontsTexture();
+  io.Fonts->ClearInputData();
+  io.Fonts->ClearTexData();
+}
+
+std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a, std::optional<Clock::time_point> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
+std::vector<Clock::duration> hover_delays(const ImGuiStyle& style) {
+  std::vector<Clock::duration> delays;
+  for (float seconds : {style.HoverStationaryDelay, style.HoverDelayShort, style.HoverDelayNormal})
+    delays.push_back(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(seconds)));
+  return delays;
+}
+
+void draw_frame(GLFWwindow* window) {
+  ImGui::Render();
+  int width = 0, height = 0;
+  glfwGetFramebufferSize(window, &width, &height);
+  glViewport(0, 0, width, height);
+  // The page background, so that a frame without panels is not black.
+  glClearColor(10.0f / 255.0f, 15.0f / 255.0f, 39.0f / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  glfwSwapBuffers(window);
+}
+
+}  // namespace
+
+void FrameContext::close_window() const { glfwSetWindowShouldClose(window, GLFW_TRUE); }
+
+int run(const WindowOptions& options, const ApplicationFactory& factory) {
+  glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "Kerno: GLFW error %d: %s\n", code, text); });
+  if (!glfwInit()) {
+    std::fputs("Kerno: the window system could not be started\n", stderr);
+    return 1;
+  }
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+  if (!window) {
+    std::fputs("Kerno: no window with OpenGL 3.3 could be opened\n", stderr);
+    glfwTerminate();
+    return 1;
+  }
+  glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  set_window_icon(window, options.icon_png);
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  WindowEvents events;
+  glfwSetWindowUserPointer(window, &events);
+  install_event_callbacks(window);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // window positions are not kept between runs
+  io.LogFilename = nullptr;
+  // A blinking text cursor would need frames while nothing else happens.
+  io.ConfigInputTextCursorBlink = false;
+  ImGui::StyleColorsDark();
+  ImGui_ImplGlfw_InitForOpenGL(window, true);
+  ImGui_ImplOpenGL3_Init("#version 330");
+  // Made now, so the backend never builds the atlas by itself after its input was freed.
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+
+  auto repainter = std::make_shared<Repainter>([] { glfwPostEmptyEvent(); });
+  FontLibrary fonts;
+  CreationContext creation{window, repainter, fonts};
+  std::unique_ptr<Application> app = factory(creation);
+
+  FrameSchedule schedule(hover_delays(ImGui::GetStyle()));
+  std::optional<Clock::time_point> app_deadline = Clock::now();
+  // The window's first events (mapping, focus, size) arrive at once: take
+  // them before the first wait so they do not cut it short.
+  glfwPollEvents();
+
+  while (!glfwWindowShouldClose(window)) {
+    Clock::time_point now = Clock::now();
+    if (events.input) {
+      events.input = false;
+      schedule.input_arrived(now);
+    }
+    const std::optional<Clock::time_point> next =
+        earliest(earliest(app_deadline, repainter->deadline()), schedule.next_frame());
+    if (!events.redraw && (!next || *next > now)) {
+      if (next)
+        glfwWaitEventsTimeout(std::max(std::chrono::duration<double>(*next - now).count(), 1e-4));
+      else
+        glfwWaitEvents();
+      continue;
+    }
+    events.redraw = false;
+
+    const double cpu_start = platform::thread_cpu_seconds();
+    if (fonts.rebuild_pending()) rebuild_fonts(fonts);
+    repainter->begin_frame(now);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    FrameContext frame{window, *repainter, fonts, ImGui::GetTime()};
+    const std::chrono::milliseconds delay = app->update(frame);
+    draw_frame(window);
+
+    const Clock::time_point end = Clock::now();
+    app_deadline = end + std::max(delay, std::chrono::milliseconds(0));
+    schedule.frame_done(end, ImGui::GetCurrentContext()->InputEventsQueue.Size > 0);
+    if (test_report::active())
+      test_report::frame((platform::thread_cpu_seconds() - cpu_start) * 1e3,
+                         std::chrono::duration<double, std::milli>(end - now).count());
+  }
+
+  app->on_exit();
+  app.reset();
+  // Jobs may still hold the Repainter: from here on it wakes nothing.
+  repainter->detach();
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return 0;
+}
+
+}  // namespace kerno::shell

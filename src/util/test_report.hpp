@@ -1,0 +1,23 @@
+#pragma once
+// What the end-to-end tests read about a running program: frame times, the
+// screen shown, notices. Only a build with the KERNO_TEST_REPORT option writes
+// it, and only when the environment names the file (KERNO_TEST_REPORT_FILE);
+// in every other build these calls do nothing.
+//
+// One line per record, flushed at once, fields separated by a space:
+//   frame <number> cpu_ms <thread CPU time> wall_ms <wall time>
+//   screen <name>              (written when the name changes)
+//   notice <kind> <text>
+//   event <text>
+
+#include <string_view>
+
+namespace kerno::test_report {
+
+bool active();
+void frame(double cpu_ms, double wall_ms);
+void screen(std::string_view name);
+void notice(std::string_view kind, std::string_view text);
+void event(std::string_view text);
+
+}  // namespace kerno::test_report

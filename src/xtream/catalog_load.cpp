@@ -1,0 +1,358 @@
+#include "xtream/catalog_load.hpp"
+
+#include <array>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include "catalog/sections.hpp"
+#include "display/display.hpp"
+#include "text/ascii.hpp"
+#include "util/clock.hpp"
+
+namespace kerno {
+
+namespace {
+
+using Element = simdjson::dom::element;
+
+// The members an item builder needs, found in one pass over the entry (a
+// repeated key keeps its last value). Providers send a dozen or more members
+// per entry and a list can hold a hundred thousand entries, so looking each
+// key up separately would dominate the load.
+template <size_t N>
+struct EntryFields {
+  std::array<std::optional<Element>, N> values;
+
+  bool read(const Json& entry, const std::array<std::string_view, N>& keys) {
+    Element element;
+    if (!entry.raw(element) || !element.is_object()) return false;
+    simdjson::dom::object object = element.get_object().value_unsafe();
+    for (auto member : object) {
+      std::string_view key = member.key;
+      for (size_t i = 0; i < N; ++i) {
+        if (key.size() == keys[i].size() && key == keys[i]) {
+          values[i] = member.value;
+          break;
+        }
+      }
+    }
+    return true;
+  }
+
+  std::string text(size_t i) const { return values[i] ? lenient_text(*values[i]) : std::string(); }
+  std::optional<int64_t> number(size_t i) const { return values[i] ? lenient_int(*values[i]) : std::nullopt; }
+
+  std::string group(size_t i, const CategoryMap& categories) const {
+    auto found = categories.find(text(i));
+    return found == categories.end() ? std::string(kUncategorized) : found->second;
+  }
+
+  // The year of the first of four consecutive year members that has one.
+  std::string year(size_t first) const {
+    for (size_t i = first; i < first + 4; ++i) {
+      std::string value = text(i);
+      if (starts_with_year(value)) return value.substr(0, 4);
+    }
+    return {};
+  }
+};
+
+struct SectionKind {
+  std::string_view category_action;
+  std::string_view list_action;
+  size_t step;
+  std::string_view noun;
+};
+
+constexpr SectionKind kLive{"get_live_categories", "get_live_streams", kLiveStep, "channels"};
+constexpr SectionKind kMovies{"get_vod_categories", "get_vod_streams", kMoviesStep, "movies"};
+constexpr SectionKind kSeries{"get_series_categories", "get_series", kSeriesStep, "series"};
+
+constexpr std::string_view kLoginRefused = "Login failed: the server didn't accept that username and password.";
+
+template <class Collect>
+Result<SectionResult> load_section(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch,
+                                   const SectionKind& kind, bool strict, Collect collect) {
+  auto [names, categories] = xtream_fetch_categories(client, kind.category_action, fetch);
+  std::vector<Json> entries;
+  {
+    auto list = xtream_fetch_list(client, progress, kind.step, kind.list_action, fetch);
+    if (list) {
+      entries = std::move(list).value();
+    } else if (strict) {
+      return fail(list.error());
+    }
+  }
+  SectionResult result;
+  result.items = collect(entries, categories, client);
+  result.categories = std::move(names);
+  entries.clear();  // frees the answer before the next step
+  if (!strict) {
+    auto steps = progress_snapshot(progress);
+    if (kind.step < steps.size() && steps[kind.step].state == StepState::Failed) return result;
+  }
+  report_step_count(progress, kind.step, result.items.size(), kind.noun);
+  return result;
+}
+
+}  // namespace
+
+const XtreamFetch& http_fetch() {
+  static const XtreamFetch fetch = [](const std::string& address, const ByteCallback& on_total,
+                                      const ByteCallback& on_bytes) {
+    return http_get_json(address, on_total, on_bytes);
+  };
+  return fetch;
+}
+
+std::pair<std::vector<std::string>, CategoryMap> xtream_fetch_categories(const XtreamClient& client,
+                                                                         std::string_view action,
+                                                                         const XtreamFetch& fetch) {
+  std::pair<std::vector<std::string>, CategoryMap> out;
+  auto answer = fetch(xtream_api_url(client, action), no_progress(), no_progress());
+  if (!answer) return out;
+  for (const Json& value : json_entries(*answer)) {
+    std::string name = json_string_field(value, "category_name");
+    if (name.empty()) continue;
+    out.second[json_string_field(value, "category_id")] = name;
+    out.first.push_back(std::move(name));
+  }
+  return out;
+}
+
+Result<std::vector<Json>> xtream_fetch_list(const XtreamClient& client, LoadProgress& progress, size_t step,
+                                            std::string_view action, const XtreamFetch& fetch) {
+  progress_set_step(progress, step, StepState::Running, std::string());
+  ByteCallback on_download_total = [&progress, step](uint64_t total) { progress_set_expected(progress, step, total); };
+  ByteCallback on_download_bytes = [&progress, step](uint64_t count) { progress_add_bytes(progress, step, count); };
+  auto answer = fetch(xtream_api_url(client, action), on_download_total, on_download_bytes);
+  if (!answer) {
+    progress_set_step_str(progress, step, StepState::Failed, "Not available");
+    return fail(answer.error());
+  }
+  return json_entries(*answer);
+}
+
+void report_step_count(LoadProgress& progress, size_t step, uint64_t count, std::string_view noun) {
+  std::string text = format_count(count);
+  text += ' ';
+  text += noun;
+  progress_set_step(progress, step, StepState::Done, std::move(text));
+}
+
+std::optional<Item> live_item_from_json(const CategoryMap& categories, const XtreamClient& client, uint64_t position,
+                                        const Json& entry) {
+  enum { kId, kName, kIcon, kCategory, kNumber };
+  static constexpr std::array<std::string_view, 5> keys = {"stream_id", "name", "stream_icon", "category_id", "num"};
+  EntryFields<5> fields;
+  if (!fields.read(entry, keys)) return std::nullopt;
+  auto id = fields.number(kId);
+  if (!id) return std::nullopt;
+  uint64_t stream_id = as_id(*id);
+  std::string id_text = std::to_string(stream_id);
+  Item item;
+  item.kind = ItemKind::Live;
+  item.key = "live:" + id_text;
+  item.name = fields.text(kName);
+  item.logo = fields.text(kIcon);
+  item.group = fields.group(kCategory, categories);
+  item.url = xtream_stream_url(client, "live", id_text, "ts");
+  item.stream_id = stream_id;
+  auto number = fields.number(kNumber);
+  item.number = number ? low_u32(*number) : static_cast<uint32_t>(position);
+  return item;
+}
+
+std::optional<Item> movie_item_from_json(const CategoryMap& categories, const XtreamClient& client,
+                                         const Json& entry) {
+  enum { kId, kName, kIcon, kCategory, kExtension, kRating, kYear };
+  static constexpr std::array<std::string_view, 10> keys = {
+      "stream_id", "name", "stream_icon", "category_id", "container_extension", "rating",
+      kYearKeys[0], kYearKeys[1], kYearKeys[2], kYearKeys[3]};
+  EntryFields<10> fields;
+  if (!fields.read(entry, keys)) return std::nullopt;
+  auto id = fields.number(kId);
+  if (!id) return std::nullopt;
+  uint64_t stream_id = as_id(*id);
+  std::string id_text = std::to_string(stream_id);
+  std::string extension = fields.text(kExtension);
+  if (extension.empty()) extension = "mp4";
+  Item item;
+  item.kind = ItemKind::Movie;
+  item.key = "movie:" + id_text;
+  item.name = fields.text(kName);
+  item.logo = fields.text(kIcon);
+  item.group = fields.group(kCategory, categories);
+  item.url = xtream_stream_url(client, "movie", id_text, extension);
+  item.stream_id = stream_id;
+  item.rating = fields.text(kRating);
+  item.year = fields.year(kYear);
+  return item;
+}
+
+std::optional<Item> series_item_from_json(const CategoryMap& categories, const Json& entry) {
+  enum { kId, kName, kCover, kCategory, kRating, kPlot, kYear };
+  static constexpr std::array<std::string_view, 10> keys = {
+      "series_id", "name", "cover", "category_id", "rating", "plot",
+      kYearKeys[0], kYearKeys[1], kYearKeys[2], kYearKeys[3]};
+  EntryFields<10> fields;
+  if (!fields.read(entry, keys)) return std::nullopt;
+  auto id = fields.number(kId);
+  if (!id) return std::nullopt;
+  uint64_t series_id = as_id(*id);
+  Item item;
+  item.kind = ItemKind::Series;
+  item.key = "series:" + std::to_string(series_id);
+  item.name = fields.text(kName);
+  item.logo = fields.text(kCover);
+  item.group = fields.group(kCategory, categories);
+  item.series_id = series_id;
+  item.rating = fields.text(kRating);
+  item.year = fields.year(kYear);
+  item.plot = fields.text(kPlot);
+  return item;
+}
+
+std::vector<Item> collect_live_items(const std::vector<Json>& entries, const CategoryMap& categories,
+                                     const XtreamClient& client) {
+  std::vector<Item> items;
+  items.reserve(entries.size());
+  uint64_t position = 0;
+  for (const Json& entry : entries) {
+    // Skipped entries count too: the position is the entry's place in the list.
+    ++position;
+    if (auto item = live_item_from_json(categories, client, position, entry)) items.push_back(std::move(*item));
+  }
+  return items;
+}
+
+std::vector<Item> collect_movie_items(const std::vector<Json>& entries, const CategoryMap& categories,
+                                      const XtreamClient& client) {
+  std::vector<Item> items;
+  items.reserve(entries.size());
+  for (const Json& entry : entries) {
+    if (auto item = movie_item_from_json(categories, client, entry)) items.push_back(std::move(*item));
+  }
+  return items;
+}
+
+std::vector<Item> collect_series_items(const std::vector<Json>& entries, const CategoryMap& categories,
+                                       const XtreamClient&) {
+  std::vector<Item> items;
+  items.reserve(entries.size());
+  for (const Json& entry : entries) {
+    if (auto item = series_item_from_json(categories, entry)) items.push_back(std::move(*item));
+  }
+  return items;
+}
+
+Result<SectionResult> xtream_load_live(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch) {
+  return load_section(client, progress, fetch, kLive, true, collect_live_items);
+}
+
+SectionResult xtream_load_movies(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch) {
+  return std::move(load_section(client, progress, fetch, kMovies, false, collect_movie_items)).value();
+}
+
+SectionResult xtream_load_series(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch) {
+  return std::move(load_section(client, progress, fetch, kSeries, false, collect_series_items)).value();
+}
+
+SectionResults xtream_load_sections_parallel(const XtreamClient& client, LoadProgress& progress,
+                                             const XtreamFetch& fetch) {
+  SectionResults results;
+  // A task that fails unexpectedly leaves its kind empty; nothing escapes
+  // its thread.
+  auto movies_task = [&] {
+    try {
+      results.movies = xtream_load_movies(client, progress, fetch);
+    } catch (...) {
+      results.movies = SectionResult{};
+    }
+  };
+  auto series_task = [&] {
+    try {
+      results.series = xtream_load_series(client, progress, fetch);
+    } catch (...) {
+      results.series = SectionResult{};
+    }
+  };
+  auto start = [](auto& task) {
+    try {
+      return std::thread(task);
+    } catch (const std::system_error&) {
+      return std::thread();  // no thread to be had: the task runs after live TV instead
+    }
+  };
+  std::thread movies_thread = start(movies_task);
+  std::thread series_thread = start(series_task);
+
+  std::exception_ptr live_failure;
+  try {
+    results.live = xtream_load_live(client, progress, fetch);
+  } catch (...) {
+    live_failure = std::current_exception();
+  }
+  if (movies_thread.joinable()) {
+    movies_thread.join();
+  } else {
+    movies_task();
+  }
+  if (series_thread.joinable()) {
+    series_thread.join();
+  } else {
+    series_task();
+  }
+  if (live_failure) std::rethrow_exception(live_failure);
+  return results;
+}
+
+Result<std::pair<Catalog, Account>> xtream_load_playlist(const XtreamClient& client, LoadProgress& progress,
+                                                        const XtreamFetch& fetch) {
+  auto refuse = [&progress](std::string sentence) -> Result<std::pair<Catalog, Account>> {
+    progress_set_step_str(progress, kAccountStep, StepState::Failed, "Not accepted");
+    return fail(std::move(sentence));
+  };
+
+  progress_set_step_str(progress, kAccountStep, StepState::Running, "Checking…");
+  Account account;
+  {
+    auto login = fetch(xtream_api_url(client, ""), no_progress(), no_progress());
+    if (!login) return refuse(login.error());
+    Json user_info = login->get("user_info");
+    if (!user_info.is_object() || !user_info.contains("auth") || json_int_field(user_info, "auth") != 1) {
+      return refuse(std::string(kLoginRefused));
+    }
+    std::string status = json_string_field(user_info, "status");
+    if (status.empty()) {
+      status = "Active";
+    } else if (!equals_ignoring_ascii_case(status, "active")) {
+      return refuse("Your subscription is not active (status: " + status + "). Contact your provider.");
+    }
+    account.status = std::move(status);
+    if (auto expires = json_int_field(user_info, "exp_date"); expires && *expires > 0) account.expires = *expires;
+    account.max_connections = json_string_field(user_info, "max_connections");
+    account.active_connections = json_string_field(user_info, "active_cons");
+  }
+  std::string step_text = account.status;
+  if (account.expires) {
+    std::string until = format_date_utc(*account.expires);
+    if (!until.empty()) step_text += " · until " + until;
+  }
+  progress_set_step(progress, kAccountStep, StepState::Done, std::move(step_text));
+
+  SectionResults sections = xtream_load_sections_parallel(client, progress, fetch);
+  if (!sections.live) return fail(sections.live.error());
+
+  Catalog catalog;
+  SectionResult& live = sections.live.value();
+  catalog.live = build_section(std::move(live.items), live.categories);
+  catalog.movies = build_section(std::move(sections.movies.items), sections.movies.categories);
+  catalog.series = build_section(std::move(sections.series.items), sections.series.categories);
+  catalog.fetched_at = unix_now();
+  prepare_catalog(catalog);
+  return std::make_pair(std::move(catalog), std::move(account));
+}
+
+}  // namespace kerno

@@ -1,0 +1,196 @@
+#include "xtream/details.hpp"
+
+#include <algorithm>
+
+#include "text/text.hpp"
+#include "util/clock.hpp"
+
+namespace kerno {
+
+namespace {
+
+// A season key: digits, one leading "+" allowed, at most 4,294,967,295;
+// anything else files under season 0.
+uint32_t season_key_number(std::string_view key) {
+  if (!key.empty() && key.front() == '+') key.remove_prefix(1);
+  if (key.empty()) return 0;
+  uint64_t value = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + uint64_t(c - '0');
+    if (value > UINT32_MAX) return 0;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+int base64_value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// Strict standard base64: a multiple of four characters, "=" only as final
+// padding, no leftover bits.
+std::optional<std::string> decode_base64(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  for (size_t at = 0; at < text.size(); at += 4) {
+    bool last = at + 4 == text.size();
+    int padding = 0;
+    if (last && text[at + 3] == '=') padding = text[at + 2] == '=' ? 2 : 1;
+    uint32_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+      char c = text[at + size_t(k)];
+      int value;
+      if (k >= 4 - padding) {
+        value = 0;  // padding
+      } else {
+        value = base64_value(c);
+        if (value < 0) return std::nullopt;
+      }
+      bits = (bits << 6) | uint32_t(value);
+    }
+    out.push_back(static_cast<char>((bits >> 16) & 0xFF));
+    if (padding < 2) out.push_back(static_cast<char>((bits >> 8) & 0xFF));
+    if (padding < 1) out.push_back(static_cast<char>(bits & 0xFF));
+    if (padding == 2 && (bits & 0xFFFF) != 0) return std::nullopt;
+    if (padding == 1 && (bits & 0xFF) != 0) return std::nullopt;
+  }
+  return out;
+}
+
+bool is_utf8(std::string_view bytes) {
+  // Valid text comes back from the lossy decoder unchanged.
+  return decode_utf8_lossy(bytes) == bytes;
+}
+
+Json member_or_null(const Json& value, std::string_view key) { return value.is_object() ? value.get(key) : Json(); }
+
+std::string first_text(const Json& info, std::string_view key, std::string_view fallback) {
+  std::string text = json_string_field(info, key);
+  return text.empty() ? json_string_field(info, fallback) : text;
+}
+
+}  // namespace
+
+void add_season_episodes(const XtreamClient& client, uint32_t default_season, const std::vector<Json>& entries,
+                         SeasonMap& seasons) {
+  for (const Json& entry : entries) {
+    Episode episode;
+    episode.id = json_string_field(entry, "id");
+    if (episode.id.empty()) continue;
+    auto season = json_int_field(entry, "season");
+    episode.season = season ? low_u32(*season) : default_season;
+    std::string extension = json_string_field(entry, "container_extension");
+    if (extension.empty()) extension = "mp4";
+    episode.url = xtream_stream_url(client, "series", episode.id, extension);
+    auto number = json_int_field(entry, "episode_num");
+    episode.episode_num = number ? low_u32(*number) : 0;
+    episode.title = json_string_field(entry, "title");
+    Json info = member_or_null(entry, "info");
+    episode.plot = json_string_field(info, "plot");
+    episode.duration = json_string_field(info, "duration");
+    seasons[episode.season].push_back(std::move(episode));
+  }
+}
+
+SeriesInfo series_info_from_json(const XtreamClient& client, const Json& answer) {
+  SeasonMap seasons;
+  Json episodes = member_or_null(answer, "episodes");
+  if (episodes.is_array()) {
+    uint32_t position = 0;
+    for (const Json& list : episodes.elements()) add_season_episodes(client, ++position, json_entries(list), seasons);
+  } else if (episodes.is_object()) {
+    for (const auto& [key, list] : episodes.members()) {
+      add_season_episodes(client, season_key_number(key), json_entries(list), seasons);
+    }
+  }
+  SeriesInfo result;
+  for (auto& [number, list] : seasons) {  // the map is ordered by number
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Episode& a, const Episode& b) { return a.episode_num < b.episode_num; });
+    result.seasons.push_back(Season{number, std::move(list)});
+  }
+  Json info = member_or_null(answer, "info");
+  result.plot = json_string_field(info, "plot");
+  result.genre = json_string_field(info, "genre");
+  result.cast = json_string_field(info, "cast");
+  result.release_date = json_string_field(info, "releaseDate");
+  result.rating = json_string_field(info, "rating");
+  result.cover = json_string_field(info, "cover");
+  return result;
+}
+
+Result<SeriesInfo> xtream_fetch_series_info(const XtreamClient& client, uint64_t series_id, const XtreamFetch& fetch) {
+  auto answer = fetch(xtream_api_url(client, "get_series_info", "&series_id=" + std::to_string(series_id)),
+                      no_progress(), no_progress());
+  if (!answer) return fail(answer.error());
+  return series_info_from_json(client, *answer);
+}
+
+VodInfo vod_info_from_json(const Json& answer) {
+  Json info = member_or_null(answer, "info");
+  VodInfo result;
+  result.cover = first_text(info, "cover_big", "movie_image");
+  result.plot = first_text(info, "plot", "description");
+  result.genre = json_string_field(info, "genre");
+  result.duration = json_string_field(info, "duration");
+  result.director = json_string_field(info, "director");
+  result.cast = first_text(info, "cast", "actors");
+  result.release_date = first_text(info, "releasedate", "release_date");
+  result.rating = json_string_field(info, "rating");
+  return result;
+}
+
+Result<VodInfo> xtream_fetch_vod_info(const XtreamClient& client, uint64_t stream_id, const XtreamFetch& fetch) {
+  auto answer = fetch(xtream_api_url(client, "get_vod_info", "&vod_id=" + std::to_string(stream_id)), no_progress(),
+                      no_progress());
+  if (!answer) return fail(answer.error());
+  return vod_info_from_json(*answer);
+}
+
+std::string decode_epg_text(std::string_view text) {
+  if (auto decoded = decode_base64(text); decoded && is_utf8(*decoded)) return std::string(trim_unicode(*decoded));
+  return std::string(trim_unicode(text));
+}
+
+std::optional<EpgEntry> epg_entry_from_listing(const Json& listing, int64_t now) {
+  auto start = json_int_field(listing, "start_timestamp");
+  auto stop = json_int_field(listing, "stop_timestamp");
+  if (!start || !stop) return std::nullopt;
+  // A programme that has ended is dropped; the one on air is kept.
+  if (!(now < *stop)) return std::nullopt;
+  EpgEntry entry;
+  entry.title = decode_epg_text(json_string_field(listing, "title"));
+  entry.description = decode_epg_text(json_string_field(listing, "description"));
+  entry.start = *start;
+  entry.stop = *stop;
+  return entry;
+}
+
+std::vector<EpgEntry> collect_epg_entries(const std::vector<Json>& listings, int64_t now) {
+  std::vector<EpgEntry> entries;
+  for (const Json& listing : listings) {
+    if (auto entry = epg_entry_from_listing(listing, now)) entries.push_back(std::move(*entry));
+  }
+  return entries;
+}
+
+Result<std::vector<EpgEntry>> xtream_fetch_short_epg(const XtreamClient& client, uint64_t stream_id,
+                                                     const XtreamFetch& fetch) {
+  auto answer = fetch(xtream_api_url(client, "get_short_epg", "&stream_id=" + std::to_string(stream_id) + "&limit=8"),
+                      no_progress(), no_progress());
+  if (!answer) return fail(answer.error());
+  int64_t now = unix_now();
+  std::vector<Json> listings;
+  if (answer->is_object() && answer->contains("epg_listings")) listings = json_entries(answer->get("epg_listings"));
+  auto entries = collect_epg_entries(listings, now);
+  std::stable_sort(entries.begin(), entries.end(), [](const EpgEntry& a, const EpgEntry& b) { return a.start < b.start; });
+  return entries;
+}
+
+}  // namespace kerno

@@ -1,0 +1,208 @@
+#include "xtream/xtream.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "json/writer.hpp"
+#include "net/http.hpp"
+#include "text/ascii.hpp"
+#include "text/text.hpp"
+
+namespace kerno {
+
+namespace {
+
+// Unicode trimming, with a quick answer for the usual text that starts and
+// ends with a visible ASCII character.
+std::string_view trim(std::string_view text) {
+  if (text.empty()) return text;
+  auto first = static_cast<unsigned char>(text.front());
+  auto last = static_cast<unsigned char>(text.back());
+  if (first < 0x80 && last < 0x80 && !is_ascii_space(char(first)) && !is_ascii_space(char(last))) return text;
+  return trim_unicode(text);
+}
+
+bool remove_suffix(std::string& text, std::string_view ending) {
+  if (!text.ends_with(ending)) return false;
+  text.erase(text.size() - ending.size());
+  return true;
+}
+
+int64_t saturate(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (value <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(value);  // truncates toward zero
+}
+
+// A decimal floating-point number: optional sign, digits with an optional
+// fraction and exponent, or inf, infinity and nan in any case.
+std::optional<double> parse_decimal(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+  if (equals_ignoring_ascii_case(text, "inf") || equals_ignoring_ascii_case(text, "infinity")) {
+    return negative ? -HUGE_VAL : HUGE_VAL;
+  }
+  if (equals_ignoring_ascii_case(text, "nan")) return std::nan("");
+  for (char c : text) {
+    bool allowed = (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+    if (!allowed) return std::nullopt;
+  }
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (end != text.data() + text.size()) return std::nullopt;
+  if (error == std::errc::result_out_of_range) {
+    // Too large gives infinity, too small zero (from_chars leaves the value).
+    std::string copy(text);
+    value = std::strtod(copy.c_str(), nullptr);
+  } else if (error != std::errc()) {
+    return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+std::optional<simdjson::dom::element> last_member(const Json& value, std::string_view key) {
+  simdjson::dom::element element;
+  if (!value.is_object() || !value.raw(element)) return std::nullopt;
+  std::optional<simdjson::dom::element> found;
+  simdjson::dom::object object = element.get_object().value_unsafe();
+  for (auto member : object) {
+    if (member.key == key) found = member.value;
+  }
+  return found;
+}
+
+}  // namespace
+
+XtreamClient xtream_client_new(std::string_view server, std::string_view username, std::string_view password) {
+  return XtreamClient{normalize_server_url(server), std::string(trim_unicode(username)),
+                      std::string(trim_unicode(password))};
+}
+
+std::string normalize_server_url(std::string_view text) {
+  std::string url(trim_unicode(text));
+  if (url.find("://") == std::string::npos) url = "http://" + url;
+  remove_suffix(url, "/player_api.php");
+  remove_suffix(url, "/get.php");
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+std::string xtream_api_url(const XtreamClient& client, std::string_view action, std::string_view extra) {
+  std::string url = client.server;
+  url += "/player_api.php?username=";
+  url += url_encode(client.username);
+  url += "&password=";
+  url += url_encode(client.password);
+  if (!action.empty()) {
+    url += "&action=";
+    url += action;
+  }
+  url += extra;
+  return url;
+}
+
+std::string xtream_stream_url(const XtreamClient& client, std::string_view kind, std::string_view id,
+                              std::string_view extension) {
+  std::string url;
+  url.reserve(client.server.size() + kind.size() + client.username.size() + client.password.size() + id.size() +
+              extension.size() + 5);
+  url += client.server;
+  url += '/';
+  url += kind;
+  url += '/';
+  url += client.username;
+  url += '/';
+  url += client.password;
+  url += '/';
+  url += id;
+  url += '.';
+  url += extension;
+  return url;
+}
+
+std::vector<Json> json_entries(const Json& value) {
+  if (value.is_array()) return value.elements();
+  std::vector<Json> out;
+  if (!value.is_object()) return out;
+  auto members = value.members();
+  out.reserve(members.size());
+  for (auto& member : members) out.push_back(std::move(member.second));
+  return out;
+}
+
+std::string lenient_text(simdjson::dom::element member) {
+  switch (member.type()) {
+    case simdjson::dom::element_type::STRING: return std::string(trim(member.get_string().value_unsafe()));
+    case simdjson::dom::element_type::INT64: return std::to_string(member.get_int64().value_unsafe());
+    case simdjson::dom::element_type::UINT64: return std::to_string(member.get_uint64().value_unsafe());
+    case simdjson::dom::element_type::DOUBLE: {
+      std::string out;
+      JsonWriter writer(out, JsonStyle::Compact);
+      writer.f64(member.get_double().value_unsafe());
+      return out;
+    }
+    default: return {};
+  }
+}
+
+std::optional<int64_t> lenient_int(simdjson::dom::element member) {
+  switch (member.type()) {
+    case simdjson::dom::element_type::INT64: return member.get_int64().value_unsafe();
+    case simdjson::dom::element_type::UINT64: {
+      uint64_t value = member.get_uint64().value_unsafe();
+      return value > uint64_t(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
+                                                                     : int64_t(value);
+    }
+    case simdjson::dom::element_type::DOUBLE: return saturate(member.get_double().value_unsafe());
+    case simdjson::dom::element_type::STRING: {
+      auto text = trim(member.get_string().value_unsafe());
+      // The usual case: plain digits.
+      if (!text.empty() && text.size() <= 18 &&
+          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int64_t value = 0;
+        for (char c : text) value = value * 10 + (c - '0');
+        return value;
+      }
+      if (auto number = parse_decimal(text)) return saturate(*number);
+      return std::nullopt;
+    }
+    default: return std::nullopt;
+  }
+}
+
+std::string json_string_field(const Json& value, std::string_view key) {
+  auto member = last_member(value, key);
+  return member ? lenient_text(*member) : std::string();
+}
+
+std::optional<int64_t> json_int_field(const Json& value, std::string_view key) {
+  auto member = last_member(value, key);
+  return member ? lenient_int(*member) : std::nullopt;
+}
+
+bool starts_with_year(std::string_view text) {
+  return text.size() >= 4 && std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string json_year_field(const Json& value) {
+  for (std::string_view key : kYearKeys) {
+    std::string text = json_string_field(value, key);
+    if (starts_with_year(text)) return text.substr(0, 4);
+  }
+  return {};
+}
+
+std::string lookup_category_name(const Json& entry, const CategoryMap& categories) {
+  auto found = categories.find(json_string_field(entry, "category_id"));
+  return found == categories.end() ? std::string(kUncategorized) : found->second;
+}
+
+}  // namespace kerno

@@ -1,0 +1,76 @@
+#pragma once
+// The connection to an Xtream Codes server ("player_api.php" with the login
+// in the query, streams under "live", "movie" and "series"), and the lenient
+// readers every answer of such a server is read with. Providers type their
+// JSON loosely (numbers as text, text as numbers, objects where lists belong),
+// so the readers accept each form and never fail: what cannot be read gives
+// an empty text or no value, and the caller skips the entry that needed it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "json/dynamic.hpp"
+
+namespace kerno {
+
+struct XtreamClient {
+  std::string server;    // normalised base address, e.g. http://host:8080
+  std::string username;  // trimmed
+  std::string password;  // trimmed
+
+  bool operator==(const XtreamClient&) const = default;
+};
+
+// Category id text -> category name.
+using CategoryMap = std::unordered_map<std::string, std::string>;
+
+XtreamClient xtream_client_new(std::string_view server, std::string_view username, std::string_view password);
+
+// Trims, puts "http://" in front when there is no "://", drops one trailing
+// "/player_api.php", then one trailing "/get.php", then every trailing "/".
+std::string normalize_server_url(std::string_view text);
+
+// "{server}/player_api.php?username={}&password={}" (both escaped), then
+// "&action={action}" when the action is not empty, then `extra` as given.
+std::string xtream_api_url(const XtreamClient& client, std::string_view action, std::string_view extra = {});
+
+// "{server}/{kind}/{username}/{password}/{id}.{extension}", the login not
+// escaped.
+std::string xtream_stream_url(const XtreamClient& client, std::string_view kind, std::string_view id,
+                              std::string_view extension);
+
+// An array's elements in order, an object's member values in key order,
+// nothing for anything else.
+std::vector<Json> json_entries(const Json& value);
+
+// A text member trimmed, a number member as its decimal text; "" otherwise.
+std::string json_string_field(const Json& value, std::string_view key);
+// An integer, a float (truncated, saturated, NaN as 0) or a text holding a
+// decimal number; nothing otherwise.
+std::optional<int64_t> json_int_field(const Json& value, std::string_view key);
+// The first four digits of "year", "releaseDate", "release_date" or
+// "releasedate" (the first that starts with four digits); "" otherwise.
+std::string json_year_field(const Json& value);
+inline constexpr std::string_view kYearKeys[] = {"year", "releaseDate", "release_date", "releasedate"};
+// True when the text starts with four ASCII digits.
+bool starts_with_year(std::string_view text);
+// The name of the entry's "category_id", or "Uncategorized".
+std::string lookup_category_name(const Json& entry, const CategoryMap& categories);
+
+// The derived readings of an integer member: channel, season and episode
+// numbers keep the low 32 bits; stream and series ids are taken as unsigned.
+inline uint32_t low_u32(int64_t value) { return static_cast<uint32_t>(static_cast<uint64_t>(value)); }
+inline uint64_t as_id(int64_t value) { return static_cast<uint64_t>(value); }
+
+// The same readings on a member value itself (for code that walks an object
+// once instead of looking up each key).
+std::string lenient_text(simdjson::dom::element member);
+std::optional<int64_t> lenient_int(simdjson::dom::element member);
+
+inline constexpr std::string_view kUncategorized = "Uncategorized";
+
+}  // namespace kerno

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/app.hpp"
+#include "store/library.hpp"
+#include "support/app_fakes.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace kerno {
+namespace {
+
+using testing::AppHarness;
+
+struct AppEditor : ::testing::Test {
+  testing::TempDataDir dir;
+  AppHarness harness;
+  std::unique_ptr<App> app;
+
+  void start(Store store) {
+    ASSERT_TRUE(save_store(store).ok());
+    app = harness.make_app();
+    harness.jobs->jobs.clear();
+  }
+
+  void submit(PlaylistForm form) {
+    app->playlist_form = std::move(form);
+    app->playlist_editor_result(true, false, false);
+  }
+};
+
+PlaylistForm form_of(SourceKind kind) {
+  PlaylistForm form;
+  form.kind = kind;
+  return form;
+}
+
+TEST_F(AppEditor, RefusesIncompleteInputAndKeepsWhatWasTyped) {
+  start(Store{});
+  const std::filesystem::path folder = dir.path() / "folder.m3u";
+  std::filesystem::create_directory(folder);
+  struct Case {
+    const char* name;
+    PlaylistForm form;
+    const char* message;
+  };
+  auto login = [](std::string server, std::string user, std::string password) {
+    PlaylistForm form = form_of(SourceKind::Login);
+    form.server = std::move(server);
+    form.username = std::move(user);
+    form.password = std::move(password);
+    return form;
+  };
+  auto link = [](std::string url) {
+    PlaylistForm form = form_of(SourceKind::Link);
+    form.url = std::move(url);
+    return form;
+  };
+  auto file = [](std::string path) {
+    PlaylistForm form = form_of(SourceKind::File);
+    form.path = std::move(path);
+    return form;
+  };
+  const Case cases[] = {
+      {"no server", login("  ", "u", "p"), "Enter the server address from your provider."},
+      {"no password", login("  tv.example  ", "u", " "), "Enter both your username and password."},
+      {"capital scheme", link("HTTP://tv.example/list.m3u"),
+       "Paste the full link we sent you. It starts with http:// or https://"},
+      {"no scheme", link("tv.example/list.m3u"), "Paste the full link we sent you. It starts with http:// or https://"},
+      {"quotes only", file(" \"\" "), "Choose an M3U file on this computer."},
+      {"missing file", file((dir.path() / "none.m3u").string()), "That file wasn't found. Choose it again with Browse."},
+      {"a folder", file(folder.string()), "That file wasn't found. Choose it again with Browse."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    submit(c.form);
+    ASSERT_TRUE(app->playlist_form);
+    EXPECT_EQ(app->playlist_form->error, c.message);
+    EXPECT_EQ(app->playlist_form->server, c.form.server);
+    EXPECT_EQ(app->playlist_form->password, c.form.password);
+    EXPECT_EQ(app->playlist_form->url, c.form.url);
+    EXPECT_EQ(app->playlist_form->path, c.form.path);
+    EXPECT_TRUE(app->store.playlists.empty());
+  }
+}
+
+TEST_F(AppEditor, AddsPlaylistsOfEveryKindAndLoadsThem) {
+  Store store;
+  store.next_id = 5;
+  start(store);
+  const std::filesystem::path file = dir.path() / "My List.m3u";
+  std::ofstream(file) << "#EXTM3U\n";
+  struct Case {
+    const char* name;
+    PlaylistForm form;
+    Source source;
+    std::string playlist_name;
+  };
+  PlaylistForm login = form_of(SourceKind::Login);
+  login.server = " tv.example:8080/player_api.php ";
+  login.username = " joe ";
+  login.password = " secret ";
+  PlaylistForm link = form_of(SourceKind::Link);
+  link.url = "  http://  ";
+  link.name = "  Family  ";
+  PlaylistForm quoted = form_of(SourceKind::File);
+  quoted.path = " \"" + file.string() + "\" ";
+  const Case cases[] = {
+      {"login", login, XtreamSource{"http://tv.example:8080", "joe", "secret"}, "Kerno"},
+      {"bare link", link, M3uUrlSource{"http://"}, "Family"},
+      {"quoted file path", quoted, M3uFileSource{file.string()}, "My List"},
+  };
+  uint64_t expected_id = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->screen = Screen{Screen::Kind::Settings};
+    submit(c.form);
+    EXPECT_FALSE(app->playlist_form);
+    const Playlist* added = app->store.find_playlist(expected_id);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->source, c.source);
+    EXPECT_EQ(added->name, c.playlist_name);
+    EXPECT_EQ(added->added_at, harness.clock->unix);
+    EXPECT_EQ(app->store.active, expected_id);
+    EXPECT_EQ(app->screen, Screen::home());
+    EXPECT_EQ(app->toasts.back().text, "Loading “" + c.playlist_name + "”…");
+    ASSERT_TRUE(app->loading);
+    EXPECT_TRUE(load_store().find_playlist(expected_id));
+    ++expected_id;
+  }
+  // Every add loads without the cache.
+  EXPECT_EQ(harness.jobs->count(JobKind::PlaylistLoad), 3u);
+}
+
+TEST_F(AppEditor, EditingTheNameOnlyKeepsEverything) {
+  Store store;
+  Playlist playlist = testing::xtream_playlist(1, "http://tv.example", "Old");
+  playlist.account = Account{"Active", std::nullopt, "1", "0"};
+  store.playlists = {playlist, testing::link_playlist(2, "http://127.0.0.1:9/b.m3u")};
+  store.active = 2;
+  start(store);
+  save_cached_catalog(1, testing::sample_catalog(1, 0, 0));
+
+  PlaylistForm form = form_of(SourceKind::Login);
+  form.edit_id = 1;
+  form.name = "New";
+  form.server = "http://tv.example";
+  form.username = "user";
+  form.password = "pass";
+  submit(form);
+  EXPECT_EQ(app->store.find_playlist(1)->name, "New");
+  EXPECT_TRUE(app->store.find_playlist(1)->account);
+  EXPECT_EQ(app->store.active, 2u);
+  EXPECT_EQ(app->toasts.back().text, "Playlist saved");
+  EXPECT_EQ(harness.jobs->count(JobKind::PlaylistLoad), 0u);
+  EXPECT_TRUE(load_cached_catalog(1));
+
+  // Only the password changes: the account and cache go, and it loads as the active playlist.
+  form.password = "other";
+  submit(form);
+  EXPECT_FALSE(app->store.find_playlist(1)->account);
+  EXPECT_EQ(std::get<XtreamSource>(app->store.find_playlist(1)->source).password, "other");
+  EXPECT_FALSE(load_cached_catalog(1));
+  EXPECT_EQ(app->store.active, 1u);
+  EXPECT_EQ(harness.jobs->count(JobKind::PlaylistLoad), 1u);
+  EXPECT_EQ(app->toasts.back().text, "Loading “New”…");
+  EXPECT_EQ(app->toasts.back().kind, ToastKind::Info);
+
+  // A playlist deleted while its editor was open.
+  form.edit_id = 42;
+  submit(form);
+  EXPECT_EQ(app->toasts.back().text, "Playlist saved");
+  EXPECT_FALSE(app->store.find_playlist(42));
+}
+
+TEST_F(AppEditor, CancelOrDismissClosesWithoutSaving) {
+  start(Store{});
+  for (auto [cancel, close] : {std::pair{true, false}, std::pair{false, true}}) {
+    app->playlist_form = form_of(SourceKind::Link);
+    app->playlist_editor_result(false, cancel, close);
+    EXPECT_FALSE(app->playlist_form);
+  }
+  app->playlist_form = form_of(SourceKind::Link);
+  app->playlist_editor_result(false, false, false);
+  EXPECT_TRUE(app->playlist_form);
+  EXPECT_TRUE(app->store.playlists.empty());
+}
+
+TEST_F(AppEditor, DeletingTheActivePlaylistWhilePlayingStopsAndMovesOn) {
+  Store store;
+  store.playlists = {testing::link_playlist(1, "http://127.0.0.1:9/a.m3u", "First"),
+                     testing::link_playlist(2, "http://127.0.0.1:9/b.m3u", "Second")};
+  store.active = 1;
+  store.favorites = {Saved{1, Item{}, 0, ""}};
+  start(store);
+  save_cached_catalog(2, testing::sample_catalog(2, 0, 0));
+  app->now_playing = NowPlaying{};
+  app->now_playing->return_screen = Screen::browse_of(ItemKind::Movie);
+  app->screen = Screen::player();
+  app->fullscreen = true;
+  app->seek_drag = 0.5f;
+
+  app->pending_delete = 1;
+  app->delete_dialog_result(DeleteChoice::Delete, false);
+  EXPECT_FALSE(app->pending_delete);
+  EXPECT_EQ(harness.player->commands, std::vector<std::vector<std::string>>{{"stop"}});
+  EXPECT_FALSE(app->now_playing);
+  EXPECT_EQ(app->screen, Screen::browse_of(ItemKind::Movie));
+  EXPECT_FALSE(app->fullscreen);
+  EXPECT_TRUE(app->window_requests.leave_fullscreen);
+  EXPECT_FALSE(app->seek_drag);
+  EXPECT_FALSE(app->store.find_playlist(1));
+  EXPECT_TRUE(app->store.favorites.empty());
+  EXPECT_EQ(app->store.active, 2u);
+  EXPECT_EQ(app->toasts.back().text, "Removed “First”");
+
+  // The next playlist loads from its cache.
+  harness.jobs->run(JobKind::PlaylistLoad);
+  app->drain_messages();
+  ASSERT_TRUE(app->catalog);
+  EXPECT_EQ(app->catalog->live.items.size(), 2u);
+  EXPECT_FALSE(load_store().find_playlist(1));
+}
+
+TEST_F(AppEditor, DeletingAnotherPlaylistLeavesPlaybackAlone) {
+  Store store;
+  store.playlists = {testing::link_playlist(1, "http://127.0.0.1:9/a.m3u", "First"),
+                     testing::link_playlist(2, "http://127.0.0.1:9/b.m3u", "Second")};
+  store.active = 1;
+  start(store);
+  app->now_playing = NowPlaying{};
+  app->screen = Screen::player();
+  const bool was_loading = app->loading.has_value();
+
+  app->pending_delete = 2;
+  app->delete_dialog_result(DeleteChoice::None, false);
+  EXPECT_EQ(app->pending_delete, 2u);
+  app->delete_dialog_result(DeleteChoice::Delete, false);
+  EXPECT_TRUE(app->now_playing);
+  EXPECT_EQ(app->screen, Screen::player());
+  EXPECT_TRUE(harness.player->commands.empty());
+  EXPECT_EQ(app->loading.has_value(), was_loading);
+  EXPECT_EQ(app->store.active, 1u);
+  EXPECT_EQ(app->toasts.back().text, "Removed “Second”");
+
+  app->pending_delete = 1;
+  app->delete_dialog_result(DeleteChoice::Cancel, false);
+  EXPECT_FALSE(app->pending_delete);
+  EXPECT_TRUE(app->store.find_playlist(1));
+}
+
+TEST_F(AppEditor, TheUpdateWindowStaysWhileItsDownloadRuns) {
+  start(Store{});
+  harness.jobs->jobs.clear();
+  app->update = UpdateInfo{"9.9.9", "http://127.0.0.1:9/setup", "", ""};
+  app->update_dialog_result(UpdateChoice::InstallNow, false);
+  ASSERT_TRUE(app->update_download);
+  EXPECT_EQ(harness.jobs->count(JobKind::UpdateDownload), 1u);
+  app->update_dialog_result(UpdateChoice::InstallNow, false);
+  EXPECT_EQ(harness.jobs->count(JobKind::UpdateDownload), 1u);
+
+  app->update_dialog_result(UpdateChoice::None, true);
+  EXPECT_TRUE(app->update);
+  // A download whose thread never ran still ends, so the window can close.
+  harness.jobs->fail(JobKind::UpdateDownload);
+  app->drain_messages();
+  EXPECT_FALSE(app->update_download);
+  EXPECT_EQ(app->toasts.back().text, "The update couldn't be downloaded. Try again later.");
+  app->update_dialog_result(UpdateChoice::None, true);
+  EXPECT_FALSE(app->update);
+}
+
+}  // namespace
+}  // namespace kerno

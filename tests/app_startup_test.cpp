@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/app.hpp"
+#include "store/library.hpp"
+#include "support/app_fakes.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace kerno {
+namespace {
+
+using testing::AppHarness;
+using testing::link_playlist;
+
+struct StartCase {
+  const char* name;
+  std::vector<uint64_t> playlist_ids;
+  std::optional<uint64_t> active;
+  std::optional<uint64_t> expected_active;
+};
+
+TEST(AppStartup, ChoosesThePlaylistToShow) {
+  const StartCase cases[] = {
+      {"active id names a playlist", {4, 7}, 7, 7},
+      {"active id names no playlist", {4, 7}, 9, 4},
+      {"no active id", {4, 7}, std::nullopt, 4},
+      {"empty library", {}, 3, std::nullopt},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDataDir dir;
+    Store store;
+    for (uint64_t id : c.playlist_ids) store.playlists.push_back(link_playlist(id, "http://127.0.0.1:9/list.m3u"));
+    store.active = c.active;
+    ASSERT_TRUE(save_store(store).ok());
+
+    AppHarness harness;
+    auto app = harness.make_app();
+    EXPECT_EQ(app->store.active, c.expected_active);
+    EXPECT_EQ(app->loading.has_value(), c.expected_active.has_value());
+    EXPECT_EQ(harness.jobs->count(JobKind::PlaylistLoad), c.expected_active ? 1u : 0u);
+    // The update check and the first device sync start whatever the library holds.
+    EXPECT_EQ(harness.jobs->count(JobKind::UpdateCheck), 1u);
+    EXPECT_EQ(harness.jobs->count(JobKind::DeviceSync), 1u);
+    EXPECT_TRUE(app->device_sync_running);
+    EXPECT_EQ(app->screen, Screen::home());
+    EXPECT_EQ(app->player, harness.player);
+    EXPECT_FALSE(app->player_error);
+  }
+}
+
+TEST(AppStartup, StartsTheFirstLoadFromTheCache) {
+  testing::TempDataDir dir;
+  Store store;
+  store.playlists.push_back(link_playlist(2, "http://127.0.0.1:9/list.m3u"));
+  store.active = 99;
+  ASSERT_TRUE(save_store(store).ok());
+  save_cached_catalog(2, testing::sample_catalog(3, 1, 1, 1'800'000'000));
+
+  AppHarness harness;
+  auto app = harness.make_app();
+  harness.jobs->run(JobKind::PlaylistLoad);
+  app->drain_messages();
+  ASSERT_TRUE(app->catalog);
+  EXPECT_EQ(app->catalog->live.items.size(), 3u);
+  EXPECT_FALSE(app->loading);  // a fresh cache ends the load
+  EXPECT_TRUE(app->toasts.empty());
+  // The corrected active id was written back.
+  EXPECT_EQ(load_store().active, 2u);
+}
+
+TEST(AppStartup, WithoutTheBuiltInPlayerKeepsTheReason) {
+  testing::TempDataDir dir;
+  AppHarness harness;
+  AppEnv env = harness.env();
+  MpvInit seen;
+  env.start_player = [&seen](const MpvInit& init) -> Result<std::shared_ptr<BuiltinPlayer>> {
+    seen = init;
+    return fail("The built-in player couldn't start.");
+  };
+  App app(std::move(env));
+  EXPECT_FALSE(app.player);
+  EXPECT_EQ(app.player_error, "The built-in player couldn't start.");
+  EXPECT_EQ(seen.volume, Settings{}.volume);
+  EXPECT_EQ(seen.sub_scale, Settings{}.sub_scale);
+}
+
+TEST(AppStartup, ADamagedLibraryStartsEmptyAndIsKeptAside) {
+  testing::TempDataDir dir;
+  std::ofstream(dir.path() / "library.json") << "{ not json";
+  AppHarness harness;
+  auto app = harness.make_app();
+  EXPECT_TRUE(app->store.playlists.empty());
+  EXPECT_TRUE(app->store_report.damaged);
+  EXPECT_TRUE(std::filesystem::exists(app->store_report.kept_aside_as));
+}
+
+TEST(AppExit, SavesTheLibraryAndShutsThePlayerDown) {
+  testing::TempDataDir dir;
+  AppHarness harness;
+  auto app = harness.make_app();
+  app->store.settings.volume = 42;
+  app->on_exit(true);
+  EXPECT_EQ(load_store().settings.volume, 42);
+  EXPECT_EQ(harness.player->shutdowns, std::vector<bool>{true});
+  EXPECT_FALSE(app->player);
+
+  // A job still running after the window closed sends into nothing.
+  harness.jobs->run(JobKind::UpdateCheck);
+  app->drain_messages();
+  EXPECT_TRUE(app->toasts.empty());
+}
+
+}  // namespace
+}  // namespace kerno

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "m3u/m3u.hpp"
+#include "util/clock.hpp"
+
+namespace kerno {
+namespace {
+
+// The fields parse_m3u decides, for comparing whole items at once.
+struct Seen {
+  ItemKind kind;
+  std::string name;
+  std::string group;
+  std::string logo;
+  std::string url;
+  std::string year;
+  uint32_t number;
+  bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Seen& s) {
+  return out << "{" << item_kind_name(s.kind) << " name=" << s.name << " group=" << s.group << " logo=" << s.logo
+             << " url=" << s.url << " year=" << s.year << " #" << s.number << "}";
+}
+
+std::vector<Seen> all_items(const Catalog& catalog) {
+  std::vector<Seen> seen;
+  for (const Section* section : {&catalog.live, &catalog.movies, &catalog.series}) {
+    for (const Item& item : section->items) {
+      EXPECT_EQ(item.key, item.url);
+      EXPECT_TRUE(item.rating.empty() && item.plot.empty() && !item.stream_id && !item.series_id);
+      seen.push_back({item.kind, item.name, item.group, item.logo, item.url, item.year, item.number});
+    }
+  }
+  return seen;
+}
+
+constexpr ItemKind Live = ItemKind::Live;
+constexpr ItemKind Movie = ItemKind::Movie;
+constexpr ItemKind Series = ItemKind::Series;
+
+struct ParseCase {
+  const char* what;
+  std::string text;
+  std::vector<Seen> items;  // live, then movies, then series
+};
+
+TEST(M3uParse, Table) {
+  const std::string u1 = "http://h/live/u/p/1.ts";
+  const std::string u2 = "http://h/live/u/p/2.ts";
+  const ParseCase cases[] = {
+      {"empty text", "", {}},
+      {"header only", "#EXTM3U\n", {}},
+      {"a full entry",
+       "#EXTM3U\n#EXTINF:-1 tvg-id=\"x\" tvg-name=\"One\" tvg-logo=\"http://l/1.png\" group-title=\"News\",One HD\n" + u1,
+       {{Live, "One HD", "News", "http://l/1.png", u1, "", 1}}},
+      {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF#EXTINF:-1,A\n" + u1, {{Live, "A", "Uncategorized", "", u1, "", 1}}},
+      {"CR LF lines", "#EXTM3U\r\n#EXTINF:-1 group-title=\"G\",A\r\n" + u1 + "\r\n",
+       {{Live, "A", "G", "", u1, "", 1}}},
+      {"CR alone does not break lines", "#EXTINF:-1,A\r" + u1 + "\r", {}},
+      {"the same address twice leaves no trace",
+       "#EXTINF:-1,A\n" + u1 + "\n#EXTINF:-1 group-title=\"X\",B\n" + u1 + "\n#EXTINF:-1,C\n" + u2,
+       {{Live, "A", "Uncategorized", "", u1, "", 1}, {Live, "C", "Uncategorized", "", u2, "", 2}}},
+      {"the second of two EXTINF lines applies",
+       "#EXTINF:-1 group-title=\"G1\" tvg-logo=\"L1\",First\n#EXTINF:-1,Second\n" + u1,
+       {{Live, "Second", "Uncategorized", "", u1, "", 1}}},
+      {"plain words discard the entry", "#EXTINF:-1 group-title=\"G\",A\nsome words\n" + u1,
+       {{Live, "1", "Uncategorized", "", u1, "", 1}}},
+      {"option lines keep the entry", "#EXTINF:-1 group-title=\"G\",A\n#EXTVLCOPT:http-user-agent=x\n" + u1,
+       {{Live, "A", "G", "", u1, "", 1}}},
+      {"EXTGRP sets a missing group", "#EXTINF:-1,A\n#EXTGRP: Sport \n" + u1, {{Live, "A", "Sport", "", u1, "", 1}}},
+      {"EXTGRP keeps a given group", "#EXTINF:-1 group-title=\"News\",A\n#EXTGRP:Sport\n" + u1,
+       {{Live, "A", "News", "", u1, "", 1}}},
+      {"EXTGRP without an entry does nothing", "#EXTGRP:Sport\n" + u1, {{Live, "1", "Uncategorized", "", u1, "", 1}}},
+      {"comma inside a quoted value",
+       "#EXTINF:-1 tvg-name=\"Foo, Bar\" group-title=\"News\",Foo News\n" + u1,
+       {{Live, "Foo News", "News", "", u1, "", 1}}},
+      {"tvg-name when there is no title", "#EXTINF:-1 tvg-name=\"Foo, Bar\" group-title=\"News\",\n" + u1,
+       {{Live, "Foo, Bar", "News", "", u1, "", 1}}},
+      {"keys in capitals count, underscores do not",
+       "#EXTINF:-1 GROUP-TITLE=\"Big\",A\n" + u1 + "\n#EXTINF:-1 group_title=\"Low\",B\n" + u2,
+       {{Live, "A", "Big", "", u1, "", 1}, {Live, "B", "Uncategorized", "", u2, "", 2}}},
+      {"a later logo key wins", "#EXTINF:-1 tvg-logo=\"L1\" logo=\"L2\",A\n" + u1, {{Live, "A", "Uncategorized", "L2", u1, "", 1}}},
+      {"values are trimmed", "#EXTINF:-1 group-title=\"  News \u00a0\" tvg-logo=\" L \",  A  \n" + u1,
+       {{Live, "A", "News", "L", u1, "", 1}}},
+      {"an unclosed quote ends the attributes and hides the title",
+       "#EXTINF:-1 group-title=\"G\" tvg-logo=\"L,A\n" + u1, {{Live, "1", "G", "", u1, "", 1}}},
+      {"a line that is only #EXTINF", "#EXTINF\n" + u1, {{Live, "1", "Uncategorized", "", u1, "", 1}}},
+      {"an address line alone", "http://h/live/u/p/123.ts", {{Live, "123", "Uncategorized", "", "http://h/live/u/p/123.ts", "", 1}}},
+      {"indented lines are trimmed", "  #EXTINF:-1,A  \n\t" + u1 + " \n", {{Live, "A", "Uncategorized", "", u1, "", 1}}},
+      {"the file extension decides",
+       "http://h/movies/My_Film-2019.mkv",
+       {{Movie, "My Film 2019", "Uncategorized", "", "http://h/movies/My_Film-2019.mkv", "2019", 1}}},
+      {"a series group makes a video file a series",
+       "#EXTINF:-1 group-title=\"Séries TV\",\nhttp://h/movies/My_Film-2019.mkv",
+       {{Series, "My Film 2019", "Séries TV", "", "http://h/movies/My_Film-2019.mkv", "2019", 1}}},
+      {"SÉRIES in capitals is lower-cased first",
+       "#EXTINF:-1 group-title=\"SÉRIES\",E\nhttp://h/a.MP4",
+       {{Series, "E", "SÉRIES", "", "http://h/a.MP4", "", 1}}},
+      {"/movie/ anywhere makes a movie", "#EXTINF:-1,M\nhttp://h/x.ts?path=/Movie/1",
+       {{Movie, "M", "Uncategorized", "", "http://h/x.ts?path=/Movie/1", "", 1}}},
+      {"/series/ makes a series", "#EXTINF:-1,S\nhttp://h/series/u/p/9.ts",
+       {{Series, "S", "Uncategorized", "", "http://h/series/u/p/9.ts", "", 1}}},
+      {"an extension after the query does not count", "#EXTINF:-1,L\nhttp://h/play?f=a.mp4",
+       {{Live, "L", "Uncategorized", "", "http://h/play?f=a.mp4", "", 1}}},
+      {"numbers count per kind",
+       "#EXTINF:-1,L1\n" + u1 + "\n#EXTINF:-1,M1\nhttp://h/movie/u/p/5.mp4\n#EXTINF:-1,L2\n" + u2,
+       {{Live, "L1", "Uncategorized", "", u1, "", 1},
+        {Live, "L2", "Uncategorized", "", u2, "", 2},
+        {Movie, "M1", "Uncategorized", "", "http://h/movie/u/p/5.mp4", "", 1}}},
+      {"names from addresses",
+       "http://h/a/b/\nhttp://h/x/.hidden\nhttp://h/x/a.b.c?q=1#f\nhttp://h/",
+       {{Live, "b", "Uncategorized", "", "http://h/a/b/", "", 1},
+        {Live, "", "Uncategorized", "", "http://h/x/.hidden", "", 2},
+        {Live, "a.b", "Uncategorized", "", "http://h/x/a.b.c?q=1#f", "", 3},
+        {Live, "h", "Uncategorized", "", "http://h/", "", 4}}},
+      {"lines without :// are not addresses", "#EXTINF:-1,A\nrtmp:/broken\n" + u1, {{Live, "1", "Uncategorized", "", u1, "", 1}}},
+  };
+  for (const auto& c : cases) {
+    Catalog catalog = parse_m3u(c.text);
+    EXPECT_EQ(all_items(catalog), c.items) << c.what;
+  }
+}
+
+TEST(M3uParse, YearsFromNames) {
+  const struct {
+    const char* name;
+    const char* year;
+  } cases[] = {
+      {"Film.2019.1080p", ""}, {"Old Film (1919)", ""}, {"Film [2101]", ""}, {"2020", "2020"},
+      {"A 12019 B", ""},       {"Film (2021) 1999", "2021"}, {"[1920]", "1920"}, {"X 2100", "2100"},
+  };
+  for (const auto& c : cases) {
+    Catalog catalog = parse_m3u(std::string("#EXTINF:-1,") + c.name + "\nhttp://h/1.ts");
+    ASSERT_EQ(catalog.live.items.size(), 1u) << c.name;
+    EXPECT_EQ(catalog.live.items[0].year, c.year) << c.name;
+  }
+}
+
+TEST(M3uParse, SectionsAreBuiltAndSearchNamesFilled) {
+  int64_t before = unix_now();
+  Catalog catalog = parse_m3u(
+      "#EXTM3U\n#EXTINF:-1 group-title=\"Sport\",ΟΔΟΣ Ärzte\nhttp://h/1.ts\n"
+      "#EXTINF:-1 group-title=\"News\",B\nhttp://h/2.ts\n"
+      "#EXTINF:-1 group-title=\"Sport\",C\nhttp://h/3.ts\n#EXTINF:-1,D\nhttp://h/4.ts\n");
+  EXPECT_GE(catalog.fetched_at, before);
+  EXPECT_LE(catalog.fetched_at, unix_now());
+  EXPECT_EQ(catalog.live.groups, (std::vector<std::string>{"Sport", "News", "Uncategorized"}));
+  EXPECT_EQ(catalog.live.counts, (std::vector<uint64_t>{2, 1, 1}));
+  EXPECT_EQ(catalog.live.items[0].search_name, "οδος ärzte");
+  EXPECT_EQ(catalog.live.items[1].search_name, "b");
+  EXPECT_TRUE(catalog.movies.items.empty() && catalog.movies.groups.empty());
+
+  Catalog empty = parse_m3u("#EXTM3U\n");
+  EXPECT_GE(empty.fetched_at, before);
+  EXPECT_EQ(empty.item_count(), 0u);
+}
+
+// Large playlists are read in parts on several threads; the result must be
+// the one a single pass gives.
+TEST(M3uParse, LargePlaylistReadInPartsKeepsOrderNumbersAndDuplicates) {
+  std::string text = "#EXTM3U\n";
+  std::string lone_text = "#EXTM3U\n";
+  const int entries = 60000;
+  for (int i = 0; i < entries; ++i) {
+    // Every 7th address repeats an earlier one; every 5th entry is a movie.
+    int id = (i % 7 == 6) ? i / 2 : i;
+    std::string kind = (i % 5 == 0) ? "movie" : "live";
+    text += "#EXTINF:-1 tvg-logo=\"http://logo.example/" + std::string(40, 'x') + ".png\" group-title=\"G" +
+            std::to_string(i % 13) + "\",Name " + std::to_string(i) + "\n#EXTVLCOPT:x=y\nhttp://h/" + kind +
+            "/u/p/" + std::to_string(id) + ".ts\n";
+  }
+  ASSERT_GT(text.size(), 8u << 20);  // large enough to be read in parts
+  Catalog catalog = parse_m3u(text);
+
+  std::set<std::string> urls;
+  uint32_t live = 0, movies = 0;
+  for (const Section* section : {&catalog.live, &catalog.movies}) {
+    for (const Item& item : section->items) {
+      EXPECT_TRUE(urls.insert(item.url).second) << item.url;
+      EXPECT_EQ(item.number, item.kind == ItemKind::Live ? ++live : ++movies);
+    }
+  }
+  // Walk the expected accepted entries in text order.
+  std::set<int> ids;
+  std::vector<std::string> expected_live_names;
+  for (int e = 0; e < entries; ++e) {
+    int id = (e % 7 == 6) ? e / 2 : e;
+    std::string kind = (e % 5 == 0) ? "movie" : "live";
+    if (!urls.count("http://h/" + kind + "/u/p/" + std::to_string(id) + ".ts")) ADD_FAILURE() << e;
+    if (kind == "live" && ids.insert(id).second) expected_live_names.push_back("Name " + std::to_string(e));
+  }
+  std::vector<std::string> live_names;
+  for (const Item& item : catalog.live.items) live_names.push_back(item.name);
+  EXPECT_EQ(live_names, expected_live_names);
+}
+
+}  // namespace
+}  // namespace kerno

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "net/http.hpp"
+#include "support/fake_provider.hpp"
+
+namespace kerno {
+namespace {
+
+using testing::FakeAnswer;
+using testing::FakeProvider;
+using testing::RawServer;
+using namespace std::chrono_literals;
+
+struct Progress {
+  std::vector<uint64_t> totals;
+  std::vector<uint64_t> blocks;
+  ByteCallback total() {
+    return [this](uint64_t n) { totals.push_back(n); };
+  }
+  ByteCallback bytes() {
+    return [this](uint64_t n) { blocks.push_back(n); };
+  }
+  uint64_t received() const {
+    uint64_t sum = 0;
+    for (uint64_t n : blocks) sum += n;
+    return sum;
+  }
+};
+
+Result<std::string> get(const std::string& address, Progress& progress, uint64_t limit = kTextByteLimit,
+                        std::chrono::milliseconds timeout = 10s) {
+  net_global_init();
+  return http_get(address, limit, timeout, progress.total(), progress.bytes());
+}
+
+std::string pattern_body(size_t size) {
+  std::string body(size, '\0');
+  for (size_t i = 0; i < size; ++i) body[i] = static_cast<char>('a' + (i * 7) % 26);
+  return body;
+}
+
+TEST(NetHttp, ErrorStatusesGiveTheirSentences) {
+  FakeProvider provider;
+  struct Case {
+    int status;
+    std::string sentence;
+  };
+  const std::vector<Case> cases = {
+      {401, "The provider refused access (HTTP 401). Check your login details and that your subscription is active."},
+      {403, "The provider refused access (HTTP 403). Check your login details and that your subscription is active."},
+      {404, "Nothing was found at that address (HTTP 404). Check the address with your provider."},
+      {429, "The provider is limiting requests right now (HTTP 429). Wait a minute and try again."},
+      {500, "The provider's server had a problem (HTTP 500). Try again later."},
+      {503, "The provider's server had a problem (HTTP 503). Try again later."},
+      {599, "The provider's server had a problem (HTTP 599). Try again later."},
+      {400, "The server answered with an error (HTTP 400)."},
+      {402, "The server answered with an error (HTTP 402)."},
+      {430, "The server answered with an error (HTTP 430)."},
+      {600, "The server answered with an error (HTTP 600)."},
+  };
+  for (const Case& c : cases) {
+    std::string path = "/status/" + std::to_string(c.status);
+    provider.set_path(path, testing::json_answer("{\"error\":true}", c.status));
+    Progress progress;
+    auto result = get(provider.url(path), progress);
+    ASSERT_FALSE(result.ok()) << c.status;
+    EXPECT_EQ(result.error(), c.sentence);
+    EXPECT_TRUE(progress.blocks.empty()) << "the body of an error answer is not read";
+  }
+  // Statuses below 400 are successes, whatever their body.
+  provider.set_path("/status/204", testing::json_answer("", 204));
+  Progress progress;
+  auto empty = get(provider.url("/status/204"), progress);
+  ASSERT_TRUE(empty.ok()) << empty.error();
+  EXPECT_EQ(*empty, "");
+}
+
+TEST(NetHttp, SendsTheClientHeaders) {
+  FakeProvider provider;
+  provider.set_path("/x", testing::json_answer("ok"));
+  Progress progress;
+  ASSERT_TRUE(get(provider.url("/x"), progress).ok());
+  auto seen = provider.requests().at(0);
+  EXPECT_EQ(seen.headers["user-agent"], std::string(kUserAgent));
+  EXPECT_EQ(kUserAgent.size(), 111u);
+  EXPECT_EQ(seen.headers["accept"], "*/*");
+  EXPECT_EQ(seen.headers["accept-encoding"], "gzip");
+}
+
+TEST(NetHttp, ReportsTheTotalOnlyForAUsablePlainLength) {
+  struct Case {
+    std::string headers;
+    std::optional<uint64_t> total;
+  };
+  const std::string body(42, 'x');
+  const std::vector<Case> cases = {
+      {"Content-Length: 42\r\n", 42},
+      {"Content-Length: +42\r\n", 42},
+      {"Content-Length:   42  \r\n", 42},
+      {"Content-Length: 42\r\nContent-Encoding: IDENTITY\r\n", 42},
+      {"Content-Length: 4 2\r\n", std::nullopt},
+      {"Connection: close\r\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    RawServer server("HTTP/1.1 200 OK\r\n" + c.headers + "Connection: close\r\n\r\n" + body);
+    Progress progress;
+    auto result = get(server.url(), progress);
+    ASSERT_TRUE(result.ok()) << c.headers << result.error();
+    EXPECT_FALSE(result->empty()) << c.headers;
+    EXPECT_EQ(progress.received(), result->size());
+    if (c.total) {
+      EXPECT_EQ(progress.totals, std::vector<uint64_t>{*c.total}) << c.headers;
+    } else {
+      EXPECT_TRUE(progress.totals.empty()) << c.headers;
+    }
+  }
+}
+
+TEST(NetHttp, LengthsTheClientCannotUse) {
+  // Too many digits: read as a body of unknown size.
+  RawServer huge("HTTP/1.1 200 OK\r\nContent-Length: 123456789012345678901234\r\nConnection: close\r\n\r\nhello");
+  Progress progress;
+  auto result = get(huge.url(), progress);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(*result, "hello");
+  EXPECT_TRUE(progress.totals.empty());
+
+  // A negative length is refused by the HTTP client before any body.
+  RawServer negative("HTTP/1.1 200 OK\r\nContent-Length: -42\r\nConnection: close\r\n\r\nhello");
+  auto refused = get(negative.url("/get.php?username=u&password=pw"), progress);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_TRUE(refused.error().starts_with("Couldn't reach the server. Check the address and your internet connection. (http://127.0.0.1:"))
+      << refused.error();
+  EXPECT_NE(refused.error().find("/get.php?username=u&password=***: "), std::string::npos) << refused.error();
+}
+
+TEST(NetHttp, GzipBodiesAreDecodedAndCountedDecoded) {
+  FakeProvider provider;
+  FakeAnswer answer;
+  answer.body = pattern_body(300'000);
+  answer.gzip = true;
+  provider.set_path("/gz", answer);
+  Progress progress;
+  auto result = get(provider.url("/gz"), progress);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(*result, answer.body);
+  EXPECT_TRUE(progress.totals.empty()) << "the length of a compressed body is not the body's size";
+  EXPECT_EQ(progress.received(), answer.body.size());
+}
+
+TEST(NetHttp, BodiesAreCutAtTheLimitWithoutError) {
+  FakeProvider provider;
+  provider.set_path("/big", testing::json_answer(pattern_body(9'000'000)));
+  Progress progress;
+  auto result = get(provider.url("/big"), progress, kImageByteLimit);
+  ASSERT_TRUE(result.ok()) << result.error();
+  ASSERT_EQ(result->size(), kImageByteLimit);
+  EXPECT_EQ(*result, pattern_body(9'000'000).substr(0, kImageByteLimit));
+  EXPECT_EQ(progress.totals, std::vector<uint64_t>{9'000'000});
+  EXPECT_EQ(progress.received(), kImageByteLimit);
+  for (uint64_t block : progress.blocks) EXPECT_LE(block, kReadBlock);
+
+  Progress none;
+  auto empty = get(provider.url("/big"), none, 0);
+  ASSERT_TRUE(empty.ok()) << empty.error();
+  EXPECT_EQ(*empty, "");
+  EXPECT_TRUE(none.blocks.empty());
+}
+
+TEST(NetHttp, ReadTimeoutAppliesPerReadNotToTheWholeBody) {
+  FakeProvider provider;
+  FakeAnswer trickle;
+  trickle.body = pattern_body(6'000);
+  trickle.chunk = 1'000;
+  trickle.pause = 300ms;  // six pieces: longer in total than the timeout
+  provider.set_path("/trickle", trickle);
+  FakeAnswer stalled;
+  stalled.body = pattern_body(10'000);
+  stalled.stall_after = 2'000;
+  provider.set_path("/stall", stalled);
+
+  Progress progress;
+  auto slow = get(provider.url("/trickle"), progress, kTextByteLimit, 1s);
+  ASSERT_TRUE(slow.ok()) << slow.error();
+  EXPECT_EQ(*slow, trickle.body);
+
+  Progress partial;
+  auto stall = get(provider.url("/stall"), partial, kTextByteLimit, 1s);
+  ASSERT_FALSE(stall.ok());
+  EXPECT_TRUE(stall.error().starts_with("The download was interrupted (")) << stall.error();
+}
+
+TEST(NetHttp, StallBeforeTheAnswerIsUnreachable) {
+  RawServer silent("", 3s);
+  Progress progress;
+  auto result = get(silent.url("/player_api.php?username=u&password=secret"), progress, kTextByteLimit, 1s);
+  ASSERT_FALSE(result.ok());
+  EXPECT_TRUE(result.error().starts_with("Couldn't reach the server. Check the address and your internet connection. ("))
+      << result.error();
+  EXPECT_NE(result.error().find("Timeout"), std::string::npos) << result.error();
+  EXPECT_EQ(result.error().find("secret"), std::string::npos) << result.error();
+}
+
+TEST(NetHttp, UnreachableSentenceNamesTheAddressWithoutThePassword) {
+  int closed_port;
+  {
+    FakeProvider gone;
+    closed_port = gone.port();
+  }
+  std::string address = "http://127.0.0.1:" + std::to_string(closed_port) +
+                        "/player_api.php?username=joe&password=s3cret&action=get_live_streams";
+  Progress progress;
+  auto result = get(address, progress);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(),
+            "Couldn't reach the server. Check the address and your internet connection. (http://127.0.0.1:" +
+                std::to_string(closed_port) +
+                "/player_api.php?username=joe&password=***&action=get_live_streams: Connection Failed: " +
+                result.error().substr(result.error().find("Connection Failed: ") + 19));
+  EXPECT_EQ(result.error().find("s3cret"), std::string::npos);
+}
+
+TEST(NetHttp, OnlyHttpAndHttpsAreFetchedAndRedirectsAreBounded) {
+  FakeProvider provider;
+  provider.set_path("/end", testing::json_answer("arrived"));
+  for (int i = 1; i <= 9; ++i) {
+    std::string next = i == 1 ? "/end" : "/hop" + std::to_string(i - 1);
+    provider.set_path("/hop" + std::to_string(i), testing::redirect_answer(provider.url(next)));
+  }
+  provider.set_path("/to-file", testing::redirect_answer("file:///etc/passwd"));
+
+  Progress progress;
+  auto eight = get(provider.url("/hop8"), progress);
+  ASSERT_TRUE(eight.ok()) << eight.error();
+  EXPECT_EQ(*eight, "arrived");
+
+  auto nine = get(provider.url("/hop9"), progress);
+  ASSERT_FALSE(nine.ok());
+  EXPECT_NE(nine.error().find("Too Many Redirects"), std::string::npos) << nine.error();
+
+  for (std::string address : {std::string("file:///etc/passwd"), provider.url("/to-file")}) {
+    auto refused = get(address, progress);
+    ASSERT_FALSE(refused.ok()) << address;
+    EXPECT_TRUE(refused.error().starts_with("Couldn't reach the server.")) << refused.error();
+    EXPECT_NE(refused.error().find("Unknown Scheme"), std::string::npos) << refused.error();
+  }
+}
+
+TEST(NetHttp, ProxySettingsFromTheEnvironmentAreIgnored) {
+  FakeProvider provider;
+  provider.set_path("/direct", testing::json_answer("direct"));
+  ::setenv("http_proxy", "http://127.0.0.1:1", 1);
+  ::setenv("HTTP_PROXY", "http://127.0.0.1:1", 1);
+  ::setenv("ALL_PROXY", "http://127.0.0.1:1", 1);
+  Progress progress;
+  auto result = get(provider.url("/direct"), progress);
+  ::unsetenv("http_proxy");
+  ::unsetenv("HTTP_PROXY");
+  ::unsetenv("ALL_PROXY");
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(*result, "direct");
+}
+
+TEST(NetHttp, JsonAndTextReading) {
+  FakeProvider provider;
+  provider.set_path("/html", testing::json_answer("<html><body>Welcome</body></html>"));
+  provider.set_path("/trailing", testing::json_answer("{} x"));
+  provider.set_path("/json", testing::json_answer(" {\"b\":1,\"a\":2} "));
+  provider.set_path("/latin1", testing::json_answer("caf\xE9 ok"));
+  const std::string unreadable = "The server sent a response the app couldn't read. Check the server address.";
+  for (std::string path : {"/html", "/trailing"}) {
+    auto result = http_get_json(provider.url(path), no_progress(), no_progress());
+    ASSERT_FALSE(result.ok()) << path;
+    EXPECT_EQ(result.error(), unreadable);
+  }
+  auto json = http_get_json(provider.url("/json"), no_progress(), no_progress());
+  ASSERT_TRUE(json.ok()) << json.error();
+  EXPECT_EQ(json->dump(), "{\"a\":2,\"b\":1}");
+  auto missing = http_get_json(provider.url("/nothing"), no_progress(), no_progress());
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "Nothing was found at that address (HTTP 404). Check the address with your provider.");
+
+  auto text = http_get_text(provider.url("/latin1"), no_progress(), no_progress());
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(*text, "caf\xEF\xBF\xBD ok");
+}
+
+TEST(NetHttp, UrlEncodeKeepsOnlyUnreservedBytes) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a b&c", "a%20b%26c"},
+      {"A-Z_0.9~", "A-Z_0.9~"},
+      {"\xC3\xA9", "%C3%A9"},
+      {"a@b/c?d=e+f", "a%40b%2Fc%3Fd%3De%2Bf"},
+      {"", ""},
+  };
+  for (const auto& [text, encoded] : cases) EXPECT_EQ(url_encode(text), encoded) << text;
+}
+
+TEST(NetHttp, RedactAddressHidesCredentials) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"http://h/player_api.php?username=u&password=p%26q&action=x",
+       "http://h/player_api.php?username=u&password=***&action=x"},
+      {"http://h/get.php?password=abc", "http://h/get.php?password=***"},
+      {"http://h:8080/live/joe/pw/123.ts", "http://h:8080/live/***/***/123.ts"},
+      {"http://h/movie/joe/pw/9.mkv", "http://h/movie/***/***/9.mkv"},
+      {"http://h/series/joe/pw/77.mp4", "http://h/series/***/***/77.mp4"},
+      {"http://h/mypassword=x", "http://h/mypassword=x"},
+      {"http://h/live.m3u8", "http://h/live.m3u8"},
+  };
+  for (const auto& [address, shown] : cases) EXPECT_EQ(redact_address(address), shown);
+}
+
+TEST(NetHttp, ServiceRequests) {
+  FakeProvider service;
+  set_service_base_url(service.base());
+  service.set_path("/api/device/status", testing::json_answer("{\"code\":\"AB12\"}"));
+  service.set_path("/api/device/register", testing::json_answer("{\"ok\":true}"));
+  service.set_path("/denied", testing::json_answer("{}", 401));
+  service.set_path("/huge", testing::json_answer("\"" + std::string(kServiceByteLimit - 1, 'x') + "\""));
+  service.set_path("/html", testing::json_answer("<html>"));
+
+  auto status = service_get(service.url("/api/device/status"), "s3cret");
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_EQ(status->get("code").as_string(), "AB12");
+  auto posted = service_post(service.url("/api/device/register"), "{\"guid\":\"g\"}");
+  ASSERT_TRUE(posted.ok()) << posted.error();
+  EXPECT_TRUE(posted->get("ok").as_bool());
+
+  auto seen = service.requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].headers["authorization"], "Bearer s3cret");
+  EXPECT_EQ(seen[0].headers["accept"], "application/json");
+  EXPECT_EQ(seen[0].headers.count("content-type"), 0u);
+  EXPECT_EQ(seen[1].method, "POST");
+  EXPECT_EQ(seen[1].headers["content-type"], "application/json");
+  EXPECT_EQ(seen[1].headers.count("authorization"), 0u);
+  EXPECT_EQ(seen[1].body, "{\"guid\":\"g\"}");
+
+  auto denied = service_get(service.url("/denied"), "x");
+  ASSERT_FALSE(denied.ok());
+  EXPECT_EQ(denied.error(), "The pairing service answered HTTP 401.");
+  for (std::string path : {"/huge", "/html"}) {
+    auto odd = service_get(service.url(path), "x");
+    ASSERT_FALSE(odd.ok()) << path;
+    EXPECT_EQ(odd.error(), "The pairing service sent an unexpected answer.");
+  }
+
+  int closed_port;
+  {
+    FakeProvider gone;
+    closed_port = gone.port();
+  }
+  set_service_base_url("https://pairing.example");
+  auto unreachable = service_get("http://127.0.0.1:" + std::to_string(closed_port) + "/api/device/status", "x");
+  ASSERT_FALSE(unreachable.ok());
+  EXPECT_TRUE(unreachable.error().starts_with("Couldn't reach pairing.example (http://127.0.0.1:")) << unreachable.error();
+  EXPECT_TRUE(unreachable.error().ends_with(").")) << unreachable.error();
+}
+
+}  // namespace
+}  // namespace kerno

@@ -1,0 +1,85 @@
+#pragma once
+// Stand-ins for what the application object is given from outside: a clock
+// the test moves, a job runner that keeps jobs until the test runs them, and
+// a built-in player that records commands.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/environment.hpp"
+
+namespace kerno::testing {
+
+class ManualClock final : public AppClock {
+ public:
+  int64_t unix = 1'800'000'000;
+  MonotonicTime instant = MonotonicTime(std::chrono::hours(1000));
+
+  int64_t unix_seconds() const override { return unix; }
+  MonotonicTime monotonic() const override { return instant; }
+  void advance(std::chrono::seconds by) {
+    unix += by.count();
+    instant += by;
+  }
+};
+
+class QueuedJobs final : public JobRunner {
+ public:
+  struct Job {
+    JobKind kind;
+    std::function<void()> body;
+    std::function<void()> on_failure;
+  };
+
+  void start(JobKind kind, std::function<void()> body, std::function<void()> on_failure) override {
+    jobs.push_back({kind, std::move(body), std::move(on_failure)});
+  }
+  size_t count(JobKind kind) const;
+  // Runs (or fails) every queued job of the kind on this thread, in order.
+  void run(JobKind kind);
+  void fail(JobKind kind);
+  void drop(JobKind kind);
+
+  std::vector<Job> jobs;
+
+ private:
+  std::vector<Job> take(JobKind kind);
+};
+
+class RecordingPlayer final : public BuiltinPlayer {
+ public:
+  void command(const std::vector<std::string>& words) override { commands.push_back(words); }
+  void set_pause(bool paused) override { pauses.push_back(paused); }
+  void shutdown(bool gl_context_current) override { shutdowns.push_back(gl_context_current); }
+
+  std::vector<std::vector<std::string>> commands;
+  std::vector<bool> pauses;
+  std::vector<bool> shutdowns;
+};
+
+struct AppHarness {
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  std::shared_ptr<QueuedJobs> jobs = std::make_shared<QueuedJobs>();
+  std::shared_ptr<RecordingPlayer> player = std::make_shared<RecordingPlayer>();
+  int repaints = 0;
+
+  // With the built-in player, no vendor service and a fixed secret.
+  AppEnv env();
+  std::unique_ptr<App> make_app();
+};
+
+// Playlists for tests.
+Playlist xtream_playlist(uint64_t id, const std::string& server, const std::string& name = "TV");
+Playlist link_playlist(uint64_t id, const std::string& url, const std::string& name = "Link");
+Playlist file_playlist(uint64_t id, const std::string& path, const std::string& name = "File");
+
+// A catalogue with the given numbers of live channels, movies and series,
+// in groups "G0", "G1", ...; movie i is rated i when `rated`.
+Catalog sample_catalog(size_t live, size_t movies, size_t series, int64_t fetched_at = 0, bool rated = false);
+
+}  // namespace kerno::testing
