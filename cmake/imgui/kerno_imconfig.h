@@ -10,3 +10,10 @@
 #define IMGUI_ENABLE_FREETYPE
 
 #define IMGUI_DISABLE_OBSOLETE_FUNCTIONS
+
+// Fonts are baked on a worker thread while the interface thread draws. The
+// debug tools' allocation hook would make every allocation of that worker
+// write into the interface thread's context; without the tools, baking an
+// atlas touches no context at all. (The metrics and debug log windows go
+// with them; the program shows neither.)
+#define IMGUI_DISABLE_DEBUG_TOOLS

@@ -2,12 +2,11 @@
 // application object.
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "shell/assets.hpp"
 #include "shell/window_shell.hpp"
+#include "util/process_end.hpp"
 #include "util/test_report.hpp"
 
 namespace {
@@ -43,9 +42,6 @@ int main() {
   const int status = kerno::shell::run(options, create_app);
   kerno::test_report::event("exit");
 
-  // Background jobs are never waited for. Ending here without running static
-  // destructors keeps a job still in flight from touching torn-down globals
-  // (the library was saved by the application's on_exit).
-  std::fflush(nullptr);
-  std::quick_exit(status);
+  // Jobs still in flight are abandoned, not waited for.
+  kerno::end_process(status);
 }

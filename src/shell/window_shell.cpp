@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <optional>
 
 #include <GLFW/glfw3.h>
@@ -49,17 +50,37 @@ void set_window_icon(GLFWwindow* window, std::span<const unsigned char> png) {
   glfwSetWindowIcon(window, 1, &image);
 }
 
-// Bakes the font atlas and replaces the texture. The atlas's input copies of
-// the font files and its pixels are freed after the upload (well over 100 MB
-// with many sizes); a later rebuild adds the fonts again.
-void rebuild_fonts(FontLibrary& fonts) {
+// Puts a bake in use and returns its atlas, which the toolkit must draw with
+// from now on (the previous one is gone).
+ImFontAtlas* take_fonts(FontLibrary& fonts, std::unique_ptr<BakedFonts> baked) {
+  if (!baked->complete) std::fputs("Kerno: the fonts could not be built; using the default font\n", stderr);
+  return fonts.install(std::move(baked));
+}
+
+// Once the texture holds the atlas, its input copies of the font files and its
+// pixels are no longer needed: well over 100 MB with many sizes (a later bake
+// adds the fonts again).
+void free_atlas_inputs(ImFontAtlas& atlas) {
+  atlas.ClearInputData();
+  atlas.ClearTexData();
+}
+
+// Switches the toolkit to a new bake between two frames.
+void switch_fonts(FontLibrary& fonts, std::unique_ptr<BakedFonts> baked) {
   ImGuiIO& io = ImGui::GetIO();
+  io.Fonts = take_fonts(fonts, std::move(baked));
   io.FontDefault = nullptr;  // the atlas's first font
-  if (!fonts.build(*io.Fonts)) std::fputs("Kerno: the fonts could not be built; using the default font\n", stderr);
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   ImGui_ImplOpenGL3_CreateFontsTexture();
-  io.Fonts->ClearInputData();
-  io.Fonts->ClearTexData();
+  free_atlas_inputs(*io.Fonts);
+}
+
+std::future<std::unique_ptr<BakedFonts>> start_bake(FontBakeRequest request, RepaintHandle repainter) {
+  return std::async(std::launch::async, [request = std::move(request), repainter = std::move(repainter)] {
+    std::unique_ptr<BakedFonts> baked = bake_fonts(request);
+    if (repainter) repainter->request_repaint();
+    return baked;
+  });
 }
 
 std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a, std::optional<Clock::time_point> b) {
@@ -92,6 +113,12 @@ void draw_frame(GLFWwindow* window) {
 void FrameContext::close_window() const { glfwSetWindowShouldClose(window, GLFW_TRUE); }
 
 int run(const WindowOptions& options, const ApplicationFactory& factory) {
+  // Baking the fonts takes about as long as opening the window and its
+  // OpenGL context: do both at once. The atlas needs neither.
+  FontLibrary fonts;
+  fonts.configure(options.fonts);
+  std::future<std::unique_ptr<BakedFonts>> baking = start_bake(*fonts.take_bake_request(), nullptr);
+
   glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "Kerno: GLFW error %d: %s\n", code, text); });
   if (!glfwInit()) {
     std::fputs("Kerno: the window system could not be started\n", stderr);
@@ -117,7 +144,8 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   install_event_callbacks(window);
 
   IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
+  // The context draws with the atlases the FontLibrary owns.
+  ImGui::CreateContext(take_fonts(fonts, baking.get()));
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // window positions are not kept between runs
   io.LogFilename = nullptr;
@@ -126,11 +154,12 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   ImGui::StyleColorsDark();
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 330");
-  // Made now, so the backend never builds the atlas by itself after its input was freed.
+  // Made now (with the font texture), so the backend never builds the atlas
+  // by itself after its input was freed.
   ImGui_ImplOpenGL3_CreateDeviceObjects();
+  free_atlas_inputs(*io.Fonts);
 
   auto repainter = std::make_shared<Repainter>([] { glfwPostEmptyEvent(); });
-  FontLibrary fonts;
   CreationContext creation{window, repainter, fonts};
   std::unique_ptr<Application> app = factory(creation);
 
@@ -158,7 +187,12 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
     events.redraw = false;
 
     const double cpu_start = platform::thread_cpu_seconds();
-    if (fonts.rebuild_pending()) rebuild_fonts(fonts);
+    // A new font setup is baked on a worker; the current fonts serve until it is done.
+    if (baking.valid() && baking.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+      switch_fonts(fonts, baking.get());
+    if (!baking.valid())
+      if (std::optional<FontBakeRequest> request = fonts.take_bake_request())
+        baking = start_bake(std::move(*request), repainter);
     repainter->begin_frame(now);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();

@@ -30,6 +30,7 @@ struct WindowOptions {
   int min_width = 960;
   int min_height = 600;
   std::span<const unsigned char> icon_png;  // no icon when empty or undecodable
+  FontSetup fonts = default_font_setup();   // baked while the window opens
 };
 
 // Handed to the factory: the window and its OpenGL context exist, the context
@@ -37,7 +38,7 @@ struct WindowOptions {
 struct CreationContext {
   GLFWwindow* window = nullptr;
   RepaintHandle repainter;  // clone it into jobs and workers
-  FontLibrary& fonts;       // configure here; the shell bakes and uploads before the first frame
+  FontLibrary& fonts;       // already holds WindowOptions::fonts; a new setup is baked before the next frame
 };
 
 // Handed to every frame, between the toolkit's NewFrame and Render.

@@ -31,16 +31,15 @@ bool in_text_ranges(ImWchar c) {
   return false;
 }
 
-void build_ranges(ImVector<ImWchar>& out, const ImWchar* base, const std::string* text,
-                  const ImFontGlyphRangesBuilder* extra) {
+ImVector<ImWchar> build_ranges(const ImWchar* base, const std::string* text, const ImFontGlyphRangesBuilder* extra) {
   ImFontGlyphRangesBuilder builder;
   if (base) builder.AddRanges(base);
   if (text) builder.AddText(text->c_str(), text->c_str() + text->size());
-  if (extra) {
+  if (extra)
     for (int i = 0; i < extra->UsedChars.Size; ++i) builder.UsedChars[i] |= extra->UsedChars[i];
-  }
-  out.clear();
-  builder.BuildRanges(&out);
+  ImVector<ImWchar> ranges;
+  builder.BuildRanges(&ranges);
+  return ranges;
 }
 
 std::span<const unsigned char> face_bytes(FontFace face) {
@@ -74,9 +73,54 @@ FontSetup default_font_setup() {
   return setup;
 }
 
+ImFont* BakedFonts::get(FontFace face, float size) const {
+  for (const Entry& entry : fonts)
+    if (entry.spec.face == face && entry.spec.size == size) return entry.font;
+  return fonts.empty() ? nullptr : fonts.front().font;
+}
+
+std::unique_ptr<BakedFonts> bake_fonts(const FontBakeRequest& request) {
+  auto baked = std::make_unique<BakedFonts>();
+  ImFontAtlas& atlas = baked->atlas;
+
+  // The atlas reads these until Build() returns.
+  const ImVector<ImWchar> text_ranges = build_ranges(kTextRanges, nullptr, nullptr);
+  const ImVector<ImWchar> text_catalog_ranges = build_ranges(kTextRanges, nullptr, &request.catalog_glyphs);
+  const ImVector<ImWchar> icon_ranges = build_ranges(nullptr, &request.setup.icon_text, nullptr);
+  const ImVector<ImWchar> icon_catalog_ranges =
+      build_ranges(nullptr, &request.setup.icon_text, &request.catalog_glyphs);
+
+  for (const FontSpec& spec : request.setup.fonts) {
+    ImFont* font = nullptr;
+    if (spec.face == FontFace::Monospace) {
+      ImFontConfig config;
+      config.SizePixels = spec.size;
+      font = atlas.AddFontDefault(&config);
+    } else {
+      const bool catalog = spec.catalog_glyphs;
+      font = add_face(atlas, face_bytes(spec.face), spec.size, (catalog ? text_catalog_ranges : text_ranges).Data,
+                      false);
+      add_face(atlas, assets::symbola(), spec.size, (catalog ? icon_catalog_ranges : icon_ranges).Data, true);
+    }
+    baked->fonts.push_back({spec, font});
+  }
+
+  baked->complete = !baked->fonts.empty() && atlas.Build();
+  if (!baked->complete) {
+    atlas.Clear();
+    baked->fonts = {{FontSpec{FontFace::Monospace, 13.0f, false}, atlas.AddFontDefault()}};
+    atlas.Build();
+  }
+  // The renderer uploads RGBA pixels: convert here, off the interface thread.
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+  return baked;
+}
+
 void FontLibrary::configure(FontSetup setup) {
   setup_ = std::move(setup);
-  rebuild_pending_ = true;
+  changed_ = true;
 }
 
 bool FontLibrary::add_catalog_text(std::string_view text) {
@@ -93,49 +137,27 @@ bool FontLibrary::add_catalog_text(std::string_view text) {
     catalog_glyphs_.SetBit(glyph);
     added = true;
   }
-  if (added) rebuild_pending_ = true;
+  if (added) changed_ = true;
   return added;
 }
 
-bool FontLibrary::build(ImFontAtlas& atlas) {
-  atlas.Clear();
-  baked_.clear();
-  rebuild_pending_ = false;
+ImFont* FontLibrary::get(FontFace face, float size) const { return baked_ ? baked_->get(face, size) : nullptr; }
 
-  build_ranges(text_ranges_, kTextRanges, nullptr, nullptr);
-  build_ranges(text_catalog_ranges_, kTextRanges, nullptr, &catalog_glyphs_);
-  build_ranges(icon_ranges_, nullptr, &setup_.icon_text, nullptr);
-  build_ranges(icon_catalog_ranges_, nullptr, &setup_.icon_text, &catalog_glyphs_);
-
-  for (const FontSpec& spec : setup_.fonts) {
-    ImFont* font = nullptr;
-    if (spec.face == FontFace::Monospace) {
-      ImFontConfig config;
-      config.SizePixels = spec.size;
-      font = atlas.AddFontDefault(&config);
-    } else {
-      const bool catalog = spec.catalog_glyphs;
-      font = add_face(atlas, face_bytes(spec.face), spec.size,
-                      (catalog ? text_catalog_ranges_ : text_ranges_).Data, false);
-      add_face(atlas, assets::symbola(), spec.size, (catalog ? icon_catalog_ranges_ : icon_ranges_).Data, true);
-    }
-    baked_.push_back({spec, font});
-  }
-
-  if (baked_.empty() || !atlas.Build()) {
-    atlas.Clear();
-    baked_.clear();
-    baked_.push_back({FontSpec{FontFace::Monospace, 13.0f, false}, atlas.AddFontDefault()});
-    atlas.Build();
-    return false;
-  }
-  return true;
+std::optional<FontBakeRequest> FontLibrary::take_bake_request() {
+  if (!changed_) return std::nullopt;
+  changed_ = false;
+  return FontBakeRequest{setup_, catalog_glyphs_};
 }
 
-ImFont* FontLibrary::get(FontFace face, float size) const {
-  for (const Baked& baked : baked_)
-    if (baked.spec.face == face && baked.spec.size == size) return baked.font;
-  return baked_.empty() ? nullptr : baked_.front().font;
+ImFontAtlas* FontLibrary::install(std::unique_ptr<BakedFonts> baked) {
+  baked_ = std::move(baked);
+  return &baked_->atlas;
+}
+
+ImFontAtlas* FontLibrary::bake_now() {
+  std::optional<FontBakeRequest> request = take_bake_request();
+  if (!request) return baked_ ? &baked_->atlas : nullptr;
+  return install(bake_fonts(*request));
 }
 
 }  // namespace kerno

@@ -1,0 +1,64 @@
+# Helpers for end-to-end tests of the window program under X (Xvfb in CI).
+# Source it, then call the functions; each one fails the test with a message.
+#
+#   kerno_start BINARY DATA_DIR REPORT  starts the program on that data folder, writing
+#                                   its test report to REPORT (sets KERNO_PID, KERNO_REPORT)
+#   kerno_wait_for REGEX [SECONDS]  waits until a report line matches
+#   kerno_window_id                 prints the id of the program's window
+#   kerno_frames                    prints the number of frames drawn so far
+#   kerno_cpu_ms                    prints the CPU time the process used so far
+#   kerno_close CLOSE_TOOL          asks the window to close; waits for the exit (sets KERNO_STATUS)
+
+fail() {
+  echo "FAILED: $*" >&2
+  [ -n "${KERNO_REPORT:-}" ] && [ -f "$KERNO_REPORT" ] && { echo "--- report (last lines)" >&2; tail -n 20 "$KERNO_REPORT" >&2; }
+  [ -n "${KERNO_PID:-}" ] && kill "$KERNO_PID" 2>/dev/null
+  exit 1
+}
+
+kerno_start() {
+  local binary=$1 data_dir=$2
+  KERNO_REPORT=$3
+  : >"$KERNO_REPORT"
+  TALVESK_DATA_DIR="$data_dir" KERNO_TEST_REPORT_FILE="$KERNO_REPORT" "$binary" &
+  KERNO_PID=$!
+}
+
+kerno_wait_for() {
+  local pattern=$1 seconds=${2:-30}
+  local deadline=$((SECONDS + seconds))
+  until grep -Eq "$pattern" "$KERNO_REPORT"; do
+    kill -0 "$KERNO_PID" 2>/dev/null || fail "the program ended while waiting for '$pattern'"
+    [ $SECONDS -lt $deadline ] || fail "no '$pattern' within ${seconds}s"
+    sleep 0.05
+  done
+}
+
+kerno_window_id() {
+  local id
+  id=$(xdotool search --pid "$KERNO_PID" --name '^Kerno$' 2>/dev/null | head -n 1)
+  [ -n "$id" ] || fail "no window titled Kerno"
+  echo "$id"
+}
+
+kerno_frames() { grep -c '^frame ' "$KERNO_REPORT" || true; }
+
+kerno_cpu_ms() {
+  local ticks
+  # Fields 14 and 15 of /proc/PID/stat: user and system time in clock ticks.
+  ticks=$(awk '{print $14 + $15}' "/proc/$KERNO_PID/stat")
+  echo $((ticks * 1000 / $(getconf CLK_TCK)))
+}
+
+kerno_close() {
+  local close_tool=$1 id
+  id=$(kerno_window_id)
+  "$close_tool" "$id" || fail "could not send the close request"
+  local deadline=$((SECONDS + 15))
+  while kill -0 "$KERNO_PID" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "the program did not end within 15 s of closing its window"
+    sleep 0.05
+  done
+  KERNO_STATUS=0
+  wait "$KERNO_PID" || KERNO_STATUS=$?
+}

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "support/headless_ui.hpp"
+
+namespace kerno {
+namespace {
+
+// A page reports what the user did through the widgets' results: a click on a
+// button comes back as true in exactly one frame, and only for that button.
+TEST(HeadlessUi, ButtonReportsTheClickOnceAndOnlyForItself) {
+  testing::HeadlessUi ui;
+  int play_clicks = 0, stop_clicks = 0;
+  ImVec2 play_centre{};
+  auto page = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("page");
+    if (ImGui::Button("Play")) ++play_clicks;
+    play_centre = ImVec2((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) / 2,
+                         (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2);
+    if (ImGui::Button("Stop")) ++stop_clicks;
+    ImGui::End();
+  };
+  ui.frame(page);
+  ui.frame(page);
+  EXPECT_EQ(play_clicks, 0);
+
+  ui.click(play_centre, page);
+  ui.frame(page);
+  EXPECT_EQ(play_clicks, 1);
+  EXPECT_EQ(stop_clicks, 0);
+
+  // A press outside any button clicks nothing.
+  ui.click(ImVec2(1200, 700), page);
+  EXPECT_EQ(play_clicks, 1);
+  EXPECT_EQ(stop_clicks, 0);
+}
+
+// Channel names carry flags and emoji above U+FFFF: a text field must keep
+// them as typed (a toolkit built with 16-bit characters turns them into U+FFFD).
+TEST(HeadlessUi, TextFieldKeepsCharactersAboveTheBasicPlane) {
+  FontLibrary fonts;
+  testing::HeadlessUi ui(&fonts);
+  char name[64] = "";
+  bool focus = true;
+  auto page = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("page");
+    if (focus) ImGui::SetKeyboardFocusHere();
+    focus = false;
+    ImGui::InputText("##name", name, sizeof name);
+    ImGui::End();
+  };
+  ui.frame(page);
+  ui.frame(page);
+  ImGui::GetIO().AddInputCharactersUTF8("TV \xF0\x9F\x93\xBA \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");
+  for (int i = 0; i < 3; ++i) ui.frame(page);
+  EXPECT_STREQ(name, "TV \xF0\x9F\x93\xBA \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");
+}
+
+}  // namespace
+}  // namespace kerno
