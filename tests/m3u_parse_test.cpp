@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/sections.hpp"
 #include "m3u/m3u.hpp"
 #include "util/clock.hpp"
 
@@ -194,6 +195,7 @@ TEST(M3uParse, LargePlaylistReadInPartsKeepsOrderNumbersAndDuplicates) {
     if (!urls.count("http://h/" + kind + "/u/p/" + std::to_string(id) + ".ts")) ADD_FAILURE() << e;
     if (kind == "live" && ids.insert(id).second) expected_live_names.push_back("Name " + std::to_string(e));
   }
+  EXPECT_EQ(catalog.movies, build_section(catalog.movies.items, {}));
   std::vector<std::string> live_names;
   for (const Item& item : catalog.live.items) live_names.push_back(item.name);
   EXPECT_EQ(live_names, expected_live_names);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "json/writer.hpp"
+#include "platform/memory.hpp"
 
 namespace kerno {
 
@@ -74,14 +75,31 @@ struct Json::Document {
 
 namespace {
 
+// Documents from this size on get their buffers backed by large pages: a
+// provider's stream list fills hundreds of megabytes of fresh memory, and
+// taking it in 4 KiB page faults costs more than the parsing itself.
+constexpr size_t kLargeDocument = size_t{4} << 20;
+
+size_t round_up_64(size_t n) { return (n + 63) / 64 * 64; }
+
 // Parses into a fresh document; the parser's working buffers are released
 // before returning so that only the document stays in memory.
 simdjson::error_code parse_into(Json::Document& document, std::string& bytes) {
   const size_t length = bytes.size();
   // The parser reads up to SIMDJSON_PADDING bytes past the end.
   bytes.resize(length + simdjson::SIMDJSON_PADDING, '\0');
+  const size_t capacity = std::max<size_t>(length, 64);
   simdjson::dom::parser parser;
-  if (auto error = parser.allocate(std::max<size_t>(length, 64), kMaxDepth)) return error;
+  if (auto error = parser.allocate(capacity, kMaxDepth)) return error;
+  if (auto error = document.dom.allocate(capacity)) return error;
+  if (length >= kLargeDocument) {
+    // The sizes simdjson gives these buffers for this capacity.
+    platform::advise_large_pages(parser.implementation->structural_indexes.get(),
+                                 (round_up_64(capacity) + 9) * sizeof(uint32_t));
+    platform::advise_large_pages(document.dom.tape.get(), round_up_64(capacity + 3) * sizeof(uint64_t));
+    platform::advise_large_pages(document.dom.string_buf.get(),
+                                 round_up_64(5 * capacity / 3 + simdjson::SIMDJSON_PADDING));
+  }
   simdjson::dom::element root;
   auto error = parser.parse_into_document(document.dom, bytes.data(), length, false).get(root);
   bytes.resize(length);

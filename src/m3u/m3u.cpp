@@ -1,20 +1,24 @@
 #include "m3u/m3u.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
-#include "catalog/sections.hpp"
+#include "platform/memory.hpp"
 #include "text/text.hpp"
 #include "util/clock.hpp"
 
 // The playlist is read in two passes over compact records: the first finds
 // every usable entry as views into the text (in parallel over parts of a large
-// text), the second copies them into items (in parallel over items). Only the
-// items' own texts are allocated.
+// text); then, in text order, repeated addresses are dropped and numbers given;
+// the second pass copies the entries into items and tallies their groups (in
+// parallel over items). Only the items' own texts are allocated.
 
 namespace kerno {
 namespace {
@@ -70,8 +74,8 @@ Pending read_extinf(std::string_view rest) {
 
   // The title follows the first comma outside quotes.
   const char* comma = nullptr;
+  const char* next_comma = find_byte(begin, end, ',');
   for (const char* p = begin; p < end;) {
-    const char* next_comma = find_byte(p, end, ',');
     const char* next_quote = find_byte(p, next_comma ? next_comma : end, '"');
     if (!next_quote) {
       comma = next_comma;
@@ -80,6 +84,8 @@ Pending read_extinf(std::string_view rest) {
     const char* closing = find_byte(next_quote + 1, end, '"');
     if (!closing) break;  // an open quote runs to the end of the line
     p = closing + 1;
+    // A comma inside the quotes does not count.
+    if (next_comma && next_comma < p) next_comma = find_byte(p, end, ',');
   }
 
   Pending pending;
@@ -186,7 +192,7 @@ uint64_t hash_bytes(std::string_view text) {
     h ^= h >> 32;
   }
   uint64_t tail = 0;
-  std::memcpy(&tail, text.data() + i, text.size() - i);
+  if (i < text.size()) std::memcpy(&tail, text.data() + i, text.size() - i);
   h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
   return h ^ (h >> 29);
 }
@@ -194,8 +200,7 @@ uint64_t hash_bytes(std::string_view text) {
 // One address line with what the entry before it said.
 struct Candidate {
   std::string_view url;
-  std::string_view title;
-  std::string_view tvg_name;
+  std::string_view name;  // the title, else the tvg-name; empty: made from the address
   std::string_view group;
   std::string_view logo;
   uint64_t hash;
@@ -205,6 +210,9 @@ struct Candidate {
 // Reads whole lines of `text`; a part that starts at an "#EXTINF" line needs
 // nothing from the lines before it.
 void scan(std::string_view text, std::vector<Candidate>& out) {
+  // Room for an entry every 128 bytes; untouched room costs no memory.
+  out.reserve(text.size() / 128 + 16);
+  platform::advise_large_pages(out.data(), out.capacity() * sizeof(Candidate));
   std::optional<Pending> pending;
   const char* p = text.data();
   const char* end = p + text.size();
@@ -227,8 +235,7 @@ void scan(std::string_view text, std::vector<Candidate>& out) {
       Pending entry = pending.value_or(Pending{});
       pending.reset();
       out.push_back(Candidate{.url = line,
-                              .title = entry.title,
-                              .tvg_name = entry.tvg_name,
+                              .name = entry.title.empty() ? entry.tvg_name : entry.title,
                               .group = entry.group,
                               .logo = entry.logo,
                               .hash = hash_bytes(line),
@@ -237,13 +244,22 @@ void scan(std::string_view text, std::vector<Candidate>& out) {
   }
 }
 
+// A vector of `count` empty elements whose memory is asked to be backed by
+// large pages before it is first written.
+template <class T>
+void resize_large(std::vector<T>& list, size_t count) {
+  list.reserve(count);
+  platform::advise_large_pages(list.data(), count * sizeof(T));
+  list.resize(count);
+}
+
 // The addresses accepted so far: open addressing over the candidates.
 class UrlSet {
  public:
   explicit UrlSet(size_t expected) {
     size_t capacity = 16;
     while (capacity < expected * 2) capacity *= 2;
-    slots_.assign(capacity, nullptr);
+    resize_large(slots_, capacity);
   }
 
   bool insert(const Candidate& candidate) {
@@ -278,14 +294,11 @@ class UrlSet {
   size_t size_ = 0;
 };
 
-Item make_item(const Candidate& c, ItemKind kind, uint32_t number) {
-  Item item;
+void fill_item(Item& item, const Candidate& c, ItemKind kind, uint32_t number) {
   item.key.assign(c.url);
   item.kind = kind;
-  if (!c.title.empty()) {
-    item.name.assign(c.title);
-  } else if (!c.tvg_name.empty()) {
-    item.name.assign(c.tvg_name);
+  if (!c.name.empty()) {
+    item.name.assign(c.name);
   } else {
     item.name = name_from_url(c.url);
   }
@@ -295,8 +308,27 @@ Item make_item(const Candidate& c, ItemKind kind, uint32_t number) {
   item.year.assign(year_in(item.name));
   item.number = number;
   to_lower_into(item.name, item.search_name);
-  return item;
 }
+
+struct ViewHash {
+  size_t operator()(std::string_view text) const { return hash_bytes(text); }
+};
+
+// Groups in the order of their first item, with their item counts.
+struct GroupTally {
+  std::vector<std::string_view> groups;
+  std::vector<uint64_t> counts;
+  std::unordered_map<std::string_view, size_t, ViewHash> index;
+
+  void add(std::string_view group, uint64_t count) {
+    auto [slot, inserted] = index.try_emplace(group, groups.size());
+    if (inserted) {
+      groups.push_back(group);
+      counts.push_back(0);
+    }
+    counts[slot->second] += count;
+  }
+};
 
 // Runs `work(part)` for parts 0..parts-1, the first on this thread; the first
 // exception is passed on once every thread has ended.
@@ -312,7 +344,13 @@ void run_parts(size_t parts, Work&& work) {
       failures[part] = std::current_exception();
     }
   };
-  for (size_t part = 1; part < parts; ++part) threads.emplace_back(guarded, part);
+  for (size_t part = 1; part < parts; ++part) {
+    try {
+      threads.emplace_back(guarded, part);
+    } catch (const std::system_error&) {
+      guarded(part);  // no thread to be had: do that part here
+    }
+  }
   guarded(0);
   for (auto& thread : threads) thread.join();
   for (auto& failure : failures) {
@@ -360,20 +398,29 @@ Catalog parse_m3u(std::string_view text) {
     uint32_t number;
   };
   std::vector<Accepted> accepted[3];
-  UrlSet seen(total);
-  for (const auto& part : found) {
-    for (const Candidate& candidate : part) {
-      if (!seen.insert(candidate)) continue;
-      auto& list = accepted[static_cast<size_t>(candidate.kind)];
-      list.push_back(Accepted{&candidate, static_cast<uint32_t>(list.size() + 1)});
+  for (auto& list : accepted) {
+    list.reserve(total);
+    platform::advise_large_pages(list.data(), total * sizeof(Accepted));
+  }
+  {
+    UrlSet seen(total);
+    for (const auto& part : found) {
+      for (const Candidate& candidate : part) {
+        if (!seen.insert(candidate)) continue;
+        auto& list = accepted[static_cast<size_t>(candidate.kind)];
+        list.push_back(Accepted{&candidate, static_cast<uint32_t>(list.size() + 1)});
+      }
     }
   }
 
   Catalog catalog;
   std::vector<Item> items[3];
-  for (size_t k = 0; k < 3; ++k) items[k].resize(accepted[k].size());
+  for (size_t k = 0; k < 3; ++k) resize_large(items[k], accepted[k].size());
   size_t accepted_total = accepted[0].size() + accepted[1].size() + accepted[2].size();
   size_t item_workers = std::min(workers, std::max<size_t>(1, accepted_total / 2000));
+  // Each part also tallies the groups of its items, so that the sections
+  // need no second pass.
+  std::vector<std::array<GroupTally, 3>> tallies(item_workers);
   run_parts(item_workers, [&](size_t part) {
     size_t from = accepted_total * part / item_workers;
     size_t to = accepted_total * (part + 1) / item_workers;
@@ -381,17 +428,28 @@ Catalog parse_m3u(std::string_view text) {
       size_t first = std::max(from, offset);
       size_t last = std::min(to, offset + accepted[k].size());
       for (size_t i = first; i < last; ++i) {
-        const Accepted& entry = accepted[k][i - offset];
-        items[k][i - offset] = make_item(*entry.candidate, static_cast<ItemKind>(k), entry.number);
+        const Candidate& candidate = *accepted[k][i - offset].candidate;
+        fill_item(items[k][i - offset], candidate, static_cast<ItemKind>(k), accepted[k][i - offset].number);
+        tallies[part][k].add(candidate.group.empty() ? kUncategorized : candidate.group, 1);
       }
     }
   });
 
+  found.clear();
+  for (auto& list : accepted) list = {};
+
+  // The groups of a section in the order of their first item, as
+  // build_section gives them when the provider has no categories.
   Section* sections[3] = {&catalog.live, &catalog.movies, &catalog.series};
-  const std::vector<std::string> no_categories;
-  run_parts(workers > 1 ? 3 : 1, [&](size_t part) {
-    for (size_t k = part; k < 3; k += workers > 1 ? 3 : 1) *sections[k] = build_section(std::move(items[k]), no_categories);
-  });
+  for (size_t k = 0; k < 3; ++k) {
+    GroupTally whole;
+    for (const auto& part : tallies) {
+      for (size_t g = 0; g < part[k].groups.size(); ++g) whole.add(part[k].groups[g], part[k].counts[g]);
+    }
+    sections[k]->items = std::move(items[k]);
+    sections[k]->groups.assign(whole.groups.begin(), whole.groups.end());
+    sections[k]->counts = std::move(whole.counts);
+  }
   catalog.fetched_at = unix_now();
   return catalog;
 }

@@ -2,11 +2,14 @@
 
 #include <array>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "catalog/sections.hpp"
 #include "display/display.hpp"
+#include "platform/memory.hpp"
 #include "text/ascii.hpp"
 #include "util/clock.hpp"
 
@@ -71,6 +74,13 @@ constexpr SectionKind kSeries{"get_series_categories", "get_series", kSeriesStep
 
 constexpr std::string_view kLoginRefused = "Login failed: the server didn't accept that username and password.";
 
+// Room for one item per entry. A large list's items fill tens of megabytes
+// of fresh memory at once, which large pages take with far fewer faults.
+void reserve_items(std::vector<Item>& items, size_t count) {
+  items.reserve(count);
+  platform::advise_large_pages(items.data(), count * sizeof(Item));
+}
+
 template <class Collect>
 Result<SectionResult> load_section(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch,
                                    const SectionKind& kind, bool strict, Collect collect) {
@@ -104,6 +114,48 @@ const XtreamFetch& http_fetch() {
     return http_get_json(address, on_total, on_bytes);
   };
   return fetch;
+}
+
+std::string xtream_action_of(std::string_view address) {
+  auto query = address.find('?');
+  if (query == std::string_view::npos) return {};
+  std::string_view rest = address.substr(query + 1);
+  while (!rest.empty()) {
+    std::string_view pair = rest.substr(0, rest.find('&'));
+    if (pair.starts_with("action=")) return std::string(pair.substr(7));
+    if (pair.size() == rest.size()) break;
+    rest.remove_prefix(pair.size() + 1);
+  }
+  return {};
+}
+
+XtreamFetch saved_answers_fetch(SavedAnswers answers) {
+  struct Shared {
+    std::mutex lock;
+    SavedAnswers answers;
+  };
+  auto shared = std::make_shared<Shared>();
+  shared->answers = std::move(answers);
+  return [shared](const std::string& address, const ByteCallback& on_total,
+                  const ByteCallback& on_bytes) -> Result<Json> {
+    std::string body;
+    {
+      std::lock_guard guard(shared->lock);
+      auto found = shared->answers.find(xtream_action_of(address));
+      if (found == shared->answers.end()) {
+        return fail("Nothing was found at that address (HTTP 404). Check the address with your provider.");
+      }
+      body = std::move(found->second);
+      shared->answers.erase(found);
+    }
+    on_total(body.size());
+    for (uint64_t left = body.size(); left > 0;) {
+      uint64_t block = std::min<uint64_t>(left, kReadBlock);
+      on_bytes(block);
+      left -= block;
+    }
+    return parse_provider_json(std::move(body));
+  };
 }
 
 std::pair<std::vector<std::string>, CategoryMap> xtream_fetch_categories(const XtreamClient& client,
@@ -214,37 +266,40 @@ std::optional<Item> series_item_from_json(const CategoryMap& categories, const J
   return item;
 }
 
-std::vector<Item> collect_live_items(const std::vector<Json>& entries, const CategoryMap& categories,
-                                     const XtreamClient& client) {
+namespace {
+
+// Applies `build` (entry, its position counted from 1) to every entry and
+// keeps the items it gives, in the entries' order.
+template <class Build>
+std::vector<Item> collect_items(const std::vector<Json>& entries, Build build) {
   std::vector<Item> items;
-  items.reserve(entries.size());
+  reserve_items(items, entries.size());
   uint64_t position = 0;
   for (const Json& entry : entries) {
-    // Skipped entries count too: the position is the entry's place in the list.
-    ++position;
-    if (auto item = live_item_from_json(categories, client, position, entry)) items.push_back(std::move(*item));
+    if (auto item = build(entry, ++position)) items.push_back(std::move(*item));
   }
   return items;
+}
+
+}  // namespace
+
+std::vector<Item> collect_live_items(const std::vector<Json>& entries, const CategoryMap& categories,
+                                     const XtreamClient& client) {
+  // The position counts skipped entries too: it is the entry's place in the list.
+  return collect_items(entries, [&](const Json& entry, uint64_t position) {
+    return live_item_from_json(categories, client, position, entry);
+  });
 }
 
 std::vector<Item> collect_movie_items(const std::vector<Json>& entries, const CategoryMap& categories,
                                       const XtreamClient& client) {
-  std::vector<Item> items;
-  items.reserve(entries.size());
-  for (const Json& entry : entries) {
-    if (auto item = movie_item_from_json(categories, client, entry)) items.push_back(std::move(*item));
-  }
-  return items;
+  return collect_items(entries,
+                       [&](const Json& entry, uint64_t) { return movie_item_from_json(categories, client, entry); });
 }
 
 std::vector<Item> collect_series_items(const std::vector<Json>& entries, const CategoryMap& categories,
                                        const XtreamClient&) {
-  std::vector<Item> items;
-  items.reserve(entries.size());
-  for (const Json& entry : entries) {
-    if (auto item = series_item_from_json(categories, entry)) items.push_back(std::move(*item));
-  }
-  return items;
+  return collect_items(entries, [&](const Json& entry, uint64_t) { return series_item_from_json(categories, entry); });
 }
 
 Result<SectionResult> xtream_load_live(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch) {
@@ -259,25 +314,31 @@ SectionResult xtream_load_series(const XtreamClient& client, LoadProgress& progr
   return std::move(load_section(client, progress, fetch, kSeries, false, collect_series_items)).value();
 }
 
-SectionResults xtream_load_sections_parallel(const XtreamClient& client, LoadProgress& progress,
-                                             const XtreamFetch& fetch) {
-  SectionResults results;
-  // A task that fails unexpectedly leaves its kind empty; nothing escapes
-  // its thread.
-  auto movies_task = [&] {
-    try {
-      results.movies = xtream_load_movies(client, progress, fetch);
-    } catch (...) {
-      results.movies = SectionResult{};
-    }
+namespace {
+
+// Runs the three section tasks (movies and series on threads of their own,
+// live TV on the calling thread) and hands each result to `finish` on the
+// thread that produced it. A movie or series task that fails unexpectedly
+// leaves its kind empty: nothing escapes its thread.
+template <class Finish>
+auto run_sections(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch, Finish finish) {
+  using Finished = decltype(finish(SectionResult{}));
+  struct Out {
+    Result<Finished> live = fail(std::string());
+    Finished movies{};
+    Finished series{};
+  } out;
+  auto guarded = [&](Finished& slot, SectionResult (*task)(const XtreamClient&, LoadProgress&, const XtreamFetch&)) {
+    return [&slot, task, &client, &progress, &fetch, &finish] {
+      try {
+        slot = finish(task(client, progress, fetch));
+      } catch (...) {
+        slot = Finished{};
+      }
+    };
   };
-  auto series_task = [&] {
-    try {
-      results.series = xtream_load_series(client, progress, fetch);
-    } catch (...) {
-      results.series = SectionResult{};
-    }
-  };
+  auto movies_task = guarded(out.movies, xtream_load_movies);
+  auto series_task = guarded(out.series, xtream_load_series);
   auto start = [](auto& task) {
     try {
       return std::thread(task);
@@ -290,7 +351,12 @@ SectionResults xtream_load_sections_parallel(const XtreamClient& client, LoadPro
 
   std::exception_ptr live_failure;
   try {
-    results.live = xtream_load_live(client, progress, fetch);
+    auto live = xtream_load_live(client, progress, fetch);
+    if (live) {
+      out.live = finish(std::move(live).value());
+    } else {
+      out.live = fail(live.error());
+    }
   } catch (...) {
     live_failure = std::current_exception();
   }
@@ -305,7 +371,24 @@ SectionResults xtream_load_sections_parallel(const XtreamClient& client, LoadPro
     series_task();
   }
   if (live_failure) std::rethrow_exception(live_failure);
-  return results;
+  return out;
+}
+
+// The section of one kind, its search names filled, built on the thread
+// that loaded it.
+Section prepared_section(SectionResult result) {
+  Catalog single;
+  single.live = build_section(std::move(result.items), result.categories);
+  prepare_catalog(single);
+  return std::move(single.live);
+}
+
+}  // namespace
+
+SectionResults xtream_load_sections_parallel(const XtreamClient& client, LoadProgress& progress,
+                                             const XtreamFetch& fetch) {
+  auto out = run_sections(client, progress, fetch, [](SectionResult result) { return result; });
+  return SectionResults{std::move(out.live), std::move(out.movies), std::move(out.series)};
 }
 
 Result<std::pair<Catalog, Account>> xtream_load_playlist(const XtreamClient& client, LoadProgress& progress,
@@ -342,16 +425,16 @@ Result<std::pair<Catalog, Account>> xtream_load_playlist(const XtreamClient& cli
   }
   progress_set_step(progress, kAccountStep, StepState::Done, std::move(step_text));
 
-  SectionResults sections = xtream_load_sections_parallel(client, progress, fetch);
+  // Each kind's section is built and given its search names on the thread
+  // that loaded it, which is what `prepare_catalog` would do afterwards.
+  auto sections = run_sections(client, progress, fetch, prepared_section);
   if (!sections.live) return fail(sections.live.error());
 
   Catalog catalog;
-  SectionResult& live = sections.live.value();
-  catalog.live = build_section(std::move(live.items), live.categories);
-  catalog.movies = build_section(std::move(sections.movies.items), sections.movies.categories);
-  catalog.series = build_section(std::move(sections.series.items), sections.series.categories);
+  catalog.live = std::move(sections.live).value();
+  catalog.movies = std::move(sections.movies);
+  catalog.series = std::move(sections.series);
   catalog.fetched_at = unix_now();
-  prepare_catalog(catalog);
   return std::make_pair(std::move(catalog), std::move(account));
 }
 

@@ -9,6 +9,7 @@
 // section; an entry that cannot be read is skipped).
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,16 @@ namespace kerno {
 using XtreamFetch =
     std::function<Result<Json>(const std::string& address, const ByteCallback& on_total, const ByteCallback& on_bytes)>;
 const XtreamFetch& http_fetch();
+
+// Answer bodies by action ("" is the login), as a provider sent them.
+using SavedAnswers = std::map<std::string, std::string>;
+// A fetch that answers from saved bodies instead of sockets, with the same
+// progress callbacks and the same reading and sentences as a live answer;
+// an action without a body gives the HTTP 404 sentence. Each body is handed
+// out once (the parser takes it over).
+XtreamFetch saved_answers_fetch(SavedAnswers answers);
+// The action named in a request address ("" when it has none).
+std::string xtream_action_of(std::string_view address);
 
 // The items of one kind in server order, and its category names in server
 // order (for `build_section`).

@@ -1,0 +1,89 @@
+// kerno-bench xtream DIR: builds the catalogue from a folder of saved Xtream
+// Codes answers with the code of a live load (login check, the three kinds in
+// parallel, sections, search names), without sockets.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kerno_bench.hpp"
+#include "progress/progress.hpp"
+#include "xtream/catalog_load.hpp"
+
+namespace kerno {
+
+namespace {
+
+struct SavedFile {
+  const char* name;
+  const char* action;
+};
+
+constexpr SavedFile kSavedFiles[] = {
+    {"player_api.json", ""},
+    {"get_live_categories.json", "get_live_categories"},
+    {"get_live_streams.json", "get_live_streams"},
+    {"get_vod_categories.json", "get_vod_categories"},
+    {"get_vod_streams.json", "get_vod_streams"},
+    {"get_series_categories.json", "get_series_categories"},
+    {"get_series.json", "get_series"},
+};
+
+int usage() {
+  std::fputs("usage: kerno-bench xtream DIR [--out FILE] [--fetched-at N] [--repeat N]\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int run_xtream_bench(int argc, char** argv) {
+  auto options = parse_bench_options(argc, argv);
+  if (!options) {
+    std::fprintf(stderr, "kerno-bench: %s\n", options.error().c_str());
+    return 2;
+  }
+  if (options->arguments.size() != 1) return usage();
+  const std::filesystem::path folder = options->arguments[0];
+
+  Stopwatch total;
+  SavedAnswers answers;
+  uint64_t input_bytes = 0;
+  for (const SavedFile& file : kSavedFiles) {
+    auto bytes = read_bench_file((folder / file.name).string());
+    if (!bytes) {
+      std::fprintf(stderr, "kerno-bench: %s\n", bytes.error().c_str());
+      return 1;
+    }
+    input_bytes += bytes->size();
+    // Room for the parser's padding, as a body read from the network has.
+    bytes->reserve(bytes->size() + 64);
+    answers[file.action] = std::move(bytes).value();
+  }
+  print_figure("read_ms", total.ms(), "ms");
+
+  // Only the stream addresses depend on the login.
+  const XtreamClient client = xtream_client_new("http://127.0.0.1:8080", "benchuser01", "s3cretpass99");
+  Catalog catalog;
+  std::vector<double> rounds;
+  for (int round = 0; round < options->repeat; ++round) {
+    SavedAnswers copy = round + 1 < options->repeat ? answers : std::move(answers);
+    catalog = Catalog{};
+    LoadProgress progress;
+    progress_set_steps(progress, xtream_step_labels());
+    Stopwatch clock;
+    auto loaded = xtream_load_playlist(client, progress, saved_answers_fetch(std::move(copy)));
+    rounds.push_back(clock.ms());
+    if (!loaded) {
+      std::fprintf(stderr, "kerno-bench: %s\n", loaded.error().c_str());
+      return 1;
+    }
+    catalog = std::move(loaded->first);
+  }
+  print_rounds("load_ms", rounds);
+  print_figure("total_ms", total.ms(), "ms");
+  print_catalog_figures(catalog, input_bytes);
+  return finish_bench(catalog, *options);
+}
+
+}  // namespace kerno

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/fake_provider.hpp"
+#include "xtream/catalog_load.hpp"
+
+namespace kerno {
+namespace {
+
+using testing::FakeProvider;
+using testing::json_answer;
+
+constexpr int64_t kNewYear2026 = 1767225600;  // 1 Jan 2026, 00:00 UTC
+
+std::string login(const std::string& user_info) { return R"({"server_info":{},"user_info":)" + user_info + "}"; }
+
+// A small provider with every kind filled in.
+void serve_catalogue(FakeProvider& provider) {
+  provider.set_action("", json_answer(login(R"({"auth":"1","status":"Active","exp_date":")" +
+                                            std::to_string(kNewYear2026) +
+                                            R"(","max_connections":2,"active_cons":"0"})")));
+  provider.set_action("get_live_categories", json_answer(R"([
+    {"category_id":"1","category_name":"News"},
+    {"category_id":2,"category_name":"Sport"},
+    {"category_id":"3","category_name":""},
+    {"category_id":"2","category_name":"Sports HD"}])"));
+  provider.set_action("get_live_streams", json_answer(R"([
+    {"stream_id":101,"name":" BBC One ","stream_icon":"http://logo/1.png","category_id":"1"},
+    {"name":"no id","category_id":"1"},
+    {"stream_id":"103","name":"Match TV","category_id":2},
+    {"stream_id":104,"name":"Numbered","num":"7","category_id":"99"},
+    "not an object"])"));
+  provider.set_action("get_vod_categories", json_answer(R"({"a":{"category_id":5,"category_name":"Films"}})"));
+  // An object keyed by ids lists its entries in byte order of the keys.
+  provider.set_action("get_vod_streams", json_answer(R"({
+    "9":{"stream_id":9,"name":"Nine","category_id":5,"rating":"7,4","year":"","releaseDate":"2021-03-04"},
+    "10":{"stream_id":10,"name":"Ten","container_extension":" mkv ","rating":8.5}})"));
+  provider.set_action("get_series_categories", json_answer("[]"));
+  provider.set_action("get_series", json_answer(R"([
+    {"series_id":"77","name":"Show","cover":"http://c/77.jpg","plot":"A plot","rating":null,"year":2019}])"));
+}
+
+struct Load {
+  std::shared_ptr<LoadProgress> progress = std::make_shared<LoadProgress>();
+  Result<std::pair<Catalog, Account>> result = fail("not run");
+
+  explicit Load(const XtreamClient& client, const XtreamFetch& fetch = http_fetch()) {
+    progress_set_steps(*progress, xtream_step_labels());
+    result = xtream_load_playlist(client, *progress, fetch);
+  }
+  LoadStep step(size_t i) const { return progress_snapshot(*progress).at(i); }
+};
+
+XtreamClient client_for(const FakeProvider& provider) {
+  return xtream_client_new(provider.base() + "/player_api.php", "joe smith", "p&ss");
+}
+
+TEST(XtreamLoad, LoadsTheWholeCatalogue) {
+  FakeProvider provider;
+  serve_catalogue(provider);
+  Load load(client_for(provider));
+  ASSERT_TRUE(load.result.ok()) << load.result.error();
+  const auto& [catalog, account] = load.result.value();
+
+  EXPECT_EQ(account, (Account{"Active", kNewYear2026, "2", "0"}));
+  EXPECT_EQ(load.step(0).state, StepState::Done);
+  EXPECT_EQ(load.step(0).detail, "Active · until 1 Jan 2026");
+  EXPECT_EQ(load.step(1).detail, "3 channels");
+  EXPECT_EQ(load.step(2).detail, "2 movies");
+  EXPECT_EQ(load.step(3).detail, "1 series");
+  for (size_t i = 1; i <= 3; ++i) EXPECT_EQ(load.step(i).state, StepState::Done);
+
+  const std::string stream_base = provider.base() + "/live/joe smith/p&ss/";
+  ASSERT_EQ(catalog.live.items.size(), 3u);
+  const Item& bbc = catalog.live.items[0];
+  EXPECT_EQ(bbc.key, "live:101");
+  EXPECT_EQ(bbc.kind, ItemKind::Live);
+  EXPECT_EQ(bbc.name, "BBC One");
+  EXPECT_EQ(bbc.search_name, "bbc one");
+  EXPECT_EQ(bbc.logo, "http://logo/1.png");
+  EXPECT_EQ(bbc.group, "News");
+  EXPECT_EQ(bbc.url, stream_base + "101.ts");
+  EXPECT_EQ(bbc.stream_id, 101u);
+  EXPECT_EQ(bbc.number, 1u);
+  // The skipped second entry still counts for the numbering.
+  EXPECT_EQ(catalog.live.items[1].number, 3u);
+  EXPECT_EQ(catalog.live.items[2].number, 7u);
+  // A repeated category id files its items under the later name.
+  EXPECT_EQ(catalog.live.items[1].group, "Sports HD");
+  EXPECT_EQ(catalog.live.items[2].group, "Uncategorized");
+  EXPECT_EQ(catalog.live.groups, (std::vector<std::string>{"News", "Sports HD", "Uncategorized"}));
+
+  ASSERT_EQ(catalog.movies.items.size(), 2u);
+  const Item& ten = catalog.movies.items[0];
+  EXPECT_EQ(ten.key, "movie:10");
+  EXPECT_EQ(ten.url, provider.base() + "/movie/joe smith/p&ss/10.mkv");
+  EXPECT_EQ(ten.rating, "8.5");
+  EXPECT_EQ(ten.group, "Uncategorized");
+  EXPECT_EQ(ten.number, 0u);
+  const Item& nine = catalog.movies.items[1];
+  EXPECT_EQ(nine.url, provider.base() + "/movie/joe smith/p&ss/9.mp4");
+  EXPECT_EQ(nine.rating, "7,4");
+  EXPECT_EQ(nine.year, "2021");
+  EXPECT_EQ(nine.group, "Films");
+
+  ASSERT_EQ(catalog.series.items.size(), 1u);
+  const Item& show = catalog.series.items[0];
+  EXPECT_EQ(show.key, "series:77");
+  EXPECT_EQ(show.series_id, 77u);
+  EXPECT_FALSE(show.stream_id.has_value());
+  EXPECT_EQ(show.url, "");
+  EXPECT_EQ(show.logo, "http://c/77.jpg");
+  EXPECT_EQ(show.plot, "A plot");
+  EXPECT_EQ(show.year, "2019");
+  EXPECT_GT(catalog.fetched_at, kNewYear2026);
+
+  // The login is escaped in the query of every request.
+  auto seen = provider.requests();
+  ASSERT_EQ(seen.size(), 7u);
+  for (const auto& request : seen) {
+    EXPECT_NE(request.target.find("username=joe%20smith&password=p%26ss"), std::string::npos) << request.target;
+    EXPECT_EQ(request.params.at("username"), "joe smith");
+  }
+}
+
+TEST(XtreamLoad, AccountCheck) {
+  struct Case {
+    std::string user_info;
+    std::optional<std::string> error;  // none: accepted
+    std::string step_text;
+  };
+  const std::string not_active = "Your subscription is not active (status: Expired). Contact your provider.";
+  const std::string refused = "Login failed: the server didn't accept that username and password.";
+  const std::vector<Case> cases = {
+      {R"({"auth":1,"status":"ACTIVE"})", std::nullopt, "ACTIVE"},
+      {R"({"auth":"1","status":"","exp_date":"0"})", std::nullopt, "Active"},
+      {R"({"auth":1.0,"exp_date":-5})", std::nullopt, "Active"},
+      {R"({"auth":1,"status":"active","exp_date":99999999999999999})", std::nullopt, "active"},
+      {R"({"auth":1,"status":" Expired "})", not_active, "Not accepted"},
+      {R"({"auth":true,"status":"Active"})", refused, "Not accepted"},
+      {R"({"auth":"yes"})", refused, "Not accepted"},
+      {R"({"auth":0})", refused, "Not accepted"},
+      {R"({"status":"Active"})", refused, "Not accepted"},
+      {R"("user")", refused, "Not accepted"},
+  };
+  for (const Case& c : cases) {
+    FakeProvider provider;
+    serve_catalogue(provider);
+    provider.set_action("", json_answer(login(c.user_info)));
+    Load load(client_for(provider));
+    if (c.error) {
+      ASSERT_FALSE(load.result.ok()) << c.user_info;
+      EXPECT_EQ(load.result.error(), *c.error);
+      EXPECT_EQ(load.step(0).state, StepState::Failed);
+      EXPECT_EQ(provider.request_count(), 1u) << "nothing of the catalogue is fetched";
+      EXPECT_EQ(load.step(1).state, StepState::Waiting);
+    } else {
+      ASSERT_TRUE(load.result.ok()) << c.user_info << load.result.error();
+      EXPECT_EQ(load.step(0).state, StepState::Done);
+    }
+    EXPECT_EQ(load.step(0).detail, c.step_text) << c.user_info;
+  }
+
+  FakeProvider provider;
+  provider.set_action("", json_answer("{}", 401));
+  Load rejected(client_for(provider));
+  ASSERT_FALSE(rejected.result.ok());
+  EXPECT_EQ(rejected.result.error(),
+            "The provider refused access (HTTP 401). Check your login details and that your subscription is active.");
+  EXPECT_EQ(rejected.step(0).detail, "Not accepted");
+
+  FakeProvider html;
+  html.set_action("", json_answer("<html>Welcome</html>"));
+  Load unreadable(client_for(html));
+  ASSERT_FALSE(unreadable.result.ok());
+  EXPECT_EQ(unreadable.result.error(), "The server sent a response the app couldn't read. Check the server address.");
+}
+
+TEST(XtreamLoad, OnlyLiveTvIsRequired) {
+  FakeProvider provider;
+  serve_catalogue(provider);
+  provider.set_action("get_vod_streams", json_answer("{}", 500));
+  provider.set_action("get_live_categories", json_answer("oops", 500));
+  provider.set_action("get_series", json_answer("\"no list\""));
+  Load load(client_for(provider));
+  ASSERT_TRUE(load.result.ok()) << load.result.error();
+  const Catalog& catalog = load.result->first;
+  EXPECT_EQ(catalog.live.items.size(), 3u);
+  for (const Item& item : catalog.live.items) EXPECT_EQ(item.group, "Uncategorized");
+  EXPECT_TRUE(catalog.movies.items.empty());
+  EXPECT_EQ(load.step(2).state, StepState::Failed);
+  EXPECT_EQ(load.step(2).detail, "Not available");
+  // A list that arrived but held nothing counts zero.
+  EXPECT_TRUE(catalog.series.items.empty());
+  EXPECT_EQ(load.step(3).detail, "0 series");
+
+  provider.set_action("get_live_streams", json_answer("{}", 503));
+  Load failed(client_for(provider));
+  ASSERT_FALSE(failed.result.ok());
+  EXPECT_EQ(failed.result.error(), "The provider's server had a problem (HTTP 503). Try again later.");
+  EXPECT_EQ(failed.step(0).state, StepState::Done);
+  EXPECT_EQ(failed.step(1).state, StepState::Failed);
+  EXPECT_EQ(failed.step(1).detail, "Not available");
+  EXPECT_TRUE(is_complete(failed.step(2).state));
+  EXPECT_TRUE(is_complete(failed.step(3).state));
+}
+
+TEST(XtreamLoad, ListProgressCountsTheBytes) {
+  FakeProvider provider;
+  serve_catalogue(provider);
+  std::string padded = R"([{"stream_id":1,"name":")" + std::string(200'000, 'x') + R"("}])";
+  provider.set_action("get_live_streams", json_answer(padded));
+  Load load(client_for(provider));
+  ASSERT_TRUE(load.result.ok()) << load.result.error();
+  EXPECT_EQ(load.step(1).expected, padded.size());
+  EXPECT_EQ(load.step(1).received, padded.size());
+  EXPECT_EQ(load.step(1).detail, "1 channels");
+}
+
+TEST(XtreamLoad, AFailureInsideASectionThreadStaysThere) {
+  FakeProvider provider;
+  serve_catalogue(provider);
+  XtreamFetch throwing = [](const std::string& address, const ByteCallback& on_total, const ByteCallback& on_bytes) {
+    if (address.find("action=get_vod_streams") != std::string::npos) throw std::runtime_error("broken");
+    if (address.find("action=get_series") != std::string::npos) throw 42;
+    return http_get_json(address, on_total, on_bytes);
+  };
+  Load load(client_for(provider), throwing);
+  ASSERT_TRUE(load.result.ok()) << load.result.error();
+  EXPECT_EQ(load.result->first.live.items.size(), 3u);
+  EXPECT_TRUE(load.result->first.movies.items.empty());
+  EXPECT_TRUE(load.result->first.series.items.empty());
+}
+
+TEST(XtreamLoad, SavedAnswersLoadLikeTheServer) {
+  FakeProvider provider;
+  serve_catalogue(provider);
+  Load live(client_for(provider));
+  ASSERT_TRUE(live.result.ok()) << live.result.error();
+
+  SavedAnswers answers;
+  for (const auto& request : provider.requests()) {
+    auto action = request.params.find("action");
+    std::string name = action == request.params.end() ? "" : action->second;
+    auto body = http_get(provider.url(request.target), kJsonByteLimit, kProviderReadTimeout, no_progress(),
+                         no_progress());
+    ASSERT_TRUE(body.ok()) << body.error();
+    answers[name] = *body;
+  }
+  answers.erase("get_series_categories");  // a missing answer is a failed request
+  Load saved(client_for(provider), saved_answers_fetch(answers));
+  ASSERT_TRUE(saved.result.ok()) << saved.result.error();
+  Catalog expected = live.result->first;
+  expected.fetched_at = saved.result->first.fetched_at;
+  EXPECT_EQ(saved.result->first, expected);
+  EXPECT_EQ(saved.result->second, live.result->second);
+  EXPECT_EQ(saved.step(1).received, answers["get_live_streams"].size());
+  EXPECT_EQ(xtream_action_of("http://h/player_api.php?username=a&password=action=x&action=get_series"), "get_series");
+  EXPECT_EQ(xtream_action_of("http://h/player_api.php?username=a&password=b"), "");
+}
+
+TEST(XtreamLoad, StepCountText) {
+  LoadProgress progress;
+  progress_set_steps(progress, xtream_step_labels());
+  report_step_count(progress, 1, 12408, "channels");
+  report_step_count(progress, 2, 0, "movies");
+  auto steps = progress_snapshot(progress);
+  EXPECT_EQ(steps[1].detail, "12,408 channels");
+  EXPECT_EQ(steps[1].state, StepState::Done);
+  EXPECT_EQ(steps[2].detail, "0 movies");
+}
+
+}  // namespace
+}  // namespace kerno
