@@ -119,29 +119,29 @@ void Mpv::seek_relative(double seconds) const {
   command({"seek", format_command_number(seconds), "relative"});
 }
 
-std::optional<double> Mpv::get_f64(std::string_view name) const {
-  double value = 0;
-  if (inner_->handle == nullptr) return std::nullopt;
-  if (inner_->api.get_property(inner_->handle, to_cstring(name).c_str(), MPV_FORMAT_DOUBLE, &value) < 0) {
-    return std::nullopt;
-  }
+namespace {
+
+// A typed read; nothing when the player is gone or libmpv refuses.
+template <class Value>
+std::optional<Value> read_property(const MpvInner& inner, std::string_view name, mpv_format format) {
+  Value value{};
+  if (inner.handle == nullptr) return std::nullopt;
+  if (inner.api.get_property(inner.handle, to_cstring(name).c_str(), format, &value) < 0) return std::nullopt;
   return value;
+}
+
+}  // namespace
+
+std::optional<double> Mpv::get_f64(std::string_view name) const {
+  return read_property<double>(*inner_, name, MPV_FORMAT_DOUBLE);
 }
 
 std::optional<int64_t> Mpv::get_i64(std::string_view name) const {
-  int64_t value = 0;
-  if (inner_->handle == nullptr) return std::nullopt;
-  if (inner_->api.get_property(inner_->handle, to_cstring(name).c_str(), MPV_FORMAT_INT64, &value) < 0) {
-    return std::nullopt;
-  }
-  return value;
+  return read_property<int64_t>(*inner_, name, MPV_FORMAT_INT64);
 }
 
 bool Mpv::get_flag(std::string_view name) const {
-  int value = 0;
-  if (inner_->handle == nullptr) return false;
-  return inner_->api.get_property(inner_->handle, to_cstring(name).c_str(), MPV_FORMAT_FLAG, &value) >= 0 &&
-         value != 0;
+  return read_property<int>(*inner_, name, MPV_FORMAT_FLAG).value_or(0) != 0;
 }
 
 std::optional<std::string> Mpv::get_string(std::string_view name) const {

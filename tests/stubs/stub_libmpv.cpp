@@ -7,6 +7,7 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -131,9 +132,9 @@ STUB_EXPORT void mpv_set_wakeup_callback(mpv_handle*, void (*)(void*), void* dat
 }
 
 STUB_EXPORT const char* mpv_error_string(int error) {
-  static std::string text;
-  text = "stub error " + std::to_string(error);
-  return text.c_str();
+  static char text[64];
+  std::snprintf(text, sizeof text, "stub error %d", error);
+  return text;
 }
 
 STUB_EXPORT void mpv_terminate_destroy(mpv_handle*) { note("terminate_destroy"); }

@@ -1,0 +1,264 @@
+// The built-in player with the real libmpv, drawing into a real window:
+// media made by ffmpeg, served from loopback, read back from the framebuffer.
+
+#include <gtest/gtest.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+
+#include "mpv/mpv.hpp"
+#include "platform/dynamic_library.hpp"
+#include "support/player_test_support.hpp"
+
+namespace kerno {
+namespace {
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+constexpr int kWidth = 640, kHeight = 360;
+constexpr auto kPatience = std::chrono::seconds(15);
+
+std::atomic<int> wakeups{0};
+
+bool make_media(const std::string& output_arguments) {
+  std::string command =
+      "ffmpeg -v error -nostdin -y -f lavfi -i testsrc=size=640x360:rate=25 -f lavfi -i sine -t 5 "
+      "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac " +
+      output_arguments;
+  return std::system(command.c_str()) == 0;
+}
+
+// The test pattern as one MPEG-TS file, "clip.ts" in `folder`.
+void make_clip(const fs::path& folder) {
+  ASSERT_TRUE(make_media("-f mpegts '" + (folder / "clip.ts").string() + "'"));
+}
+
+// Serves a folder on 127.0.0.1 for the life of the object.
+class MediaServer {
+ public:
+  explicit MediaServer(const fs::path& folder) {
+    server_.set_mount_point("/", folder.string());
+    // One request per connection, so stopping never waits for an idle player.
+    server_.set_keep_alive_max_count(1);
+    server_.set_logger([this](const httplib::Request&, const httplib::Response& response) {
+      if (response.status == 404) ++not_found_;
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~MediaServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  int not_found_count() const { return not_found_; }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::atomic<int> not_found_{0};
+  std::thread thread_;
+};
+
+class MpvWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    if (!platform::DynamicLibrary::open_by_name(platform::kLibmpvFileName).ok()) GTEST_SKIP() << "no libmpv";
+    ASSERT_TRUE(glfwInit());
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    window_ = glfwCreateWindow(kWidth, kHeight, "Kerno player test", nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    glfwMakeContextCurrent(window_);
+    glfwPollEvents();
+
+    MpvHost host{.wake =
+                     [] {
+                       ++wakeups;
+                       glfwPostEmptyEvent();
+                     },
+                 .gl_proc_address = [](const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }};
+    Result<Mpv> started = Mpv::create(LibmpvSearch{.files = {}, .system_name = platform::kLibmpvFileName},
+                                      MpvInit{.volume = 50, .sub_scale = 1.0}, host);
+    ASSERT_TRUE(started.ok()) << started.error();
+    player_.emplace(std::move(started).value());
+    // No sound card here: without a null output a file with sound fails.
+    player_->set_property("ao", "null");
+  }
+
+  void TearDown() override {
+    if (player_) player_->shutdown(true);
+    if (window_ != nullptr) glfwDestroyWindow(window_);
+    glfwTerminate();
+  }
+
+  // Runs frames like the application does (wait, drain events, paint) until
+  // `done` holds or patience runs out; the frame's pixels are read back
+  // (top row first, RGB) before each swap.
+  bool run_frames(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      glfwWaitEventsTimeout(0.02);
+      for (MpvEvent& event : player_->poll_events()) events_.push_back(std::move(event));
+      glViewport(0, 0, kWidth, kHeight);
+      glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      PaintView view{.clip = {0, 0, kWidth, kHeight}, .pixels_per_point = 1.0f, .window_width = kWidth,
+                     .window_height = kHeight};
+      player_->paint_callback({0, 0, kWidth, kHeight}).paint(view);
+      read_back();
+      glfwSwapBuffers(window_);
+      if (done()) return true;
+    }
+    return false;
+  }
+
+  void read_back() {
+    std::vector<unsigned char> bottom_up(kWidth * kHeight * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, bottom_up.data());
+    pixels_.resize(bottom_up.size());
+    for (int row = 0; row < kHeight; ++row) {
+      std::copy_n(bottom_up.begin() + (kHeight - 1 - row) * kWidth * 3, kWidth * 3, pixels_.begin() + row * kWidth * 3);
+    }
+  }
+
+  bool saw(MpvEventKind kind) const {
+    return std::any_of(events_.begin(), events_.end(), [&](const MpvEvent& e) { return e.kind == kind; });
+  }
+
+  GLFWwindow* window_ = nullptr;
+  std::optional<Mpv> player_;
+  std::vector<MpvEvent> events_;
+  std::vector<unsigned char> pixels_;  // the last frame, top row first
+};
+
+// One frame of the test pattern as ffmpeg decodes it, top row first.
+std::vector<unsigned char> reference_frame(const fs::path& clip, const fs::path& folder) {
+  fs::path raw = folder / "reference.rgb";
+  std::string command = "ffmpeg -v error -nostdin -y -i '" + clip.string() +
+                        "' -frames:v 1 -f rawvideo -pix_fmt rgb24 '" + raw.string() + "'";
+  if (std::system(command.c_str()) != 0) return {};
+  std::ifstream in(raw, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Whether `frame` shows the test pattern of `reference`: every sample point in
+// a still and even part of the pattern (away from the moving gradient band,
+// the running clock and colour edges) has the reference's colour.
+bool shows_pattern(const std::vector<unsigned char>& frame, const std::vector<unsigned char>& reference) {
+  if (frame.size() != reference.size() || reference.empty()) return false;
+  auto at = [](const std::vector<unsigned char>& image, int x, int y, int channel) {
+    return static_cast<int>(image[(y * kWidth + x) * 3 + channel]);
+  };
+  int compared = 0;
+  for (int y = 20; y < kHeight; y += 40) {
+    for (int x = 20; x < kWidth; x += 40) {
+      bool moving = (y > 250 && y < 330) || (x > 480 && x < 600 && y > 100 && y < 250);
+      bool even = true;
+      for (int dy = -4; dy <= 4 && even; ++dy) {
+        for (int dx = -4; dx <= 4 && even; ++dx) {
+          for (int c = 0; c < 3; ++c) even = even && std::abs(at(reference, x + dx, y + dy, c) - at(reference, x, y, c)) < 12;
+        }
+      }
+      if (moving || !even) continue;
+      ++compared;
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(at(frame, x, y, c) - at(reference, x, y, c)) > 40) return false;
+      }
+    }
+  }
+  return compared > 40;
+}
+
+TEST_F(MpvWindow, PlaysMpegTsAndHlsIntoTheWindow) {
+  TempFolder media;
+  ASSERT_NO_FATAL_FAILURE(make_clip(media.path()));
+  fs::create_directories(media.path() / "hls");
+  ASSERT_TRUE(make_media("-f hls -hls_time 1 -hls_list_size 0 -hls_playlist_type vod '" +
+                         (media.path() / "hls" / "index.m3u8").string() + "'"));
+  std::vector<unsigned char> reference = reference_frame(media.path() / "clip.ts", media.path());
+  ASSERT_EQ(reference.size(), size_t(kWidth * kHeight * 3));
+  MediaServer server(media.path());
+
+  for (const char* path : {"/clip.ts", "/hls/index.m3u8"}) {
+    SCOPED_TRACE(path);
+    events_.clear();
+    uint64_t frames_before = player_->frame_count();
+    player_->load(server.url(path), "Test pattern");
+    bool shown = run_frames([&] { return saw(MpvEventKind::Loaded) && shows_pattern(pixels_, reference); });
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(saw(MpvEventKind::Failed));
+    EXPECT_GT(player_->frame_count(), frames_before);
+    EXPECT_TRUE(player_->painted_recently());
+    EXPECT_EQ(player_->get_string("media-title"), "Test pattern");
+    EXPECT_GT(player_->get_i64("video-params/w").value_or(0), 0);
+  }
+  EXPECT_GT(wakeups.load(), 0);
+}
+
+TEST_F(MpvWindow, MissingAddressEndsAsFailure) {
+  TempFolder media;
+  MediaServer server(media.path());
+  player_->load(server.url("/missing.ts"), "Missing");
+  ASSERT_TRUE(run_frames([&] { return saw(MpvEventKind::Failed); }));
+  auto failed = std::find_if(events_.begin(), events_.end(), [](auto& e) { return e.kind == MpvEventKind::Failed; });
+  EXPECT_FALSE(failed->message.empty());
+  EXPECT_FALSE(saw(MpvEventKind::Loaded));
+}
+
+TEST_F(MpvWindow, FailureOfAReplacedFileDoesNotReachTheNewOne) {
+  TempFolder media;
+  ASSERT_NO_FATAL_FAILURE(make_clip(media.path()));
+  MediaServer server(media.path());
+  player_->load(server.url("/missing.ts"), "Missing");
+  // Let the first file fail, its end waiting unread in the queue, before the
+  // second is loaded: once its request was refused, the player goes idle.
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while ((server.not_found_count() == 0 || !player_->get_flag("idle-active")) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(player_->get_flag("idle-active"));
+  player_->load(server.url("/clip.ts"), "Clip");
+  ASSERT_TRUE(run_frames([&] { return saw(MpvEventKind::Loaded) && player_->frame_count() > 0; }));
+  EXPECT_FALSE(saw(MpvEventKind::Failed));
+}
+
+TEST_F(MpvWindow, ShutDownWhilePlaying) {
+  TempFolder media;
+  ASSERT_NO_FATAL_FAILURE(make_clip(media.path()));
+  MediaServer server(media.path());
+  player_->load(server.url("/clip.ts"), "Clip");
+  ASSERT_TRUE(run_frames([&] { return saw(MpvEventKind::Loaded) && player_->frame_count() > 2; }));
+
+  MpvPaint pending = player_->paint_callback({0, 0, kWidth, kHeight});
+  player_->shutdown(true);
+  // A paint still queued for this frame draws nothing.
+  glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  pending.paint({.clip = {0, 0, kWidth, kHeight}, .pixels_per_point = 1.0f, .window_width = kWidth,
+                 .window_height = kHeight});
+  read_back();
+  EXPECT_EQ(std::vector<int>(pixels_.begin(), pixels_.begin() + 3), (std::vector<int>{0, 0, 255}));
+  EXPECT_TRUE(player_->poll_events().empty());
+  player_.reset();
+}
+
+}  // namespace
+}  // namespace kerno
