@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include "catalog/search.hpp"
@@ -82,6 +83,12 @@ Result<std::string> read_bench_file(const std::string& path) {
   return std::move(*bytes);
 }
 
+double process_cpu_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 void print_figure(const char* name, double value, const char* unit) {
   bool whole = value == std::floor(value) && std::fabs(value) < 1e15;
   std::printf(whole ? "%s: %.0f %s\n" : "%s: %.2f %s\n", name, value, unit);
@@ -138,14 +145,18 @@ int run_m3u_bench(int argc, char** argv) {
   // round runs on fresh memory like a load; later ones reuse the heap.
   Catalog catalog;
   std::vector<double> rounds;
+  std::vector<double> cpu_rounds;
   for (int round = 0; round < options->repeat; ++round) {
     std::string copy = round + 1 < options->repeat ? *bytes : std::move(*bytes);
     catalog = Catalog{};
     Stopwatch clock;
+    double cpu_start = process_cpu_ms();
     catalog = parse_m3u(decode_utf8_lossy(std::move(copy)));
     rounds.push_back(clock.ms());
+    cpu_rounds.push_back(process_cpu_ms() - cpu_start);
   }
   print_rounds("parse_ms", rounds);
+  print_rounds("parse_cpu_ms", cpu_rounds);
   print_figure("total_ms", total.ms(), "ms");
   print_catalog_figures(catalog, input_bytes);
   return finish_bench(catalog, *options);

@@ -39,6 +39,10 @@ class Stopwatch {
   std::chrono::steady_clock::time_point start_;
 };
 
+// Processor time of the whole process so far (all threads), in ms: steadier
+// than wall time on a busy machine.
+double process_cpu_ms();
+
 void print_figure(const char* name, double value, const char* unit);
 // The first round as `name`, the fastest later one as `name` with "_warm"
 // before "_ms".

@@ -5,6 +5,7 @@
 #include "app/app.hpp"
 #include "catalog/search.hpp"
 #include "display/display.hpp"
+#include "util/test_report.hpp"
 
 namespace kerno {
 
@@ -26,6 +27,7 @@ void App::on(msg::PlaylistLoaded& message) {
   }
 
   if (!message.result.ok()) {
+    if (test_report::active()) test_report::event("load failed " + message.result.error());
     if (!catalog) {
       load_error = message.result.error();
     } else {
@@ -48,6 +50,9 @@ void App::on(msg::PlaylistLoaded& message) {
   top_rated[ItemKind::Series] = top_rated_indices(installed->series);
 
   const size_t count = installed->item_count();
+  if (test_report::active()) {
+    test_report::event(std::string(message.from_cache ? "catalog cached " : "catalog fresh ") + std::to_string(count));
+  }
   catalog = std::move(installed);
   ++catalog_generation;
   item_lists.clear();

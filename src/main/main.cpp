@@ -4,32 +4,16 @@
 #include <chrono>
 #include <memory>
 
+#include "frame/app_window.hpp"
+#include "net/http.hpp"
 #include "shell/assets.hpp"
 #include "shell/window_shell.hpp"
 #include "util/process_end.hpp"
 #include "util/test_report.hpp"
 
-namespace {
-
-// The application object until the real one takes its place: an empty page
-// that asks for a frame every 20 seconds when nothing happens.
-class StartScreen final : public kerno::shell::Application {
- public:
-  std::chrono::milliseconds update(kerno::shell::FrameContext&) override {
-    kerno::test_report::screen("Home");
-    return std::chrono::seconds(20);
-  }
-  void on_exit() override {}
-};
-
-std::unique_ptr<kerno::shell::Application> create_app(kerno::shell::CreationContext&) {
-  return std::make_unique<StartScreen>();
-}
-
-}  // namespace
-
 int main() {
-  // The network layer's one-time initialisation goes here, before any thread starts.
+  // Before any thread starts.
+  kerno::net_global_init();
 
   kerno::shell::WindowOptions options;
   options.title = "Kerno";
@@ -39,7 +23,7 @@ int main() {
   options.min_height = 600;
   options.icon_png = kerno::assets::brand_icon_png();
 
-  const int status = kerno::shell::run(options, create_app);
+  const int status = kerno::shell::run(options, kerno::create_app);
   kerno::test_report::event("exit");
 
   // Jobs still in flight are abandoned, not waited for.

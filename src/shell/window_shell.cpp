@@ -119,7 +119,8 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   fonts.configure(options.fonts);
   std::future<std::unique_ptr<BakedFonts>> baking = start_bake(*fonts.take_bake_request(), nullptr);
 
-  glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "Kerno: GLFW error %d: %s\n", code, text); });
+  glfwSetErrorCallback(
+      [](int code, const char* text) { std::fprintf(stderr, "Kerno: GLFW error %d: %s\n", code, text); });
   if (!glfwInit()) {
     std::fputs("Kerno: the window system could not be started\n", stderr);
     return 1;

@@ -30,7 +30,7 @@ struct WindowOptions {
   int min_width = 960;
   int min_height = 600;
   std::span<const unsigned char> icon_png;  // no icon when empty or undecodable
-  FontSetup fonts = default_font_setup();   // baked while the window opens
+  FontSetup fonts = default_font_setup();   // baked while the window opens: give the final setup here
 };
 
 // Handed to the factory: the window and its OpenGL context exist, the context
@@ -38,7 +38,7 @@ struct WindowOptions {
 struct CreationContext {
   GLFWwindow* window = nullptr;
   RepaintHandle repainter;  // clone it into jobs and workers
-  FontLibrary& fonts;       // already holds WindowOptions::fonts; a new setup is baked before the next frame
+  FontLibrary& fonts;       // holds WindowOptions::fonts; a change is baked on a worker and swapped in when done
 };
 
 // Handed to every frame, between the toolkit's NewFrame and Render.

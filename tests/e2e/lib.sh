@@ -7,7 +7,7 @@
 #   kerno_window_id                 prints the id of the program's window
 #   kerno_frames                    prints the number of frames drawn so far
 #   kerno_cpu_ms                    prints the CPU time the process used so far
-#   kerno_close CLOSE_TOOL          asks the window to close; waits for the exit (sets KERNO_STATUS)
+#   kerno_close X11_PROBE           asks the window to close; waits for the exit (sets KERNO_STATUS)
 
 fail() {
   echo "FAILED: $*" >&2
@@ -51,9 +51,9 @@ kerno_cpu_ms() {
 }
 
 kerno_close() {
-  local close_tool=$1 id
+  local probe=$1 id
   id=$(kerno_window_id)
-  "$close_tool" "$id" || fail "could not send the close request"
+  "$probe" close "$id" || fail "could not send the close request"
   local deadline=$((SECONDS + 15))
   while kill -0 "$KERNO_PID" 2>/dev/null; do
     [ $SECONDS -lt $deadline ] || fail "the program did not end within 15 s of closing its window"

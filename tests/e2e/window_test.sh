@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The program opens its window, draws, stays idle without input and exits
 # cleanly when the window is closed.
-# Usage: window_test.sh KERNO_BINARY CLOSE_TOOL ARTIFACT_DIR
+# Usage: window_test.sh KERNO_BINARY X11_PROBE ARTIFACT_DIR
 set -uo pipefail
-binary=$1 close_tool=$2 artifacts=$3
+binary=$1 probe=$2 artifacts=$3
 if [ -z "${DISPLAY:-}" ]; then
   echo "no X display: skipped"
   exit 77
@@ -27,6 +27,9 @@ geometry=$(xwininfo -id "$id")
 width=$(awk '/Width:/ {print $2}' <<<"$geometry")
 height=$(awk '/Height:/ {print $2}' <<<"$geometry")
 [ "$width" = 1280 ] && [ "$height" = 740 ] || fail "window is ${width}x${height}, expected 1280x740"
+xprop -id "$id" WM_NORMAL_HINTS | grep -q 'minimum size: 960 by 600' || fail "no minimum size of 960 x 600"
+icon=$("$probe" icon "$id")
+[ "$icon" = "512 512" ] || fail "the window icon is '${icon}', expected the 512 x 512 brand icon"
 
 # Idle: after the start-up frames settle, no input for 3 s.
 sleep 1
@@ -63,7 +66,7 @@ case "$centre" in
   *) fail "the window centre is ${centre}, not the page background" ;;
 esac
 
-kerno_close "$close_tool"
+kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "exit status ${KERNO_STATUS} after closing the window"
 grep -q '^event exit$' "$KERNO_REPORT" || fail "the program did not reach its normal end"
 echo "passed"

@@ -67,7 +67,7 @@ std::string gzip_bytes(const std::string& data) {
   return out;
 }
 
-FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()), stopping_(std::make_shared<std::atomic<bool>>(false)) {
+FakeProvider::FakeProvider(int port) : server_(std::make_unique<httplib::Server>()), stopping_(std::make_shared<std::atomic<bool>>(false)) {
   auto on_request = [this](const httplib::Request& request, httplib::Response& response) {
     SeenRequest seen;
     seen.method = request.method;
@@ -84,7 +84,11 @@ FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()), sto
   };
   server_->Get(".*", on_request);
   server_->Post(".*", on_request);
-  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port == 0) {
+    port_ = server_->bind_to_any_port("127.0.0.1");
+  } else {
+    port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
+  }
   if (port_ <= 0) throw std::runtime_error("the fake provider could not bind a port");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -53,7 +53,8 @@ struct SeenRequest {
 
 class FakeProvider {
  public:
-  FakeProvider();
+  // Listens on 127.0.0.1 at `port`, or at a free port when it is 0.
+  explicit FakeProvider(int port = 0);
   ~FakeProvider();
   FakeProvider(const FakeProvider&) = delete;
   FakeProvider& operator=(const FakeProvider&) = delete;
