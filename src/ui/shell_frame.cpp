@@ -55,19 +55,4 @@ void draw_shell_panels(App& app, ShellResources& resources, const LibraryScreens
   apply_top_bar_intents(app, top_bar);
 }
 
-ShortcutKeys read_shortcut_keys() {
-  ShortcutKeys keys;
-  const ImGuiIO& io = ImGui::GetIO();
-  const bool typing = io.WantTextInput;
-  keys.search = io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_F, false);
-  keys.refresh = ImGui::IsKeyPressed(ImGuiKey_F5, false);
-  keys.escape = ImGui::IsKeyPressed(ImGuiKey_Escape, false);
-  if (!typing) {
-    keys.up = ImGui::IsKeyPressed(ImGuiKey_UpArrow);
-    keys.down = ImGui::IsKeyPressed(ImGuiKey_DownArrow);
-    keys.enter = ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false);
-  }
-  return keys;
-}
-
 }  // namespace kerno

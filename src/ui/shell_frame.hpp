@@ -15,7 +15,4 @@ inline constexpr ImU32 kSidebarFill = IM_COL32(12, 18, 46, 255);
 // the player's.
 void draw_shell_panels(App& app, ShellResources& resources, const LibraryScreens& screens);
 
-// The page shortcuts read from the toolkit's keyboard state this frame.
-ShortcutKeys read_shortcut_keys();
-
 }  // namespace kerno
