@@ -63,7 +63,8 @@ TEST(ImageDecode, EveryFormatIsDecodedAndReducedToFitThePosterBox) {
 TEST(ImageDecode, RefusesHugeDeclaredSizesAndBrokenBytes) {
   const std::string png = solid_image(ImageFormat::Png, 8, 8);
   const std::string refused[] = {
-      testing::png_declaring(20000, 20000),  // the header alone decides: no decoding is tried
+      testing::png_declaring(20000, 20000),
+      testing::png_declaring(5000, 6000),  // the header alone decides: no decoding is tried
       testing::png_declaring(4097, 1),
       solid_image(ImageFormat::Png, 4097, 2),
       solid_image(ImageFormat::WebP, 1, 4097),
@@ -72,9 +73,9 @@ TEST(ImageDecode, RefusesHugeDeclaredSizesAndBrokenBytes) {
       "",
   };
   for (const std::string& bytes : refused) EXPECT_FALSE(decode_image(bytes_of(bytes)));
-  const auto header = image_header_size(bytes_of(testing::png_declaring(20000, 30000)));
+  const auto header = image_header_size(bytes_of(testing::png_declaring(5000, 6000)));
   ASSERT_TRUE(header);
-  EXPECT_EQ(*header, std::pair(20000, 30000));
+  EXPECT_EQ(*header, std::pair(5000, 6000));
 }
 
 TEST(ImageDecode, ReductionAveragesTheCoveredPixels) {
@@ -120,6 +121,10 @@ class ImageServer {
     server_.Get("/broken", [this](const httplib::Request& request, httplib::Response& response) {
       note(request.path);
       response.set_content("this is no image", "image/png");
+    });
+    server_.Get("/missing.png", [this](const httplib::Request& request, httplib::Response& response) {
+      note(request.path);
+      response.status = 404;
     });
     server_.Get("/huge", [this](const httplib::Request& request, httplib::Response& response) {
       note(request.path);
@@ -245,8 +250,8 @@ class ImageLoaderTest : public ::testing::Test {
 
 TEST_F(ImageLoaderTest, OnlyHttpAndHttpsAddressesAreEverFetched) {
   const std::string port_path = server_.url("/img/1").substr(4);  // "://127.0.0.1:PORT/img/1"
-  for (const std::string address : {"ftp" + port_path, "HTTP" + port_path, "Https" + port_path, std::string(),
-                                    std::string("http:/"), "file:///etc/passwd"}) {
+  for (const std::string& address : {"ftp" + port_path, "HTTP" + port_path, "Https" + port_path, std::string(),
+                                    std::string("http:/"), std::string("file:///etc/passwd")}) {
     EXPECT_EQ(loader_.get(address), nullptr);
     EXPECT_EQ(loader_.get(address), nullptr);
     EXPECT_EQ(loader_.slot(address), nullptr) << address;

@@ -20,17 +20,16 @@ FontSetup theme_font_setup() {
       {F::Regular, kBodySize, true},  // the default font: body text and buttons
       {F::Regular, kSmallSize, true},
       {F::Regular, 13.0f, false},
-      {F::Regular, 14.5f, true},  // names in list rows and the sidebar
-      {F::Regular, 15.0f, false},
-      {F::Regular, 16.5f, false},
+      // The toolkit bakes whole sizes only: 14.5 and 16.5 are drawn from 15 and 17.
+      {F::Regular, 15.0f, true},  // names in list rows and the sidebar
+      {F::Regular, 17.0f, false},
       {F::Regular, 18.0f, false},
       {F::Regular, 19.0f, false},
       {F::Regular, kHeadingSize, false},
       {F::Regular, 25.0f, false},
       {F::Regular, 42.0f, false},  // initials of the largest placeholders
       {F::Regular, 44.0f, false},  // icons of empty lists
-      {F::SemiBold, 10.5f, false},
-      {F::SemiBold, 11.0f, false},
+      {F::SemiBold, 11.0f, false},  // also 10.5
       {F::SemiBold, 14.0f, false},
       {F::SemiBold, 17.0f, false},
       {F::SemiBold, 18.0f, false},

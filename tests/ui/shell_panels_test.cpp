@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
 #include "support/temp_data_dir.hpp"
@@ -9,6 +11,7 @@
 #include "ui/shell_parts.hpp"
 #include "ui/sidebar.hpp"
 #include "ui/top_bar.hpp"
+#include "util/clock.hpp"
 
 namespace kerno {
 namespace {
@@ -29,7 +32,7 @@ class ShellPanels : public ::testing::Test {
   }
   void load_catalog(size_t live, size_t movies, size_t series) {
     app().catalog = std::make_shared<const Catalog>(
-        testing::sample_catalog(live, movies, series, harness_.clock->unix - 7200));
+        testing::sample_catalog(live, movies, series, unix_now() - 7200));
   }
 
   testing::TempDataDir data_;
@@ -184,7 +187,7 @@ TEST_F(ShellPanels, SidebarNavigationAndTheAddButton) {
 
   // Walking down the entries with clicks visits every page of the two groups in order.
   std::vector<Screen> visited;
-  for (float y = add_y + 30.0f; y < 420.0f; y += 19.0f) {
+  for (float y = add_y + 30.0f; y < 560.0f; y += 19.0f) {
     intents = {};
     ui_.click(ImVec2(100, y), page);
     if (intents.screen && (visited.empty() || !(visited.back() == *intents.screen))) visited.push_back(*intents.screen);
@@ -201,6 +204,7 @@ TEST_F(ShellPanels, TypingOnSettingsGoesHomeAndOnFavoritesStays) {
                                  std::pair{Screen{K::Favorites, ItemKind::Live}, Screen{K::Favorites, ItemKind::Live}}}) {
     app().screen = from;
     app().search.clear();
+    ImGui::ClearActiveID();  // the field of the previous round lets go of its text
     app().focus_search = true;
     auto page = [&] {
       in_window([&] { apply_top_bar_intents(app(), top_bar_panel(app())); });

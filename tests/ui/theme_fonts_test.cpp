@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <imgui_internal.h>
+
 #include "theme/textures.hpp"
 #include "theme/theme.hpp"
 

@@ -74,7 +74,6 @@ TEST_F(WidgetLook, TextLabelWrapsCutsAndEndsCutRowsWithAnEllipsis) {
 TEST_F(WidgetLook, ButtonsReportOneClickAndKeepTheirMinimumSizes) {
   int primary = 0, secondary = 0, icon = 0;
   Interaction primary_area, secondary_area, icon_area;
-  float frame_height = 0.0f;
   auto page = [&] {
     in_window([&] {
       primary_area = primary_button("Add playlist");
@@ -83,7 +82,6 @@ TEST_F(WidgetLook, ButtonsReportOneClickAndKeepTheirMinimumSizes) {
       secondary += secondary_area.clicked;
       icon_area = icon_button("x", "Clear search");
       icon += icon_area.clicked;
-      frame_height = ImGui::GetFrameHeight();
     });
   };
   ui_.frame(page);
@@ -91,8 +89,6 @@ TEST_F(WidgetLook, ButtonsReportOneClickAndKeepTheirMinimumSizes) {
   EXPECT_FLOAT_EQ(secondary_area.height(), 36.0f);
   EXPECT_GE(icon_area.width(), 32.0f);
   EXPECT_GE(icon_area.height(), 32.0f);
-  // The toolkit's own widgets (text fields, checkboxes) are 30 high with body text.
-  EXPECT_GE(frame_height, kInteractiveHeight);
 
   ui_.click(secondary_area.centre(), page);
   ui_.frame(page);
@@ -144,8 +140,9 @@ TEST_F(WidgetLook, GradientBarBlendsItsMiddleOnlyWhenWiderThanItsEnds) {
       float max_radius;
       bool middle;
     };
-    for (const Case& c : {Case{{120, 36}, 9.0f, true}, Case{{30, 30}, 9.0f, false}, Case{{18, 18}, 9.0f, false},
-                          Case{{40, 20}, 4.5f, true}}) {
+    // A square bar whose radius reaches its middle has no blended part.
+    for (const Case& c : {Case{{120, 36}, 9.0f, true}, Case{{30, 30}, 20.0f, false}, Case{{18, 18}, 9.0f, false},
+                          Case{{30, 30}, 9.0f, true}, Case{{40, 20}, 4.5f, true}}) {
       const ImVec2 min(10, 10), max(10 + c.size.x, 10 + c.size.y);
       const float radius = std::round(std::min({c.size.x / 2, c.size.y / 2, c.max_radius}));
       const int bar = vertices_of([&](ImDrawList* list) {

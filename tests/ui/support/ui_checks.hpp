@@ -11,7 +11,7 @@
 
 namespace kerno::testing {
 
-// Runs `draw` inside a full-display window at (0, 0) with no padding.
+// Runs `draw` inside a full-display window at (0, 0) with no padding and no fill.
 void in_window(const std::function<void()>& draw);
 
 // Whether any vertex of the last rendered frame has exactly this colour.
