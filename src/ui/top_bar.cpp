@@ -120,12 +120,12 @@ TopBarIntents top_bar_panel(App& app) {
     app.focus_search = false;
   }
 
-  // The rule along the bar's lower edge.
+  // The rule along the bar's lower edge: 11 below the content area, whose
+  // bottom margin is 12.
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  const float rule_y = window->ContentRegionRect.Max.y + 11.0f;
+  const float rule_y = window->Pos.y + window->Size.y - 12.0f + 11.0f;
   window->DrawList->PushClipRectFullScreen();
-  window->DrawList->AddLine(ImVec2(window->ContentRegionRect.Min.x, rule_y),
-                            ImVec2(window->ContentRegionRect.Max.x, rule_y), palette::BORDER, 1.0f);
+  window->DrawList->AddLine(ImVec2(origin.x, rule_y), ImVec2(right, rule_y), palette::BORDER, 1.0f);
   window->DrawList->PopClipRect();
   return intents;
 }
