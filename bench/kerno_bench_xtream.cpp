@@ -30,20 +30,14 @@ constexpr SavedFile kSavedFiles[] = {
     {"get_series.json", "get_series"},
 };
 
-int usage() {
-  std::fputs("usage: kerno-bench xtream DIR [--out FILE] [--fetched-at N] [--repeat N]\n", stderr);
-  return 2;
-}
-
 }  // namespace
 
 int run_xtream_bench(int argc, char** argv) {
-  auto options = parse_bench_options(argc, argv);
+  auto options = parse_bench_options(argc, argv, 1, "xtream DIR");
   if (!options) {
     std::fprintf(stderr, "kerno-bench: %s\n", options.error().c_str());
     return 2;
   }
-  if (options->arguments.size() != 1) return usage();
   const std::filesystem::path folder = options->arguments[0];
 
   Stopwatch total;
@@ -66,14 +60,17 @@ int run_xtream_bench(int argc, char** argv) {
   const XtreamClient client = xtream_client_new("http://127.0.0.1:8080", "benchuser01", "s3cretpass99");
   Catalog catalog;
   std::vector<double> rounds;
+  std::vector<double> cpu_rounds;  // all threads together
   for (int round = 0; round < options->repeat; ++round) {
     SavedAnswers copy = round + 1 < options->repeat ? answers : std::move(answers);
     catalog = Catalog{};
     LoadProgress progress;
     progress_set_steps(progress, xtream_step_labels());
     Stopwatch clock;
+    double cpu_start = process_cpu_ms();
     auto loaded = xtream_load_playlist(client, progress, saved_answers_fetch(std::move(copy)));
     rounds.push_back(clock.ms());
+    cpu_rounds.push_back(process_cpu_ms() - cpu_start);
     if (!loaded) {
       std::fprintf(stderr, "kerno-bench: %s\n", loaded.error().c_str());
       return 1;
@@ -81,6 +78,7 @@ int run_xtream_bench(int argc, char** argv) {
     catalog = std::move(loaded->first);
   }
   print_rounds("load_ms", rounds);
+  print_rounds("load_cpu_ms", cpu_rounds);
   print_figure("total_ms", total.ms(), "ms");
   print_catalog_figures(catalog, input_bytes);
   return finish_bench(catalog, *options);

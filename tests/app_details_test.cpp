@@ -25,9 +25,7 @@ struct AppDetails : ::testing::Test {
   void start(Playlist playlist) {
     Store store;
     store.playlists = {std::move(playlist)};
-    ASSERT_TRUE(save_store(store).ok());
-    app = harness.make_app();
-    harness.jobs->jobs.clear();
+    app = harness.start(store);
   }
 };
 

@@ -17,11 +17,7 @@ struct AppEditor : ::testing::Test {
   AppHarness harness;
   std::unique_ptr<App> app;
 
-  void start(Store store) {
-    ASSERT_TRUE(save_store(store).ok());
-    app = harness.make_app();
-    harness.jobs->jobs.clear();
-  }
+  void start(const Store& store) { app = harness.start(store); }
 
   void submit(PlaylistForm form) {
     app->playlist_form = std::move(form);

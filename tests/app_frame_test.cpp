@@ -19,9 +19,7 @@ struct AppFrame : ::testing::Test {
   void SetUp() override {
     Store store;
     store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9")};
-    ASSERT_TRUE(save_store(store).ok());
-    app = harness.make_app();
-    harness.jobs->jobs.clear();
+    app = harness.start(store);
     app->sender().send(msg::PlaylistLoaded{testing::sample_catalog(5, 0, 0), 1, false, false,
                                            app->loading->load_number});
   }

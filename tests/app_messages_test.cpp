@@ -26,9 +26,7 @@ struct AppMessages : ::testing::Test {
     store.playlists = {link_playlist(1, "http://127.0.0.1:9/a.m3u", "One"),
                        link_playlist(2, "http://127.0.0.1:9/b.m3u", "Two")};
     store.active = 1;
-    ASSERT_TRUE(save_store(store).ok());
-    app = harness.make_app();
-    harness.jobs->jobs.clear();
+    app = harness.start(store);
   }
 
   uint64_t load_number() const { return app->loading ? app->loading->load_number : 0; }

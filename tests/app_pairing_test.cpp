@@ -20,11 +20,7 @@ struct AppPairing : ::testing::Test {
   AppHarness harness;
   std::unique_ptr<App> app;
 
-  void start(Store store) {
-    ASSERT_TRUE(save_store(store).ok());
-    app = harness.make_app();
-    harness.jobs->jobs.clear();
-  }
+  void start(const Store& store) { app = harness.start(store); }
   void receive(PhonePlaylist playlist) {
     app->sender().send(msg::DeviceStatusLoaded{DeviceStatus{std::nullopt, std::move(playlist)}});
     app->drain_messages();

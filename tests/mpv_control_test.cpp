@@ -17,9 +17,9 @@ using testing::TempFolder;
 // A recording stand-in for libmpv, started through the normal path.
 class StubPlayer {
  public:
-  explicit StubPlayer(void* (*gl_proc_address)(const char*) = nullptr)
+  explicit StubPlayer(void* (*gl_proc_address)(const char*) = nullptr, const char* stub = KERNO_STUB_MPV_RECORDING)
       : library_(folder_.path() / "libmpv.so.2") {
-    testing::place_stub_library(KERNO_STUB_MPV_RECORDING, library_);
+    testing::place_stub_library(stub, library_);
     LibmpvSearch search{.files = {library_}, .system_name = "libkerno-absent-player.so.9"};
     Result<Mpv> started = Mpv::create(search, MpvInit{}, MpvHost{.wake = {}, .gl_proc_address = gl_proc_address});
     if (!started.ok()) throw std::runtime_error(started.error());
@@ -277,6 +277,21 @@ TEST(MpvRender, FramebufferIsMadeOnceAndRemadeOnResize) {
   player.render_frame({0, 0, 640, 0}, view);
   EXPECT_TRUE(FakeGl::take().empty());
   EXPECT_EQ(player.frame_count(), frames);
+}
+
+TEST(MpvRender, WithoutARenderContextNothingIsEverDrawn) {
+  FakeGl::take();
+  StubPlayer stub(&FakeGl::proc_address, KERNO_STUB_MPV_FAILING_RENDER_CONTEXT);
+  Mpv& player = stub.player();
+  PaintView view{.clip = {0, 0, 640, 360}, .pixels_per_point = 1.0f, .window_width = 640, .window_height = 360};
+  player.render_frame({0, 0, 640, 360}, view);
+  player.render_frame({0, 0, 640, 360}, view);
+  EXPECT_TRUE(FakeGl::take().empty());
+  EXPECT_TRUE(stub.take_journal().empty());  // never tried again
+  EXPECT_FALSE(player.painted_recently());
+  // The player itself goes on: sound plays, commands work.
+  player.load("http://127.0.0.1/a.ts", "A");
+  EXPECT_EQ(stub.take_journal().size(), 3u);
 }
 
 TEST(MpvRender, ShutDownFreesInOrderAndLaterPaintsDrawNothing) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sstream>
 
 #include "mpv/mpv.hpp"
@@ -46,6 +48,7 @@ TEST(MpvLoading, LoadsTheFirstTrustedCandidate) {
     std::vector<std::string> folders;    // relative paths that are folders
     std::vector<std::string> writable;   // stand-ins others may write
     std::string expected;                // the one that must be loaded
+    bool foreign_owner = false;          // the first stand-in belongs to someone else
   };
   const std::vector<Case> cases = {
       {"program folder first", {"program/libmpv.so.2", "program/libmpv.so", "data/libmpv.so.2"}, {}, {},
@@ -56,6 +59,8 @@ TEST(MpvLoading, LoadsTheFirstTrustedCandidate) {
       {"data folder last", {"data/libmpv.so.2"}, {}, {}, "data/libmpv.so.2"},
       {"a file others may write is refused", {"program/libmpv.so.2", "data/libmpv.so.2"}, {},
        {"program/libmpv.so.2"}, "data/libmpv.so.2"},
+      {"a file of another user is refused", {"program/libmpv.so.2", "data/libmpv.so.2"}, {}, {}, "data/libmpv.so.2",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,6 +69,12 @@ TEST(MpvLoading, LoadsTheFirstTrustedCandidate) {
     for (const auto& name : c.folders) fs::create_directories(folder.path() / name);
     for (const auto& name : c.writable) {
       fs::permissions(folder.path() / name, fs::perms::group_write | fs::perms::others_write, fs::perm_options::add);
+    }
+
+    if (c.foreign_owner) {
+      // Only root can give a file away; elsewhere the case cannot be set up.
+      if (::geteuid() != 0) continue;
+      ASSERT_EQ(::chown((folder.path() / c.stubs.front()).c_str(), 65534, 65534), 0);
     }
 
     Result<Mpv> player = start(folder);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,17 @@ TEST(NetHttp, OnlyHttpAndHttpsAreFetchedAndRedirectsAreBounded) {
     EXPECT_TRUE(refused.error().starts_with("Couldn't reach the server.")) << refused.error();
     EXPECT_NE(refused.error().find("Unknown Scheme"), std::string::npos) << refused.error();
   }
+}
+
+TEST(NetHttp, AnExceptionFromACallbackReachesTheCaller) {
+  FakeProvider provider;
+  provider.set_path("/body", testing::json_answer(pattern_body(200'000)));
+  ByteCallback throwing = [](uint64_t) { throw std::runtime_error("stop"); };
+  EXPECT_THROW(http_get(provider.url("/body"), kTextByteLimit, 10s, no_progress(), throwing), std::runtime_error);
+  EXPECT_THROW(http_get(provider.url("/body"), kTextByteLimit, 10s, throwing, no_progress()), std::runtime_error);
+  // The layer is still usable afterwards.
+  Progress progress;
+  EXPECT_TRUE(get(provider.url("/body"), progress).ok());
 }
 
 TEST(NetHttp, ProxySettingsFromTheEnvironmentAreIgnored) {

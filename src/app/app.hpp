@@ -166,7 +166,6 @@ class App {
   void choose_start_playlist();
   void spawn_playlist_load(const Playlist& playlist, bool use_cache, std::shared_ptr<LoadProgress> progress);
   std::shared_ptr<LoadProgress> new_load_progress() const;
-  void end_playback_for_switch();
   void run_shortcuts(const ShortcutKeys& keys);
   void channel_list_keys(const ShortcutKeys& keys);
   bool submit_playlist_form();

@@ -1,5 +1,6 @@
 #include "app/environment.hpp"
 
+#include <cstdlib>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -42,6 +43,10 @@ AppEnv system_environment(std::function<void()> repaint, PlayerFactory start_pla
   env.detect_players = [] { return kerno::detect_players(); };
   env.make_secret = [] { return generate_device_secret(); };
   env.service_base = std::string(vendor_base_url());
+#if defined(KERNO_TEST_REPORT)
+  // End-to-end tests point the vendor's services at a loopback server.
+  if (const char* base = std::getenv("KERNO_TEST_SERVICE_BASE")) env.service_base = base;
+#endif
   env.start_installer = [](const std::filesystem::path& path) { return run_installer(path); };
   return env;
 }

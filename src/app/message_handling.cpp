@@ -1,5 +1,6 @@
 // Applying the results of background jobs, on the interface thread.
 
+#include <algorithm>
 #include <utility>
 
 #include "app/app.hpp"
@@ -74,22 +75,25 @@ void App::on(msg::AccountLoaded& message) {
   save_library();
 }
 
-void App::on(msg::SeriesInfoLoaded& message) {
-  if (!is_active(message.playlist_id)) return;
-  if (message.result.ok()) {
-    series_info[message.series_id] = std::move(message.result).value();
+namespace {
+
+template <class Details>
+void store_details(std::map<uint64_t, DetailState<Details>>& cache, uint64_t id, Result<Details>& result) {
+  if (result.ok()) {
+    cache[id] = std::move(result).value();
   } else {
-    series_info[message.series_id] = DetailFailed{message.result.error()};
+    cache[id] = DetailFailed{result.error()};
   }
 }
 
+}  // namespace
+
+void App::on(msg::SeriesInfoLoaded& message) {
+  if (is_active(message.playlist_id)) store_details(series_info, message.series_id, message.result);
+}
+
 void App::on(msg::VodInfoLoaded& message) {
-  if (!is_active(message.playlist_id)) return;
-  if (message.result.ok()) {
-    vod_info[message.stream_id] = std::move(message.result).value();
-  } else {
-    vod_info[message.stream_id] = DetailFailed{message.result.error()};
-  }
+  if (is_active(message.playlist_id)) store_details(vod_info, message.stream_id, message.result);
 }
 
 void App::on(msg::EpgLoaded& message) {

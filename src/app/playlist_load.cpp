@@ -104,14 +104,12 @@ std::shared_ptr<LoadProgress> App::new_load_progress() const {
   return progress;
 }
 
-void App::end_playback_for_switch() { stop_playback(); }
-
 void App::select_playlist(uint64_t id, bool use_cache) {
   const Playlist* found = store.find_playlist(id);
   if (!found) return;
   Playlist playlist = *found;
 
-  end_playback_for_switch();
+  stop_playback();
 
   if (!is_active(id)) {
     store.active = id;

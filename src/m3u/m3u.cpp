@@ -213,7 +213,10 @@ void scan(std::string_view text, std::vector<Candidate>& out) {
   // Room for an entry every 128 bytes; untouched room costs no memory.
   out.reserve(text.size() / 128 + 16);
   platform::advise_large_pages(out.data(), out.capacity() * sizeof(Candidate));
-  std::optional<Pending> pending;
+  // A plain record and a flag rather than an optional: GCC 12 at -O3 warns
+  // about the optional's payload.
+  Pending pending;
+  bool has_pending = false;
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
@@ -225,15 +228,16 @@ void scan(std::string_view text, std::vector<Candidate>& out) {
 
     if (line.starts_with("#EXTINF")) {
       pending = read_extinf(line.substr(7));
+      has_pending = true;
     } else if (line.size() >= 8 && line.starts_with("#EXTGRP:")) {
-      if (pending && pending->group.empty()) pending->group = trim(line.substr(8));
+      if (has_pending && pending.group.empty()) pending.group = trim(line.substr(8));
     } else if (line.front() == '#') {
       // header, player options, comments
     } else if (line.find("://") == std::string_view::npos) {
-      pending.reset();
+      has_pending = false;
     } else {
-      Pending entry = pending.value_or(Pending{});
-      pending.reset();
+      Pending entry = has_pending ? pending : Pending{};
+      has_pending = false;
       out.push_back(Candidate{.url = line,
                               .name = entry.title.empty() ? entry.tvg_name : entry.title,
                               .group = entry.group,

@@ -6,12 +6,15 @@
 
 #include "frame/app_window.hpp"
 #include "net/http.hpp"
+#include "platform/memory.hpp"
 #include "shell/assets.hpp"
 #include "shell/window_shell.hpp"
 #include "util/process_end.hpp"
 #include "util/test_report.hpp"
 
-int main() {
+int main(int, char** argv) {
+  kerno::platform::restart_with_large_page_heap(argv);
+
   // Before any thread starts.
   kerno::net_global_init();
 

@@ -2,12 +2,19 @@
 // The built-in player: libmpv loaded at run time, driven from the interface
 // thread, its video drawn into the window's OpenGL framebuffer.
 //
-// Use from the application:
-//   auto player = Mpv::create(init, MpvHost{wake, gl_proc_address});  // GL context current
-//   each frame:   player->poll_events(); reads and writes as needed
-//   when painting the video rectangle: player->paint_callback(rect) and, in
-//                 the toolkit's paint callback, MpvPaint::paint(view)
-//   at exit:      player->shutdown(true) with the GL context still current
+// Use from the application (interface thread only):
+//   start, once the window's GL context is current:
+//     Mpv::create(MpvInit{volume, sub_scale},
+//                 MpvHost{.wake = [] { glfwPostEmptyEvent(); },
+//                         .gl_proc_address = [](const char* name) {
+//                           return reinterpret_cast<void*>(glfwGetProcAddress(name)); }});
+//   each frame: poll_events() once, then the frame's reads and writes.
+//   video: keep an MpvPaint from paint_callback(rect) alive until the frame
+//     is rendered, add a draw callback that calls its paint() with the
+//     command's clip rectangle, the framebuffer scale and size, and add
+//     ImDrawCallback_ResetRenderState right after it (libmpv changes GL state).
+//   exit: shutdown(true) with the GL context still current, before the window
+//     is destroyed.
 // This header is free of libmpv, OpenGL and window-toolkit headers.
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "cloud/vendor.hpp"
+#include "platform/memory.hpp"
 #include "text/ascii.hpp"
 
 namespace kerno {
@@ -134,6 +135,18 @@ std::optional<uint64_t> parse_content_length(std::string_view text) {
   return value;
 }
 
+// Room for an announced body (and the JSON parser's padding after it), so
+// that a large answer is not copied each time the buffer grows. The
+// announcement is the server's word: it is capped, and room not written
+// costs no memory.
+void reserve_body(Transfer& transfer, uint64_t announced) {
+  constexpr uint64_t kMostReserved = uint64_t{256} << 20;
+  uint64_t room = std::min({announced, transfer.allowance, kMostReserved});
+  if (room < kReadBlock) return;
+  transfer.body.reserve(static_cast<size_t>(room) + 64);
+  platform::advise_large_pages(transfer.body.data(), transfer.body.capacity());
+}
+
 // Called at the blank line that ends the headers of the final answer.
 bool on_final_headers(Transfer& transfer) {
   transfer.final_headers = true;
@@ -144,7 +157,10 @@ bool on_final_headers(Transfer& transfer) {
   auto encoding = transfer.header("Content-Encoding");
   if (!encoding || equals_ignoring_ascii_case(trim_ascii(*encoding), "identity")) {
     if (auto length = transfer.header("Content-Length")) {
-      if (auto total = parse_content_length(*length)) (*transfer.exchange->on_total)(*total);
+      if (auto total = parse_content_length(*length)) {
+        (*transfer.exchange->on_total)(*total);
+        reserve_body(transfer, *total);
+      }
     }
   }
   if (transfer.allowance == 0) {

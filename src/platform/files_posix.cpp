@@ -104,7 +104,21 @@ std::optional<std::string> read_whole_file(const fs::path& path, ReadFailure* fa
   content.resize(static_cast<size_t>(info.st_size));
   size_t filled = 0;
   while (true) {
-    if (filled == content.size()) content.resize(content.size() + 65536);
+    if (filled == content.size()) {
+      // The expected size is in: read on through a small buffer, so a file
+      // that grew meanwhile is still read whole and one that did not costs
+      // no copy of the buffer.
+      char probe[4096];
+      ssize_t got = ::read(fd.get(), probe, sizeof probe);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return report(errno);
+      }
+      if (got == 0) break;
+      content.append(probe, static_cast<size_t>(got));
+      filled = content.size();
+      continue;
+    }
     ssize_t got = ::read(fd.get(), content.data() + filled, content.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;

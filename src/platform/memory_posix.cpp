@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 namespace kerno::platform {
 
@@ -18,6 +20,28 @@ void advise_large_pages(void* data, size_t bytes) {
 #else
   (void)data;
   (void)bytes;
+#endif
+}
+
+void restart_with_large_page_heap(char** argv) {
+#if defined(__linux__) && defined(__GLIBC__)
+  constexpr const char* kTunable = "glibc.malloc.hugetlb";
+  const char* current = std::getenv("GLIBC_TUNABLES");
+  std::string tunables = current ? current : "";
+  if (tunables.find(kTunable) != std::string::npos) return;  // set, by us or by the user
+  if (!tunables.empty()) tunables += ':';
+  tunables += std::string(kTunable) + "=1";
+  if (::setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
+  ::execv("/proc/self/exe", argv);
+  // The restart failed: carry on as we are, and don't leave the setting for
+  // programs this one starts.
+  if (current) {
+    ::setenv("GLIBC_TUNABLES", current, 1);
+  } else {
+    ::unsetenv("GLIBC_TUNABLES");
+  }
+#else
+  (void)argv;
 #endif
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <future>
 #include <optional>
 
@@ -51,8 +52,10 @@ void set_window_icon(GLFWwindow* window, std::span<const unsigned char> png) {
 }
 
 // Puts a bake in use and returns its atlas, which the toolkit must draw with
-// from now on (the previous one is gone).
+// from now on (the previous one is gone). A bake that failed outright gives
+// the toolkit's default font.
 ImFontAtlas* take_fonts(FontLibrary& fonts, std::unique_ptr<BakedFonts> baked) {
+  if (!baked) baked = bake_fonts(FontBakeRequest{});
   if (!baked->complete) std::fputs("Kerno: the fonts could not be built; using the default font\n", stderr);
   return fonts.install(std::move(baked));
 }
@@ -77,7 +80,12 @@ void switch_fonts(FontLibrary& fonts, std::unique_ptr<BakedFonts> baked) {
 
 std::future<std::unique_ptr<BakedFonts>> start_bake(FontBakeRequest request, RepaintHandle repainter) {
   return std::async(std::launch::async, [request = std::move(request), repainter = std::move(repainter)] {
-    std::unique_ptr<BakedFonts> baked = bake_fonts(request);
+    std::unique_ptr<BakedFonts> baked;
+    try {
+      baked = bake_fonts(request);
+    } catch (const std::exception&) {
+      // Out of memory for the atlas: the default font takes its place.
+    }
     if (repainter) repainter->request_repaint();
     return baked;
   });

@@ -193,76 +193,80 @@ void report_step_count(LoadProgress& progress, size_t step, uint64_t count, std:
   progress_set_step(progress, step, StepState::Done, std::move(text));
 }
 
+namespace {
+
+// Every builder's first four members: the id, the name, the picture and the
+// category. The builders list their own members after these.
+enum CommonField : size_t { kId, kName, kPicture, kCategory, kOwnFields };
+
+// The part of an item that every kind fills the same way; none when the
+// entry is not an object or has no id.
+template <size_t N>
+std::optional<Item> common_item(const Json& entry, const std::array<std::string_view, N>& keys, ItemKind kind,
+                                std::string_view key_prefix, const CategoryMap& categories, EntryFields<N>& fields,
+                                uint64_t& id) {
+  if (!fields.read(entry, keys)) return std::nullopt;
+  auto number = fields.number(kId);
+  if (!number) return std::nullopt;
+  id = as_id(*number);
+  Item item;
+  item.kind = kind;
+  item.key = std::string(key_prefix) + std::to_string(id);
+  item.name = fields.text(kName);
+  item.logo = fields.text(kPicture);
+  item.group = fields.group(kCategory, categories);
+  return item;
+}
+
+}  // namespace
+
 std::optional<Item> live_item_from_json(const CategoryMap& categories, const XtreamClient& client, uint64_t position,
                                         const Json& entry) {
-  enum { kId, kName, kIcon, kCategory, kNumber };
+  enum { kNumber = kOwnFields };
   static constexpr std::array<std::string_view, 5> keys = {"stream_id", "name", "stream_icon", "category_id", "num"};
   EntryFields<5> fields;
-  if (!fields.read(entry, keys)) return std::nullopt;
-  auto id = fields.number(kId);
-  if (!id) return std::nullopt;
-  uint64_t stream_id = as_id(*id);
-  std::string id_text = std::to_string(stream_id);
-  Item item;
-  item.kind = ItemKind::Live;
-  item.key = "live:" + id_text;
-  item.name = fields.text(kName);
-  item.logo = fields.text(kIcon);
-  item.group = fields.group(kCategory, categories);
-  item.url = xtream_stream_url(client, "live", id_text, "ts");
-  item.stream_id = stream_id;
+  uint64_t id = 0;
+  auto item = common_item(entry, keys, ItemKind::Live, "live:", categories, fields, id);
+  if (!item) return std::nullopt;
+  item->url = xtream_stream_url(client, "live", item->key.substr(5), "ts");
+  item->stream_id = id;
   auto number = fields.number(kNumber);
-  item.number = number ? low_u32(*number) : static_cast<uint32_t>(position);
+  item->number = number ? low_u32(*number) : static_cast<uint32_t>(position);
   return item;
 }
 
 std::optional<Item> movie_item_from_json(const CategoryMap& categories, const XtreamClient& client,
                                          const Json& entry) {
-  enum { kId, kName, kIcon, kCategory, kExtension, kRating, kYear };
+  enum { kExtension = kOwnFields, kRating, kYear };
   static constexpr std::array<std::string_view, 10> keys = {
       "stream_id", "name", "stream_icon", "category_id", "container_extension", "rating",
       kYearKeys[0], kYearKeys[1], kYearKeys[2], kYearKeys[3]};
   EntryFields<10> fields;
-  if (!fields.read(entry, keys)) return std::nullopt;
-  auto id = fields.number(kId);
-  if (!id) return std::nullopt;
-  uint64_t stream_id = as_id(*id);
-  std::string id_text = std::to_string(stream_id);
+  uint64_t id = 0;
+  auto item = common_item(entry, keys, ItemKind::Movie, "movie:", categories, fields, id);
+  if (!item) return std::nullopt;
   std::string extension = fields.text(kExtension);
   if (extension.empty()) extension = "mp4";
-  Item item;
-  item.kind = ItemKind::Movie;
-  item.key = "movie:" + id_text;
-  item.name = fields.text(kName);
-  item.logo = fields.text(kIcon);
-  item.group = fields.group(kCategory, categories);
-  item.url = xtream_stream_url(client, "movie", id_text, extension);
-  item.stream_id = stream_id;
-  item.rating = fields.text(kRating);
-  item.year = fields.year(kYear);
+  item->url = xtream_stream_url(client, "movie", item->key.substr(6), extension);
+  item->stream_id = id;
+  item->rating = fields.text(kRating);
+  item->year = fields.year(kYear);
   return item;
 }
 
 std::optional<Item> series_item_from_json(const CategoryMap& categories, const Json& entry) {
-  enum { kId, kName, kCover, kCategory, kRating, kPlot, kYear };
+  enum { kRating = kOwnFields, kPlot, kYear };
   static constexpr std::array<std::string_view, 10> keys = {
       "series_id", "name", "cover", "category_id", "rating", "plot",
       kYearKeys[0], kYearKeys[1], kYearKeys[2], kYearKeys[3]};
   EntryFields<10> fields;
-  if (!fields.read(entry, keys)) return std::nullopt;
-  auto id = fields.number(kId);
-  if (!id) return std::nullopt;
-  uint64_t series_id = as_id(*id);
-  Item item;
-  item.kind = ItemKind::Series;
-  item.key = "series:" + std::to_string(series_id);
-  item.name = fields.text(kName);
-  item.logo = fields.text(kCover);
-  item.group = fields.group(kCategory, categories);
-  item.series_id = series_id;
-  item.rating = fields.text(kRating);
-  item.year = fields.year(kYear);
-  item.plot = fields.text(kPlot);
+  uint64_t id = 0;
+  auto item = common_item(entry, keys, ItemKind::Series, "series:", categories, fields, id);
+  if (!item) return std::nullopt;
+  item->series_id = id;
+  item->rating = fields.text(kRating);
+  item->year = fields.year(kYear);
+  item->plot = fields.text(kPlot);
   return item;
 }
 

@@ -2,7 +2,7 @@
 // records what the program hands it and replays events the test queues.
 // Flavours: STUB_NULL_CREATE (mpv_create gives NULL), STUB_FAILING_INITIALIZE
 // (mpv_initialize gives an error), STUB_WITHOUT_RENDER_UPDATE (one entry
-// point missing).
+// point missing), STUB_FAILING_RENDER_CONTEXT (no video on this driver).
 
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -141,6 +141,9 @@ STUB_EXPORT void mpv_terminate_destroy(mpv_handle*) { note("terminate_destroy");
 
 STUB_EXPORT int mpv_render_context_create(mpv_render_context** context, mpv_handle*, mpv_render_param*) {
   note("render_context_create");
+#ifdef STUB_FAILING_RENDER_CONTEXT
+  return MPV_ERROR_UNSUPPORTED;
+#endif
   *context = reinterpret_cast<mpv_render_context*>(&render_storage);
   return 0;
 }

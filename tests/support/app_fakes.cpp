@@ -1,6 +1,9 @@
 #include "support/app_fakes.hpp"
 
+#include <gtest/gtest.h>
+
 #include "catalog/sections.hpp"
+#include "store/library.hpp"
 
 namespace kerno::testing {
 
@@ -43,6 +46,13 @@ AppEnv AppHarness::env() {
 }
 
 std::unique_ptr<App> AppHarness::make_app() { return std::make_unique<App>(env()); }
+
+std::unique_ptr<App> AppHarness::start(const Store& store) {
+  EXPECT_TRUE(save_store(store).ok());
+  auto app = make_app();
+  jobs->jobs.clear();
+  return app;
+}
 
 Playlist xtream_playlist(uint64_t id, const std::string& server, const std::string& name) {
   return Playlist{id, name, XtreamSource{server, "user", "pass"}, 1'700'000'000, std::nullopt};

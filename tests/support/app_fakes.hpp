@@ -71,6 +71,9 @@ struct AppHarness {
   // With the built-in player, no vendor service and a fixed secret.
   AppEnv env();
   std::unique_ptr<App> make_app();
+  // Saves `store` as the library, builds the App on it and forgets the jobs
+  // start-up queued.
+  std::unique_ptr<App> start(const Store& store);
 };
 
 // Playlists for tests.
