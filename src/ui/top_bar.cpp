@@ -31,8 +31,12 @@ bool search_field(std::string& text, const std::string& hint, float width) {
   ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::TEXT_DIM);
   ImGui::PushFont(theme_font(FontFace::Regular, kBodySize));
   ImGui::SetNextItemWidth(width);
-  const bool changed = ImGui::InputTextWithHint("##search", hint.c_str(), text.data(), text.capacity() + 1,
-                                                ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+  // Escape empties the search (the shortcut does the same), rather than the
+  // toolkit's default of restoring the text the field started with.
+  const bool changed =
+      ImGui::InputTextWithHint("##search", hint.c_str(), text.data(), text.capacity() + 1,
+                               ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EscapeClearsAll, grow_string,
+                               &text);
   ImGui::PopFont();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();

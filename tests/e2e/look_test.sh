@@ -115,6 +115,12 @@ sleep 3
 check_frame "$artifacts/loaded-catalogue.png"
 # The playlist selector card (SURFACE) where the add button stood.
 expect_pixel "$artifacts/loaded-catalogue.png" 120 136 "rgb(21,29,69)" "the playlist card"
+# Idle with a catalogue on screen: no frames without a reason.
+frames_before=$(kerno_frames)
+sleep 3
+idle_frames=$(($(kerno_frames) - frames_before))
+echo "idle 3 s with a catalogue: ${idle_frames} frames" | tee "$artifacts/measurements.txt"
+[ "$idle_frames" -le 5 ] || fail "${idle_frames} frames drawn in 3 s without input"
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "exit status ${KERNO_STATUS} with a loaded catalogue"
 grep -q '^event exit$' "$KERNO_REPORT" || fail "the program did not reach its normal end"
