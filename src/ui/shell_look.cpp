@@ -1,5 +1,6 @@
 #include "ui/shell_look.hpp"
 
+#include "text/text.hpp"
 #include "theme/textures.hpp"
 #include "theme/theme.hpp"
 
@@ -19,9 +20,13 @@ void ShellLook::begin_frame(const App& app) {
   if (!app.catalog || known_generation_ == app.catalog_generation) return;
   known_generation_ = app.catalog_generation;
   const Catalog& catalog = *app.catalog;
+  // Plain ASCII, most names, is always baked: only the rest is looked at.
+  const auto learn = [this](const std::string& text) {
+    if (!is_ascii(text)) fonts_.add_catalog_text(text);
+  };
   for (const Section* section : {&catalog.live, &catalog.movies, &catalog.series}) {
-    for (const Item& item : section->items) fonts_.add_catalog_text(item.name);
-    for (const std::string& group : section->groups) fonts_.add_catalog_text(group);
+    for (const Item& item : section->items) learn(item.name);
+    for (const std::string& group : section->groups) learn(group);
   }
 }
 
