@@ -136,7 +136,7 @@ TextBlock text_label(std::string_view text, float size, ImU32 colour, float max_
     if (rest == line_end && rest < end) ++rest;  // past the line break
     else
       while (rest < line_end && *rest == ' ') ++rest;  // wrapped: spaces vanish at the break
-    const bool more = rest < end || (row_end < line_end);
+    const bool more = rest < end;
     if (block.row_count == rows && more) {
       // The last row allowed, cut: make room for the ellipsis.
       const float ellipsis = width_of(font, size, kEllipsis.data(), kEllipsis.data() + kEllipsis.size());
