@@ -89,6 +89,7 @@ std::unique_ptr<BakedFonts> bake_fonts(const FontBakeRequest& request) {
   const ImVector<ImWchar> icon_ranges = build_ranges(nullptr, &request.setup.icon_text, nullptr);
   const ImVector<ImWchar> icon_catalog_ranges =
       build_ranges(nullptr, &request.setup.icon_text, &request.catalog_glyphs);
+  const ImVector<ImWchar> catalog_only_ranges = build_ranges(nullptr, nullptr, &request.catalog_glyphs);
 
   for (const FontSpec& spec : request.setup.fonts) {
     ImFont* font = nullptr;
@@ -101,6 +102,11 @@ std::unique_ptr<BakedFonts> bake_fonts(const FontBakeRequest& request) {
       font = add_face(atlas, face_bytes(spec.face), spec.size, (catalog ? text_catalog_ranges : text_ranges).Data,
                       false);
       add_face(atlas, assets::symbola(), spec.size, (catalog ? icon_catalog_ranges : icon_ranges).Data, true);
+      // Catalogue names in other scripts: each face adds the characters it has that none before it had.
+      if (catalog && catalog_only_ranges.Size > 1)
+        for (std::span<const unsigned char> bytes : {assets::cjk_face(), assets::arabic_face(), assets::hebrew_face(),
+                                                     assets::devanagari_face(), assets::thai_face()})
+          add_face(atlas, bytes, spec.size, catalog_only_ranges.Data, true);
     }
     baked->fonts.push_back({spec, font});
   }

@@ -1,0 +1,229 @@
+#include "ui/sidebar.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <imgui_internal.h>
+
+#include "display/display.hpp"
+#include "players/external_players.hpp"
+#include "store/bookkeeping.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "ui/shell_parts.hpp"
+#include "widgets/cards.hpp"
+#include "widgets/painting.hpp"
+
+namespace kerno {
+namespace {
+
+constexpr const char* kSwitcherPopup = "playlist-switcher";
+
+std::string_view source_kind_name(const Source& source) {
+  if (std::holds_alternative<XtreamSource>(source)) return "Xtream Codes";
+  if (std::holds_alternative<M3uUrlSource>(source)) return "M3U link";
+  return "M3U file";
+}
+
+void brand_title() {
+  ImGui::BeginGroup();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
+  // "Kerno" with half a point between its letters.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImFont* font = theme_font(FontFace::SemiBold, 18.0f);
+  float x = at.x;
+  for (const char* letter = "Kerno"; *letter; ++letter) {
+    ImGui::GetWindowDrawList()->AddText(font, 18.0f, ImVec2(x, at.y), palette::TEXT, letter, letter + 1);
+    x += font->CalcTextSizeA(18.0f, FLT_MAX, 0.0f, letter, letter + 1).x + 0.5f;
+  }
+  ImGui::Dummy(ImVec2(x - at.x, 18.0f));
+  label("P L A Y E R", 10.5f, palette::ACCENT_SOFT, FontFace::SemiBold);
+  ImGui::PopStyleVar();
+  ImGui::EndGroup();
+}
+
+void brand_header(const BrandTextures& brand, SidebarIntents& intents) {
+  Interaction mark = clickable_area("brand-mark", ImVec2(38.0f, 38.0f));
+  if (mark.visible) {
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    if (brand.icon)
+      painter->AddImage(texture_id(*brand.icon), mark.min, mark.max);
+    else
+      paint_gradient_bar(painter, mark.min, mark.max, 9.0f, palette::ACCENT, palette::ACCENT_BLUE);
+  }
+  if (mark.hovered) {
+    const std::string site = vendor_site_url();
+    ImGui::SetTooltip("%s", site.c_str());
+  }
+  if (mark.clicked) intents.open_site = true;
+  ImGui::SameLine(0.0f, 4.0f);
+  brand_title();
+}
+
+void selector_card(App& app, const LibraryScreens& screens, SidebarIntents& intents) {
+  std::optional<Playlist> active;
+  if (app.store.active)
+    if (const Playlist* found = app.store.find_playlist(*app.store.active)) active = *found;
+  const bool open = ImGui::IsPopupOpen(kSwitcherPopup);
+  Interaction card = clickable_area("playlist-card", ImVec2(ImGui::GetContentRegionAvail().x, 58.0f));
+  if (card.visible) {
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    painter->AddRectFilled(card.min, card.max, card.hovered || open ? palette::SURFACE_RAISED : palette::SURFACE,
+                           12.0f);
+    painter->AddRect(ImVec2(card.min.x + 0.5f, card.min.y + 0.5f), ImVec2(card.max.x - 0.5f, card.max.y - 0.5f),
+                     palette::BORDER, 12.0f, 0, 1.0f);
+    const float width = card.width() - 44.0f;
+    const std::string_view title = active ? std::string_view(active->name) : "Choose a playlist";
+    paint_text_block(painter, text_label(title, 14.0f, palette::TEXT, width, 1),
+                     ImVec2(card.min.x + 12.0f, card.min.y + 10.0f));
+    const PlaylistStatus status = playlist_status(app, active ? &*active : nullptr);
+    if (!status.text.empty())
+      paint_text_block(painter,
+                       text_label(status.text, 12.0f, status.error ? palette::DANGER : palette::TEXT_MUTED, width, 1),
+                       ImVec2(card.min.x + 12.0f, card.min.y + 32.0f));
+    const float middle = card.centre().y;
+    const ImVec2 chevron[] = {ImVec2(card.max.x - 22.0f, middle - 2.0f), ImVec2(card.max.x - 18.0f, middle + 2.0f),
+                              ImVec2(card.max.x - 14.0f, middle - 2.0f)};
+    painter->AddPolyline(chevron, 3, palette::TEXT_MUTED, 0, 1.5f);
+  }
+  if (card.clicked) {
+    if (open)
+      ImGui::CloseCurrentPopup();
+    else
+      ImGui::OpenPopup(kSwitcherPopup);
+  }
+  ImGui::SetNextWindowPos(ImVec2(card.min.x, card.max.y));
+  ImGui::SetNextWindowSize(ImVec2(card.width(), 0.0f));
+  if (ImGui::BeginPopup(kSwitcherPopup)) {
+    // The playlist list of the popup belongs to the library screens; the
+    // sidebar only carries out its results.
+    std::optional<uint64_t> chosen;
+    bool add = false, manage = false;
+    if (screens.playlist_switcher_menu)
+      screens.playlist_switcher_menu(app, ImGui::GetContentRegionAvail().x, card.width(), chosen, add, manage);
+    if (chosen || add || manage) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+    if (chosen && (!app.store.active || *chosen != *app.store.active)) intents.select_playlist = chosen;
+    if (add) intents.new_playlist = true;
+    if (manage) intents.screen = Screen{Screen::Kind::Playlists, ItemKind::Live};
+  }
+}
+
+void nav_entry(const char* icon, const char* text, Screen target, std::optional<std::string> badge, Screen& shown,
+               SidebarIntents& intents) {
+  ImGui::PushID(text);
+  const bool clicked = sidebar_item(icon, text, shown == target,
+                                    badge ? std::optional<std::string_view>(*badge) : std::nullopt);
+  ImGui::PopID();
+  if (clicked) {
+    shown = target;
+    intents.screen = target;
+  }
+}
+
+void player_status_line(const App& app) {
+  const PlayerLabel player = player_label(app);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(10.0f, 16.0f));
+  paint_status_dot(ImGui::GetWindowDrawList(), at.x + 5.0f, at.y + 8.0f,
+                   player.available ? palette::SUCCESS : palette::STAR);
+  ImGui::SameLine();
+  label(player_status_text(app), 12.0f, palette::TEXT_DIM);
+}
+
+}  // namespace
+
+PlaylistStatus playlist_status(const App& app, const Playlist* active) {
+  if (app.loading) {
+    if (app.loading->refreshing_in_place) return {"Updating\xE2\x80\xA6", false};
+    const auto elapsed = app.env().clock->monotonic() - app.loading->started;
+    const long long seconds =
+        std::max<long long>(0, std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
+    char text[48];
+    std::snprintf(text, sizeof text, "Loading\xE2\x80\xA6 %llds", seconds);
+    return {text, false};
+  }
+  if (app.catalog) {
+    const Catalog& catalog = *app.catalog;
+    return {format_count(catalog.item_count()) + " items \xC2\xB7 " + time_ago(catalog.fetched_at), false};
+  }
+  if (app.load_error) return {"Couldn't load", true};
+  if (!active) return {};
+  return {std::string(source_kind_name(active->source)), false};
+}
+
+std::optional<std::string> section_badge(const App& app, ItemKind kind) {
+  if (!app.catalog) return std::nullopt;
+  const size_t count = app.catalog->section(kind).items.size();
+  if (count == 0) return std::nullopt;
+  return format_count(count);
+}
+
+std::optional<std::string> favorites_badge(const App& app) {
+  if (!app.store.active) return std::nullopt;
+  const size_t count = static_cast<size_t>(std::count_if(
+      app.store.favorites.begin(), app.store.favorites.end(),
+      [&](const Saved& saved) { return saved.playlist == *app.store.active; }));
+  if (count == 0) return std::nullopt;
+  return format_count(count);
+}
+
+std::string player_status_text(const App& app) {
+  const PlayerChoice choice = app.store.settings.player;
+  if (app.player && (choice == PlayerChoice::Auto || choice == PlayerChoice::Builtin)) return "Built-in player ready";
+  return "Plays in " + player_label(app).name;
+}
+
+SidebarIntents sidebar_panel(App& app, const BrandTextures& brand, const LibraryScreens& screens) {
+  SidebarIntents intents;
+  Screen shown = app.screen;
+  brand_header(brand, intents);
+  gap(18.0f);
+
+  if (app.store.playlists.empty()) {
+    if (primary_button("\xE2\x9E\x95  Add your playlist").clicked) intents.new_playlist = true;
+  } else {
+    selector_card(app, screens, intents);
+  }
+
+  gap(16.0f);
+  sidebar_heading("BROWSE");
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  nav_entry("\xF0\x9F\x8F\xA0", "Home", Screen::home(), std::nullopt, shown, intents);
+  nav_entry("\xF0\x9F\x93\xBA", "Live TV", Screen::browse_of(ItemKind::Live), section_badge(app, ItemKind::Live), shown,
+            intents);
+  nav_entry("\xF0\x9F\x8E\xAC", "Movies", Screen::browse_of(ItemKind::Movie), section_badge(app, ItemKind::Movie),
+            shown, intents);
+  nav_entry("\xF0\x9F\x8E\x9E", "Series", Screen::browse_of(ItemKind::Series), section_badge(app, ItemKind::Series),
+            shown, intents);
+  gap(14.0f);
+  sidebar_heading("LIBRARY");
+  nav_entry("\xE2\xAD\x90", "Favorites", Screen{Screen::Kind::Favorites, ItemKind::Live}, favorites_badge(app), shown,
+            intents);
+  nav_entry("\xF0\x9F\x95\x98", "Recently watched", Screen{Screen::Kind::Recent, ItemKind::Live}, std::nullopt, shown,
+            intents);
+
+  // The footer stands at the bottom of the panel: Playlists, Settings, a gap, the player status.
+  const float footer_height = 38.0f + spacing + 38.0f + spacing + 6.0f + kInteractiveHeight;
+  const float bottom = ImGui::GetWindowPos().y + ImGui::GetWindowHeight() - 14.0f;
+  const float top = bottom - footer_height;
+  if (top > ImGui::GetCursorScreenPos().y) ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
+  const size_t playlists = app.store.playlists.size();
+  nav_entry("\xF0\x9F\x93\x82", "Playlists", Screen{Screen::Kind::Playlists, ItemKind::Live},
+            playlists > 0 ? std::optional<std::string>(format_count(playlists)) : std::nullopt, shown, intents);
+  nav_entry("\xE2\x9A\x99", "Settings", Screen{Screen::Kind::Settings, ItemKind::Live}, std::nullopt, shown, intents);
+  gap(6.0f);
+  const float row_top = ImGui::GetCursorPosY();
+  ImGui::SetCursorPosY(row_top + (kInteractiveHeight - 16.0f) / 2.0f);
+  player_status_line(app);
+  return intents;
+}
+
+void apply_sidebar_intents(App& app, const SidebarIntents& intents) {
+  if (intents.select_playlist) app.select_playlist(*intents.select_playlist, true);
+  if (intents.new_playlist) app.playlist_form = new_playlist_form();
+  if (intents.screen) app.screen = *intents.screen;
+  if (intents.open_site) (void)open_with_default_app(vendor_site_url());
+}
+
+}  // namespace kerno

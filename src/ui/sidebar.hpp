@@ -1,0 +1,43 @@
+#pragma once
+// The column at the left of every screen but the player: brand, playlist
+// selector, navigation and the player status.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/app.hpp"
+#include "theme/textures.hpp"
+#include "ui/library_screens.hpp"
+
+namespace kerno {
+
+inline constexpr float kSidebarWidth = 240.0f;
+
+// What the user asked for in the sidebar this frame, applied after drawing.
+struct SidebarIntents {
+  std::optional<Screen> screen;
+  bool new_playlist = false;               // open the editor with a new form
+  std::optional<uint64_t> select_playlist;  // make this playlist active (cache allowed)
+  bool open_site = false;                  // the vendor's web site in the browser
+};
+
+// The selector card's second line.
+struct PlaylistStatus {
+  std::string text;
+  bool error = false;  // drawn in the danger colour
+};
+PlaylistStatus playlist_status(const App& app, const Playlist* active);
+// The counts beside "Live TV", "Movies", "Series" and "Favorites": none when 0
+// or when there is no catalogue.
+std::optional<std::string> section_badge(const App& app, ItemKind kind);
+std::optional<std::string> favorites_badge(const App& app);
+// "Built-in player ready" or "Plays in {}".
+std::string player_status_text(const App& app);
+
+// Draws the sidebar's content into the current window (the left panel).
+SidebarIntents sidebar_panel(App& app, const BrandTextures& brand, const LibraryScreens& screens);
+// Carries out what the sidebar reported, in its order.
+void apply_sidebar_intents(App& app, const SidebarIntents& intents);
+
+}  // namespace kerno

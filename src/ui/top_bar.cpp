@@ -1,0 +1,145 @@
+#include "ui/top_bar.hpp"
+
+#include <cmath>
+
+#include <imgui_internal.h>
+
+#include "display/display.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "ui/shell_parts.hpp"
+#include "util/clock.hpp"
+#include "widgets/basics.hpp"
+
+namespace kerno {
+namespace {
+
+constexpr float kSearchWidth = 360.0f;
+
+int grow_string(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* text = static_cast<std::string*>(data->UserData);
+    text->resize(static_cast<size_t>(data->BufTextLen));
+    data->Buf = text->data();
+  }
+  return 0;
+}
+
+// A single-line field editing `text` in place; true when it changed.
+bool search_field(std::string& text, const std::string& hint, float width) {
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12.0f, 8.0f));
+  ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::TEXT_DIM);
+  ImGui::PushFont(theme_font(FontFace::Regular, kBodySize));
+  ImGui::SetNextItemWidth(width);
+  // Escape empties the search (the shortcut does the same), rather than the
+  // toolkit's default of restoring the text the field started with.
+  const bool changed =
+      ImGui::InputTextWithHint("##search", hint.c_str(), text.data(), text.capacity() + 1,
+                               ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EscapeClearsAll, grow_string,
+                               &text);
+  ImGui::PopFont();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
+  return changed;
+}
+
+// The toolkit's spinner: an arc turning with time.
+void spinner(float size, ImU32 colour) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(size, size));
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Updating playlist\xE2\x80\xA6");
+  const float radius = size / 2.0f - 1.5f;
+  const ImVec2 centre(at.x + size / 2.0f, at.y + size / 2.0f);
+  const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  painter->PathArcTo(centre, radius, start, start + 4.2f, 24);
+  painter->PathStroke(colour, 0, 2.0f);
+}
+
+}  // namespace
+
+std::string search_hint(const App& app) {
+  std::string base;
+  switch (app.screen.kind) {
+    case Screen::Kind::Browse:
+      base = "\xF0\x9F\x94\x8D  Search " + std::string(kind_display_name_lower(app.screen.browse));
+      break;
+    case Screen::Kind::Favorites: base = "\xF0\x9F\x94\x8D  Search favorites"; break;
+    case Screen::Kind::Recent: base = "\xF0\x9F\x94\x8D  Search history"; break;
+    default: base = "\xF0\x9F\x94\x8D  Search channels, movies and series"; break;
+  }
+  return base + "      Ctrl+F";
+}
+
+TopBarIntents top_bar_panel(App& app) {
+  TopBarIntents intents;
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float right = origin.x + ImGui::GetContentRegionAvail().x;
+  const float row_height = std::max(kInteractiveHeight + 2.0f, 32.0f);
+  const float middle = origin.y + row_height / 2.0f;
+  const ImGuiStyle& style = ImGui::GetStyle();
+
+  // The title, at the left.
+  const std::string_view title = screen_title(app);
+  const ImVec2 title_size = text_size(title, 22.0f, FontFace::SemiBold);
+  ImGui::SetCursorScreenPos(ImVec2(origin.x, middle - title_size.y / 2.0f));
+  label(title, 22.0f, palette::TEXT, FontFace::SemiBold);
+
+  // From the right edge leftwards: clock, gap, refresh, gap, clear, search box.
+  float x = right;
+  const std::string clock = format_clock(unix_now());
+  const ImVec2 clock_size = text_size(clock, 14.0f);
+  x -= clock_size.x;
+  ImGui::SetCursorScreenPos(ImVec2(x, middle - clock_size.y / 2.0f));
+  label(clock, 14.0f, palette::TEXT_MUTED);
+  x -= style.ItemSpacing.x + 6.0f;
+
+  if (app.store.active) {
+    if (!app.loading) {
+      x -= 32.0f;
+      ImGui::SetCursorScreenPos(ImVec2(x, middle - 16.0f));
+      if (icon_button("\xF0\x9F\x94\x84", "Refresh playlist  (F5)").clicked) intents.refresh = true;
+    } else {
+      x -= 18.0f;
+      ImGui::SetCursorScreenPos(ImVec2(x, middle - 9.0f));
+      spinner(18.0f, palette::ACCENT_SOFT);
+    }
+    x -= style.ItemSpacing.x;
+  }
+  x -= 6.0f;
+
+  if (!app.search.empty()) {
+    x -= 32.0f;
+    ImGui::SetCursorScreenPos(ImVec2(x, middle - 16.0f));
+    if (icon_button("\xE2\x9C\x96", "Clear search  (Esc)").clicked) intents.clear_search = true;
+    x -= style.ItemSpacing.x;
+  }
+
+  const float title_right = origin.x + title_size.x + style.ItemSpacing.x;
+  const float width = std::max(std::min(kSearchWidth, x - title_right), 60.0f);
+  ImGui::SetCursorScreenPos(ImVec2(x - width, middle - (kBodySize + 16.0f) / 2.0f));
+  intents.search_changed = search_field(app.search, search_hint(app), width);
+  if (app.focus_search) {
+    ImGui::SetKeyboardFocusHere(-1);
+    app.focus_search = false;
+  }
+
+  // The rule along the bar's lower edge: 11 below the content area, whose
+  // bottom margin is 12.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float rule_y = window->Pos.y + window->Size.y - 12.0f + 11.0f;
+  window->DrawList->PushClipRectFullScreen();
+  window->DrawList->AddLine(ImVec2(origin.x, rule_y), ImVec2(right, rule_y), palette::BORDER, 1.0f);
+  window->DrawList->PopClipRect();
+  return intents;
+}
+
+void apply_top_bar_intents(App& app, const TopBarIntents& intents) {
+  if (intents.refresh) app.refresh_playlist();
+  if (intents.clear_search) app.search.clear();
+  if (intents.search_changed &&
+      (app.screen.kind == Screen::Kind::Playlists || app.screen.kind == Screen::Kind::Settings))
+    app.screen = Screen::home();
+}
+
+}  // namespace kerno

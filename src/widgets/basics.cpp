@@ -1,0 +1,245 @@
+#include "widgets/basics.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <imgui_internal.h>
+
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "widgets/painting.hpp"
+
+namespace kerno {
+namespace {
+
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+
+float width_of(ImFont* font, float size, const char* begin, const char* end) {
+  return font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end).x;
+}
+
+const char* next_char(const char* at, const char* end) {
+  unsigned int c = 0;
+  const int length = ImTextCharFromUtf8(&c, at, end);
+  return at + std::max(length, 1);
+}
+
+// The longest prefix of [begin, end) that fits `width`, whole characters.
+const char* fit_prefix(ImFont* font, float size, const char* begin, const char* end, float width) {
+  const char* fits = begin;
+  float used = 0.0f;
+  const float scale = size / font->FontSize;
+  for (const char* at = begin; at < end;) {
+    unsigned int c = 0;
+    const int length = std::max(ImTextCharFromUtf8(&c, at, end), 1);
+    used += font->GetCharAdvance(static_cast<ImWchar>(c)) * scale;
+    if (used > width) break;
+    at += length;
+    fits = at;
+  }
+  return fits;
+}
+
+struct ButtonLook {
+  FontFace face = FontFace::Regular;
+  float size = kButtonSize;
+  ImU32 text_colour = palette::TEXT;
+  ImU32 fill = 0;  // 0: transparent
+  float radius = 8.0f;
+  ImVec2 min_size{0.0f, 0.0f};
+  bool gradient = false;
+};
+
+Interaction button(std::string_view text, const ButtonLook& look) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 label = text_size(text, look.size, look.face);
+  ImVec2 size(label.x + style.FramePadding.x * 2.0f, label.y + 12.0f);
+  size.x = std::max(size.x, look.min_size.x);
+  size.y = std::max({size.y, look.min_size.y, kInteractiveHeight});
+  Interaction result = clickable_area(text, size);
+  if (!result.visible) return result;
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  if (look.gradient)
+    paint_gradient_bar(painter, result.min, result.max, look.radius,
+                       result.hovered ? palette::ACCENT_SOFT : palette::ACCENT, palette::ACCENT_BLUE);
+  else if (look.fill)
+    painter->AddRectFilled(result.min, result.max, look.fill, look.radius);
+  if (result.held)
+    painter->AddRect(result.min, result.max, palette::ACCENT, look.radius, 0, 1.0f);
+  else if (result.hovered)
+    painter->AddRect(result.min, result.max, palette::HOVER_OUTLINE, look.radius, 0, 1.0f);
+  paint_text(painter, result.centre(), Anchor::CentreCentre, text, look.size, look.text_colour, look.face);
+  return result;
+}
+
+}  // namespace
+
+bool rect_visible(ImVec2 min, ImVec2 max) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems || window->Hidden) return false;
+  return window->ClipRect.Overlaps(ImRect(min, max));
+}
+
+Interaction clickable_area(std::string_view id_text, ImVec2 size) {
+  Interaction result;
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return result;
+  const ImGuiID id = window->GetID(id_text.data(), id_text.data() + id_text.size());
+  const ImRect box(window->DC.CursorPos, ImVec2(window->DC.CursorPos.x + size.x, window->DC.CursorPos.y + size.y));
+  result.min = box.Min;
+  result.max = box.Max;
+  ImGui::ItemSize(size);
+  if (!ImGui::ItemAdd(box, id)) return result;
+  result.visible = rect_visible(box.Min, box.Max);
+  result.clicked = ImGui::ButtonBehavior(box, id, &result.hovered, &result.held,
+                                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
+                                             ImGuiButtonFlags_PressedOnClickRelease);
+  if (result.clicked && ImGui::GetIO().MouseReleased[ImGuiMouseButton_Right] &&
+      !ImGui::GetIO().MouseReleased[ImGuiMouseButton_Left]) {
+    result.clicked = false;
+    result.secondary_clicked = true;
+  }
+  // A double click counts when its second press is released, like any click.
+  const ImGuiIO& io = ImGui::GetIO();
+  result.double_clicked =
+      result.clicked && io.MouseReleased[ImGuiMouseButton_Left] && io.MouseClickedLastCount[ImGuiMouseButton_Left] == 2;
+  if (result.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  return result;
+}
+
+TextBlock text_label(std::string_view text, float size, ImU32 colour, float max_width, int max_rows,
+                     FontFace face) {
+  TextBlock block;
+  block.font = theme_font(face, size);
+  block.size = size;
+  block.colour = colour;
+  const float width = std::isnan(max_width) ? 10.0f : std::max(max_width, 10.0f);
+  const int rows = std::clamp(max_rows, 1, TextBlock::kMaxRows);
+  ImFont* font = block.font;
+  const float scale = size / font->FontSize;
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  float widest = 0.0f;
+  while (block.row_count < rows) {
+    const char* line_end = std::find(at, end, '\n');
+    const char* row_end = line_end;
+    if (width_of(font, size, at, line_end) > width) {
+      row_end = rows == 1 ? fit_prefix(font, size, at, line_end, width)
+                          : font->CalcWordWrapPositionA(scale, at, line_end, width);
+      if (row_end <= at) row_end = next_char(at, line_end);  // always progress
+    }
+    TextBlock::Row& row = block.rows[static_cast<size_t>(block.row_count++)];
+    row.begin = at;
+    row.end = row_end;
+    // The rest of the text after this row.
+    const char* rest = row_end;
+    if (rest == line_end && rest < end) ++rest;  // past the line break
+    else
+      while (rest < line_end && *rest == ' ') ++rest;  // wrapped: spaces vanish at the break
+    const bool more = rest < end;
+    if (block.row_count == rows && more) {
+      // The last row allowed, cut: make room for the ellipsis.
+      const float ellipsis = width_of(font, size, kEllipsis.data(), kEllipsis.data() + kEllipsis.size());
+      row.end = fit_prefix(font, size, row.begin, row.end, width - ellipsis);
+      while (row.end > row.begin && row.end[-1] == ' ') --row.end;
+      row.ellipsis = true;
+    }
+    float row_width = width_of(font, size, row.begin, row.end);
+    if (row.ellipsis) row_width += width_of(font, size, kEllipsis.data(), kEllipsis.data() + kEllipsis.size());
+    widest = std::max(widest, row_width);
+    if (!more) break;
+    at = rest;
+  }
+  block.extent = ImVec2(widest, size * static_cast<float>(block.row_count));
+  return block;
+}
+
+void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left) {
+  paint_text_block(painter, block, top_left, block.colour);
+}
+
+void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, ImU32 colour) {
+  ImVec2 at = top_left;
+  for (int i = 0; i < block.row_count; ++i) {
+    const TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
+    painter->AddText(block.font, block.size, at, colour, row.begin, row.end);
+    if (row.ellipsis) {
+      const float x = at.x + width_of(block.font, block.size, row.begin, row.end);
+      painter->AddText(block.font, block.size, ImVec2(x, at.y), colour, kEllipsis.data(),
+                       kEllipsis.data() + kEllipsis.size());
+    }
+    at.y += block.size;
+  }
+}
+
+ImVec2 text_size(std::string_view text, float size, FontFace face) {
+  ImFont* font = theme_font(face, size);
+  return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+}
+
+void paint_text(ImDrawList* painter, ImVec2 at, Anchor anchor, std::string_view text, float size, ImU32 colour,
+                FontFace face) {
+  ImFont* font = theme_font(face, size);
+  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  ImVec2 top_left = at;
+  switch (anchor) {
+    case Anchor::LeftTop:
+      break;
+    case Anchor::LeftCentre:
+      top_left.y -= extent.y * 0.5f;
+      break;
+    case Anchor::CentreCentre:
+      top_left = ImVec2(at.x - extent.x * 0.5f, at.y - extent.y * 0.5f);
+      break;
+    case Anchor::RightCentre:
+      top_left = ImVec2(at.x - extent.x, at.y - extent.y * 0.5f);
+      break;
+  }
+  painter->AddText(font, size, ImVec2(std::round(top_left.x), std::round(top_left.y)), colour, text.data(),
+                   text.data() + text.size());
+}
+
+void label(std::string_view text, float size, ImU32 colour, FontFace face, bool wrap) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return;
+  ImFont* font = theme_font(face, size);
+  const float wrap_width = wrap ? std::max(ImGui::GetContentRegionAvail().x, 10.0f) : 0.0f;
+  const ImVec2 extent =
+      font->CalcTextSizeA(size, FLT_MAX, wrap_width, text.data(), text.data() + text.size());
+  const ImVec2 at = window->DC.CursorPos;
+  ImGui::ItemSize(extent);
+  if (!ImGui::ItemAdd(ImRect(at, ImVec2(at.x + extent.x, at.y + extent.y)), 0)) return;
+  window->DrawList->AddText(font, size, at, colour, text.data(), text.data() + text.size(), wrap_width);
+}
+
+Interaction primary_button(std::string_view text) {
+  return button(text, {FontFace::SemiBold, kButtonSize, palette::WHITE, 0, 9.0f, ImVec2(0, 36), true});
+}
+
+Interaction secondary_button(std::string_view text) {
+  return button(text, {FontFace::Regular, kButtonSize, palette::TEXT, palette::SURFACE_RAISED, 9.0f, ImVec2(0, 36)});
+}
+
+Interaction icon_button(std::string_view icon, std::string_view tooltip) {
+  Interaction result = button(icon, {FontFace::Regular, 15.0f, palette::TEXT_SOFT, 0, 8.0f, ImVec2(32, 32)});
+  if (result.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip))
+    ImGui::SetTooltip("%.*s", static_cast<int>(tooltip.size()), tooltip.data());
+  return result;
+}
+
+void gap(float amount) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + amount); }
+
+void gap_x(float amount) {
+  ImGui::SameLine(0.0f, 0.0f);
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + amount);
+}
+
+void form_label(std::string_view text) { label(text, 13.0f, palette::TEXT_SOFT); }
+
+void sidebar_heading(std::string_view text) {
+  gap(2.0f);
+  label(text, 11.0f, palette::TEXT_DIM, FontFace::SemiBold);
+  gap(2.0f);
+}
+
+}  // namespace kerno

@@ -1,0 +1,91 @@
+#pragma once
+// The building blocks every page shares: what a widget reports, laid-out
+// text blocks, buttons and plain labels. Widgets are called in the frame in
+// which they are drawn, lay themselves out in the current window, and return
+// at once what the user did to them in that frame; they keep nothing.
+//
+// Texts given to these widgets are drawn as they are: never read as a format
+// or as part of an ID, so names from a provider are safe here. Widgets that
+// sense clicks take their ID from the caller's ID stack plus a fixed name:
+// callers PushID per record around rows and cards.
+
+#include <array>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "theme/fonts.hpp"
+
+namespace kerno {
+
+// What the user did to a widget in this frame.
+struct Interaction {
+  ImVec2 min{}, max{};
+  bool visible = false;  // false: clipped or hidden, nothing was drawn
+  bool hovered = false;
+  bool held = false;
+  bool clicked = false;  // primary click, or keyboard activation
+  bool double_clicked = false;
+  bool secondary_clicked = false;
+
+  ImVec2 centre() const { return ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f); }
+  float width() const { return max.x - min.x; }
+  float height() const { return max.y - min.y; }
+};
+
+// Reserves `size` at the cursor and senses clicks on it under `id`. Shows the
+// pointing hand while hovered.
+Interaction clickable_area(std::string_view id, ImVec2 size);
+// Whether a rectangle of the current window would be drawn this frame.
+bool rect_visible(ImVec2 min, ImVec2 max);
+
+// A block of text laid out for the caller to measure and paint.
+struct TextBlock {
+  struct Row {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool ellipsis = false;  // "…" follows the row
+  };
+  static constexpr int kMaxRows = 8;
+  ImFont* font = nullptr;
+  float size = 0.0f;
+  ImU32 colour = 0;
+  ImVec2 extent{};  // width and height of the whole block
+  int row_count = 0;
+  std::array<Row, kMaxRows> rows{};
+};
+
+// Lays `text` out at `size` in `colour`, wrapped at `max_width` (at least 10;
+// not a number counts as 10), at most `max_rows` rows (the last one cut ends
+// in "…"). With one row allowed it breaks anywhere, not only between words.
+// The block points into `text`, which must outlive it.
+TextBlock text_label(std::string_view text, float size, ImU32 colour, float max_width, int max_rows,
+                     FontFace face = FontFace::Regular);
+void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left);
+void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, ImU32 colour);
+
+// Text painted with an anchor point.
+enum class Anchor { LeftTop, LeftCentre, CentreCentre, RightCentre };
+void paint_text(ImDrawList* painter, ImVec2 at, Anchor anchor, std::string_view text, float size, ImU32 colour,
+                FontFace face = FontFace::Regular);
+ImVec2 text_size(std::string_view text, float size, FontFace face = FontFace::Regular);
+
+// Extra space before the next widget (in addition to the item spacing),
+// downwards or, on a row, to the right.
+void gap(float amount);
+void gap_x(float amount);
+
+// A plain label laid out at the cursor, wrapped at the available width when asked.
+void label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular, bool wrap = false);
+
+// Buttons. Their IDs come from their texts (program texts) and the ID stack.
+Interaction primary_button(std::string_view text);
+Interaction secondary_button(std::string_view text);
+Interaction icon_button(std::string_view icon, std::string_view tooltip);
+
+// The caption above a form field.
+void form_label(std::string_view text);
+// A heading of the sidebar's groups.
+void sidebar_heading(std::string_view text);
+
+}  // namespace kerno

@@ -1,0 +1,48 @@
+#pragma once
+// Catalogue items on the library pages: list rows, poster cards, the cards of
+// "Continue watching", and the poster or logo box they share. Images come
+// from the loader; until one is ready a coloured box with the item's
+// initials stands in. Rows and cards outside the visible area draw nothing
+// and ask the loader for nothing.
+
+#include <cstdint>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "images/image_loader.hpp"
+#include "model/records.hpp"
+#include "widgets/basics.hpp"
+
+namespace kerno {
+
+// What a row, card or menu reports for an item in one frame.
+enum class ItemAction : std::uint8_t { Select = 0, Play = 1, ToggleFavorite = 2, CopyLink = 3, None = 255 };
+
+// The placeholder fill colours, chosen by a hash of the name.
+inline constexpr ImU32 POSTER_PALETTE[8] = {
+    IM_COL32(78, 36, 150, 255), IM_COL32(120, 30, 140, 255), IM_COL32(52, 44, 130, 255),
+    IM_COL32(140, 36, 110, 255), IM_COL32(60, 70, 150, 255),  IM_COL32(98, 40, 120, 255),
+    IM_COL32(36, 90, 130, 255),  IM_COL32(130, 50, 160, 255),
+};
+// 32-bit FNV-1a of the name's bytes; its low three bits pick the placeholder colour.
+std::uint32_t name_hash(std::string_view name);
+inline ImU32 placeholder_colour(std::string_view name) { return POSTER_PALETTE[name_hash(name) & 7u]; }
+// Text size of the initials in a placeholder `height` high.
+float initials_size(float height);
+
+// Paints the image of `address` (or its placeholder) into the rectangle;
+// `contain` fits the whole image on a backdrop (logos), otherwise the image
+// fills the rectangle and its excess is cut (posters).
+void poster_image(ImageLoader& images, ImVec2 min, ImVec2 max, std::string_view address, std::string_view name,
+                  float radius, bool contain);
+
+// A list row 56 high: number, logo, name (and group), favourite star and a
+// context menu.
+ItemAction item_row(ImageLoader& images, const Item& item, bool selected, bool favorite, bool two_lines);
+// A poster card `width` wide, with rating badge, favourite mark, title and year.
+Interaction item_card(ImageLoader& images, const Item& item, float width, bool favorite);
+// A card of "Continue watching", 200 × 158.
+Interaction continue_card(ImageLoader& images, const Item& item, std::string_view subtitle);
+
+}  // namespace kerno

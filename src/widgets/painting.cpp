@@ -1,0 +1,65 @@
+#include "widgets/painting.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace kerno {
+
+void paint_gradient_bar(ImDrawList* painter, ImVec2 min, ImVec2 max, float max_radius, ImU32 left, ImU32 right) {
+  const float width = max.x - min.x;
+  const float height = max.y - min.y;
+  float radius = std::round(std::min({width / 2.0f, height / 2.0f, max_radius}));
+  radius = std::isnan(radius) ? 0.0f : std::clamp(radius, 0.0f, 255.0f);
+  const float cx = (min.x + max.x) * 0.5f;
+  painter->AddRectFilled(min, ImVec2(cx, max.y), left, radius);
+  painter->AddRectFilled(ImVec2(cx, min.y), max, right, radius);
+  const float x0 = min.x + radius;
+  const float x1 = max.x - radius;
+  if (x1 > x0) painter->AddRectFilledMultiColor(ImVec2(x0, min.y), ImVec2(x1, max.y), left, right, right, left);
+}
+
+void paint_status_dot(ImDrawList* painter, float cx, float cy, ImU32 colour) {
+  painter->AddCircleFilled(ImVec2(cx, cy), 3.5f, colour);
+}
+
+void paint_qr_code(ImDrawList* painter, ImVec2 min, ImVec2 max, int size, std::span<const std::uint8_t> modules) {
+  painter->AddRectFilled(min, max, IM_COL32(255, 255, 255, 255), 10.0f);
+  if (size <= 0) return;
+  const float width = max.x - min.x;
+  const float module = std::max(1.0f, std::floor(width / static_cast<float>(size + 4)));
+  const float x0 = std::round((min.x + max.x) * 0.5f - static_cast<float>(size) * module / 2.0f);
+  const float y0 = std::round((min.y + max.y) * 0.5f - static_cast<float>(size) * module / 2.0f);
+  const size_t count = std::min(modules.size(), static_cast<size_t>(size) * static_cast<size_t>(size));
+  for (size_t i = 0; i < count; ++i) {
+    if (!modules[i]) continue;
+    const float r = static_cast<float>(i / static_cast<size_t>(size));
+    const float c = static_cast<float>(i % static_cast<size_t>(size));
+    painter->AddRectFilled(ImVec2(x0 + c * module, y0 + r * module), ImVec2(x0 + (c + 1) * module, y0 + (r + 1) * module),
+                           IM_COL32(0, 0, 0, 255));
+  }
+}
+
+void paint_star(ImDrawList* painter, ImVec2 centre, float radius, bool filled, ImU32 colour) {
+  std::array<ImVec2, 10> points;
+  for (int i = 0; i < 10; ++i) {
+    const float distance = i % 2 == 0 ? radius : 0.45f * radius;
+    const double angle = i * std::numbers::pi / 5.0 - std::numbers::pi / 2.0;
+    points[static_cast<size_t>(i)] = ImVec2(centre.x + distance * static_cast<float>(std::cos(angle)),
+                                            centre.y + distance * static_cast<float>(std::sin(angle)));
+  }
+  if (!filled) {
+    painter->AddPolyline(points.data(), 10, colour, ImDrawFlags_Closed, 1.4f);
+    return;
+  }
+  const std::array<ImVec2, 5> inner = {points[1], points[3], points[5], points[7], points[9]};
+  painter->AddConvexPolyFilled(inner.data(), 5, colour);
+  for (int j = 0; j < 5; ++j) {
+    const ImVec2& before = points[static_cast<size_t>(j == 0 ? 9 : 2 * j - 1)];
+    painter->AddTriangleFilled(before, points[static_cast<size_t>(2 * j)], points[static_cast<size_t>(2 * j + 1)],
+                               colour);
+  }
+}
+
+}  // namespace kerno

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <imgui_internal.h>
+
+#include "support/app_fakes.hpp"
+#include "support/headless_ui.hpp"
+#include "support/temp_data_dir.hpp"
+#include "support/ui_checks.hpp"
+#include "theme/theme.hpp"
+#include "ui/central_panel.hpp"
+#include "ui/shell_parts.hpp"
+#include "ui/sidebar.hpp"
+#include "ui/top_bar.hpp"
+#include "util/clock.hpp"
+
+namespace kerno {
+namespace {
+
+using testing::in_window;
+
+class ShellPanels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    apply_dark_scheme(ImGui::GetStyle());
+    apply_text_styles(ImGui::GetStyle());
+    app_ = harness_.make_app();
+  }
+  App& app() { return *app_; }
+  void add_playlist(uint64_t id, const std::string& name) {
+    app().store.playlists.push_back(testing::xtream_playlist(id, "http://127.0.0.1:9", name));
+    app().store.active = id;
+  }
+  void load_catalog(size_t live, size_t movies, size_t series) {
+    app().catalog = std::make_shared<const Catalog>(
+        testing::sample_catalog(live, movies, series, unix_now() - 7200));
+  }
+
+  testing::TempDataDir data_;
+  testing::AppHarness harness_;
+  std::unique_ptr<App> app_;
+  testing::HeadlessUi ui_;
+};
+
+TEST_F(ShellPanels, CentralPanelChoosesThePageByScreenAndLibrary) {
+  using K = Screen::Kind;
+  using C = CentralContent;
+  const Screen favorites{K::Favorites, ItemKind::Live}, recent{K::Recent, ItemKind::Live};
+  const Screen playlists{K::Playlists, ItemKind::Live}, settings{K::Settings, ItemKind::Live};
+  struct Case {
+    bool playlist, catalog;
+    std::string search;
+    Screen screen;
+    CentralContent want;
+  };
+  const Case cases[] = {
+      {false, false, "", Screen::home(), C::Welcome},
+      {false, false, "", Screen::browse_of(ItemKind::Live), C::Welcome},
+      {false, false, "", favorites, C::Welcome},
+      {false, false, "", recent, C::Welcome},
+      {false, false, "", playlists, C::Playlists},
+      {false, false, "", settings, C::Settings},
+      {true, false, "", Screen::home(), C::NoCatalog},
+      {true, false, "", Screen::browse_of(ItemKind::Movie), C::NoCatalog},
+      {true, false, "", favorites, C::Favorites},
+      {true, false, "", recent, C::Recent},
+      {true, true, "   ", Screen::home(), C::Home},
+      {true, true, " news ", Screen::home(), C::Search},
+      {true, true, "news", Screen::browse_of(ItemKind::Series), C::Browse},
+      {true, true, "news", settings, C::Settings},
+  };
+  for (const Case& c : cases) {
+    app().store.playlists.clear();
+    app().store.active.reset();
+    if (c.playlist) add_playlist(1, "TV");
+    app().catalog.reset();
+    if (c.catalog) load_catalog(3, 3, 3);
+    app().search = c.search;
+    app().screen = c.screen;
+    EXPECT_EQ(central_content(app()), c.want) << static_cast<int>(c.screen.kind) << " '" << c.search << "'";
+  }
+}
+
+TEST_F(ShellPanels, PagesAndHintsHaveTheirTitles) {
+  using K = Screen::Kind;
+  const std::tuple<Screen, const char*, const char*> cases[] = {
+      {Screen::home(), "Home", "🔍  Search channels, movies and series      Ctrl+F"},
+      {Screen::browse_of(ItemKind::Live), "Live TV", "🔍  Search live tv      Ctrl+F"},
+      {Screen::browse_of(ItemKind::Movie), "Movies", "🔍  Search movies      Ctrl+F"},
+      {Screen::browse_of(ItemKind::Series), "Series", "🔍  Search series      Ctrl+F"},
+      {Screen{K::Favorites, ItemKind::Live}, "Favorites", "🔍  Search favorites      Ctrl+F"},
+      {Screen{K::Recent, ItemKind::Live}, "Recently watched", "🔍  Search history      Ctrl+F"},
+      {Screen{K::Playlists, ItemKind::Live}, "Playlists", "🔍  Search channels, movies and series      Ctrl+F"},
+      {Screen{K::Settings, ItemKind::Live}, "Settings", "🔍  Search channels, movies and series      Ctrl+F"},
+      {Screen::player(), "Now playing", "🔍  Search channels, movies and series      Ctrl+F"},
+  };
+  for (const auto& [screen, title, hint] : cases) {
+    app().screen = screen;
+    EXPECT_EQ(screen_title(app()), title);
+    EXPECT_EQ(search_hint(app()), hint);
+  }
+}
+
+TEST_F(ShellPanels, SelectorStatusFollowsTheLoad) {
+  add_playlist(1, "Family TV");
+  const Playlist* active = app().store.find_playlist(1);
+  app().loading.reset();
+  app().load_error.reset();
+  EXPECT_EQ(playlist_status(app(), active).text, "Xtream Codes");
+  EXPECT_EQ(playlist_status(app(), nullptr).text, "");
+
+  app().load_error = "Couldn't reach the server.";
+  EXPECT_EQ(playlist_status(app(), active).text, "Couldn't load");
+  EXPECT_TRUE(playlist_status(app(), active).error);
+
+  LoadingState loading;
+  loading.started = harness_.clock->instant;
+  app().loading = loading;
+  harness_.clock->advance(std::chrono::seconds(3));
+  EXPECT_EQ(playlist_status(app(), active).text, "Loading… 3s");
+  EXPECT_FALSE(playlist_status(app(), active).error);
+  app().loading->refreshing_in_place = true;
+  EXPECT_EQ(playlist_status(app(), active).text, "Updating…");
+
+  app().loading.reset();
+  app().load_error.reset();
+  load_catalog(1000, 234, 0);
+  EXPECT_EQ(playlist_status(app(), active).text, "1,234 items · 2 h ago");
+  EXPECT_EQ(section_badge(app(), ItemKind::Live), "1,000");
+  EXPECT_EQ(section_badge(app(), ItemKind::Series), std::nullopt);
+}
+
+TEST_F(ShellPanels, PlayerStatusNamesThePlayerThatWillPlay) {
+  struct Case {
+    PlayerChoice choice;
+    bool builtin, vlc;
+    const char* text;
+    bool available;
+  };
+  const Case cases[] = {
+      {PlayerChoice::Auto, true, true, "Built-in player ready", true},
+      {PlayerChoice::Auto, false, true, "Plays in VLC", true},
+      {PlayerChoice::Auto, false, false, "Plays in default app", false},
+      {PlayerChoice::Builtin, false, false, "Plays in Kerno", false},
+      {PlayerChoice::Vlc, true, false, "Plays in VLC", false},
+      {PlayerChoice::Mpv, true, false, "Plays in mpv", false},
+      {PlayerChoice::System, true, true, "Plays in default app", false},
+      {PlayerChoice::Custom, true, true, "Plays in custom player", false},
+  };
+  std::shared_ptr<BuiltinPlayer> builtin = app().player;
+  for (const Case& c : cases) {
+    app().store.settings.player = c.choice;
+    app().player = c.builtin ? builtin : nullptr;
+    app().players.vlc.reset();
+    if (c.vlc) app().players.vlc = "/usr/bin/vlc";
+    EXPECT_EQ(player_status_text(app()), c.text);
+    EXPECT_EQ(player_label(app()).available, c.available) << c.text;
+  }
+  app().store.settings.player = PlayerChoice::Custom;
+  app().store.settings.custom_player = data_.path() / "My Player.sh";
+  EXPECT_EQ(player_label(app()).name, "My Player");
+  EXPECT_FALSE(player_label(app()).available);
+}
+
+TEST_F(ShellPanels, SidebarNavigationAndTheAddButton) {
+  SidebarIntents intents;
+  BrandTextures brand;
+  LibraryScreens screens;
+  auto page = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(240, 740));
+    ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
+    const SidebarIntents drawn = sidebar_panel(app(), brand, screens);
+    ImGui::End();
+    if (drawn.screen || drawn.new_playlist) intents = drawn;
+  };
+  ui_.frame(page);
+  // Empty library: the add button sits right under the brand header.
+  ImGuiWindow* window = ImGui::FindWindowByName("sidebar");
+  ASSERT_NE(window, nullptr);
+  const float add_y = window->Pos.y + 8.0f + 38.0f + 8.0f + 18.0f + 18.0f;
+  ui_.click(ImVec2(60, add_y), page);
+  EXPECT_TRUE(intents.new_playlist);
+  apply_sidebar_intents(app(), intents);
+  ASSERT_TRUE(app().playlist_form.has_value());
+  EXPECT_EQ(app().playlist_form->kind, SourceKind::Link);
+  EXPECT_FALSE(app().playlist_form->edit_id);
+
+  // Walking down the entries with clicks visits every page of the two groups in order.
+  std::vector<Screen> visited;
+  for (float y = add_y + 30.0f; y < 560.0f; y += 19.0f) {
+    intents = {};
+    ui_.click(ImVec2(100, y), page);
+    if (intents.screen && (visited.empty() || !(visited.back() == *intents.screen))) visited.push_back(*intents.screen);
+  }
+  using K = Screen::Kind;
+  EXPECT_EQ(visited, (std::vector<Screen>{Screen::home(), Screen::browse_of(ItemKind::Live),
+                                          Screen::browse_of(ItemKind::Movie), Screen::browse_of(ItemKind::Series),
+                                          Screen{K::Favorites, ItemKind::Live}, Screen{K::Recent, ItemKind::Live}}));
+}
+
+TEST_F(ShellPanels, TypingOnSettingsGoesHomeAndOnFavoritesStays) {
+  using K = Screen::Kind;
+  for (const auto& [from, to] : {std::pair{Screen{K::Settings, ItemKind::Live}, Screen::home()},
+                                 std::pair{Screen{K::Favorites, ItemKind::Live}, Screen{K::Favorites, ItemKind::Live}}}) {
+    app().screen = from;
+    app().search.clear();
+    ImGui::ClearActiveID();  // the field of the previous round lets go of its text
+    app().focus_search = true;
+    auto page = [&] {
+      in_window([&] { apply_top_bar_intents(app(), top_bar_panel(app())); });
+    };
+    ui_.frame(page);
+    EXPECT_FALSE(app().focus_search);
+    ui_.frame(page);
+    ImGui::GetIO().AddInputCharactersUTF8("news 📺");
+    ui_.frame(page);
+    ui_.frame(page);
+    EXPECT_EQ(app().search, "news 📺");
+    EXPECT_EQ(app().screen, to);
+  }
+}
+
+}  // namespace
+}  // namespace kerno

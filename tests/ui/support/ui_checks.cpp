@@ -1,0 +1,90 @@
+#include "support/ui_checks.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <stb_image_write.h>
+
+namespace kerno::testing {
+
+void in_window(const std::function<void()>& draw) {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::Begin("page", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
+  ImGui::PopStyleVar();
+  draw();
+  ImGui::End();
+}
+
+template <class Visit>
+void each_vertex(Visit&& visit) {
+  const ImDrawData* data = ImGui::GetDrawData();
+  if (!data) return;
+  for (const ImDrawList* list : data->CmdLists)
+    for (const ImDrawCmd& command : list->CmdBuffer)
+      for (unsigned i = 0; i < command.ElemCount; ++i)
+        visit(command, list->VtxBuffer[static_cast<int>(list->IdxBuffer[static_cast<int>(command.IdxOffset + i)] +
+                                                        command.VtxOffset)]);
+}
+
+bool frame_uses_colour(ImU32 colour) {
+  bool found = false;
+  each_vertex([&](const ImDrawCmd&, const ImDrawVert& vertex) { found = found || vertex.col == colour; });
+  return found;
+}
+
+TextureQuad texture_quad(ImTextureID texture) {
+  TextureQuad quad;
+  each_vertex([&](const ImDrawCmd& command, const ImDrawVert& vertex) {
+    if (command.TextureId != texture) return;
+    quad.found = true;
+    quad.min = ImVec2(std::min(quad.min.x, vertex.pos.x), std::min(quad.min.y, vertex.pos.y));
+    quad.max = ImVec2(std::max(quad.max.x, vertex.pos.x), std::max(quad.max.y, vertex.pos.y));
+    quad.uv_min = ImVec2(std::min(quad.uv_min.x, vertex.uv.x), std::min(quad.uv_min.y, vertex.uv.y));
+    quad.uv_max = ImVec2(std::max(quad.uv_max.x, vertex.uv.x), std::max(quad.uv_max.y, vertex.uv.y));
+  });
+  return quad;
+}
+
+std::unique_ptr<ImageLoader> offline_loader() {
+  auto next_id = std::make_shared<std::atomic<uint64_t>>(1);
+  TextureFactory factory = [next_id](std::string_view, const DecodedImage& image) {
+    auto texture = std::make_shared<Texture>();
+    texture->id = (*next_id)++;
+    texture->width = image.width;
+    texture->height = image.height;
+    return texture;
+  };
+  ImageFetch fetch = [](const std::string& address) -> Result<std::string> {
+    int width = 0, height = 0;
+    if (std::sscanf(address.c_str(), "http://images.test/%dx%d", &width, &height) != 2) return fail("Not found");
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 200);
+    std::string png;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+          static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+        },
+        &png, width, height, 4, pixels.data(), width * 4);
+    return png;
+  };
+  return std::make_unique<ImageLoader>(factory, nullptr, fetch);
+}
+
+bool settle(ImageLoader& loader, const std::string& address) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  loader.get(address);
+  while (std::chrono::steady_clock::now() < end) {
+    loader.poll();
+    const ImageSlot* slot = loader.slot(address);
+    if (slot && slot->state != ImageSlot::State::Loading) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+}  // namespace kerno::testing

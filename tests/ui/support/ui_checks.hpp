@@ -1,0 +1,33 @@
+#pragma once
+// Looking at what a headless frame drew, and images ready without a network.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <imgui.h>
+
+#include "images/image_loader.hpp"
+
+namespace kerno::testing {
+
+// Runs `draw` inside a full-display window at (0, 0) with no padding and no fill.
+void in_window(const std::function<void()>& draw);
+
+// Whether any vertex of the last rendered frame has exactly this colour.
+bool frame_uses_colour(ImU32 colour);
+// The bounding box and UV range of the last frame's vertices drawn with `texture`.
+struct TextureQuad {
+  bool found = false;
+  ImVec2 min{1e9f, 1e9f}, max{-1e9f, -1e9f};
+  ImVec2 uv_min{1e9f, 1e9f}, uv_max{-1e9f, -1e9f};
+};
+TextureQuad texture_quad(ImTextureID texture);
+
+// A loader whose "http://images.test/WxH" addresses give a solid PNG of that
+// size, with textures numbered from 1.
+std::unique_ptr<ImageLoader> offline_loader();
+// Polls until `address` is no longer loading (false after 10 s).
+bool settle(ImageLoader& loader, const std::string& address);
+
+}  // namespace kerno::testing

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "support/headless_ui.hpp"
+#include "support/ui_checks.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "widgets/cards.hpp"
+#include "widgets/painting.hpp"
+
+namespace kerno {
+namespace {
+
+using testing::in_window;
+
+std::string row_text(const TextBlock& block, int row) {
+  const TextBlock::Row& r = block.rows[static_cast<size_t>(row)];
+  return std::string(r.begin, r.end) + (r.ellipsis ? "…" : "");
+}
+
+class WidgetLook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    apply_dark_scheme(ImGui::GetStyle());
+    apply_text_styles(ImGui::GetStyle());
+  }
+  testing::HeadlessUi ui_;
+};
+
+TEST_F(WidgetLook, TextLabelWrapsCutsAndEndsCutRowsWithAnEllipsis) {
+  ui_.frame([] {
+    const float wide = 1000.0f;
+    TextBlock whole = text_label("Hello world", 14.0f, palette::TEXT, wide, 1);
+    EXPECT_EQ(whole.row_count, 1);
+    EXPECT_EQ(row_text(whole, 0), "Hello world");
+
+    // One row: a long word is cut mid-word.
+    const std::string word = "Supercalifragilisticexpialidocious";
+    TextBlock cut = text_label(word, 14.0f, palette::TEXT, 80.0f, 1);
+    ASSERT_EQ(cut.row_count, 1);
+    EXPECT_TRUE(cut.rows[0].ellipsis);
+    EXPECT_LT(cut.rows[0].end - cut.rows[0].begin, static_cast<std::ptrdiff_t>(word.size()));
+    EXPECT_GT(cut.rows[0].end - cut.rows[0].begin, 0);
+    EXPECT_LE(cut.extent.x, 80.0f);
+
+    // Several rows: wrapped between words, the last allowed row cut.
+    TextBlock rows = text_label("one two three four five six seven eight nine ten", 14.0f, palette::TEXT, 80.0f, 3);
+    ASSERT_EQ(rows.row_count, 3);
+    EXPECT_FALSE(rows.rows[0].ellipsis);
+    EXPECT_TRUE(rows.rows[2].ellipsis);
+    EXPECT_EQ(row_text(rows, 0).substr(0, 4), "one ");
+    EXPECT_LE(rows.extent.x, 80.0f);
+    EXPECT_FLOAT_EQ(rows.extent.y, 3 * 14.0f);
+
+    // Line breaks start rows.
+    TextBlock lines = text_label("first\nsecond", 14.0f, palette::TEXT, wide, 5);
+    ASSERT_EQ(lines.row_count, 2);
+    EXPECT_EQ(row_text(lines, 0), "first");
+    EXPECT_EQ(row_text(lines, 1), "second");
+
+    // Widths below 10, or not a number, wrap at 10.
+    const TextBlock ten = text_label("abc def", 14.0f, palette::TEXT, 10.0f, 3);
+    for (float width : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN()}) {
+      const TextBlock narrow = text_label("abc def", 14.0f, palette::TEXT, width, 3);
+      ASSERT_EQ(narrow.row_count, ten.row_count);
+      for (int i = 0; i < ten.row_count; ++i) EXPECT_EQ(row_text(narrow, i), row_text(ten, i));
+    }
+  });
+}
+
+TEST_F(WidgetLook, ButtonsReportOneClickAndKeepTheirMinimumSizes) {
+  int primary = 0, secondary = 0, icon = 0;
+  Interaction primary_area, secondary_area, icon_area;
+  auto page = [&] {
+    in_window([&] {
+      primary_area = primary_button("Add playlist");
+      primary += primary_area.clicked;
+      secondary_area = secondary_button("Later");
+      secondary += secondary_area.clicked;
+      icon_area = icon_button("x", "Clear search");
+      icon += icon_area.clicked;
+    });
+  };
+  ui_.frame(page);
+  EXPECT_FLOAT_EQ(primary_area.height(), 36.0f);
+  EXPECT_FLOAT_EQ(secondary_area.height(), 36.0f);
+  EXPECT_GE(icon_area.width(), 32.0f);
+  EXPECT_GE(icon_area.height(), 32.0f);
+
+  ui_.click(secondary_area.centre(), page);
+  ui_.frame(page);
+  EXPECT_EQ(primary, 0);
+  EXPECT_EQ(secondary, 1);
+  EXPECT_EQ(icon, 0);
+}
+
+TEST_F(WidgetLook, SidebarItemSelectedAndHoveredIsDrawnSelected) {
+  Interaction area;
+  bool clicked = false;
+  auto page = [&](bool selected) {
+    return [&, selected] {
+      in_window([&] {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        clicked = sidebar_item("*", "Movies", selected, std::optional<std::string_view>("12"));
+        area.min = at;
+        area.max = ImVec2(at.x + ImGui::GetContentRegionAvail().x, at.y + 38.0f);
+      });
+    };
+  };
+  ui_.frame(page(true));
+  ui_.move_mouse(area.centre());
+  ui_.frame(page(true));
+  ui_.frame(page(true));
+  EXPECT_TRUE(testing::frame_uses_colour(palette::ACCENT_TINT));
+  EXPECT_FALSE(testing::frame_uses_colour(palette::SURFACE));
+  ui_.frame(page(false));
+  EXPECT_TRUE(testing::frame_uses_colour(palette::SURFACE));
+  EXPECT_FALSE(testing::frame_uses_colour(palette::ACCENT_TINT));
+  ui_.click(area.centre(), page(false));
+  EXPECT_TRUE(clicked);
+}
+
+// Counts what a painting adds to a fresh draw list.
+template <class Paint>
+int vertices_of(Paint&& paint) {
+  ImDrawList list(ImGui::GetDrawListSharedData());
+  list._ResetForNewFrame();
+  list.PushClipRectFullScreen();
+  paint(&list);
+  return list.VtxBuffer.Size;
+}
+
+TEST_F(WidgetLook, GradientBarBlendsItsMiddleOnlyWhenWiderThanItsEnds) {
+  ui_.frame([] {
+    struct Case {
+      ImVec2 size;
+      float max_radius;
+      bool middle;
+    };
+    // A square bar whose radius reaches its middle has no blended part.
+    for (const Case& c : {Case{{120, 36}, 9.0f, true}, Case{{30, 30}, 20.0f, false}, Case{{18, 18}, 9.0f, false},
+                          Case{{30, 30}, 9.0f, true}, Case{{40, 20}, 4.5f, true}}) {
+      const ImVec2 min(10, 10), max(10 + c.size.x, 10 + c.size.y);
+      const float radius = std::round(std::min({c.size.x / 2, c.size.y / 2, c.max_radius}));
+      const int bar = vertices_of([&](ImDrawList* list) {
+        paint_gradient_bar(list, min, max, c.max_radius, palette::ACCENT, palette::ACCENT_BLUE);
+      });
+      const int halves = vertices_of([&](ImDrawList* list) {
+        const float cx = (min.x + max.x) / 2;
+        list->AddRectFilled(min, ImVec2(cx, max.y), palette::ACCENT, radius);
+        list->AddRectFilled(ImVec2(cx, min.y), max, palette::ACCENT_BLUE, radius);
+      });
+      EXPECT_EQ(bar - halves, c.middle ? 4 : 0) << c.size.x << "x" << c.size.y;
+    }
+  });
+}
+
+TEST_F(WidgetLook, QrCodePaintsOneBlackSquarePerDarkModuleAndNeverReadsPastTheList) {
+  ui_.frame([] {
+    const std::vector<uint8_t> modules = {1, 0, 1, 0, 1, 0, 0, 0, 1};  // 4 dark
+    const int card = vertices_of([](ImDrawList* list) {
+      list->AddRectFilled(ImVec2(0, 0), ImVec2(70, 70), IM_COL32(255, 255, 255, 255), 10.0f);
+    });
+    const int full = vertices_of([&](ImDrawList* list) { paint_qr_code(list, ImVec2(0, 0), ImVec2(70, 70), 3, modules); });
+    EXPECT_EQ(full - card, 4 * 4);
+    // A list shorter than size × size paints what it holds.
+    const std::vector<uint8_t> few(modules.begin(), modules.begin() + 3);
+    const int partial = vertices_of([&](ImDrawList* list) { paint_qr_code(list, ImVec2(0, 0), ImVec2(70, 70), 3, few); });
+    EXPECT_EQ(partial - card, 2 * 4);
+    // Module size 10 (70 / (3 + 4)); the code is centred: its first square starts at 35 − 15.
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    list._ResetForNewFrame();
+    list.PushClipRectFullScreen();
+    paint_qr_code(&list, ImVec2(0, 0), ImVec2(70, 70), 3, modules);
+    const ImDrawVert& first = list.VtxBuffer[card];
+    EXPECT_FLOAT_EQ(first.pos.x, 20.0f);
+    EXPECT_FLOAT_EQ(first.pos.y, 20.0f);
+  });
+}
+
+TEST_F(WidgetLook, SectionHeaderWithoutLinkReturnsFalseAndCopyableCodeReportsClicks) {
+  bool link = true, copied = false;
+  ImVec2 code_centre{};
+  auto page = [&] {
+    in_window([&] {
+      link = section_header_row("Continue watching", std::nullopt);
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      copied = copyable_code("DEVICE CODE", "ABC-DEF") || copied;
+      code_centre = ImVec2(at.x + 20, at.y + 20);
+    });
+  };
+  ui_.frame(page);
+  EXPECT_FALSE(link);
+  ui_.click(code_centre, page);
+  EXPECT_TRUE(copied);
+}
+
+}  // namespace
+}  // namespace kerno
