@@ -10,6 +10,7 @@
 #include "app/app.hpp"
 #include "app/environment.hpp"
 #include "mpv/mpv.hpp"
+#include "ui/shell_look.hpp"
 
 namespace kerno {
 
@@ -161,7 +162,7 @@ void toast_area(const std::vector<Toast>& toasts, float lift) {
 
 class AppWindow final : public shell::Application {
  public:
-  explicit AppWindow(shell::CreationContext& context) : window_(context.window) {
+  explicit AppWindow(shell::CreationContext& context) : window_(context.window), look_(context) {
     RepaintHandle repainter = context.repainter;
     auto start_player = [repainter](const MpvInit& init) -> Result<std::shared_ptr<BuiltinPlayer>> {
       auto created = Mpv::create(init, MpvHost{[repainter] { repainter->request_repaint(); }, &gl_proc_address});
@@ -175,6 +176,7 @@ class AppWindow final : public shell::Application {
   std::chrono::milliseconds update(shell::FrameContext& frame) override {
     App& app = *app_;
     app.begin_frame(frame.time, read_shortcut_keys());
+    look_.begin_frame(app);
     layout(app);
     const float lift = app.now_playing && app.screen.kind != Screen::Kind::Player ? 253.25f : 0.0f;
     const std::chrono::milliseconds next = app.end_frame(frame.time);
@@ -192,9 +194,7 @@ class AppWindow final : public shell::Application {
       if (app.now_playing) panel("##player", ImVec2(0, 0), size, rgb(0, 0, 0), ImVec4(0, 0, 0, 0));
       return;
     }
-    panel("##sidebar", ImVec2(0, 0), ImVec2(240, size.y), rgb(12, 18, 46), ImVec4(14, 18, 14, 14));
-    panel("##topbar", ImVec2(240, 0), ImVec2(size.x - 240, 66), rgb(10, 15, 39), ImVec4(24, 14, 20, 12));
-    panel("##central", ImVec2(240, 66), ImVec2(size.x - 240, size.y - 66), rgb(10, 15, 39), ImVec4(24, 4, 24, 0));
+    look_.draw_panels(app);
     dialogs(app, size);
   }
 
@@ -229,6 +229,7 @@ class AppWindow final : public shell::Application {
   }
 
   GLFWwindow* window_;
+  ShellLook look_;
   std::unique_ptr<App> app_;
 };
 

@@ -36,7 +36,7 @@ kerno_wait_for() {
 
 kerno_window_id() {
   local id
-  id=$(xdotool search --pid "$KERNO_PID" --name '^Kerno$' 2>/dev/null | head -n 1)
+  id=$(xdotool search --all --pid "$KERNO_PID" --name '^Kerno$' 2>/dev/null | head -n 1)
   [ -n "$id" ] || fail "no window titled Kerno"
   echo "$id"
 }

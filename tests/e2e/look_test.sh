@@ -3,9 +3,11 @@
 # with a catalogue loaded from a provider on loopback, checked where the
 # palette is certain (panel fills, the top bar's rule, the brand mark, the add
 # button), then a clean exit. The screenshots stay in the artefact folder.
-# Usage: look_test.sh PREVIEW_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
+# Usage: look_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
 set -uo pipefail
 binary=$1 probe=$2 fake_provider=$3 artifacts=$4
+# The vendor's services stay on loopback: a closed port until the fake provider runs.
+export KERNO_TEST_SERVICE_BASE="http://127.0.0.1:9"
 if [ -z "${DISPLAY:-}" ]; then
   echo "no X display: skipped"
   exit 77
@@ -109,7 +111,7 @@ cat >"$work/loaded/library.json" <<JSON
 }
 JSON
 kerno_start "$binary" "$work/loaded" "$artifacts/loaded-report.txt"
-kerno_wait_for '^event catalog shown$' 60
+kerno_wait_for '^event catalog (fresh|cached) ' 60
 # The catalogue's scripts are baked on a worker; its fonts arrive a moment later.
 sleep 3
 check_frame "$artifacts/loaded-catalogue.png"
