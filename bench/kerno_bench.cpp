@@ -225,10 +225,6 @@ int run_search_bench(int argc, char** argv) {
   return finish_bench(*catalog, *options);
 }
 
-#ifndef KERNO_BENCH_HAS_XTREAM
-int run_xtream_bench(int, char**) { return fail_with("the xtream benchmark is not part of this build."); }
-#endif
-
 }  // namespace kerno
 
 int main(int argc, char** argv) {
