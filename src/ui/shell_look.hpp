@@ -8,6 +8,9 @@
 // screen but the player's, draw_panels (sidebar, top bar, central panel; the
 // App changes after all three are drawn).
 
+#include <future>
+#include <string>
+
 #include "shell/window_shell.hpp"
 #include "ui/library_screens.hpp"
 #include "ui/shell_frame.hpp"
@@ -30,6 +33,9 @@ class ShellLook {
 
  private:
   FontLibrary& fonts_;
+  RepaintHandle repainter_;
+  // The characters of a new catalogue's names, gathered off the interface thread.
+  std::future<std::string> catalog_characters_;
   ImageLoader images_;
   BrandTextures brand_;
   LibraryScreens screens_;
