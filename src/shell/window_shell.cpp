@@ -14,7 +14,7 @@
 
 #include "platform/cpu_time.hpp"
 #include "shell/frame_schedule.hpp"
-#include "shell/png_image.hpp"
+#include "images/image_decode.hpp"
 #include "util/test_report.hpp"
 
 namespace kerno::shell {
@@ -45,7 +45,7 @@ void install_event_callbacks(GLFWwindow* window) {
 }
 
 void set_window_icon(GLFWwindow* window, std::span<const unsigned char> png) {
-  std::optional<RgbaImage> icon = decode_png_image(png);
+  std::optional<DecodedImage> icon = decode_image(png);
   if (!icon) return;
   GLFWimage image{icon->width, icon->height, icon->pixels.data()};
   glfwSetWindowIcon(window, 1, &image);
@@ -56,7 +56,6 @@ void set_window_icon(GLFWwindow* window, std::span<const unsigned char> png) {
 // the toolkit's default font.
 ImFontAtlas* take_fonts(FontLibrary& fonts, std::unique_ptr<BakedFonts> baked) {
   if (!baked) baked = bake_fonts(FontBakeRequest{});
-  if (!baked->complete) std::fputs("Kerno: the fonts could not be built; using the default font\n", stderr);
   return fonts.install(std::move(baked));
 }
 
@@ -127,9 +126,8 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   fonts.configure(options.fonts);
   std::future<std::unique_ptr<BakedFonts>> baking = start_bake(*fonts.take_bake_request(), nullptr);
 
-  glfwSetErrorCallback(
-      [](int code, const char* text) { std::fprintf(stderr, "Kerno: GLFW error %d: %s\n", code, text); });
   if (!glfwInit()) {
+    // No window, so no other way to say why the program ends at once.
     std::fputs("Kerno: the window system could not be started\n", stderr);
     return 1;
   }

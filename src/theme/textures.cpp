@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 
 #include "shell/assets.hpp"
-#include "shell/png_image.hpp"
+#include "images/image_decode.hpp"
 
 namespace kerno {
 namespace {
@@ -16,7 +16,7 @@ struct GlTexture final : Texture {
 };
 
 TextureHandle brand_texture(std::span<const unsigned char> png, TextureUpload upload) {
-  std::optional<RgbaImage> image = decode_png_image(png);
+  std::optional<DecodedImage> image = decode_image(png);
   if (!image) return nullptr;
   return upload(image->width, image->height, image->pixels.data());
 }

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "shell/assets.hpp"
-#include "shell/png_image.hpp"
+#include "images/image_decode.hpp"
 
 namespace kerno {
 namespace {
 
-TEST(DecodePngImage, BrandImagesDecodeToStraightRgba) {
+TEST(DecodeBrandImage, BrandImagesDecodeToStraightRgba) {
   struct Case {
     std::span<const unsigned char> bytes;
     int width, height;
@@ -16,7 +16,7 @@ TEST(DecodePngImage, BrandImagesDecodeToStraightRgba) {
   };
   for (const Case& c :
        {Case{assets::brand_icon_png(), 512, 512, 256, 256}, Case{assets::brand_logo_png(), 451, 333, 225, 88}}) {
-    const std::optional<RgbaImage> image = decode_png_image(c.bytes);
+    const std::optional<DecodedImage> image = decode_image(c.bytes);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, c.width);
     EXPECT_EQ(image->height, c.height);
@@ -28,13 +28,13 @@ TEST(DecodePngImage, BrandImagesDecodeToStraightRgba) {
   }
 }
 
-TEST(DecodePngImage, BrokenBytesGiveNoImage) {
+TEST(DecodeBrandImage, BrokenBytesGiveNoImage) {
   const std::span<const unsigned char> icon = assets::brand_icon_png();
   const std::vector<unsigned char> truncated(icon.begin(), icon.begin() + 40);
   const std::vector<unsigned char> garbage(300, 0x5a);
-  EXPECT_FALSE(decode_png_image(truncated));
-  EXPECT_FALSE(decode_png_image(garbage));
-  EXPECT_FALSE(decode_png_image({}));
+  EXPECT_FALSE(decode_image(truncated));
+  EXPECT_FALSE(decode_image(garbage));
+  EXPECT_FALSE(decode_image({}));
 }
 
 }  // namespace
