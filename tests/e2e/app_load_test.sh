@@ -5,10 +5,6 @@
 # Usage: app_load_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
 set -uo pipefail
 binary=$1 probe=$2 fake_provider=$3 artifacts=$4
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no X display: skipped"
-  exit 77
-fi
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
 

@@ -7,10 +7,6 @@
 set -uo pipefail
 build=$1 artifacts=${2:-$1/e2e-artifacts/start-figures}
 binary=$build/src/kerno probe=$build/tests/x11_probe
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no X display: skipped"
-  exit 77
-fi
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
 

@@ -9,6 +9,12 @@
 #   kerno_cpu_ms                    prints the CPU time the process used so far
 #   kerno_close X11_PROBE           asks the window to close; waits for the exit (sets KERNO_STATUS)
 
+# Without an X display there is nothing to test: CTest counts exit 77 as skipped.
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no X display: skipped"
+  exit 77
+fi
+
 fail() {
   echo "FAILED: $*" >&2
   [ -n "${KERNO_REPORT:-}" ] && [ -f "$KERNO_REPORT" ] && { echo "--- report (last lines)" >&2; tail -n 20 "$KERNO_REPORT" >&2; }

@@ -8,21 +8,11 @@ set -uo pipefail
 binary=$1 probe=$2 fake_provider=$3 artifacts=$4
 # The vendor's services stay on loopback: a closed port until the fake provider runs.
 export KERNO_TEST_SERVICE_BASE="http://127.0.0.1:9"
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no X display: skipped"
-  exit 77
-fi
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
 convert=$(command -v convert-im6.q16 || command -v convert)
 
 mkdir -p "$artifacts"
-work=$(mktemp -d)
-provider_pid=
-cleanup() {
-  [ -n "$provider_pid" ] && kill "$provider_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 pixel() { "$convert" "$1" -format "%[pixel:p{$2,$3}]" info: | sed 's/^srgb/rgb/'; }
 expect_pixel() {
@@ -78,12 +68,7 @@ echo '[{"stream_id":21,"name":"A film","category_id":"3","rating":"7.5"}]' >get_
 echo '[]' >get_series_categories.json
 echo '[{"series_id":31,"name":"A show"}]' >get_series.json
 cd - >/dev/null || exit 1
-"$fake_provider" "$work/provider" >"$work/port" &
-provider_pid=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-port=$(head -n 1 "$work/port")
-[ -n "$port" ] || fail "the fake provider did not start"
-export KERNO_TEST_SERVICE_BASE="http://127.0.0.1:$port"
+provider_start "$fake_provider" "$work/provider"
 
 mkdir "$work/loaded"
 cat >"$work/loaded/library.json" <<JSON

@@ -4,10 +4,6 @@
 # Usage: window_test.sh KERNO_BINARY X11_PROBE ARTIFACT_DIR
 set -uo pipefail
 binary=$1 probe=$2 artifacts=$3
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no X display: skipped"
-  exit 77
-fi
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 convert=$(command -v convert-im6.q16 || command -v convert)
 
