@@ -61,6 +61,10 @@ ImFont* theme_font(FontFace face, float size) {
   return font ? font : ImGui::GetFont();
 }
 
+void push_font(FontFace face, float size) { ImGui::PushFont(theme_font(face, size)); }
+
+void pop_font() { ImGui::PopFont(); }
+
 void apply_text_styles(ImGuiStyle& style) {
   style.ItemSpacing = ImVec2(8.0f, 8.0f);
   // 8 above and below a 14-point label makes the 30-point interactive height.

@@ -37,6 +37,11 @@ void use_font_library(const FontLibrary* fonts);
 // The font baked for `face` at `size`: the nearest baked one otherwise, the
 // toolkit's current font when nothing is baked. Draw with the size itself.
 ImFont* theme_font(FontFace face, float size);
+// Makes `face` at `size` the current font until the matching pop_font().
+// Pages use these rather than ImGui::PushFont, so they keep working whatever
+// way the toolkit sizes fonts.
+void push_font(FontFace face, float size);
+void pop_font();
 // The family of bold text ("inter-bold" first).
 inline FontFace bold_family() { return FontFace::SemiBold; }
 

@@ -29,7 +29,7 @@ int grow_string(ImGuiInputTextCallbackData* data) {
 bool search_field(std::string& text, const std::string& hint, float width) {
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12.0f, 8.0f));
   ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::TEXT_DIM);
-  ImGui::PushFont(theme_font(FontFace::Regular, kBodySize));
+  push_font(FontFace::Regular, kBodySize);
   ImGui::SetNextItemWidth(width);
   // Escape empties the search (the shortcut does the same), rather than the
   // toolkit's default of restoring the text the field started with.
@@ -37,7 +37,7 @@ bool search_field(std::string& text, const std::string& hint, float width) {
       ImGui::InputTextWithHint("##search", hint.c_str(), text.data(), text.capacity() + 1,
                                ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EscapeClearsAll, grow_string,
                                &text);
-  ImGui::PopFont();
+  pop_font();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
   return changed;
