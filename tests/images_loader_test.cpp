@@ -41,6 +41,8 @@ TEST(ImageDecode, EveryFormatIsDecodedAndReducedToFitThePosterBox) {
       {ImageFormat::Png, 1000, 500, 320, 160}, {ImageFormat::Jpeg, 100, 1000, 32, 320},
       {ImageFormat::WebP, 300, 200, 300, 200}, {ImageFormat::Bmp, 640, 640, 320, 320},
       {ImageFormat::Png, 4096, 1, 320, 1},
+      // Decoded at 1/4 of its size by the JPEG decoder, then fitted.
+      {ImageFormat::Jpeg, 2600, 1300, 320, 160},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << static_cast<int>(c.format) << " " << c.width << "x" << c.height);

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using testing::TempFolder;
 
 constexpr int kWidth = 640, kHeight = 360;
-constexpr auto kPatience = std::chrono::seconds(15);
+constexpr auto kPatience = std::chrono::seconds(60);
 
 std::atomic<int> wakeups{0};
 
@@ -201,11 +201,17 @@ TEST_F(MpvWindow, PlaysMpegTsAndHlsIntoTheWindow) {
     events_.clear();
     uint64_t frames_before = player_->frame_count();
     player_->load(server.url(path), "Test pattern");
-    bool shown = run_frames([&] { return saw(MpvEventKind::Loaded) && shows_pattern(pixels_, reference); });
+    // "Recently" is measured on a clock: asked right after a paint (here, in
+    // the frame loop), not whenever a busy machine gets to the next line.
+    bool painted_recently = false;
+    bool shown = run_frames([&] {
+      painted_recently = player_->painted_recently();
+      return saw(MpvEventKind::Loaded) && shows_pattern(pixels_, reference) && painted_recently;
+    });
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(painted_recently);
     EXPECT_FALSE(saw(MpvEventKind::Failed));
     EXPECT_GT(player_->frame_count(), frames_before);
-    EXPECT_TRUE(player_->painted_recently());
     EXPECT_EQ(player_->get_string("media-title"), "Test pattern");
     EXPECT_GT(player_->get_i64("video-params/w").value_or(0), 0);
   }

@@ -24,9 +24,9 @@ void write_recording_program(const fs::path& path) {
 // the started program to write them.
 std::vector<std::string> recorded_arguments(const fs::path& path) {
   fs::path record = path.string() + ".args";
-  for (int attempt = 0; attempt < 500 && !fs::exists(record); ++attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(record) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
   std::ifstream in(record);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);

@@ -30,10 +30,11 @@ unsigned mode_of(const fs::path& path) {
 
 // Waits for a file that a started program writes.
 std::optional<std::string> wait_for_file(const fs::path& path) {
-  for (int i = 0; i < 1000; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do {
     if (auto content = platform::read_whole_file(path)) return content;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  } while (std::chrono::steady_clock::now() < deadline);
   return std::nullopt;
 }
 

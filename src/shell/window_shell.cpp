@@ -13,6 +13,7 @@
 #include <imgui_internal.h>
 
 #include "platform/cpu_time.hpp"
+#include "platform/termination.hpp"
 #include "shell/frame_schedule.hpp"
 #include "images/image_decode.hpp"
 #include "util/test_report.hpp"
@@ -141,6 +142,9 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
     glfwTerminate();
     return 1;
   }
+  // A logout or `kill` ends the program the way closing the window does:
+  // the loop below sees the request and leaves through its normal end.
+  std::optional<platform::TerminationWatch> termination(std::in_place, [] { glfwPostEmptyEvent(); });
   glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
   set_window_icon(window, options.icon_png);
   glfwMakeContextCurrent(window);
@@ -177,6 +181,10 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   glfwPollEvents();
 
   while (!glfwWindowShouldClose(window)) {
+    if (termination->requested()) {
+      glfwSetWindowShouldClose(window, GLFW_TRUE);
+      continue;
+    }
     Clock::time_point now = Clock::now();
     if (events.input) {
       events.input = false;
@@ -218,6 +226,8 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
 
   app->on_exit();
   app.reset();
+  // Its thread wakes the loop through GLFW: gone before GLFW is.
+  termination.reset();
   // Jobs may still hold the Repainter: from here on it wakes nothing.
   repainter->detach();
   ImGui_ImplOpenGL3_Shutdown();

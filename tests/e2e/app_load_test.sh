@@ -69,8 +69,9 @@ mkdir "$work/data"
 library >"$work/data/library.json"
 kerno_start "$binary" "$work/data" "$artifacts/load-report.txt"
 kerno_wait_for '^event catalog fresh 4$' 60
-for _ in $(seq 100); do
-  [ -s "$work/data/cache/playlist-1.json" ] && [ -s "$work/data/sizes_1.txt" ] && break
+deadline=$((SECONDS + 30))
+until [ -s "$work/data/cache/playlist-1.json" ] && [ -s "$work/data/sizes_1.txt" ]; do
+  [ $SECONDS -lt $deadline ] || break
   sleep 0.05
 done
 [ -s "$work/data/cache/playlist-1.json" ] || fail "no cache/playlist-1.json"

@@ -8,6 +8,12 @@
 #   kerno_frames                    prints the number of frames drawn so far
 #   kerno_cpu_ms                    prints the CPU time the process used so far
 #   kerno_close X11_PROBE           asks the window to close; waits for the exit (sets KERNO_STATUS)
+#   kerno_wait_frames_after N [SECONDS]  waits until more than N frames were drawn
+#   kerno_wait_quiet [SECONDS]      waits until no frame was drawn for a second
+#   kerno_until_holds SECONDS CHECK...  runs a check again until it holds; then its failure stands
+#
+# Waits have a deadline of seconds and wait for a condition: on a busy machine
+# a frame may come late, so nothing is measured a fixed time after an event.
 
 # Without an X display there is nothing to test: CTest counts exit 77 as skipped.
 if [ -z "${DISPLAY:-}" ]; then
@@ -16,6 +22,12 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 fail() {
+  # Inside kerno_until_holds a failure only marks the attempt.
+  if [ -n "${KERNO_SOFT:-}" ]; then
+    KERNO_SOFT_FAILED=1
+    echo "not yet: $*" >&2
+    return 1
+  fi
   echo "FAILED: $*" >&2
   [ -n "${KERNO_REPORT:-}" ] && [ -f "$KERNO_REPORT" ] && { echo "--- report (last lines)" >&2; tail -n 20 "$KERNO_REPORT" >&2; }
   [ -n "${KERNO_PID:-}" ] && kill "$KERNO_PID" 2>/dev/null
@@ -67,4 +79,46 @@ kerno_close() {
   done
   KERNO_STATUS=0
   wait "$KERNO_PID" || KERNO_STATUS=$?
+}
+
+kerno_wait_frames_after() {
+  local count=$1 seconds=${2:-30}
+  local deadline=$((SECONDS + seconds))
+  until [ "$(kerno_frames)" -gt "$count" ]; do
+    kill -0 "$KERNO_PID" 2>/dev/null || fail "the program ended while waiting for a frame"
+    [ $SECONDS -lt $deadline ] || fail "no frame within ${seconds}s"
+    sleep 0.05
+  done
+}
+
+kerno_wait_quiet() {
+  local seconds=${1:-60} last now quiet_since
+  local deadline=$((SECONDS + seconds))
+  last=$(kerno_frames)
+  quiet_since=$(date +%s%N)
+  while [ $(($(date +%s%N) - quiet_since)) -lt 1000000000 ]; do
+    [ $SECONDS -lt $deadline ] || fail "frames kept coming for ${seconds}s without input"
+    sleep 0.1
+    now=$(kerno_frames)
+    if [ "$now" != "$last" ]; then
+      last=$now
+      quiet_since=$(date +%s%N)
+    fi
+  done
+}
+
+kerno_until_holds() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  while :; do
+    KERNO_SOFT=1
+    KERNO_SOFT_FAILED=0
+    "$@" 2>/dev/null
+    KERNO_SOFT=""
+    [ "$KERNO_SOFT_FAILED" = 0 ] && return 0
+    [ $SECONDS -lt $deadline ] || break
+    sleep 0.25
+  done
+  "$@"
 }

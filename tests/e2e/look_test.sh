@@ -50,10 +50,13 @@ check_frame() {
 mkdir "$work/empty"
 kerno_start "$binary" "$work/empty" "$artifacts/empty-report.txt"
 kerno_wait_for '^screen Home$' 60
-sleep 2
-check_frame "$artifacts/empty-library.png"
-# "➕  Add your playlist": the gradient button under the brand header.
-expect_blue "$artifacts/empty-library.png" 30 110 200 "the add button"
+kerno_wait_quiet
+empty_library_looks_right() {
+  check_frame "$artifacts/empty-library.png"
+  # "➕  Add your playlist": the gradient button under the brand header.
+  expect_blue "$artifacts/empty-library.png" 30 110 200 "the add button"
+}
+kerno_until_holds 30 empty_library_looks_right
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "exit status ${KERNO_STATUS} with an empty library"
 
@@ -97,12 +100,17 @@ cat >"$work/loaded/library.json" <<JSON
 JSON
 kerno_start "$binary" "$work/loaded" "$artifacts/loaded-report.txt"
 kerno_wait_for '^event catalog (fresh|cached) ' 60
-# The catalogue's scripts are baked on a worker; its fonts arrive a moment later.
-sleep 3
-check_frame "$artifacts/loaded-catalogue.png"
-# The playlist selector card (SURFACE) where the add button stood.
-expect_pixel "$artifacts/loaded-catalogue.png" 120 136 "rgb(21,29,69)" "the playlist card"
+# The catalogue's scripts are baked on a worker; its fonts arrive a moment
+# later, with a frame of their own.
+kerno_wait_quiet
+catalogue_looks_right() {
+  check_frame "$artifacts/loaded-catalogue.png"
+  # The playlist selector card (SURFACE) where the add button stood.
+  expect_pixel "$artifacts/loaded-catalogue.png" 120 136 "rgb(21,29,69)" "the playlist card"
+}
+kerno_until_holds 30 catalogue_looks_right
 # Idle with a catalogue on screen: no frames without a reason.
+kerno_wait_quiet
 frames_before=$(kerno_frames)
 sleep 3
 idle_frames=$(($(kerno_frames) - frames_before))

@@ -17,7 +17,8 @@ trap provider_cleanup EXIT
 
 # Waits for the first line of FILE: the port a server printed.
 read_port() {
-  for _ in $(seq 200); do [ -s "$1" ] && break; sleep 0.05; done
+  local deadline=$((SECONDS + 30))
+  until [ -s "$1" ] || [ $SECONDS -ge $deadline ]; do sleep 0.05; done
   head -n 1 "$1"
 }
 

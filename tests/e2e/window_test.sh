@@ -28,7 +28,7 @@ icon=$("$probe" icon "$id")
 [ "$icon" = "512 512" ] || fail "the window icon is '${icon}', expected the 512 x 512 brand icon"
 
 # Idle: after the start-up frames settle, no input for 3 s.
-sleep 1
+kerno_wait_quiet
 frames_before=$(kerno_frames)
 cpu_before=$(kerno_cpu_ms)
 sleep 3
@@ -38,7 +38,8 @@ idle_cpu_ms=$(($(kerno_cpu_ms) - cpu_before))
 # Input gets a frame, and a few more for the toolkit, then idle again.
 frames_before=$(kerno_frames)
 xdotool mousemove --window "$id" 100 100
-sleep 1
+kerno_wait_frames_after "$frames_before"
+kerno_wait_quiet
 input_frames=$(($(kerno_frames) - frames_before))
 
 import -window "$id" "$artifacts/window.png" || fail "no screenshot"

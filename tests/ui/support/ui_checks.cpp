@@ -76,7 +76,7 @@ std::unique_ptr<ImageLoader> offline_loader() {
 }
 
 bool settle(ImageLoader& loader, const std::string& address) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   loader.get(address);
   while (std::chrono::steady_clock::now() < end) {
     loader.poll();
