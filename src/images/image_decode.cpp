@@ -111,26 +111,29 @@ std::optional<DecodedImage> decode_jpeg(Bytes bytes, int box) {
 
 using PngContext = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
 
-PngContext open_png(Bytes bytes) {
+// `limit_size`: a header declaring more than kMaxImageSide is an error (the
+// size is still wanted when only the header is read).
+PngContext open_png(Bytes bytes, bool limit_size) {
   PngContext context(spng_ctx_new(0), &spng_ctx_free);
   if (!context) return context;
-  // Text and profile chunks are kept in memory by the decoder: bound them.
-  if (spng_set_image_limits(context.get(), kMaxImageSide, kMaxImageSide) != 0 ||
-      spng_set_chunk_limits(context.get(), size_t{16} << 20, size_t{8} << 20) != 0 ||
+  // Text and profile chunks are kept in memory by the decoder: bound them
+  // (a chunk may not be larger than the memory for all of them).
+  if ((limit_size && spng_set_image_limits(context.get(), kMaxImageSide, kMaxImageSide) != 0) ||
+      spng_set_chunk_limits(context.get(), size_t{8} << 20, size_t{16} << 20) != 0 ||
       spng_set_png_buffer(context.get(), bytes.data(), bytes.size()) != 0)
     context.reset();
   return context;
 }
 
 std::optional<Size> png_size(Bytes bytes) {
-  PngContext context = open_png(bytes);
+  PngContext context = open_png(bytes, false);
   spng_ihdr ihdr{};
   if (!context || spng_get_ihdr(context.get(), &ihdr) != 0) return std::nullopt;
   return Size{static_cast<int>(ihdr.width), static_cast<int>(ihdr.height)};
 }
 
 std::optional<DecodedImage> decode_png(Bytes bytes) {
-  PngContext context = open_png(bytes);
+  PngContext context = open_png(bytes, true);
   spng_ihdr ihdr{};
   if (!context || spng_get_ihdr(context.get(), &ihdr) != 0) return std::nullopt;
   std::optional<DecodedImage> image = blank_image(static_cast<int>(ihdr.width), static_cast<int>(ihdr.height));

@@ -5,6 +5,7 @@
 
 #include <stb_image_write.h>
 #include <webp/encode.h>
+#include <zlib.h>
 
 namespace kerno::testing {
 namespace {
@@ -52,6 +53,10 @@ std::string png_declaring(int width, int height) {
     png[16 + i] = static_cast<char>(static_cast<uint32_t>(width) >> (24 - 8 * i));
     png[20 + i] = static_cast<char>(static_cast<uint32_t>(height) >> (24 - 8 * i));
   }
+  // With its checksum mended, as a hostile host would send it: the chunk's
+  // type and data (12 to 29), then the CRC.
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17);
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(static_cast<uint32_t>(crc) >> (24 - 8 * i));
   return png;
 }
 
