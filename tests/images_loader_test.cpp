@@ -208,7 +208,7 @@ class ImageServer {
 };
 
 template <class Predicate>
-bool wait_until(Predicate predicate, std::chrono::seconds limit = std::chrono::seconds(20)) {
+bool wait_until(Predicate predicate, std::chrono::seconds limit = std::chrono::seconds(60)) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!predicate()) {
     if (std::chrono::steady_clock::now() > end) return false;

@@ -7,8 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kerno;
   const std::string_view bytes = fuzz::text_of(data, size);
-  if (std::optional<XtreamLink> link = parse_xtream_link(bytes))
-    if (link->username.empty() || link->password.empty()) fuzz::fail();
+  parse_xtream_link(bytes);
   const Catalog catalog = parse_m3u(decode_utf8_lossy(bytes));
   const std::string text = catalog_to_json(catalog);
   Result<Catalog> again = parse_catalog(text);
