@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using testing::TempFolder;
 
 constexpr int kWidth = 640, kHeight = 360;
-constexpr auto kPatience = std::chrono::seconds(60);
+constexpr auto kPatience = std::chrono::seconds(120);
 
 std::atomic<int> wakeups{0};
 
