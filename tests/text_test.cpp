@@ -33,7 +33,7 @@ TEST(Text, TrimTakesUnicodeWhiteSpaceOnly) {
 
 TEST(Text, DistinctNonAsciiCharactersInOrderOfFirstUse) {
   std::string a = "Москва 24", b = "ΟΔΟΣ Москва", c = "plain", d = "bad \xff byte 東京";
-  EXPECT_EQ(distinct_non_ascii({&a, &b, &c, &d}), "МоскваΟΔΣ東京");
+  EXPECT_EQ(distinct_non_ascii({a, b, c, d}), "МоскваΟΔΣ東京");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ std::string_view trim_unicode(std::string_view text);
 
 // Every character above U+007F that occurs in `texts`, each once, in the
 // order of first appearance, as UTF-8. Ill-formed bytes are skipped.
-std::string distinct_non_ascii(const std::vector<const std::string*>& texts);
+std::string distinct_non_ascii(const std::vector<std::string_view>& texts);
 
 // A search text as the filters expect it: trimmed and lower-cased.
 std::string prepare_query(std::string_view text);

@@ -17,11 +17,11 @@ ShellLook::ShellLook(shell::CreationContext& creation)
 namespace {
 
 std::string catalog_characters(const Catalog& catalog) {
-  std::vector<const std::string*> texts;
+  std::vector<std::string_view> texts;
   texts.reserve(catalog.item_count());
   for (const Section* section : {&catalog.live, &catalog.movies, &catalog.series}) {
-    for (const Item& item : section->items) texts.push_back(&item.name);
-    for (const std::string& group : section->groups) texts.push_back(&group);
+    for (const Item& item : section->items) texts.push_back(item.name());
+    for (const std::string& group : section->groups) texts.push_back(group);
   }
   return distinct_non_ascii(texts);
 }
