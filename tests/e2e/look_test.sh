@@ -100,8 +100,8 @@ cat >"$work/loaded/library.json" <<JSON
 JSON
 kerno_start "$binary" "$work/loaded" "$artifacts/loaded-report.txt"
 kerno_wait_for '^event catalog (fresh|cached) ' 60
-# The catalogue's scripts are baked on a worker; its fonts arrive a moment
-# later, with a frame of their own.
+# The catalogue's names load their glyphs in the frames after it went in:
+# the look is checked once the frames have stopped.
 kerno_wait_quiet
 catalogue_looks_right() {
   check_frame "$artifacts/loaded-catalogue.png"
@@ -119,4 +119,6 @@ echo "idle 3 s with a catalogue: ${idle_frames} frames" | tee "$artifacts/measur
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "exit status ${KERNO_STATUS} with a loaded catalogue"
 grep -q '^event exit$' "$KERNO_REPORT" || fail "the program did not reach its normal end"
+# The catalogue's Japanese and Arabic names, the icons: every character had a glyph.
+! grep -h '^event glyph-missing ' "$artifacts"/*-report.txt || fail "characters without a glyph"
 echo "passed"
