@@ -5,12 +5,14 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "app/app.hpp"
 #include "app/environment.hpp"
 #include "mpv/mpv.hpp"
 #include "mpv/mpv_player.hpp"
+#include "pages/pages.hpp"
 #include "ui/shell_look.hpp"
 
 namespace kerno {
@@ -83,9 +85,10 @@ struct DialogStyle {
   float width;  // 0: set by the body
 };
 
-// A modal window over a dimmed page. True when the user asked to close it:
-// a click that began and ended outside it, or Escape while it is on top.
-bool modal_dialog(const char* id, const DialogStyle& style) {
+// A modal window over a dimmed page, with `body` drawn inside. True when the
+// user asked to close it: a click that began and ended outside it, or Escape
+// while it is on top.
+bool modal_dialog(const char* id, const DialogStyle& style, const std::function<void()>& body) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->Pos);
   ImGui::SetNextWindowSize(viewport->Size);
@@ -117,6 +120,7 @@ bool modal_dialog(const char* id, const DialogStyle& style) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoMove);
   ImGui::SetWindowFocus();
+  if (body) body();
   const bool escape = ImGui::IsWindowFocused() && ImGui::IsKeyPressed(ImGuiKey_Escape);
   ImGui::End();
   ImGui::PopStyleVar(3);
@@ -185,6 +189,7 @@ class AppWindow final : public shell::Application {
     };
     app_ = std::make_unique<App>(
         system_environment([repainter] { repainter->request_repaint(); }, std::move(start_player)));
+    install_library_pages(look_.screens(), PageContext{look_.images(), look_.brand()});
   }
 
   std::chrono::milliseconds update(shell::FrameContext& frame) override {
@@ -221,18 +226,36 @@ class AppWindow final : public shell::Application {
   // The dialogs' bodies belong to the library screens; the frame and its
   // closing rules are the same for all.
   void dialogs(App& app, ImVec2 size) {
+    const LibraryScreens& screens = look_.screens();
     if (app.details_item) {
       const float width = std::clamp(size.x - 240 - 48 - 120, 520.0f, 860.0f);
-      if (modal_dialog("##details", {26, 18, width})) app.details_item.reset();
+      const bool asked_to_close = modal_dialog("##details", {26, 18, width}, [&] {
+        if (screens.details_dialog) screens.details_dialog(app);
+      });
+      if (asked_to_close) app.details_item.reset();
     }
     if (app.playlist_form) {
-      const bool asked_to_close = modal_dialog("##playlist-editor", {26, 18, 480});
-      app.playlist_editor_result(false, false, asked_to_close);
+      bool submit = false;
+      bool cancel = false;
+      const bool asked_to_close = modal_dialog("##playlist-editor", {26, 18, 480}, [&] {
+        if (screens.playlist_editor_dialog) screens.playlist_editor_dialog(app, submit, cancel);
+      });
+      app.playlist_editor_result(submit, cancel, asked_to_close);
     }
     if (app.pending_delete) {
-      app.delete_dialog_result(DeleteChoice::None, modal_dialog("##delete-playlist", {24, 16, 0}));
+      DeleteChoice choice = DeleteChoice::None;
+      const bool asked_to_close = modal_dialog("##delete-playlist", {24, 16, 0}, [&] {
+        if (screens.delete_dialog) choice = screens.delete_dialog(app);
+      });
+      app.delete_dialog_result(choice, asked_to_close);
     }
-    if (app.update) app.update_dialog_result(UpdateChoice::None, modal_dialog("##update", {24, 16, 0}));
+    if (app.update) {
+      UpdateChoice choice = UpdateChoice::None;
+      const bool asked_to_close = modal_dialog("##update", {24, 16, 0}, [&] {
+        if (screens.update_dialog) choice = screens.update_dialog(app);
+      });
+      app.update_dialog_result(choice, asked_to_close);
+    }
   }
 
   void apply_window_requests(App& app, shell::FrameContext& frame) {

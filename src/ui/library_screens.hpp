@@ -41,6 +41,15 @@ struct LibraryScreens {
                      std::optional<Saved>&)>
       history_rows;
 
+  // Dialog bodies, drawn inside the modal frame the window layer opens while
+  // the dialog's App field is set. They report what the user chose; the App
+  // applies it after the frame's drawing.
+  std::function<void(App&)> details_dialog;
+  // (submit pressed, cancel pressed)
+  std::function<void(App&, bool&, bool&)> playlist_editor_dialog;
+  std::function<DeleteChoice(App&)> delete_dialog;
+  std::function<UpdateChoice(App&)> update_dialog;
+
   // Actions of the library screens the pages above report into.
   std::function<void(App&, const Item&)> show_in_live_tv;
   std::function<void(App&, const Item&, ItemAction, bool)> item_action;

@@ -1,5 +1,7 @@
 #include "ui/sidebar.hpp"
 
+#include "widgets/test_marks.hpp"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -115,6 +117,7 @@ void nav_entry(const char* icon, const char* text, Screen target, std::optional<
   const bool clicked = sidebar_item(icon, text, shown == target,
                                     badge ? std::optional<std::string_view>(*badge) : std::nullopt);
   ImGui::PopID();
+  mark_item(std::string("nav-") + text);
   if (clicked) {
     shown = target;
     intents.screen = target;

@@ -3,7 +3,9 @@
 #if KERNO_TEST_REPORT
 
 #include <cstdio>
+#include <array>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -15,6 +17,7 @@ struct Report {
   std::FILE* file = nullptr;
   unsigned long long frames = 0;
   std::string screen;
+  std::map<std::string, std::array<int, 4>, std::less<>> rects;
 };
 
 Report& report() {
@@ -77,6 +80,22 @@ void event(std::string_view text) {
   write_line(r, "event " + one_line(text));
 }
 
+void rect(std::string_view name, float x0, float y0, float x1, float y1) {
+  Report& r = report();
+  if (!r.file) return;
+  std::lock_guard lock(r.mutex);
+  const std::array<int, 4> box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+  auto found = r.rects.find(name);
+  if (found != r.rects.end() && found->second == box) return;
+  r.rects[std::string(name)] = box;
+  char numbers[96];
+  std::snprintf(numbers, sizeof numbers, " %d %d %d %d", box[0], box[1], box[2], box[3]);
+  std::string key = one_line(name);
+  for (char& c : key)
+    if (c == ' ') c = '_';
+  write_line(r, "rect " + key + numbers);
+}
+
 }  // namespace kerno::test_report
 
 #else
@@ -88,6 +107,7 @@ void frame(double, double) {}
 void screen(std::string_view) {}
 void notice(std::string_view, std::string_view) {}
 void event(std::string_view) {}
+void rect(std::string_view, float, float, float, float) {}
 
 }  // namespace kerno::test_report
 

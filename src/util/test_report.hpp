@@ -9,6 +9,7 @@
 //   screen <name>              (written when the name changes)
 //   notice <kind> <text>
 //   event <text>
+//   rect <name> <x0> <y0> <x1> <y1>   (window pixels; written when it changes)
 
 #include <string_view>
 
@@ -19,5 +20,7 @@ void frame(double cpu_ms, double wall_ms);
 void screen(std::string_view name);
 void notice(std::string_view kind, std::string_view text);
 void event(std::string_view text);
+// Where the item a test clicks by name was drawn (see widgets/test_marks.hpp).
+void rect(std::string_view name, float x0, float y0, float x1, float y1);
 
 }  // namespace kerno::test_report

@@ -68,3 +68,20 @@ kerno_close() {
   KERNO_STATUS=0
   wait "$KERNO_PID" || KERNO_STATUS=$?
 }
+
+# The centre of the item the program last reported under NAME ("rect NAME x0 y0 x1 y1"),
+# as "X Y" in window pixels; waits up to SECONDS for it to appear.
+kerno_item_centre() {
+  local name=$1 seconds=${2:-30}
+  kerno_wait_for "^rect $name " "$seconds"
+  grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1 | awk '{ printf "%d %d\n", ($3 + $5) / 2, ($4 + $6) / 2 }'
+}
+
+# Clicks the item reported under NAME (BUTTON: 1 left, 3 right; REPEAT 2 for a double click).
+kerno_click() {
+  local name=$1 button=${2:-1} repeat=${3:-1} id centre
+  id=$(kerno_window_id)
+  centre=$(kerno_item_centre "$name")
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$id" $centre click --repeat "$repeat" --delay 80 "$button" || fail "could not click $name"
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The library screens: the pages and dialog bodies that fill the shell's
+// LibraryScreens hooks. Each page file offers an install function that sets
+// its hooks; install_library_pages calls them all once, when the window opens.
+
+#include "images/image_loader.hpp"
+#include "theme/textures.hpp"
+#include "ui/library_screens.hpp"
+
+namespace kerno {
+
+// What pages draw with besides the App: the poster and logo loader and the
+// brand images. Both outlive the pages.
+struct PageContext {
+  ImageLoader& images;
+  const BrandTextures& brand;
+};
+
+void install_library_pages(LibraryScreens& screens, PageContext context);
+
+}  // namespace kerno
