@@ -87,6 +87,8 @@ class MpvWindow : public ::testing::Test {
       PaintView view{.clip = {0, 0, kWidth, kHeight}, .pixels_per_point = 1.0f, .window_width = kWidth,
                      .window_height = kHeight};
       player_->paint_callback({0, 0, kWidth, kHeight}).paint(view);
+      // Asked at once: reading the frame back may take long on a busy machine.
+      painted_recently_ = player_->painted_recently();
       read_back();
       glfwSwapBuffers(window_);
       if (done()) return true;
@@ -113,6 +115,7 @@ class MpvWindow : public ::testing::Test {
   std::optional<Mpv> player_;
   std::vector<MpvEvent> events_;
   std::vector<unsigned char> pixels_;  // the last frame, top row first
+  bool painted_recently_ = false;      // as the player said right after the last paint
 };
 
 // One frame of the test pattern as ffmpeg decodes it, top row first.
@@ -172,7 +175,7 @@ TEST_F(MpvWindow, PlaysMpegTsAndHlsIntoTheWindow) {
     EXPECT_TRUE(shown);
     EXPECT_FALSE(saw(MpvEventKind::Failed));
     EXPECT_GT(player_->frame_count(), frames_before);
-    EXPECT_TRUE(player_->painted_recently());
+    EXPECT_TRUE(painted_recently_);
     EXPECT_EQ(player_->get_string("media-title"), "Test pattern");
     EXPECT_GT(player_->get_i64("video-params/w").value_or(0), 0);
   }
