@@ -121,10 +121,6 @@ void Mpv::render_frame(const PointRect& rect, const PaintView& view) const {
   if (!same_size && !make_framebuffer(gl, render, viewport.width, viewport.height)) return;
 
   if (api.render_context_update(render.render_context) & MPV_RENDER_UPDATE_FRAME) inner_->frames.fetch_add(1);
-  {
-    std::lock_guard paint_guard(inner_->last_paint_mutex);
-    inner_->last_paint = std::chrono::steady_clock::now();
-  }
 
   mpv_opengl_fbo target{.fbo = static_cast<int>(render.fbo), .w = render.width, .h = render.height,
                         .internal_format = 0};
@@ -137,6 +133,12 @@ void Mpv::render_frame(const PointRect& rect, const PaintView& view) const {
       {MPV_RENDER_PARAM_INVALID, nullptr},
   };
   api.render_context_render(render.render_context, parameters);
+  {
+    // When the picture was finished: a slow render must not make a video
+    // that is on screen count as hidden.
+    std::lock_guard paint_guard(inner_->last_paint_mutex);
+    inner_->last_paint = std::chrono::steady_clock::now();
+  }
   // libmpv leaves its own texture units bound; the toolkit draws on unit 0.
   gl.ActiveTexture(GL_TEXTURE0);
   gl.BindTexture(GL_TEXTURE_2D, 0);
