@@ -93,7 +93,7 @@ TEST_F(AppFrame, ChannelListKeys) {
 
   frame({.enter = true});
   ASSERT_TRUE(app->now_playing);
-  EXPECT_EQ(app->now_playing->item.name, "Channel 4");
+  EXPECT_EQ(app->now_playing->item.name(), "Channel 4");
   EXPECT_EQ(app->screen, Screen::player());
 
   // Other pages ignore the arrows.

@@ -32,28 +32,23 @@ Catalog playback_catalog(size_t live, size_t movies) {
   Catalog catalog = testing::sample_catalog(0, 0, 0);
   std::vector<Item> channels;
   for (size_t i = 0; i < live; ++i) {
-    Item item;
-    item.kind = ItemKind::Live;
-    item.key = "live:" + std::to_string(i);
-    item.name = "Channel " + std::to_string(i);
-    item.group = "G" + std::to_string(i % 3);
-    item.url = std::string(kServer) + "/live/u/p/" + std::to_string(i) + ".ts";
-    item.stream_id = i;
-    channels.push_back(item);
+    channels.push_back(make_item({.key = "live:" + std::to_string(i),
+                                  .kind = ItemKind::Live,
+                                  .name = "Channel " + std::to_string(i),
+                                  .group = "G" + std::to_string(i % 3),
+                                  .url = std::string(kServer) + "/live/u/p/" + std::to_string(i) + ".ts",
+                                  .stream_id = i}));
   }
   std::vector<Item> films;
   for (size_t i = 0; i < movies; ++i) {
-    Item item;
-    item.kind = ItemKind::Movie;
-    item.key = "movie:" + std::to_string(i);
-    item.name = "Movie " + std::to_string(i);
-    item.group = "Films";
-    item.url = std::string(kServer) + "/movie/u/p/" + std::to_string(i) + ".ts";
-    films.push_back(item);
+    films.push_back(make_item({.key = "movie:" + std::to_string(i),
+                               .kind = ItemKind::Movie,
+                               .name = "Movie " + std::to_string(i),
+                               .group = "Films",
+                               .url = std::string(kServer) + "/movie/u/p/" + std::to_string(i) + ".ts"}));
   }
   catalog.live = build_section(std::move(channels), {});
   catalog.movies = build_section(std::move(films), {});
-  prepare_catalog(catalog);
   return catalog;
 }
 
@@ -130,7 +125,7 @@ TEST_F(AppPlayback, PlayingALiveChannelTriesItsHlsForm) {
   ASSERT_TRUE(app->now_playing);
   const NowPlaying& session = *app->now_playing;
   EXPECT_EQ(session.url, std::string(kServer) + "/live/u/p/2.m3u8");
-  EXPECT_EQ(session.fallback_url, channel(2).url);
+  EXPECT_EQ(session.fallback_url, channel(2).url());
   EXPECT_EQ(session.status.state, PlaybackState::Opening);
   EXPECT_EQ(session.return_screen, Screen::browse_of(ItemKind::Live));
   EXPECT_EQ(app->screen, Screen::player());
@@ -138,30 +133,31 @@ TEST_F(AppPlayback, PlayingALiveChannelTriesItsHlsForm) {
   EXPECT_EQ(app->readings.volume, 70);
   EXPECT_EQ(app->last_activity, now);
   ASSERT_FALSE(app->store.recent.empty());
-  EXPECT_EQ(app->store.recent.front().item.key, "live:2");
+  EXPECT_EQ(app->store.recent.front().item.key(), "live:2");
   EXPECT_EQ(load_store().recent.size(), 1u);  // saved
 }
 
 TEST_F(AppPlayback, AddressRules) {
   // A film under "/live/"-free paths and a channel with the TS-only setting load their own address.
   app->play_item(movie(0), "S1 E2");
-  EXPECT_EQ(player.loads.back().url, movie(0).url);
+  EXPECT_EQ(player.loads.back().url, movie(0).url());
   EXPECT_FALSE(app->now_playing->fallback_url);
   EXPECT_EQ(app->now_playing->subtitle, "S1 E2");
 
-  Item film_on_live = movie(1);
-  film_on_live.url = std::string(kServer) + "/live/u/p/9.ts";
+  ItemFields film_fields = item_fields(movie(1));
+  film_fields.url = std::string(kServer) + "/live/u/p/9.ts";
+  Item film_on_live = make_item(film_fields);
   app->play_item(film_on_live, "");
-  EXPECT_EQ(player.loads.back().url, film_on_live.url);  // the rewrite is for channels only
+  EXPECT_EQ(player.loads.back().url, film_on_live.url());  // the rewrite is for channels only
 
   app->store.settings.live_ts_only = true;
   app->play_item(channel(0), "");
-  EXPECT_EQ(player.loads.back().url, channel(0).url);
+  EXPECT_EQ(player.loads.back().url, channel(0).url());
   app->store.settings.live_ts_only = false;
 
   app->hls_failed_hosts.insert("tv.example:8080");
   app->play_item(channel(1), "");
-  EXPECT_EQ(player.loads.back().url, channel(1).url);
+  EXPECT_EQ(player.loads.back().url, channel(1).url());
   EXPECT_FALSE(app->now_playing->fallback_url);
 }
 
@@ -183,8 +179,9 @@ TEST_F(AppPlayback, ReturnScreenAndHistory) {
 }
 
 TEST_F(AppPlayback, AnItemWithoutAddressOpensItsDetails) {
-  Item series = movie(0);
-  series.url.clear();
+  ItemFields series_fields = item_fields(movie(0));
+  series_fields.url.clear();
+  Item series = make_item(series_fields);
   app->play_item(series, "");
   EXPECT_TRUE(player.loads.empty());
   EXPECT_FALSE(app->now_playing);
@@ -198,16 +195,16 @@ TEST_F(AppPlayback, OtherPlayersGetTheStream) {
   EXPECT_FALSE(app->now_playing);
   EXPECT_EQ(app->screen, Screen::home());
   ASSERT_EQ(launched.size(), 1u);
-  EXPECT_EQ(launched[0], "2 " + channel(3).url + " Channel 3");  // the stream's own address
+  EXPECT_EQ(launched[0], "2 " + std::string(channel(3).url()) + " Channel 3");  // the stream's own address
   EXPECT_EQ(last_notice(), "Opening “Channel 3” in VLC");
   EXPECT_EQ(app->toasts.back().kind, ToastKind::Success);
-  EXPECT_EQ(app->store.recent.front().item.key, "live:3");
+  EXPECT_EQ(app->store.recent.front().item.key(), "live:3");
 
   app->store.settings.player = PlayerChoice::Mpv;
   app->play_item(channel(4), "");
   EXPECT_EQ(last_notice(), "mpv isn't installed. Install it, or pick another player in Settings.");
   EXPECT_EQ(app->toasts.back().kind, ToastKind::Error);
-  EXPECT_EQ(app->store.recent.front().item.key, "live:3");  // no history for a failed start
+  EXPECT_EQ(app->store.recent.front().item.key(), "live:3");  // no history for a failed start
 }
 
 TEST_F(AppPlayback, WithoutTheBuiltInPlayerEveryChoiceGoesOutside) {
@@ -224,7 +221,7 @@ TEST_F(AppPlayback, ReopeningUsesTheRulesAgain) {
   app->leave_player_view();
   app->hls_failed_hosts.insert("tv.example:8080");
   app->reopen_in_builtin_player();
-  EXPECT_EQ(player.loads.back().url, channel(0).url);
+  EXPECT_EQ(player.loads.back().url, channel(0).url());
   EXPECT_EQ(app->screen, Screen::player());
   EXPECT_EQ(app->now_playing->return_screen, Screen::browse_of(ItemKind::Live));
 
@@ -239,31 +236,31 @@ TEST_F(AppPlayback, ReopeningUsesTheRulesAgain) {
 TEST_F(AppPlayback, SteppingThroughChannels) {
   app->play_item(channel(4), "");
   app->step_channel(+1);  // the last wraps to the first
-  EXPECT_EQ(app->now_playing->item.key, "live:0");
+  EXPECT_EQ(app->now_playing->item.key(), "live:0");
   EXPECT_EQ(app->section_views[ItemKind::Live].selected, 0u);
   EXPECT_EQ(app->now_playing->subtitle, "");
   app->step_channel(-1);  // and back
-  EXPECT_EQ(app->now_playing->item.key, "live:4");
+  EXPECT_EQ(app->now_playing->item.key(), "live:4");
   app->step_channel(-7);
-  EXPECT_EQ(app->now_playing->item.key, "live:2");
+  EXPECT_EQ(app->now_playing->item.key(), "live:2");
 
   // The Live TV page shows G1 only (channels 1 and 4): stepping follows it.
   app->section_view(ItemKind::Live).category = "G1";
   app->play_item(channel(1), "");
   app->step_channel(+1);
-  EXPECT_EQ(app->now_playing->item.key, "live:4");
+  EXPECT_EQ(app->now_playing->item.key(), "live:4");
   app->step_channel(+1);
-  EXPECT_EQ(app->now_playing->item.key, "live:1");
+  EXPECT_EQ(app->now_playing->item.key(), "live:1");
   // A channel the filter hides steps through every channel.
   app->play_item(channel(2), "");
   app->step_channel(+1);
-  EXPECT_EQ(app->now_playing->item.key, "live:3");
+  EXPECT_EQ(app->now_playing->item.key(), "live:3");
 
   // A film does not step.
   const size_t loads = player.loads.size();
   app->play_item(movie(0), "");
   app->step_channel(+1);
-  EXPECT_EQ(app->now_playing->item.key, "movie:0");
+  EXPECT_EQ(app->now_playing->item.key(), "movie:0");
   EXPECT_EQ(player.loads.size(), loads + 1);
 }
 
@@ -333,9 +330,9 @@ TEST_F(AppPlayback, FailedHlsFallsBackSilentlyOnce) {
   event(MpvEventKind::Failed, "loading failed");
   frame();
   ASSERT_EQ(player.loads.size(), 2u);
-  EXPECT_EQ(player.loads[1], (Load{channel(0).url, "Channel 0"}));
+  EXPECT_EQ(player.loads[1], (Load{std::string(channel(0).url()), "Channel 0"}));
   EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
-  EXPECT_EQ(app->now_playing->url, channel(0).url);
+  EXPECT_EQ(app->now_playing->url, channel(0).url());
   EXPECT_FALSE(app->now_playing->fallback_url);
   EXPECT_TRUE(app->hls_failed_hosts.contains("tv.example:8080"));
   EXPECT_TRUE(app->toasts.empty());
@@ -347,7 +344,7 @@ TEST_F(AppPlayback, FailedHlsFallsBackSilentlyOnce) {
 
   // The next channel on the server starts on its own address.
   app->play_item(channel(1), "");
-  EXPECT_EQ(player.loads.back().url, channel(1).url);
+  EXPECT_EQ(player.loads.back().url, channel(1).url());
 }
 
 TEST_F(AppPlayback, LiveChannelsReconnectThreeTimes) {
@@ -359,7 +356,7 @@ TEST_F(AppPlayback, LiveChannelsReconnectThreeTimes) {
     EXPECT_EQ(app->now_playing->reconnect_attempts, attempt);
     EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
     EXPECT_EQ(player.loads.size(), attempt + 1);
-    EXPECT_EQ(player.loads.back().url, channel(0).url);
+    EXPECT_EQ(player.loads.back().url, channel(0).url());
   }
   event(MpvEventKind::Ended);
   frame();
@@ -630,10 +627,10 @@ TEST_F(AppPlayback, PlayerKeys) {
   app->player_keys({.toggle_channels = true});
   EXPECT_EQ(app->overlay, OverlayPanel::Channels);
   app->player_keys({.right = true});
-  EXPECT_EQ(app->now_playing->item.key, "live:1");
+  EXPECT_EQ(app->now_playing->item.key(), "live:1");
   app->player_keys({.text_focus = true, .escape = true, .right = true});
   EXPECT_FALSE(app->overlay);  // Escape in the search field closes the panel
-  EXPECT_EQ(app->now_playing->item.key, "live:1");
+  EXPECT_EQ(app->now_playing->item.key(), "live:1");
   app->player_keys({.escape = true});
   EXPECT_EQ(app->screen, Screen::home());
 }

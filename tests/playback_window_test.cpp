@@ -98,12 +98,7 @@ class PlaybackWindow : public ::testing::Test {
   PlaybackState state() const { return app_->now_playing ? app_->now_playing->status.state : PlaybackState::Opening; }
 
   static Item item(ItemKind kind, const std::string& key, const std::string& url) {
-    Item made;
-    made.kind = kind;
-    made.key = key;
-    made.name = key;
-    made.url = url;
-    return made;
+    return make_item({.key = key, .kind = kind, .name = key, .url = url});
   }
 
   testing::TempDataDir dir_;

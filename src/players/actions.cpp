@@ -178,7 +178,7 @@ void App::set_sleep_timer(std::optional<uint32_t> minutes) {
 void App::take_screenshot() {
   if (!player) return;
   const std::filesystem::path folder = screenshot_folder();
-  const std::string title = now_playing ? now_playing->item.name : std::string();
+  const std::string title = now_playing ? std::string(now_playing->item.name()) : std::string();
   const std::filesystem::path path =
       free_screenshot_path(folder, title, screenshot_time_stamp(env_.clock->unix_seconds()));
   Status written = player->run_command({"screenshot-to-file", path.string(), "video"});
@@ -223,7 +223,7 @@ void App::player_keys(const PlayerKeys& keys) {
     if (keys.escape) overlay.reset();
     return;
   }
-  const bool live = now_playing->item.kind == ItemKind::Live;
+  const bool live = now_playing->item.kind() == ItemKind::Live;
   if (keys.cycle_subtitles) cycle_track("sub");
   if (keys.cycle_audio) cycle_track("audio");
   if (keys.screenshot) take_screenshot();

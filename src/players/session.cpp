@@ -18,7 +18,7 @@ bool plays_in_builtin(PlayerChoice choice) { return choice == PlayerChoice::Auto
 }  // namespace
 
 void App::play_item(Item item, std::string subtitle) {
-  if (item.url.empty()) {
+  if (item.url().empty()) {
     fetch_item_details(item);
     return;
   }
@@ -27,17 +27,17 @@ void App::play_item(Item item, std::string subtitle) {
     return;
   }
 
-  std::string address = item.url;
+  std::string address(item.url());
   std::optional<std::string> fallback;
-  if (item.kind == ItemKind::Live && !store.settings.live_ts_only &&
-      (hls_failed_hosts.empty() || !hls_failed_hosts.contains(stream_host(item.url)))) {
-    if (std::optional<std::string> hls = hls_form(item.url)) {
+  if (item.kind() == ItemKind::Live && !store.settings.live_ts_only &&
+      (hls_failed_hosts.empty() || !hls_failed_hosts.contains(stream_host(item.url())))) {
+    if (std::optional<std::string> hls = hls_form(item.url())) {
       address = std::move(*hls);
-      fallback = item.url;
+      fallback = std::string(item.url());
     }
   }
 
-  player->load(address, item.name);
+  player->load(address, item.name());
   stall_snapshot = StallSnapshot{};
 
   // Changing channel or playing again from the player keeps where the user came from.
@@ -63,12 +63,12 @@ void App::play_item(Item item, std::string subtitle) {
 
 void App::open_external(const Item& item, const std::string& subtitle) {
   Result<std::string> started = env_.launch_external(store.settings.player, store.settings.custom_player, players,
-                                                     item.url, item.name);
+                                                     item.url(), item.name());
   if (!started.ok()) {
     push_toast(started.error(), ToastKind::Error);
     return;
   }
-  push_toast("Opening “" + item.name + "” in " + started.value(), ToastKind::Success);
+  push_toast("Opening “" + std::string(item.name()) + "” in " + started.value(), ToastKind::Success);
   if (store.active) add_recent(store, *store.active, item, subtitle);
 }
 
@@ -91,13 +91,13 @@ void App::leave_player_view() {
 }
 
 void App::step_channel(int64_t delta) {
-  if (!catalog || !now_playing || now_playing->item.kind != ItemKind::Live) return;
+  if (!catalog || !now_playing || now_playing->item.kind() != ItemKind::Live) return;
   std::shared_ptr<const Catalog> shown = catalog;
   const std::vector<Item>& channels = shown->live.items;
-  const std::string& key = now_playing->item.key;
+  const std::string key(now_playing->item.key());
 
   std::vector<ItemIndex> list = *section_items(*shown, ItemKind::Live, false);
-  auto is_current = [&](ItemIndex index) { return index < channels.size() && channels[index].key == key; };
+  auto is_current = [&](ItemIndex index) { return index < channels.size() && channels[index].key() == key; };
   auto found = std::find_if(list.begin(), list.end(), is_current);
   if (found == list.end()) {
     // The filter hides the channel: step through every channel instead.

@@ -55,13 +55,13 @@ void App::apply_player_event(const MpvEvent& event) {
       on_file_loaded();
       break;
     case MpvEventKind::Ended:
-      if (session.item.kind != ItemKind::Live) {
+      if (session.item.kind() != ItemKind::Live) {
         session.status = {PlaybackState::Finished, {}};
       } else if (session.reconnect_attempts < kMaxReconnectAttempts) {
         ++session.reconnect_attempts;
         session.status = {PlaybackState::Opening, {}};
         session.progress_mark.reset();
-        player->load(session.url, session.item.name);
+        player->load(session.url, session.item.name());
       } else {
         session.status = {PlaybackState::Failed, kChannelStoppedMessage};
       }
@@ -75,7 +75,7 @@ void App::apply_player_event(const MpvEvent& event) {
         hls_failed_hosts.insert(stream_host(own));
         session.url = std::move(own);
         session.progress_mark.reset();
-        player->load(session.url, session.item.name);
+        player->load(session.url, session.item.name());
       } else {
         session.status = {PlaybackState::Failed, event.message};
       }
@@ -145,7 +145,7 @@ void App::read_player() {
 void App::watch_for_stalls() {
   NowPlaying& session = *now_playing;
   StallView view;
-  view.watched = session.item.kind == ItemKind::Live && session.status.state == PlaybackState::Playing &&
+  view.watched = session.item.kind() == ItemKind::Live && session.status.state == PlaybackState::Playing &&
                  !readings.paused && !readings.buffering && readings.video_size.has_value();
   view.frames = player->frame_count();
   view.now = gui_time;
@@ -166,7 +166,7 @@ void App::watch_for_stalls() {
       stall_snapshot.position = 0.0;
       session.status = {PlaybackState::Opening, {}};
       session.progress_mark.reset();
-      player->load(session.url, session.item.name);
+      player->load(session.url, session.item.name());
       return;
   }
 }
