@@ -37,6 +37,7 @@ inline constexpr float kChannelRowHeight = 58.0f;
 // What a dialog body reported this frame.
 enum class DeleteChoice : uint8_t { None, Delete, Cancel };
 enum class UpdateChoice : uint8_t { None, InstallNow, Later };
+enum class ConfirmChoice : uint8_t { None, Confirm, Cancel };
 
 // What the window must do after this frame's changes.
 struct WindowRequests {
@@ -55,6 +56,7 @@ struct LoadJobInput {
   std::shared_ptr<LoadProgress> progress;
   uint64_t load_number = 0;
   std::shared_ptr<const AppClock> clock;
+  uint64_t cache_generation = 0;  // a clear of the cache after this keeps the load from writing it
 };
 
 // The thread body of a playlist load: the cached catalogue first when
@@ -98,6 +100,20 @@ class App {
   void update_dialog_result(UpdateChoice choice, bool asked_to_close);
   bool any_dialog_open() const;
 
+  // The settings page's actions. Each change is saved at once.
+  void set_player_choice(PlayerChoice choice);
+  void set_custom_player(std::string program);
+  void set_auto_refresh(bool on);
+  void set_live_as_hls(bool on);
+  void look_for_players_again();
+  // Opens the native chooser off the interface thread; the pick arrives as a message.
+  void choose_custom_player();
+  void open_data_folder();
+  // Asks first: the history of every playlist goes.
+  void ask_clear_watch_history();
+  void clear_history_dialog_result(ConfirmChoice choice, bool asked_to_close);
+  void clear_saved_playlist_data();
+
   void stop_playback();
   // The mini player's buttons, pressed this frame.
   void mini_player_actions(bool toggle_pause, bool stop, bool open_full_player);
@@ -130,6 +146,7 @@ class App {
   uint32_t selected_season = 0;
   std::optional<PlaylistForm> playlist_form;
   std::optional<uint64_t> pending_delete;
+  bool confirm_clear_history = false;
   std::optional<UpdateInfo> update;
   std::shared_ptr<UpdateDownloadProgress> update_download;
 
@@ -155,6 +172,7 @@ class App {
   // Pages and pairing
   Screen screen;
   std::optional<std::pair<std::string, QrMatrix>> pairing_qr_cache;
+  bool choosing_program = false;  // the program chooser is open
   bool device_sync_running = false;
   std::optional<MonotonicTime> last_device_sync;
 
@@ -187,6 +205,8 @@ class App {
   void on(msg::DeviceRegistered& message);
   void on(msg::DeviceStatusLoaded& message);
   void on(msg::DeviceUnknown& message);
+  void on(msg::ProgramChosen& message);
+  void clear_watch_history();
 
   AppEnv env_;
   AppSender tx_;
