@@ -104,9 +104,12 @@ void custom_player_row(App& app) {
   ImGui::SetNextItemWidth(kCustomPathWidth);
   push_font(FontFace::Regular, kBodySize);
   ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::TEXT_DIM);
+  // As tall as the "Browse…" button beside it.
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12.0f, (36.0f - ImGui::GetFontSize()) / 2.0f));
   const bool edited = ImGui::InputTextWithHint("##custom-player", "/usr/bin/player", program.data(),
                                                program.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
                                                grow_string, &program);
+  ImGui::PopStyleVar();
   ImGui::PopStyleColor();
   pop_font();
   mark_item("custom-player-path");
@@ -120,12 +123,15 @@ void custom_player_row(App& app) {
 }
 
 void player_detection_row(App& app) {
+  const float top = ImGui::GetCursorPosY();
   const bool again = secondary_button("\xF0\x9F\x94\x84  Look for players again").clicked;
   mark_item("look-for-players");
+  const float link_top = top + (ImGui::GetItemRectSize().y - text_size("Download VLC", kBodySize).y) / 2.0f;
   ImGui::SameLine(0.0f, 16.0f);
-  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (36.0f - kBodySize) / 2.0f);
+  ImGui::SetCursorPosY(link_top);
   if (text_link("Download VLC")) (void)open_with_default_app(kVlcDownloadPage);
   ImGui::SameLine(0.0f, 16.0f);
+  ImGui::SetCursorPosY(link_top);
   if (text_link("Download mpv")) (void)open_with_default_app(kMpvInstallPage);
   if (again) app.look_for_players_again();
 }

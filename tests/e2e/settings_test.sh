@@ -76,6 +76,20 @@ scroll_to() {
   fail "$name never came into view"
 }
 
+# Clicks NAME once it has stopped moving: a new window's first frame is laid
+# out before the window is centred.
+click_when_still() {
+  local name=$1 before after
+  kerno_wait_for "^rect $name " 60
+  for _ in $(seq 50); do
+    before=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
+    sleep 0.4
+    after=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
+    [ "$before" = "$after" ] && { kerno_click "$name"; return 0; }
+  done
+  fail "$name kept moving"
+}
+
 shot() { import -window "$(kerno_window_id)" "$artifacts/$1" || fail "no screenshot $1"; }
 
 # 1. Change the settings.
@@ -112,7 +126,7 @@ kerno_wait_for '^rect confirm-clear-history '
 sleep 0.5
 shot clear-history-question.png
 grep -Eq '"name": *"Two"' "$library" || fail "the history went before the answer"
-kerno_click confirm-clear-history
+click_when_still confirm-clear-history
 kerno_wait_for '^notice Info Watch history cleared$'
 library_has '"recent": *\[\]' "the history of every playlist was not cleared"
 
@@ -124,6 +138,9 @@ kerno_wait_for '^notice Info Saved playlist data cleared$'
 [ -e "$work/data/cache/playlist-1.json" ] && fail "the cache is still there"
 sleep 0.3
 shot settings-cleared.png
+scroll_to check-for-updates
+sleep 0.3
+shot settings-bottom.png
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "exit status ${KERNO_STATUS}"
 

@@ -40,6 +40,20 @@ offer() {
 JSON
 }
 
+# Clicks NAME once it has stopped moving: a new window's first frame is laid
+# out before the window is centred.
+click_when_still() {
+  local name=$1 before after
+  kerno_wait_for "^rect $name " 60
+  for _ in $(seq 50); do
+    before=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
+    sleep 0.4
+    after=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
+    [ "$before" = "$after" ] && { kerno_click "$name"; return 0; }
+  done
+  fail "$name kept moving"
+}
+
 shot() { import -window "$(kerno_window_id)" "$artifacts/$1" || fail "no screenshot $1"; }
 
 # 1. A correctly signed installer is downloaded with progress and started.
@@ -49,7 +63,7 @@ kerno_start "$binary" "$work/data" "$artifacts/install-report.txt"
 kerno_wait_for '^rect update-install-now ' 60
 sleep 0.5
 shot update-offer.png
-kerno_click update-install-now
+click_when_still update-install-now
 kerno_wait_for '^rect update-progress ' 30
 sleep 1
 shot update-downloading.png
@@ -74,13 +88,13 @@ rm -f "$installer.pace"
 mkdir "$work/data2"
 kerno_start "$binary" "$work/data2" "$artifacts/refuse-report.txt"
 kerno_wait_for '^rect update-install-now ' 60
-kerno_click update-install-now
+click_when_still update-install-now
 kerno_wait_for "^notice Error The update download isn't a valid installer. Try again later.$" 60
 sleep 0.5
 shot update-refused.png
 [ -e "$marker" ] && fail "a wrongly signed installer ran"
 # Back to the offer: "Later" closes the window and the program keeps running.
-kerno_click update-later
+click_when_still update-later
 sleep 0.5
 shot update-later.png
 kill -0 "$KERNO_PID" 2>/dev/null || fail "the program ended after a refused installer"
