@@ -258,7 +258,8 @@ void settings_page(App& app) {
         12.0f, palette::TEXT_DIM);
   const bool check = text_link("Check for updates");
   mark_item("check-for-updates");
-  gap(24.0f);
+  // An item, not only a cursor move, so the scroll area reaches below the link.
+  ImGui::Dummy(ImVec2(1.0f, 24.0f));
   ImGui::EndGroup();
   if (check) app.spawn_update_check(false);
 }

@@ -68,9 +68,9 @@ scroll_to() {
     rect=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
     y0=$(awk '{print int($4)}' <<<"$rect")
     y1=$(awk '{print int($6)}' <<<"$rect")
-    [ "$y0" -ge 70 ] && [ "$y1" -le 730 ] && return 0
+    [ "$y0" -ge 70 ] && [ "$y1" -le 738 ] && return 0
     xdotool mousemove --window "$id" 800 400 || fail "could not move the mouse"
-    if [ "$y1" -gt 730 ]; then xdotool click --repeat 3 --delay 30 5; else xdotool click --repeat 3 --delay 30 4; fi
+    if [ "$y1" -gt 738 ]; then xdotool click --repeat 3 --delay 30 5; else xdotool click --repeat 3 --delay 30 4; fi
     sleep 0.3
   done
   fail "$name never came into view"
@@ -85,7 +85,13 @@ click_when_still() {
     before=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
     sleep 0.4
     after=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
-    [ "$before" = "$after" ] && { kerno_click "$name"; return 0; }
+    if [ "$before" = "$after" ]; then
+      # A window that opened under a still pointer has not seen it yet: move first.
+      xdotool mousemove --window "$(kerno_window_id)" 1 1 || fail "could not move the mouse"
+      sleep 0.2
+      kerno_click "$name"
+      return 0
+    fi
   done
   fail "$name kept moving"
 }

@@ -49,7 +49,13 @@ click_when_still() {
     before=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
     sleep 0.4
     after=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
-    [ "$before" = "$after" ] && { kerno_click "$name"; return 0; }
+    if [ "$before" = "$after" ]; then
+      # A window that opened under a still pointer has not seen it yet: move first.
+      xdotool mousemove --window "$(kerno_window_id)" 1 1 || fail "could not move the mouse"
+      sleep 0.2
+      kerno_click "$name"
+      return 0
+    fi
   done
   fail "$name kept moving"
 }
