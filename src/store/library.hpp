@@ -47,7 +47,4 @@ void delete_cached_catalog(uint64_t playlist_id);
 // Deletes every cached catalogue; the sentence says what could not be deleted.
 Status clear_cache();
 
-// Lower-case search names for the items of saved entries.
-void prepare_saved_entries(Store& store);
-
 }  // namespace kerno
