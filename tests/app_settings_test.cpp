@@ -19,9 +19,7 @@ using testing::AppHarness;
 Saved watched(uint64_t playlist, const std::string& name) {
   Saved saved;
   saved.playlist = playlist;
-  saved.item.key = name;
-  saved.item.name = name;
-  saved.item.kind = ItemKind::Live;
+  saved.item = make_item(ItemFields{.key = name, .kind = ItemKind::Live, .name = name});
   saved.at = 1'700'000'000;
   return saved;
 }
