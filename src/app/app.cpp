@@ -18,6 +18,7 @@ constexpr std::chrono::milliseconds kIdleFrame{20'000};
 constexpr std::chrono::milliseconds kLoadingFrame{500};
 constexpr std::chrono::milliseconds kPlayingFrame{250};
 constexpr std::chrono::milliseconds kToastFrame{250};
+constexpr std::chrono::milliseconds kInstallerDownloadFrame{200};
 
 }  // namespace
 
@@ -71,7 +72,9 @@ void App::on_exit(bool gl_context_current) {
 
 bool App::is_active(uint64_t playlist_id) const { return store.active && *store.active == playlist_id; }
 
-bool App::any_dialog_open() const { return details_item || playlist_form || pending_delete || update; }
+bool App::any_dialog_open() const {
+  return details_item || playlist_form || pending_delete || confirm_clear_history || update;
+}
 
 void App::request_frame_after(std::chrono::milliseconds delay) { next_frame_ = std::min(next_frame_, delay); }
 
@@ -112,6 +115,8 @@ std::chrono::milliseconds App::end_frame(double time) {
   gui_time = time;
   expire_toasts(toasts, time);
   if (!toasts.empty()) request_frame_after(kToastFrame);
+  // The update window's progress bar follows the download's counters.
+  if (update && update_download) request_frame_after(kInstallerDownloadFrame);
   if (now_playing && !readings.paused) {
     request_frame_after(kPlayingFrame);
   } else if (loading) {

@@ -37,6 +37,7 @@ inline constexpr float kChannelRowHeight = 58.0f;
 // What a dialog body reported this frame.
 enum class DeleteChoice : uint8_t { None, Delete, Cancel };
 enum class UpdateChoice : uint8_t { None, InstallNow, Later };
+enum class ConfirmChoice : uint8_t { None, Confirm, Cancel };
 
 // What the window must do after this frame's changes.
 struct WindowRequests {
@@ -56,6 +57,7 @@ struct LoadJobInput {
   std::shared_ptr<LoadProgress> progress;
   uint64_t load_number = 0;
   std::shared_ptr<const AppClock> clock;
+  uint64_t cache_generation = 0;  // a clear of the cache after this keeps the load from writing it
 };
 
 // The thread body of a playlist load: the cached catalogue first when
@@ -112,6 +114,20 @@ class App {
   // The previous (-1) or next (+1) channel of the Live TV list, wrapping.
   void step_channel(int64_t delta);
   // Ends playback and closes the player.
+  // The settings page's actions. Each change is saved at once.
+  void set_player_choice(PlayerChoice choice);
+  void set_custom_player(std::string program);
+  void set_auto_refresh(bool on);
+  void set_live_as_hls(bool on);
+  void look_for_players_again();
+  // Opens the native chooser off the interface thread; the pick arrives as a message.
+  void choose_custom_player();
+  void open_data_folder();
+  // Asks first: the history of every playlist goes.
+  void ask_clear_watch_history();
+  void clear_history_dialog_result(ConfirmChoice choice, bool asked_to_close);
+  void clear_saved_playlist_data();
+
   void stop_playback();
   // The player screen's keys, pressed this frame (the screen with a session only).
   void player_keys(const PlayerKeys& keys);
@@ -166,6 +182,7 @@ class App {
   uint32_t selected_season = 0;
   std::optional<PlaylistForm> playlist_form;
   std::optional<uint64_t> pending_delete;
+  bool confirm_clear_history = false;
   std::optional<UpdateInfo> update;
   std::shared_ptr<UpdateDownloadProgress> update_download;
 
@@ -200,6 +217,7 @@ class App {
   // Pages and pairing
   Screen screen;
   std::optional<std::pair<std::string, QrMatrix>> pairing_qr_cache;
+  bool choosing_program = false;  // the program chooser is open
   bool device_sync_running = false;
   std::optional<MonotonicTime> last_device_sync;
 
@@ -238,6 +256,8 @@ class App {
   void on(msg::DeviceStatusLoaded& message);
   void on(msg::DeviceUnknown& message);
   void on(msg::SubtitleFileChosen& message);
+  void on(msg::ProgramChosen& message);
+  void clear_watch_history();
 
   AppEnv env_;
   AppSender tx_;

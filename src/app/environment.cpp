@@ -7,6 +7,8 @@
 
 #include "cloud/pairing.hpp"
 #include "cloud/vendor.hpp"
+#include "platform/file_chooser.hpp"
+#include "platform/open_folder.hpp"
 #include "util/clock.hpp"
 
 namespace kerno {
@@ -50,9 +52,20 @@ AppEnv system_environment(std::function<void()> repaint, PlayerFactory start_pla
   env.service_base = std::string(vendor_base_url());
 #if defined(KERNO_TEST_REPORT)
   // End-to-end tests point the vendor's services at a loopback server.
-  if (const char* base = std::getenv("KERNO_TEST_SERVICE_BASE")) env.service_base = base;
+  if (const char* base = std::getenv("KERNO_TEST_SERVICE_BASE")) {
+    env.service_base = base;
+    env.installer_policy.require_https = false;  // the loopback service speaks plain HTTP
+  }
 #endif
   env.start_installer = [](const std::filesystem::path& path) { return run_installer(path); };
+  env.choose_program = [] {
+    platform::FileChoice choice;
+    choice.title = "Choose a video player";
+    choice.program = true;
+    choice.start_folder = std::filesystem::path("/usr/bin");
+    return platform::choose_file(choice);
+  };
+  env.open_folder = [](const std::filesystem::path& folder) { (void)platform::open_folder(folder); };
   return env;
 }
 

@@ -18,6 +18,7 @@
 #include "players/builtin_player.hpp"
 #include "players/external_players.hpp"
 #include "store/bookkeeping.hpp"
+#include "store/library.hpp"
 #include "updater/update.hpp"
 #include "util/result.hpp"
 
@@ -38,7 +39,7 @@ class SystemClock final : public AppClock {
 
 // What a job is, for runners that treat kinds apart (tests).
 enum class JobKind : uint8_t {
-  PlaylistLoad, SeriesInfo, VodInfo, Guide, UpdateCheck, UpdateDownload, DeviceSync, FileChooser
+  PlaylistLoad, SeriesInfo, VodInfo, Guide, UpdateCheck, UpdateDownload, DeviceSync, FileChooser, ProgramChooser
 };
 
 // Starts background jobs. A job that cannot be started, or that throws,
@@ -83,6 +84,13 @@ struct AppEnv {
   std::string service_base;
   InstallerPolicy installer_policy;
   std::function<Status(const std::filesystem::path&)> start_installer;
+  // Deletes the cached catalogues.
+  std::function<Status()> clear_cache = [] { return kerno::clear_cache(); };
+  // Asks the user for a video player program; blocks, so it runs as a job.
+  // None: cancelled, or no chooser on this computer.
+  std::function<std::optional<std::filesystem::path>()> choose_program;
+  // Shows a folder in the file manager, without waiting.
+  std::function<void(const std::filesystem::path&)> open_folder;
 };
 
 // The environment of the real program.

@@ -74,11 +74,17 @@ struct SubtitleFileChosen {
   std::optional<std::filesystem::path> path;
 };
 
+// The program the user picked for "Another program"; none when cancelled.
+struct ProgramChosen {
+  std::optional<std::filesystem::path> path;
+};
+
 }  // namespace msg
 
 using AppMsg = std::variant<msg::PlaylistLoaded, msg::AccountLoaded, msg::SeriesInfoLoaded, msg::VodInfoLoaded,
                             msg::EpgLoaded, msg::UpdateChecked, msg::UpdateDownloaded, msg::DeviceRegistered,
-                            msg::DeviceStatusLoaded, msg::DeviceUnknown, msg::SubtitleFileChosen>;
+                            msg::DeviceStatusLoaded, msg::DeviceUnknown, msg::SubtitleFileChosen,
+                            msg::ProgramChosen>;
 
 using AppChannel = Channel<AppMsg>;
 using AppSender = AppChannel::Sender;

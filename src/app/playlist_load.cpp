@@ -91,7 +91,7 @@ void load_playlist_job(const LoadJobInput& input) {
     if (result->item_count() == 0) {
       result = fail(std::string(kEmptyCatalog));
     } else {
-      save_cached_catalog(input.playlist_id, *result);
+      save_cached_catalog(input.playlist_id, *result, input.cache_generation);
       save_step_sizes(*input.progress, input.playlist_id);
     }
   }
@@ -149,7 +149,8 @@ void App::spawn_playlist_load(const Playlist& playlist, bool use_cache, std::sha
 
   auto input = std::make_shared<LoadJobInput>(LoadJobInput{tx_, playlist.source, playlist.id, use_cache,
                                                             store.settings.auto_refresh, env_.repaint,
-                                                            std::move(progress), number, env_.clock});
+                                                            std::move(progress), number, env_.clock,
+                                                            cache_generation()});
   env_.jobs->start(
       JobKind::PlaylistLoad, [input] { load_playlist_job(*input); },
       [input] {

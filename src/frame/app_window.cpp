@@ -249,6 +249,13 @@ class AppWindow final : public shell::Application {
       });
       app.delete_dialog_result(choice, asked_to_close);
     }
+    if (app.confirm_clear_history) {
+      ConfirmChoice choice = ConfirmChoice::None;
+      const bool asked_to_close = modal_dialog("##clear-history", {24, 16, 0}, [&] {
+        if (screens.clear_history_dialog) choice = screens.clear_history_dialog(app);
+      });
+      app.clear_history_dialog_result(choice, asked_to_close);
+    }
     if (app.update) {
       UpdateChoice choice = UpdateChoice::None;
       const bool asked_to_close = modal_dialog("##update", {24, 16, 0}, [&] {

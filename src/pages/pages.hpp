@@ -18,4 +18,9 @@ struct PageContext {
 
 void install_library_pages(LibraryScreens& screens, PageContext context);
 
+// The settings page and its confirmation of clearing the watch history.
+void install_settings_page(LibraryScreens& screens, PageContext context);
+// The update window's content.
+void install_update_window(LibraryScreens& screens, PageContext context);
+
 }  // namespace kerno

@@ -1,5 +1,6 @@
 #include "store/library.hpp"
 
+#include <mutex>
 #include <system_error>
 
 #include "catalog/sections.hpp"
@@ -79,9 +80,35 @@ std::optional<Catalog> load_cached_catalog(uint64_t playlist_id) {
   return std::move(parsed).value();
 }
 
-void save_cached_catalog(uint64_t playlist_id, const Catalog& catalog) {
+namespace {
+
+// Guards the clear count and keeps a clear and a cache write from
+// interleaving.
+struct CacheClears {
+  std::mutex lock;
+  uint64_t count = 0;
+};
+
+CacheClears& cache_clears() {
+  static CacheClears clears;
+  return clears;
+}
+
+}  // namespace
+
+uint64_t cache_generation() {
+  CacheClears& clears = cache_clears();
+  std::lock_guard guard(clears.lock);
+  return clears.count;
+}
+
+void save_cached_catalog(uint64_t playlist_id, const Catalog& catalog, std::optional<uint64_t> generation) {
   try {
-    (void)write_atomic(cached_catalog_path(playlist_id), catalog_to_json(catalog));
+    const std::string bytes = catalog_to_json(catalog);
+    CacheClears& clears = cache_clears();
+    std::lock_guard guard(clears.lock);
+    if (generation && *generation != clears.count) return;
+    (void)write_atomic(cached_catalog_path(playlist_id), bytes);
   } catch (const std::exception&) {
     // A cache that cannot be written is fetched again next time.
   }
@@ -92,9 +119,15 @@ void delete_cached_catalog(uint64_t playlist_id) {
   fs::remove(cached_catalog_path(playlist_id), error);
 }
 
-void clear_cache() {
+Status clear_cache() {
+  const fs::path folder = data_dir() / "cache";
+  CacheClears& clears = cache_clears();
+  std::lock_guard guard(clears.lock);
+  ++clears.count;
   std::error_code error;
-  fs::remove_all(data_dir() / "cache", error);
+  fs::remove_all(folder, error);
+  if (error) return fail("Couldn't delete " + folder.string() + ": " + error.message());
+  return {};
 }
 
 }  // namespace kerno

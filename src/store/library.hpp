@@ -35,8 +35,16 @@ Status save_store(const Store& store);
 std::filesystem::path cached_catalog_path(uint64_t playlist_id);
 // The cached catalogue, prepared for searching; none when absent or damaged.
 std::optional<Catalog> load_cached_catalog(uint64_t playlist_id);
-void save_cached_catalog(uint64_t playlist_id, const Catalog& catalog);
+// Counts the clears of the cache in this process. A load reads it when it
+// starts and hands it to save_cached_catalog, so a clear made while the load
+// ran is not undone by the load's catalogue arriving afterwards.
+uint64_t cache_generation();
+// Writes the cache (errors are ignored: the catalogue is fetched again next
+// time); nothing when the cache was cleared after `generation` was read.
+void save_cached_catalog(uint64_t playlist_id, const Catalog& catalog,
+                         std::optional<uint64_t> generation = std::nullopt);
 void delete_cached_catalog(uint64_t playlist_id);
-void clear_cache();
+// Deletes every cached catalogue; the sentence says what could not be deleted.
+Status clear_cache();
 
 }  // namespace kerno

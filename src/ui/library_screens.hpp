@@ -49,6 +49,8 @@ struct LibraryScreens {
   std::function<void(App&, bool&, bool&)> playlist_editor_dialog;
   std::function<DeleteChoice(App&)> delete_dialog;
   std::function<UpdateChoice(App&)> update_dialog;
+  // The question before the watch history of every playlist is cleared.
+  std::function<ConfirmChoice(App&)> clear_history_dialog;
 
   // Actions of the library screens the pages above report into.
   std::function<void(App&, const Item&)> show_in_live_tv;

@@ -166,6 +166,16 @@ void FakeProvider::handle(const SeenRequest& seen, void* response) {
       std::string body = read_file(folder / name, found);
       if (found) {
         answer = json_answer(std::move(body));
+        // "NAME.pace" beside the file holds "CHUNK_BYTES PAUSE_MS": the file
+        // then goes out slowly, for tests that watch a download's progress.
+        bool paced = false;
+        std::istringstream pace(read_file(folder / (name + ".pace"), paced));
+        size_t chunk = 0;
+        long pause_ms = 0;
+        if (paced && pace >> chunk >> pause_ms && chunk > 0) {
+          answer->chunk = chunk;
+          answer->pause = std::chrono::milliseconds(pause_ms);
+        }
         break;
       }
     }

@@ -71,7 +71,8 @@ class FakeProvider {
   void set_path(const std::string& path, FakeAnswer answer);
   // Without an answer set, "player_api.php?action=A" serves "A.json" (login:
   // "player_api.json"; with an id parameter, "A_ID.json" first) and any other
-  // path the file of that name, from this folder.
+  // path the file of that name, from this folder. A file "NAME.pace" beside
+  // one holding "CHUNK_BYTES PAUSE_MS" makes it go out in paused pieces.
   void serve_directory(std::filesystem::path folder);
 
   std::vector<SeenRequest> requests() const;

@@ -1,0 +1,301 @@
+// The settings page: where streams play, how playlists refresh, the local
+// data, help, the keyboard shortcuts and the version. Every change is handed
+// to the App, which saves it at once. Also the confirmation asked before the
+// whole watch history is cleared.
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/settings_texts.hpp"
+#include "pages/pages.hpp"
+#include "players/external_players.hpp"
+#include "store/files.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "updater/update.hpp"
+#include "widgets/basics.hpp"
+#include "widgets/test_marks.hpp"
+
+// The pairing card and the help links belong to the welcome page's files;
+// the page shows them once those are part of the build.
+#if __has_include("pages/pairing_card.hpp")
+#include "pages/pairing_card.hpp"
+#define KERNO_HAS_PAIRING_CARD 1
+#endif
+#if __has_include("pages/help_links.hpp")
+#include "pages/help_links.hpp"
+#define KERNO_HAS_HELP_LINKS 1
+#endif
+
+namespace kerno {
+
+namespace {
+
+constexpr float kColumnWidth = 760.0f;
+constexpr float kCardGap = 14.0f;
+constexpr float kHintIndent = 28.0f;
+constexpr float kHintSize = 12.5f;
+constexpr float kCustomPathWidth = 420.0f;
+#if IMGUI_VERSION_NUM >= 19110
+constexpr ImGuiChildFlags kFramed = ImGuiChildFlags_Borders;
+#else
+constexpr ImGuiChildFlags kFramed = ImGuiChildFlags_Border;
+#endif
+
+// A framed card as wide as the column; `body` draws its content.
+template <class Body>
+void card(const char* id, float width, Body&& body) {
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, palette::SURFACE);
+  ImGui::PushStyleColor(ImGuiCol_Border, palette::BORDER);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 14.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20.0f, 20.0f));
+  const bool open = ImGui::BeginChild(id, ImVec2(width, 0.0f),
+                                      kFramed | ImGuiChildFlags_AutoResizeY |
+                                          ImGuiChildFlags_AlwaysUseWindowPadding,
+                                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(2);
+  if (open) body();
+  ImGui::EndChild();
+}
+
+void card_title(std::string_view title) { label(title, 17.0f, palette::TEXT, bold_family()); }
+void body_text(std::string_view text) { label(text, kBodySize, palette::TEXT_MUTED, FontFace::Regular, true); }
+void hint_text(std::string_view text) { label(text, kHintSize, palette::TEXT_DIM, FontFace::Regular, true); }
+
+// Link-coloured text with a pointing hand and an underline on hover.
+bool text_link(std::string_view text, float size = kBodySize) {
+  const ImVec2 extent = text_size(text, size);
+  const Interaction area = clickable_area(text, extent);
+  if (area.visible) {
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    const ImU32 colour = area.hovered ? palette::TEXT : palette::ACCENT_SOFT;
+    paint_text(painter, area.min, Anchor::LeftTop, text, size, colour);
+    if (area.hovered) painter->AddLine(ImVec2(area.min.x, area.max.y), area.max, colour, 1.0f);
+  }
+  return area.clicked;
+}
+
+// Keeps the next item on this line when `width` more still fits; otherwise
+// it starts the next line.
+void wrap_before(float width) {
+  ImGui::SameLine();
+  if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
+}
+
+float button_width(std::string_view text) {
+  return text_size(text, kButtonSize).x + ImGui::GetStyle().FramePadding.x * 2.0f;
+}
+
+int grow_string(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* text = static_cast<std::string*>(data->UserData);
+    text->resize(static_cast<size_t>(data->BufTextLen));
+    data->Buf = text->data();
+  }
+  return 0;
+}
+
+void custom_player_row(App& app) {
+  std::string program = app.store.settings.custom_player;
+  ImGui::SetNextItemWidth(kCustomPathWidth);
+  push_font(FontFace::Regular, kBodySize);
+  ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::TEXT_DIM);
+  // As tall as the "Browse…" button beside it.
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12.0f, (36.0f - ImGui::GetFontSize()) / 2.0f));
+  const bool edited = ImGui::InputTextWithHint("##custom-player", "/usr/bin/player", program.data(),
+                                               program.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
+                                               grow_string, &program);
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+  pop_font();
+  mark_item("custom-player-path");
+  if (edited) app.set_custom_player(std::move(program));
+  ImGui::SameLine();
+  ImGui::BeginDisabled(app.choosing_program);
+  const bool browse = secondary_button("Browse\xE2\x80\xA6").clicked;
+  ImGui::EndDisabled();
+  mark_item("custom-player-browse");
+  if (browse) app.choose_custom_player();
+}
+
+void player_detection_row(App& app) {
+  const float top = ImGui::GetCursorPosY();
+  const bool again = secondary_button("\xF0\x9F\x94\x84  Look for players again").clicked;
+  mark_item("look-for-players");
+  const float link_top = top + (ImGui::GetItemRectSize().y - text_size("Download VLC", kBodySize).y) / 2.0f;
+  ImGui::SameLine(0.0f, 16.0f);
+  ImGui::SetCursorPosY(link_top);
+  if (text_link("Download VLC")) (void)open_with_default_app(kVlcDownloadPage);
+  ImGui::SameLine(0.0f, 16.0f);
+  ImGui::SetCursorPosY(link_top);
+  if (text_link("Download mpv")) (void)open_with_default_app(kMpvInstallPage);
+  if (again) app.look_for_players_again();
+}
+
+void video_player_card(App& app) {
+  card_title("Video player");
+  body_text("Choose where streams play.");
+  gap(10.0f);
+  const auto rows = player_choice_rows(app.player != nullptr, app.player_error, app.players);
+  std::optional<PlayerChoice> chosen;
+  for (const PlayerChoiceRow& row : rows) {
+    ImGui::PushID(static_cast<int>(row.value));
+    const std::string radio_label(row.label);
+    push_font(FontFace::Regular, kBodySize);
+    ImGui::PushStyleColor(ImGuiCol_Text, palette::TEXT);
+    if (ImGui::RadioButton(radio_label.c_str(), app.store.settings.player == row.value)) chosen = row.value;
+    ImGui::PopStyleColor();
+    pop_font();
+    mark_item("player-" + std::string(player_choice_name(row.value)));
+    ImGui::Indent(kHintIndent);
+    hint_text(row.hint);
+    if (row.value == PlayerChoice::Custom && app.store.settings.player == PlayerChoice::Custom) custom_player_row(app);
+    ImGui::Unindent(kHintIndent);
+    gap(4.0f);
+    ImGui::PopID();
+  }
+  if (chosen) app.set_player_choice(*chosen);
+  gap(6.0f);
+  player_detection_row(app);
+}
+
+bool checkbox(const char* text, bool value, std::string_view mark) {
+  push_font(FontFace::Regular, kBodySize);
+  ImGui::PushStyleColor(ImGuiCol_Text, palette::TEXT);
+  const bool changed = ImGui::Checkbox(text, &value);
+  ImGui::PopStyleColor();
+  pop_font();
+  mark_item(mark);
+  return changed;
+}
+
+void playlists_settings_card(App& app) {
+  card_title("Playlists");
+  gap(6.0f);
+  const Settings& settings = app.store.settings;
+  const bool refresh = settings.auto_refresh;
+  if (checkbox("Update playlists automatically when they're more than 12 hours old", refresh, "auto-refresh"))
+    app.set_auto_refresh(!refresh);
+  hint_text("Playlists are saved on this computer, so they open instantly next time.");
+  gap(8.0f);
+  const bool hls = !settings.live_ts_only;
+  if (checkbox("Play live channels as HLS (smoother; falls back to MPEG-TS automatically)", hls, "live-hls"))
+    app.set_live_as_hls(!hls);
+}
+
+void your_data_card(App& app) {
+  card_title("Your data");
+  gap(6.0f);
+  const std::string_view open_text = "\xF0\x9F\x93\x81  Open data folder";
+  const std::string_view history_text = "\xF0\x9F\x97\x91  Clear watch history";
+  const std::string_view cache_text = "\xF0\x9F\x97\x91  Clear saved playlist data";
+  const bool open = secondary_button(open_text).clicked;
+  mark_item("open-data-folder");
+  wrap_before(button_width(history_text));
+  const bool history = secondary_button(history_text).clicked;
+  mark_item("clear-watch-history");
+  wrap_before(button_width(cache_text));
+  const Interaction cache = secondary_button(cache_text);
+  mark_item("clear-playlist-data");
+  if (cache.hovered) ImGui::SetTooltip("%s", "Playlists will download again the next time you open them");
+  const std::string folder = data_dir().string();
+  hint_text("Stored in " + folder);
+  if (open) app.open_data_folder();
+  if (history) app.ask_clear_watch_history();
+  if (cache.clicked) app.clear_saved_playlist_data();
+}
+
+void help_card() {
+  card_title("Help & support");
+  body_text("Questions about Kerno or setting up your playlist? Contact us.");
+  gap(6.0f);
+#if defined(KERNO_HAS_HELP_LINKS)
+  help_links();
+#endif
+}
+
+void shortcuts_card() {
+  card_title("Keyboard shortcuts");
+  gap(6.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(14.0f, 4.0f));
+  if (ImGui::BeginTable("shortcuts", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoPadOuterX)) {
+    for (const ShortcutRow& row : kShortcutRows) {
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      label(row.keys, kMonospaceSize, palette::ACCENT_SOFT, FontFace::Monospace);
+      ImGui::TableNextColumn();
+      label(row.action, kBodySize, palette::TEXT_SOFT);
+    }
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+}
+
+void settings_page(App& app) {
+  const float width = std::min(ImGui::GetContentRegionAvail().x, kColumnWidth);
+  ImGui::BeginGroup();
+  gap(kCardGap);
+#if defined(KERNO_HAS_PAIRING_CARD)
+  pairing_card(app);
+  gap(kCardGap);
+#endif
+  card("video-player", width, [&] { video_player_card(app); });
+  gap(kCardGap);
+  card("playlists", width, [&] { playlists_settings_card(app); });
+  gap(kCardGap);
+  card("your-data", width, [&] { your_data_card(app); });
+  gap(kCardGap);
+  card("help", width, [] { help_card(); });
+  gap(kCardGap);
+  card("shortcuts", width, [] { shortcuts_card(); });
+  gap(kCardGap);
+  label("Kerno player " + std::string(kAppVersion) +
+            "  \xC2\xB7  The player for the playlists you already have.",
+        12.0f, palette::TEXT_DIM);
+  const bool check = text_link("Check for updates");
+  mark_item("check-for-updates");
+  // An item, not only a cursor move, so the scroll area reaches below the link.
+  ImGui::Dummy(ImVec2(1.0f, 24.0f));
+  ImGui::EndGroup();
+  if (check) app.spawn_update_check(false);
+}
+
+ConfirmChoice clear_history_dialog(App&) {
+  constexpr float kWidth = 380.0f;
+  ImGui::Dummy(ImVec2(kWidth, 0.0f));
+  label("Clear watch history?", 19.0f, palette::TEXT, bold_family());
+  gap(4.0f);
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWidth);
+  push_font(FontFace::Regular, kBodySize);
+  ImGui::PushStyleColor(ImGuiCol_Text, palette::TEXT_MUTED);
+  ImGui::TextUnformatted("What you watched in every playlist is removed. This can't be undone.");
+  ImGui::PopStyleColor();
+  pop_font();
+  ImGui::PopTextWrapPos();
+  gap(18.0f);
+  const std::string_view clear_text = "Clear history";
+  const std::string_view cancel_text = "Cancel";
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float left = ImGui::GetCursorPosX();
+  ImGui::SetCursorPosX(left + kWidth - button_width(clear_text) - spacing - button_width(cancel_text));
+  const bool cancel = secondary_button(cancel_text).clicked;
+  mark_item("cancel-clear-history");
+  ImGui::SameLine();
+  const bool clear = primary_button(clear_text).clicked;
+  mark_item("confirm-clear-history");
+  if (clear) return ConfirmChoice::Confirm;
+  return cancel ? ConfirmChoice::Cancel : ConfirmChoice::None;
+}
+
+}  // namespace
+
+void install_settings_page(LibraryScreens& screens, PageContext) {
+  screens.settings_page = [](App& app) { settings_page(app); };
+  screens.clear_history_dialog = [](App& app) { return clear_history_dialog(app); };
+}
+
+}  // namespace kerno

@@ -1,0 +1,34 @@
+#include "platform/open_folder.hpp"
+
+#include <system_error>
+
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+
+namespace kerno::platform {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> prepare_folder_to_open(const fs::path& folder) {
+  if (folder.empty()) return std::nullopt;
+  std::error_code error;
+  fs::path absolute = fs::absolute(folder, error);
+  if (error) return std::nullopt;
+  absolute = absolute.lexically_normal();
+  if (!fs::exists(absolute, error)) (void)create_private_directories(absolute);
+  if (!fs::is_directory(absolute, error)) return std::nullopt;
+  return absolute;
+}
+
+std::vector<std::string> open_folder_command(const fs::path& absolute_folder) {
+  return {"xdg-open", absolute_folder.string()};
+}
+
+Status open_folder(const fs::path& folder) {
+  auto prepared = prepare_folder_to_open(folder);
+  if (!prepared) return fail("Couldn't open the folder " + folder.string() + ".");
+  const std::vector<std::string> command = open_folder_command(*prepared);
+  return spawn_detached(command.front(), {command.begin() + 1, command.end()});
+}
+
+}  // namespace kerno::platform

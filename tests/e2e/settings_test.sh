@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# The settings page in the real window: the player choice, a chosen program's
+# path and the playlist options are saved to library.json at once and are
+# still there after a restart; clearing the watch history asks first, and
+# both clear actions say so when done. Screenshots stay in the artefact folder.
+# Usage: settings_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
+set -uo pipefail
+binary=$1 probe=$2 fake_provider=$3 artifacts=$4
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
+
+mkdir -p "$artifacts"
+
+mkdir "$work/provider"
+cd "$work/provider" || exit 1
+echo '{"user_info":{"auth":1,"status":"Active","exp_date":"1900000000","max_connections":"1","active_cons":"0"}}' >player_api.json
+echo '[{"category_id":"1","category_name":"News"}]' >get_live_categories.json
+echo '[{"stream_id":11,"name":"One","category_id":"1"}]' >get_live_streams.json
+echo '[]' >get_vod_categories.json
+echo '[{"stream_id":21,"name":"A film","category_id":"2"}]' >get_vod_streams.json
+echo '[]' >get_series_categories.json
+echo '[]' >get_series.json
+cd - >/dev/null || exit 1
+provider_start "$fake_provider" "$work/provider"
+
+entry() {
+  echo "{\"playlist\": $1, \"item\": {\"key\": \"live-$2\", \"kind\": \"Live\", \"name\": \"$3\", \"logo\": \"\", \"group\": \"News\", \"url\": \"http://127.0.0.1:9/$2.ts\", \"stream_id\": $2, \"series_id\": null, \"rating\": \"\", \"year\": \"\", \"plot\": \"\", \"number\": 0}, \"at\": 1700000000, \"subtitle\": \"\"}"
+}
+
+mkdir "$work/data"
+cat >"$work/data/library.json" <<JSON
+{
+  "playlists": [
+    {"id": 1, "name": "Loopback TV",
+     "source": {"type": "Xtream", "server": "http://127.0.0.1:$port", "username": "user", "password": "pass"},
+     "added_at": 1700000000, "account": null},
+    {"id": 2, "name": "Other TV",
+     "source": {"type": "M3uUrl", "url": "http://127.0.0.1:9/list.m3u"}, "added_at": 1700000000, "account": null}
+  ],
+  "active": 1,
+  "favorites": [],
+  "recent": [$(entry 1 11 One), $(entry 2 12 Two)],
+  "settings": {
+    "player": "Auto", "custom_player": "", "auto_refresh": true, "volume": 100.0, "sub_lang": "",
+    "subs_off": false, "audio_lang": "", "sub_scale": 1.0, "live_ts_only": false
+  },
+  "next_id": 3, "device_secret": "", "device": null, "remote_applied_at": 0
+}
+JSON
+library="$work/data/library.json"
+
+# Waits until library.json matches the extended REGEX.
+library_has() {
+  local pattern=$1 what=$2
+  local deadline=$((SECONDS + 15))
+  until grep -Eq "$pattern" "$library"; do
+    [ $SECONDS -lt $deadline ] || fail "library.json: $what"
+    sleep 0.05
+  done
+}
+
+# Scrolls the page until the item NAME lies inside the window.
+scroll_to() {
+  local name=$1 id rect y0 y1
+  id=$(kerno_window_id)
+  for _ in $(seq 30); do
+    kerno_wait_for "^rect $name " 30
+    rect=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
+    y0=$(awk '{print int($4)}' <<<"$rect")
+    y1=$(awk '{print int($6)}' <<<"$rect")
+    [ "$y0" -ge 70 ] && [ "$y1" -le 738 ] && return 0
+    xdotool mousemove --window "$id" 800 400 || fail "could not move the mouse"
+    if [ "$y1" -gt 738 ]; then xdotool click --repeat 3 --delay 30 5; else xdotool click --repeat 3 --delay 30 4; fi
+    sleep 0.3
+  done
+  fail "$name never came into view"
+}
+
+# Clicks NAME once it has stopped moving: a new window's first frame is laid
+# out before the window is centred.
+click_when_still() {
+  local name=$1 before after
+  kerno_wait_for "^rect $name " 60
+  for _ in $(seq 50); do
+    before=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
+    sleep 0.4
+    after=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
+    if [ "$before" = "$after" ]; then
+      # A window that opened under a still pointer has not seen it yet: move first.
+      xdotool mousemove --window "$(kerno_window_id)" 1 1 || fail "could not move the mouse"
+      sleep 0.2
+      kerno_click "$name"
+      return 0
+    fi
+  done
+  fail "$name kept moving"
+}
+
+shot() { import -window "$(kerno_window_id)" "$artifacts/$1" || fail "no screenshot $1"; }
+
+# 1. Change the settings.
+kerno_start "$binary" "$work/data" "$artifacts/change-report.txt"
+kerno_wait_for '^event catalog fresh ' 60
+kerno_click nav-Settings
+kerno_wait_for '^screen Settings$'
+sleep 1
+shot settings-before.png
+
+scroll_to player-Vlc
+kerno_click player-Vlc
+library_has '"player": *"Vlc"' "the VLC choice was not saved"
+scroll_to player-Custom
+kerno_click player-Custom
+library_has '"player": *"Custom"' "the custom choice was not saved"
+scroll_to custom-player-path
+kerno_click custom-player-path
+xdotool type --delay 40 "/usr/bin/true" || fail "could not type the program"
+library_has '"custom_player": *"/usr/bin/true"' "the typed program was not saved"
+scroll_to auto-refresh
+kerno_click auto-refresh
+library_has '"auto_refresh": *false' "the automatic update box was not saved"
+scroll_to live-hls
+kerno_click live-hls
+library_has '"live_ts_only": *true' "the HLS box was not saved"
+sleep 0.5
+shot settings-changed.png
+
+# 2. Clear the watch history of both playlists, after the question.
+scroll_to clear-watch-history
+kerno_click clear-watch-history
+kerno_wait_for '^rect confirm-clear-history '
+sleep 0.5
+shot clear-history-question.png
+grep -Eq '"name": *"Two"' "$library" || fail "the history went before the answer"
+click_when_still confirm-clear-history
+kerno_wait_for '^notice Info Watch history cleared$'
+library_has '"recent": *\[\]' "the history of every playlist was not cleared"
+
+# 3. Clear the saved playlist data.
+[ -s "$work/data/cache/playlist-1.json" ] || fail "no cache to clear"
+scroll_to clear-playlist-data
+kerno_click clear-playlist-data
+kerno_wait_for '^notice Info Saved playlist data cleared$'
+[ -e "$work/data/cache/playlist-1.json" ] && fail "the cache is still there"
+sleep 0.3
+shot settings-cleared.png
+scroll_to check-for-updates
+sleep 0.3
+shot settings-bottom.png
+kerno_close "$probe"
+[ "$KERNO_STATUS" -eq 0 ] || fail "exit status ${KERNO_STATUS}"
+
+# 4. After a restart the settings are as they were left.
+kerno_start "$binary" "$work/data" "$artifacts/restart-report.txt"
+kerno_wait_for '^event catalog fresh ' 60
+kerno_click nav-Settings
+kerno_wait_for '^screen Settings$'
+kerno_wait_for '^rect custom-player-path '  # the program row shows: "Another program" is still chosen
+sleep 1
+shot settings-after-restart.png
+kerno_close "$probe"
+for pattern in '"player": *"Custom"' '"custom_player": *"/usr/bin/true"' '"auto_refresh": *false' \
+  '"live_ts_only": *true' '"recent": *\[\]'; do
+  grep -Eq "$pattern" "$library" || fail "after the restart library.json lacks $pattern"
+done
+echo "passed"

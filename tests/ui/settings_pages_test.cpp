@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <imgui_internal.h>
+
+#include <cstring>
+
+#include "pages/pages.hpp"
+#include "support/app_fakes.hpp"
+#include "support/headless_ui.hpp"
+#include "support/temp_data_dir.hpp"
+#include "support/ui_checks.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "theme/textures.hpp"
+
+namespace kerno {
+namespace {
+
+using testing::in_window;
+
+// The window the page drew a card into, by the card's ID.
+const ImGuiWindow* card_window(const char* id) {
+  const std::string part = std::string("/") + id + "_";
+  for (const ImGuiWindow* window : GImGui->Windows) {
+    if (window->Active && std::strstr(window->Name, part.c_str())) return window;
+  }
+  return nullptr;
+}
+
+class SettingsPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    apply_dark_scheme(ImGui::GetStyle());
+    apply_text_styles(ImGui::GetStyle());
+    app_ = harness_.start(Store{});
+    loader_ = testing::offline_loader();
+    install_library_pages(screens_, PageContext{*loader_, brand_});
+  }
+  App& app() { return *app_; }
+  void settings_frames(float width, int count = 3) {
+    ImGui::GetIO().DisplaySize = ImVec2(width, 4000.0f);
+    for (int i = 0; i < count; ++i) ui_.frame([&] { in_window([&] { screens_.settings_page(app()); }); });
+  }
+
+  testing::TempDataDir data_;
+  testing::AppHarness harness_;
+  std::unique_ptr<App> app_;
+  testing::HeadlessUi ui_;
+  std::unique_ptr<ImageLoader> loader_;
+  BrandTextures brand_{};
+  LibraryScreens screens_;
+};
+
+TEST_F(SettingsPages, TheColumnIsAtMost760PixelsWide) {
+  ASSERT_TRUE(screens_.settings_page);
+  for (const auto& [display, want] : {std::pair{600.0f, 600.0f}, std::pair{1200.0f, 760.0f}}) {
+    settings_frames(display);
+    for (const char* id : {"video-player", "playlists", "your-data", "help", "shortcuts"}) {
+      const ImGuiWindow* card = card_window(id);
+      ASSERT_NE(card, nullptr) << id;
+      EXPECT_FLOAT_EQ(card->Size.x, want) << id << " at " << display;
+      EXPECT_FLOAT_EQ(card->Pos.x, 0.0f) << id;
+    }
+  }
+}
+
+TEST_F(SettingsPages, TheCustomProgramRowShowsOnlyForAnotherProgram) {
+  settings_frames(900.0f);
+  const float automatic = card_window("video-player")->Size.y;
+  app().store.settings.player = PlayerChoice::Custom;
+  settings_frames(900.0f);
+  const float custom = card_window("video-player")->Size.y;
+  EXPECT_GT(custom, automatic + 20.0f);
+  app().store.settings.player = PlayerChoice::Vlc;
+  settings_frames(900.0f);
+  EXPECT_FLOAT_EQ(card_window("video-player")->Size.y, automatic);
+}
+
+class UpdateWindow : public SettingsPages {
+ protected:
+  // Draws the window's body; returns the choice and where its last item is.
+  UpdateChoice body(ImRect* last = nullptr, float* bottom = nullptr) {
+    UpdateChoice choice = screens_.update_dialog(app());
+    if (last) *last = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (bottom) *bottom = ImGui::GetCursorPosY();
+    return choice;
+  }
+};
+
+TEST_F(UpdateWindow, InstallNowAndLaterAreReportedWhileNoDownloadRuns) {
+  ASSERT_TRUE(screens_.update_dialog);
+  ImGui::GetIO().DisplaySize = ImVec2(800.0f, 600.0f);
+  app().update = UpdateInfo{"0.7.0", "https://kerno.example/dl", "Faster start", "c2ln"};
+  ImRect install;
+  ui_.frame([&] { in_window([&] { EXPECT_EQ(body(&install), UpdateChoice::None); }); });
+  EXPECT_NEAR(install.Max.x, 420.0f, 1.0f);  // "Install now" closes the row at the right edge
+
+  UpdateChoice seen = UpdateChoice::None;
+  ui_.click(install.GetCenter(), [&] {
+    in_window([&] {
+      const UpdateChoice choice = body();
+      if (choice != UpdateChoice::None) seen = choice;
+    });
+  });
+  EXPECT_EQ(seen, UpdateChoice::InstallNow);
+
+  // During the download there are no buttons: the same click reports nothing.
+  app().update_download = std::make_shared<UpdateDownloadProgress>();
+  app().update_download->total = 1'000;
+  app().update_download->received = 500;
+  seen = UpdateChoice::None;
+  ui_.click(install.GetCenter(), [&] {
+    in_window([&] {
+      const UpdateChoice choice = body();
+      if (choice != UpdateChoice::None) seen = choice;
+    });
+  });
+  EXPECT_EQ(seen, UpdateChoice::None);
+  EXPECT_TRUE(testing::frame_uses_colour(palette::ACCENT));  // the bar's filled half
+}
+
+TEST_F(UpdateWindow, NotesAddTheirLinesOnlyWhenThereAreSome) {
+  ImGui::GetIO().DisplaySize = ImVec2(800.0f, 600.0f);
+  float with_notes = 0.0f, without_notes = 0.0f;
+  app().update = UpdateInfo{"0.7.0", "https://kerno.example/dl", "", "c2ln"};
+  ui_.frame([&] { in_window([&] { body(nullptr, &without_notes); }); });
+  app().update->notes = "One line of notes";
+  ui_.frame([&] { in_window([&] { body(nullptr, &with_notes); }); });
+  const float line = ImGui::GetTextLineHeightWithSpacing();
+  EXPECT_GT(with_notes - without_notes, 6.0f);
+  EXPECT_LT(with_notes - without_notes, 6.0f + 2.0f * line);
+}
+
+}  // namespace
+}  // namespace kerno
