@@ -14,6 +14,7 @@
 
 #include "catalog/search.hpp"
 #include "model/records.hpp"
+#include "platform/file_chooser.hpp"
 #include "progress/progress.hpp"
 #include "xtream/details.hpp"
 
@@ -82,6 +83,8 @@ struct PlaylistForm {
   std::optional<std::string> error;
   bool show_password = false;
   SourceKind kind = SourceKind::Link;
+  // The file chooser, while it is open; the editor waits for it.
+  std::shared_ptr<platform::PendingFileChoice> browsing;
 };
 
 // The browse state of one content kind.

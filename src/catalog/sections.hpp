@@ -17,7 +17,8 @@ Section build_section(std::vector<Item> items, const std::vector<std::string>& c
 // Gives every item its lower-case search name.
 void prepare_catalog(Catalog& catalog);
 
-// The host part of an address: after "://" up to the first '/' or '?'.
+// The host part of an address: after "://" up to the first '/', '?' or '#',
+// without any "user:password@" in front.
 std::string url_host(std::string_view text);
 
 // "user @ host" for a login, the host for a link, the path for a file.

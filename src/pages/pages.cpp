@@ -4,8 +4,11 @@ namespace kerno {
 
 void install_library_pages(LibraryScreens& screens, PageContext context) {
   // One line per page file, in the order the shell draws them.
-  (void)screens;
-  (void)context;
+  install_playlist_switcher(screens, context);
+  install_welcome_page(screens, context);
+  install_no_catalog_page(screens, context);
+  install_playlists_page(screens, context);
+  install_playlist_editor(screens, context);
 }
 
 }  // namespace kerno

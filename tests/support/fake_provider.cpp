@@ -166,6 +166,15 @@ void FakeProvider::handle(const SeenRequest& seen, void* response) {
       std::string body = read_file(folder / name, found);
       if (found) {
         answer = json_answer(std::move(body));
+        // A "_pace" file ("CHUNK PAUSE_MS") slows every answer of the folder down.
+        bool paced = false;
+        std::istringstream pace(read_file(folder / "_pace", paced));
+        size_t chunk = 0;
+        long pause_ms = 0;
+        if (paced && pace >> chunk >> pause_ms && chunk > 0) {
+          answer->chunk = chunk;
+          answer->pause = std::chrono::milliseconds(pause_ms);
+        }
         break;
       }
     }

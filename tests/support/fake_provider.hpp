@@ -71,7 +71,9 @@ class FakeProvider {
   void set_path(const std::string& path, FakeAnswer answer);
   // Without an answer set, "player_api.php?action=A" serves "A.json" (login:
   // "player_api.json"; with an id parameter, "A_ID.json" first) and any other
-  // path the file of that name, from this folder.
+  // path the file of that name, from this folder. While the folder holds a
+  // file "_pace" with "CHUNK PAUSE_MS", those answers come in pieces of CHUNK
+  // bytes with PAUSE_MS before each. Files are read afresh for every request.
   void serve_directory(std::filesystem::path folder);
 
   std::vector<SeenRequest> requests() const;

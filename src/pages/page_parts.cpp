@@ -1,0 +1,127 @@
+#include "pages/page_parts.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <imgui_internal.h>
+
+#include "players/external_players.hpp"
+#include "platform/process.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "widgets/basics.hpp"
+
+namespace kerno {
+namespace {
+
+int grow_string(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* text = static_cast<std::string*>(data->UserData);
+    text->resize(static_cast<size_t>(data->BufTextLen));
+    data->Buf = text->data();
+  }
+  return 0;
+}
+
+constexpr ImU32 kLinkColour = palette::rgb(154, 144, 255);
+
+}  // namespace
+
+bool text_field(const char* id, std::string& text, std::string_view hint, float width, bool masked) {
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10.0f, 8.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 8.0f);
+  ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::TEXT_DIM);
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, palette::FIELD);
+  push_font(FontFace::Regular, kBodySize);
+  ImGui::SetNextItemWidth(width > 0.0f ? width : -FLT_MIN);
+  const std::string hint_text(hint);
+  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize;
+  if (masked) flags |= ImGuiInputTextFlags_Password;
+  const bool changed =
+      ImGui::InputTextWithHint(id, hint_text.c_str(), text.data(), text.capacity() + 1, flags, grow_string, &text);
+  pop_font();
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(2);
+  return changed;
+}
+
+bool hyperlink(std::string_view text) {
+  const ImVec2 size = text_size(text, kBodySize);
+  Interaction area = clickable_area(text, size);
+  if (area.visible) {
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    paint_text(painter, area.min, Anchor::LeftTop, text, kBodySize, kLinkColour);
+    if (area.hovered)
+      painter->AddLine(ImVec2(area.min.x, area.max.y - 1.0f), ImVec2(area.max.x, area.max.y - 1.0f), kLinkColour,
+                       1.0f);
+  }
+  return area.clicked;
+}
+
+void open_program_link(const std::string& target) {
+  // Failures to open a help page are not worth a word.
+  if (target.starts_with("mailto:")) {
+    (void)platform::spawn_detached("xdg-open", {target});
+  } else {
+    (void)open_with_default_app(target);
+  }
+}
+
+void centred_label(std::string_view text, float size, ImU32 colour, FontFace face, bool wrap) {
+  const float available = ImGui::GetContentRegionAvail().x;
+  if (!wrap) {
+    centre_next(text_size(text, size, face).x);
+    label(text, size, colour, face);
+    return;
+  }
+  // Wrapped: each row centred on its own.
+  const TextBlock block = text_label(text, size, colour, available, TextBlock::kMaxRows, face);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(available, block.extent.y));
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const float row_height = block.row_count > 0 ? block.extent.y / static_cast<float>(block.row_count) : 0.0f;
+  for (int i = 0; i < block.row_count; ++i) {
+    const TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
+    std::string piece(row.begin, row.end);
+    if (row.ellipsis) piece += "\xE2\x80\xA6";
+    const float width = text_size(piece, size, face).x;
+    paint_text(painter, ImVec2(at.x + std::max(0.0f, (available - width) * 0.5f), at.y + row_height * static_cast<float>(i)),
+               Anchor::LeftTop, piece, size, colour, face);
+  }
+}
+
+void centre_next(float width) {
+  const float available = ImGui::GetContentRegionAvail().x;
+  if (available > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::round((available - width) * 0.5f));
+}
+
+void begin_framed_card(const char* id, const CardLook& look) {
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, look.fill);
+  ImGui::PushStyleColor(ImGuiCol_Border, look.border);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, look.rounding);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, look.border ? look.border_size : 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(look.margin, look.margin));
+  ImGui::BeginChild(id, ImVec2(0.0f, 0.0f),
+                    (look.border ? ImGuiChildFlags_Border : ImGuiChildFlags_None) | ImGuiChildFlags_AutoResizeY |
+                        ImGuiChildFlags_AlwaysUseWindowPadding,
+                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+}
+
+void end_framed_card() {
+  ImGui::EndChild();
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(2);
+}
+
+void spinner(float size, ImU32 colour) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(size, size));
+  const float radius = size / 2.0f - 1.5f;
+  const ImVec2 centre(at.x + size / 2.0f, at.y + size / 2.0f);
+  const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  painter->PathArcTo(centre, radius, start, start + 4.2f, 24);
+  painter->PathStroke(colour, 0, 2.0f);
+}
+
+}  // namespace kerno

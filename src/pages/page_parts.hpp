@@ -1,0 +1,53 @@
+#pragma once
+// Small pieces the playlist pages share: text fields on std::string, links,
+// centred labels, framed cards and the waiting spinner.
+
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "theme/fonts.hpp"
+
+namespace kerno {
+
+// A single-line field editing `text` in place with the hint in the muted
+// tone; `width` 0 fills the row. `id` is a program text ("##url").
+bool text_field(const char* id, std::string& text, std::string_view hint, float width, bool masked = false);
+
+// A hyperlink: link colour, pointing hand, underline while hovered. True when clicked.
+bool hyperlink(std::string_view text);
+// Opens a web address or a "mailto:" address of the program with the system's opener.
+void open_program_link(const std::string& target);
+
+// A label centred in the available width (wrapped at it when `wrap`).
+void centred_label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular,
+                   bool wrap = false);
+// Moves the cursor right so an item `width` wide is centred in the row.
+void centre_next(float width);
+
+// A frame with fill, border, corner radius and margin around `draw`,
+// stretched to the available width.
+struct CardLook {
+  ImU32 fill;
+  ImU32 border;  // 0: none
+  float rounding;
+  float margin;
+  float border_size = 1.0f;
+};
+template <class Draw>
+void framed_card(const char* id, const CardLook& look, Draw&& draw);
+void begin_framed_card(const char* id, const CardLook& look);
+void end_framed_card();
+
+// A turning arc `size` across, for things that are on their way.
+void spinner(float size, ImU32 colour);
+
+template <class Draw>
+void framed_card(const char* id, const CardLook& look, Draw&& draw) {
+  begin_framed_card(id, look);
+  draw();
+  end_framed_card();
+}
+
+}  // namespace kerno
