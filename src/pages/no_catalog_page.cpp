@@ -159,16 +159,12 @@ FailedIntent load_failed_buttons() {
   return intent;
 }
 
+// What `draw` lays out, in a centred column at most `width` wide.
 template <class Draw>
-void centred_area(const char* id, float width, Draw&& draw) {
-  const float shown = std::min(width, ImGui::GetContentRegionAvail().x);
-  centre_next(shown);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
-  ImGui::BeginChild(id, ImVec2(shown, 0.0f), ImGuiChildFlags_AutoResizeY,
-                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
-  ImGui::PopStyleVar();
+void centred_area(float width, Draw&& draw) {
+  begin_centred_column(width);
   draw();
-  ImGui::EndChild();
+  end_centred_column();
 }
 
 void failed_state(App& app, const std::string& name, const std::string& error) {
@@ -178,13 +174,13 @@ void failed_state(App& app, const std::string& name, const std::string& error) {
   gap(4.0f);
   // The error may quote an address: its password never shows.
   const std::string shown = redact_address(error);
-  centred_area("error-text", 520.0f, [&] { centred_label(shown, kBodySize, palette::TEXT_MUTED, FontFace::Regular, true); });
+  centred_area(520.0f, [&] { centred_label(shown, kBodySize, palette::TEXT_MUTED, FontFace::Regular, true); });
   gap(14.0f);
   const FailedIntent intent = load_failed_buttons();
   gap(18.0f);
   centred_label("Still not working? Your provider's account may have ended. Check with them, or contact us:", 13.0f,
                 palette::TEXT_MUTED, FontFace::Regular, true);
-  centred_area("failed-help", 520.0f, [] { help_links(); });
+  centred_area(520.0f, [] { help_links(); });
 
   if (intent.retry) app.refresh_playlist();
   if (intent.edit && app.store.active) {

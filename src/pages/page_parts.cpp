@@ -95,22 +95,94 @@ void centre_next(float width) {
   if (available > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::round((available - width) * 0.5f));
 }
 
-void begin_framed_card(const char* id, const CardLook& look) {
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, look.fill);
-  ImGui::PushStyleColor(ImGuiCol_Border, look.border);
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, look.rounding);
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, look.border ? look.border_size : 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(look.margin, look.margin));
-  ImGui::BeginChild(id, ImVec2(0.0f, 0.0f),
-                    (look.border ? ImGuiChildFlags_Border : ImGuiChildFlags_None) | ImGuiChildFlags_AutoResizeY |
-                        ImGuiChildFlags_AlwaysUseWindowPadding,
-                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+namespace {
+
+// What begin_framed_card and begin_centred_column change, to put back.
+struct OpenRegion {
+  ImVec2 start;
+  float width = 0.0f;
+  float saved_content_max = 0.0f;
+  float saved_work_max = 0.0f;
+  CardLook look{};
+};
+ImVector<OpenRegion>& open_regions() {
+  static ImVector<OpenRegion> regions;
+  return regions;
+}
+
+// Narrows the window's content region to [left, right] for what follows.
+OpenRegion narrow(float left, float width) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  OpenRegion region;
+  region.start = ImGui::GetCursorScreenPos();
+  region.width = width;
+  region.saved_content_max = window->ContentRegionRect.Max.x;
+  region.saved_work_max = window->WorkRect.Max.x;
+  window->ContentRegionRect.Max.x = left + width;
+  window->WorkRect.Max.x = left + width;
+  return region;
+}
+
+void widen(const OpenRegion& region) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->ContentRegionRect.Max.x = region.saved_content_max;
+  window->WorkRect.Max.x = region.saved_work_max;
+}
+
+}  // namespace
+
+void begin_framed_card(const CardLook& look) {
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float available = ImGui::GetContentRegionAvail().x;
+  const float width = look.width > 0.0f ? std::min(look.width, available) : available;
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  painter->ChannelsSplit(2);
+  painter->ChannelsSetCurrent(1);
+  OpenRegion region = narrow(start.x + look.margin, width - 2.0f * look.margin);
+  region.start = start;
+  region.width = width;
+  region.look = look;
+  open_regions().push_back(region);
+  ImGui::SetCursorScreenPos(ImVec2(start.x + look.margin, start.y + look.margin));
+  ImGui::BeginGroup();
 }
 
 void end_framed_card() {
-  ImGui::EndChild();
-  ImGui::PopStyleVar(3);
-  ImGui::PopStyleColor(2);
+  ImGui::EndGroup();
+  const float bottom = ImGui::GetItemRectMax().y;
+  const OpenRegion region = open_regions().back();
+  open_regions().pop_back();
+  widen(region);
+  const CardLook& look = region.look;
+  const ImVec2 min = region.start;
+  const ImVec2 max(min.x + region.width, bottom + look.margin);
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  painter->ChannelsSetCurrent(0);
+  painter->AddRectFilled(min, max, look.fill, look.rounding);
+  if (look.border)
+    painter->AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f), look.border,
+                     look.rounding, 0, look.border_size);
+  painter->ChannelsMerge();
+  ImGui::SetCursorScreenPos(min);
+  ImGui::Dummy(ImVec2(max.x - min.x, max.y - min.y));
+}
+
+void begin_centred_column(float width) {
+  const float available = ImGui::GetContentRegionAvail().x;
+  const float shown = std::min(width, available);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float left = at.x + std::round(std::max(0.0f, (available - shown) * 0.5f));
+  OpenRegion region = narrow(left, shown);
+  open_regions().push_back(region);
+  ImGui::SetCursorScreenPos(ImVec2(left, at.y));
+  ImGui::BeginGroup();
+}
+
+void end_centred_column() {
+  ImGui::EndGroup();
+  const OpenRegion region = open_regions().back();
+  open_regions().pop_back();
+  widen(region);
 }
 
 void spinner(float size, ImU32 colour) {

@@ -26,26 +26,35 @@ void centred_label(std::string_view text, float size, ImU32 colour, FontFace fac
 // Moves the cursor right so an item `width` wide is centred in the row.
 void centre_next(float width);
 
-// A frame with fill, border, corner radius and margin around `draw`,
-// stretched to the available width.
+// A frame with fill, border, corner radius and margin around what is drawn
+// between begin and end, `width` wide (0: the available width). It is laid
+// out in the frame it is drawn in (no child window that sizes itself a frame
+// late); the frame is painted behind the content once its height is known.
+// Frames do not nest.
 struct CardLook {
   ImU32 fill;
   ImU32 border;  // 0: none
   float rounding;
   float margin;
   float border_size = 1.0f;
+  float width = 0.0f;
 };
-template <class Draw>
-void framed_card(const char* id, const CardLook& look, Draw&& draw);
-void begin_framed_card(const char* id, const CardLook& look);
+void begin_framed_card(const CardLook& look);
 void end_framed_card();
+template <class Draw>
+void framed_card(const CardLook& look, Draw&& draw);
+
+// A column at most `width` wide, centred in the available width: what is
+// drawn between begin and end sees that width as the available width.
+void begin_centred_column(float width);
+void end_centred_column();
 
 // A turning arc `size` across, for things that are on their way.
 void spinner(float size, ImU32 colour);
 
 template <class Draw>
-void framed_card(const char* id, const CardLook& look, Draw&& draw) {
-  begin_framed_card(id, look);
+void framed_card(const CardLook& look, Draw&& draw) {
+  begin_framed_card(look);
   draw();
   end_framed_card();
 }

@@ -90,7 +90,7 @@ void pairing_card(App& app) {
   app.pairing_card_visible();
   const std::optional<Device> device = app.store.device;
   const std::string shown = pairing_page_text(app.env().service_base);
-  framed_card("pairing-card", CardLook{palette::SURFACE, palette::BORDER, 14.0f, 20.0f}, [&] {
+  framed_card(CardLook{palette::SURFACE, palette::BORDER, 14.0f, 20.0f}, [&] {
     pairing_qr_square(app, device);
     ImGui::SameLine(0.0f, 18.0f);
     pairing_text(app, device, shown);

@@ -28,11 +28,7 @@ float button_width(std::string_view text, FontFace face) {
 }
 
 void source_kind_tabs(PlaylistForm& form) {
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, palette::FIELD);
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 10.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4.0f, 4.0f));
-  ImGui::BeginChild("tabs", ImVec2(0.0f, 0.0f), ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_AlwaysUseWindowPadding,
-                    ImGuiWindowFlags_NoScrollbar);
+  begin_framed_card(CardLook{palette::FIELD, 0, 10.0f, 4.0f});
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, 4.0f));
   const float width = std::floor((ImGui::GetContentRegionAvail().x - 8.0f) / 3.0f);
   struct Tab {
@@ -65,9 +61,7 @@ void source_kind_tabs(PlaylistForm& form) {
     }
   }
   ImGui::PopStyleVar();
-  ImGui::EndChild();
-  ImGui::PopStyleVar(2);
-  ImGui::PopStyleColor();
+  end_framed_card();
 }
 
 // A field with an eye button that shows or hides what it holds.
@@ -143,15 +137,8 @@ void take_file_choice(App& app, PlaylistForm& form) {
 
 void editor_error_line(const std::string& error) {
   gap(10.0f);
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, kErrorFill);
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10.0f, 10.0f));
-  ImGui::BeginChild("error", ImVec2(0.0f, 0.0f), ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_AlwaysUseWindowPadding,
-                    ImGuiWindowFlags_NoScrollbar);
-  label("\xE2\x9A\xA0  " + error, kBodySize, kErrorText, FontFace::Regular, true);
-  ImGui::EndChild();
-  ImGui::PopStyleVar(2);
-  ImGui::PopStyleColor();
+  framed_card(CardLook{kErrorFill, 0, 8.0f, 10.0f},
+              [&] { label("\xE2\x9A\xA0  " + error, kBodySize, kErrorText, FontFace::Regular, true); });
 }
 
 void editor_buttons(const PlaylistForm& form, bool& submit, bool& cancel) {

@@ -83,7 +83,7 @@ void playlist_card_info(const Playlist& playlist, bool is_active, const Catalog*
 void playlist_card(App& app, const Playlist& playlist, bool is_active, CardIntent& intent) {
   const Catalog* catalog = is_active ? app.catalog.get() : nullptr;
   CardLook look{palette::SURFACE, is_active ? palette::ACCENT : palette::BORDER, 14.0f, 18.0f};
-  begin_framed_card("card", look);
+  begin_framed_card(look);
   const ImGuiStyle& style = ImGui::GetStyle();
   const float row_width = ImGui::GetContentRegionAvail().x;
   const float row_top = ImGui::GetCursorPosY();

@@ -57,20 +57,16 @@ void welcome_choices(App& app) {
 }
 
 // A centred area at most `width` wide for `draw`.
+// What `draw` lays out, in a centred column at most `width` wide.
 template <class Draw>
-void centred_area(const char* id, float width, Draw&& draw) {
-  const float shown = std::min(width, ImGui::GetContentRegionAvail().x);
-  centre_next(shown);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
-  ImGui::BeginChild(id, ImVec2(shown, 0.0f), ImGuiChildFlags_AutoResizeY,
-                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
-  ImGui::PopStyleVar();
+void centred_area(float width, Draw&& draw) {
+  begin_centred_column(width);
   draw();
-  ImGui::EndChild();
+  end_centred_column();
 }
 
 void welcome_help_text(const char* title) {
-  framed_card("help-card", CardLook{palette::SURFACE, palette::BORDER, 12.0f, 16.0f}, [&] {
+  framed_card(CardLook{palette::SURFACE, palette::BORDER, 12.0f, 16.0f}, [&] {
     label(title, kBodySize, palette::TEXT, bold_family());
     label("Kerno is a player and doesn't include channels. Use the playlist from your provider.", 13.0f,
           palette::TEXT_MUTED, FontFace::Regular, true);
@@ -90,11 +86,11 @@ void welcome_body(App& app, const BrandTextures& textures) {
   gap(26.0f);
   welcome_choices(app);
   gap(18.0f);
-  centred_area("pairing-area", kColumnWidth, [&] { pairing_card(app); });
+  centred_area(kColumnWidth, [&] { pairing_card(app); });
   gap(18.0f);
-  centred_area("player-area", kColumnWidth, [&] { player_status_card(app); });
+  centred_area(kColumnWidth, [&] { player_status_card(app); });
   gap(14.0f);
-  centred_area("help-area", kColumnWidth, [&] { welcome_help_text("Need help?"); });
+  centred_area(kColumnWidth, [&] { welcome_help_text("Need help?"); });
   gap(24.0f);
 }
 

@@ -40,7 +40,8 @@ FontSetup theme_font_setup() {
   };
   // Every character the interface writes that Inter lacks.
   setup.icon_text =
-      "ℹ⚙✖✔➕⭐★☆▶⏸⏹⏭⏮⏪⏩🔄📋📺🎬🎞🍿🔍❤🕘🏠📂🗑⚠•›…✓✕🔊🔇📱💻🔗📁🖼⛶🌙⏱🎧💬";
+      "ℹ⚙✖✔➕⭐★☆▶⏸⏹⏭⏮⏪⏩🔄📋📺🎬🎞🍿🔍❤🕘🏠📂🗑⚠•›…✓✕🔊🔇📱💻🔗📁🖼⛶🌙⏱🎧💬"
+      "🔑📄👁✏🌐📖✉";
   return setup;
 }
 

@@ -60,6 +60,14 @@ click_then() {
     [ $SECONDS -lt $deadline ] || fail "no '$line' after clicking $name"
     sleep 0.05
   done
+  # A dialog that opens fits itself to its content over its first frames.
+  case $line in "dialog none" | screen*) return ;; esac
+  local at
+  at=$(grep -n "^$line\$" "$KERNO_REPORT" | tail -n 1 | cut -d: -f1)
+  until [ "$(tail -n +"$at" "$KERNO_REPORT" | grep -c '^frame ')" -ge 2 ]; do
+    [ $SECONDS -lt $deadline ] || fail "the frames after '$line' never came"
+    sleep 0.05
+  done
 }
 # The Playlists page, then the editor of a new playlist.
 open_new_editor() {
@@ -89,9 +97,19 @@ kerno_wait_for '^rect welcome-link ' 60
 kerno_wait_for '^rect pairing-code ' 30
 sleep 1
 shot 01-welcome
-# The QR code, cut from the screenshot, leads to this computer's phone page.
+# The QR code, scrolled into view and cut from a screenshot, leads to this computer's phone page.
+xdotool mousemove --window "$(kerno_window_id)" 760 400 click --repeat 8 --delay 30 5
+deadline=$((SECONDS + 15))
+while :; do
+  read -r x0 y0 x1 y1 < <(grep -E '^rect pairing-qr ' "$KERNO_REPORT" | tail -n 1 | cut -d' ' -f3-)
+  [ "$y1" -lt 730 ] && [ "$y0" -gt 70 ] && break
+  [ $SECONDS -lt $deadline ] || fail "the pairing card did not scroll into view"
+  sleep 0.1
+done
+sleep 0.5
+shot 01-welcome-pairing
 read -r x0 y0 x1 y1 < <(grep -E '^rect pairing-qr ' "$KERNO_REPORT" | tail -n 1 | cut -d' ' -f3-)
-convert "$artifacts/01-welcome.png" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage -scale 300% "$artifacts/01-qr.png"
+convert "$artifacts/01-welcome-pairing.png" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage -scale 300% "$artifacts/01-qr.png"
 decoded=$(zbarimg --raw -q "$artifacts/01-qr.png") || fail "the pairing QR code did not decode"
 [ "$decoded" = "http://127.0.0.1:$port/playlist?code=ABCDEF&pin=1234" ] || fail "the QR code says '$decoded'"
 
@@ -103,7 +121,7 @@ kerno_wait_for '^event catalog fresh 1$' 30
 library_has '"From phone"'
 
 # 3. By link, from a provider that answers slowly: the loading card shows its steps.
-echo "24 80" >"$work/provider/_pace"
+echo "6 200" >"$work/provider/_pace"
 open_new_editor
 type_into editor-url "http://127.0.0.1:$port/linked.m3u"
 type_into editor-name "Linked TV"
