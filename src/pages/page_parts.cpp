@@ -185,15 +185,4 @@ void end_centred_column() {
   widen(region);
 }
 
-void spinner(float size, ImU32 colour) {
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(size, size));
-  const float radius = size / 2.0f - 1.5f;
-  const ImVec2 centre(at.x + size / 2.0f, at.y + size / 2.0f);
-  const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
-  ImDrawList* painter = ImGui::GetWindowDrawList();
-  painter->PathArcTo(centre, radius, start, start + 4.2f, 24);
-  painter->PathStroke(colour, 0, 2.0f);
-}
-
 }  // namespace kerno

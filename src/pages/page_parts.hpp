@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces the playlist pages share: text fields on std::string, links,
-// centred labels, framed cards and the waiting spinner.
+// centred labels and framed cards.
 
 #include <string>
 #include <string_view>
@@ -48,9 +48,6 @@ void framed_card(const CardLook& look, Draw&& draw);
 // drawn between begin and end sees that width as the available width.
 void begin_centred_column(float width);
 void end_centred_column();
-
-// A turning arc `size` across, for things that are on their way.
-void spinner(float size, ImU32 colour);
 
 template <class Draw>
 void framed_card(const CardLook& look, Draw&& draw) {

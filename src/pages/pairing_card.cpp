@@ -16,15 +16,14 @@ namespace {
 
 constexpr float kQrSide = 150.0f;
 
-void waiting_box(App& app, ImVec2 at) {
+// Stands still: with no network the card may wait for minutes, and a
+// turning indicator would keep the window drawing the whole time.
+void waiting_box(ImVec2 at) {
   ImDrawList* painter = ImGui::GetWindowDrawList();
   painter->AddRectFilled(at, ImVec2(at.x + kQrSide, at.y + kQrSide), palette::SURFACE_RAISED, 10.0f);
-  const ImVec2 saved = ImGui::GetCursorScreenPos();
-  ImGui::SetCursorScreenPos(ImVec2(at.x + (kQrSide - 26.0f) * 0.5f + 2.0f, at.y + (kQrSide - 26.0f) * 0.5f + 2.0f));
-  spinner(22.0f, palette::ACCENT_SOFT);
-  ImGui::SetCursorScreenPos(saved);
-  // The spinner turns every frame while it shows.
-  app.request_frame_after(std::chrono::milliseconds(33));
+  const ImVec2 centre(at.x + kQrSide * 0.5f, at.y + kQrSide * 0.5f);
+  painter->PathArcTo(centre, 9.5f, 0.0f, 4.2f, 24);
+  painter->PathStroke(palette::ACCENT_SOFT, 0, 2.0f);
 }
 
 void pairing_qr_square(App& app, const std::optional<Device>& device) {
@@ -36,7 +35,7 @@ void pairing_qr_square(App& app, const std::optional<Device>& device) {
     paint_qr_code(ImGui::GetWindowDrawList(), at, ImVec2(at.x + kQrSide, at.y + kQrSide), matrix->size,
                   matrix->modules);
   } else {
-    waiting_box(app, at);
+    waiting_box(at);
   }
 }
 
