@@ -167,7 +167,7 @@ void App::channel_list_keys(const ShortcutKeys& keys) {
   }
 
   const Item& channel = shown->live.items[index];
-  if (channel.stream_id) fetch_epg(*channel.stream_id);
+  if (channel.stream_id()) fetch_epg(*channel.stream_id());
 }
 
 void App::stop_playback() {
