@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/app.hpp"
+#include "progress/progress.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
 #include "support/temp_data_dir.hpp"
@@ -162,11 +163,89 @@ TEST_F(AppEditor, EditingTheNameOnlyKeepsEverything) {
   EXPECT_EQ(app->toasts.back().text, "Loading “New”…");
   EXPECT_EQ(app->toasts.back().kind, ToastKind::Info);
 
-  // A playlist deleted while its editor was open.
+  // A playlist deleted while its editor was open: nothing is saved and the user is told.
+  const std::vector<Playlist> before = app->store.playlists;
+  const size_t loads = harness.jobs->count(JobKind::PlaylistLoad);
   form.edit_id = 42;
   submit(form);
-  EXPECT_EQ(app->toasts.back().text, "Playlist saved");
+  EXPECT_EQ(app->toasts.back().text, "This playlist no longer exists, so your changes weren't saved.");
+  EXPECT_EQ(app->toasts.back().kind, ToastKind::Error);
   EXPECT_FALSE(app->store.find_playlist(42));
+  EXPECT_EQ(app->store.playlists, before);
+  EXPECT_EQ(harness.jobs->count(JobKind::PlaylistLoad), loads);
+  EXPECT_FALSE(app->playlist_form);
+}
+
+TEST_F(AppEditor, RenamingKeepsTheSourceWhateverFormItsServerWasStoredIn) {
+  // Addresses as earlier versions or a hand edit left them, and one a user typed.
+  for (const char* stored : {"http://tv.example", "http://tv.example/get.php", "tv.example:8080/"}) {
+    Store store;
+    Playlist playlist = testing::xtream_playlist(1, stored, "Old");
+    playlist.account = Account{"Active", std::nullopt, "1", "0"};
+    store.playlists = {playlist};
+    store.active = 1;
+    start(store);
+    save_cached_catalog(1, testing::sample_catalog(1, 0, 0));
+    harness.jobs->jobs.clear();
+
+    // The editor opens with the stored texts; only the name changes.
+    const auto& login = std::get<XtreamSource>(playlist.source);
+    PlaylistForm form = form_of(SourceKind::Login);
+    form.edit_id = 1;
+    form.name = "Renamed";
+    form.server = login.server;
+    form.username = login.username;
+    form.password = login.password;
+    submit(form);
+    EXPECT_EQ(app->store.find_playlist(1)->source, playlist.source) << stored;
+    EXPECT_TRUE(app->store.find_playlist(1)->account) << stored;
+    EXPECT_TRUE(load_cached_catalog(1)) << stored;
+    EXPECT_EQ(harness.jobs->count(JobKind::PlaylistLoad), 0u) << stored;
+    EXPECT_EQ(app->toasts.back().text, "Playlist saved") << stored;
+  }
+}
+
+TEST_F(AppEditor, RemovingAPlaylistRemovesItsFilesAndALateLoadWritesNone) {
+  const std::filesystem::path list = dir.path() / "list.m3u";
+  std::ofstream(list) << "#EXTM3U\n#EXTINF:-1,One\nhttp://127.0.0.1:9/1.ts\n";
+  Store store;
+  store.playlists = {testing::file_playlist(1, list.string(), "Mine"), testing::file_playlist(2, list.string(), "Kept")};
+  store.active = 1;
+  start(store);
+
+  // A finished load of playlist 2 leaves its cache and sizes behind; removing it takes both.
+  app->select_playlist(2, false);
+  harness.jobs->run(JobKind::PlaylistLoad);
+  app->drain_messages();
+  ASSERT_TRUE(load_cached_catalog(2));
+  ASSERT_TRUE(std::filesystem::exists(step_sizes_path(2)));
+  app->pending_delete = 2;
+  app->delete_dialog_result(DeleteChoice::Delete, false);
+  EXPECT_FALSE(load_cached_catalog(2));
+  EXPECT_FALSE(std::filesystem::exists(step_sizes_path(2)));
+
+  // Playlist 1 is removed while its load still runs: the load ends later and writes nothing.
+  harness.jobs->jobs.clear();
+  app->select_playlist(1, false);
+  ASSERT_EQ(harness.jobs->count(JobKind::PlaylistLoad), 1u);
+  app->pending_delete = 1;
+  app->delete_dialog_result(DeleteChoice::Delete, false);
+  harness.jobs->run(JobKind::PlaylistLoad);
+  app->drain_messages();
+  EXPECT_FALSE(load_cached_catalog(1));
+  EXPECT_FALSE(std::filesystem::exists(step_sizes_path(1)));
+  EXPECT_TRUE(app->store.playlists.empty());
+  EXPECT_FALSE(app->catalog);
+}
+
+TEST_F(AppEditor, ALoadFinishingAfterItsPlaylistWentLeavesNoCache) {
+  // The load wrote its cache just before the playlist was removed: its message takes the files away.
+  start(Store{});
+  save_cached_catalog(7, testing::sample_catalog(1, 0, 0));
+  std::ofstream(step_sizes_path(7)) << "1 2";
+  app->handle_message(msg::PlaylistLoaded{testing::sample_catalog(1, 0, 0), 7, false, false, 1});
+  EXPECT_FALSE(load_cached_catalog(7));
+  EXPECT_FALSE(std::filesystem::exists(step_sizes_path(7)));
 }
 
 TEST_F(AppEditor, CancelOrDismissClosesWithoutSaving) {

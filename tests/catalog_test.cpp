@@ -65,7 +65,8 @@ TEST(Sections, UrlHostAndSourceLabels) {
     const char* text;
     const char* host;
   } cases[] = {
-      {"http://user@tv.example:8080/path/x?y=1", "user@tv.example:8080"},
+      {"http://user@tv.example:8080/path/x?y=1", "tv.example:8080"},
+      {"http://anna:s3cret@tv.example/list.m3u", "tv.example"},
       {"tv.example/get.php", "tv.example"},
       {"https://tv.example?user=1", "tv.example"},
       {"HTTP://TV.Example", "TV.Example"},

@@ -20,15 +20,22 @@ TEST(XtreamReaders, NormalizeServerUrl) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"  host:8080/player_api.php  ", "http://host:8080"},
       {"https://host/get.php", "https://host"},
-      {"https://host/get.php/", "https://host/get.php"},
+      {"https://host/get.php/", "https://host"},
+      {"host/get.php / ", "http://host"},
       {"host///", "http://host"},
       {"HTTP://Host/GET.PHP", "HTTP://Host/GET.PHP"},
-      {"http://host/player_api.php/get.php", "http://host/player_api.php"},
+      {"http://host/player_api.php/get.php", "http://host"},
       {"http://host/get.php/player_api.php", "http://host"},
-      {"", "http:"},
-      {" \u00A0 ", "http:"},
+      {"", "http://"},
+      {" \u00A0 ", "http://"},
+      {"http:///", "http://"},
+      {"host/path/", "http://host/path"},
   };
-  for (const auto& [typed, normalised] : cases) EXPECT_EQ(normalize_server_url(typed), normalised) << typed;
+  for (const auto& [typed, normalised] : cases) {
+    EXPECT_EQ(normalize_server_url(typed), normalised) << typed;
+    // A stored address goes through the same step when its playlist is edited.
+    EXPECT_EQ(normalize_server_url(normalised), normalised) << typed;
+  }
 }
 
 TEST(XtreamReaders, RequestAndStreamAddresses) {

@@ -123,6 +123,7 @@ std::chrono::milliseconds App::end_frame(double time) {
     request_frame_after(kLoadingFrame);
   }
   test_report::screen(screen_name(screen));
+  test_report::dialog(playlist_form ? "editor" : pending_delete ? "delete" : details_item ? "details" : update ? "update" : "none");
   return next_frame_;
 }
 

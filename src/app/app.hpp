@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -46,6 +47,18 @@ struct WindowRequests {
   bool leave_fullscreen = false;
 };
 
+// Playlists removed during this run: a load that ends after its playlist
+// was removed leaves no cache or sizes file behind. Shared with load jobs.
+class RemovedPlaylists {
+ public:
+  void add(uint64_t id);
+  bool contains(uint64_t id) const;
+
+ private:
+  mutable std::mutex lock_;
+  std::set<uint64_t> ids_;
+};
+
 // Everything the load job needs, moved into its thread.
 struct LoadJobInput {
   AppSender tx;
@@ -58,6 +71,7 @@ struct LoadJobInput {
   uint64_t load_number = 0;
   std::shared_ptr<const AppClock> clock;
   uint64_t cache_generation = 0;  // a clear of the cache after this keeps the load from writing it
+  std::shared_ptr<const RemovedPlaylists> removed = std::make_shared<RemovedPlaylists>();
 };
 
 // The thread body of a playlist load: the cached catalogue first when
@@ -157,6 +171,8 @@ class App {
   SectionViewState& section_view(ItemKind kind);
 
   void push_toast(std::string text, ToastKind kind);
+  // Pages that animate or poll ask for the next frame within `delay`.
+  void request_frame_after(std::chrono::milliseconds delay);
   // Saves the library; the first failure of the run is told once.
   void save_library();
 
@@ -234,7 +250,6 @@ class App {
   bool submit_playlist_form();
   void delete_playlist(uint64_t id);
   bool is_active(uint64_t playlist_id) const;
-  void request_frame_after(std::chrono::milliseconds delay);
 
   // The per-frame playback step and its parts.
   void playback_step();
@@ -264,6 +279,7 @@ class App {
   AppChannel::Receiver rx_;
   uint64_t last_load_number_ = 0;
   std::map<uint64_t, uint64_t> latest_load_of_playlist_;
+  std::shared_ptr<RemovedPlaylists> removed_playlists_ = std::make_shared<RemovedPlaylists>();
   bool save_failure_told_ = false;
   std::optional<MonotonicTime> last_forced_registration_;
   std::chrono::milliseconds next_frame_{0};

@@ -16,6 +16,7 @@
 #include "model/records.hpp"
 #include "players/playback.hpp"
 #include "players/tracks.hpp"
+#include "platform/file_chooser.hpp"
 #include "progress/progress.hpp"
 #include "xtream/details.hpp"
 
@@ -122,6 +123,8 @@ struct PlaylistForm {
   std::optional<std::string> error;
   bool show_password = false;
   SourceKind kind = SourceKind::Link;
+  // The file chooser, while it is open; the editor waits for it.
+  std::shared_ptr<platform::PendingFileChoice> browsing;
 };
 
 // The browse state of one content kind.

@@ -6,6 +6,8 @@
 #include "app/app.hpp"
 #include "catalog/search.hpp"
 #include "display/display.hpp"
+#include "progress/progress.hpp"
+#include "store/library.hpp"
 #include "util/test_report.hpp"
 
 namespace kerno {
@@ -15,6 +17,15 @@ void App::handle_message(AppMsg message) {
 }
 
 void App::on(msg::PlaylistLoaded& message) {
+  if (!store.find_playlist(message.playlist_id)) {
+    // Its playlist was removed while it loaded: a cache written in the
+    // meantime must not outlive it.
+    if (!message.from_cache) {
+      delete_cached_catalog(message.playlist_id);
+      delete_step_sizes(message.playlist_id);
+    }
+    return;
+  }
   if (!is_active(message.playlist_id)) return;
   // Only the latest load of the playlist may change what is shown.
   auto latest = latest_load_of_playlist_.find(message.playlist_id);

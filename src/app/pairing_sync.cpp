@@ -82,6 +82,8 @@ void App::spawn_device_sync(bool register_device) {
 void App::pairing_card_visible() {
   const MonotonicTime now = env_.clock->monotonic();
   if (!last_device_sync || now - *last_device_sync >= kPairingCardSyncInterval) spawn_device_sync(false);
+  // The cadence keeps running while the user does nothing.
+  request_frame_after(std::chrono::duration_cast<std::chrono::milliseconds>(kPairingCardSyncInterval));
 }
 
 void App::import_playlist_from_phone(const PhonePlaylist& sent) {

@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "m3u/m3u.hpp"
+#include "progress/progress.hpp"
 #include "store/bookkeeping.hpp"
 #include "store/library.hpp"
 #include "text/text.hpp"
@@ -62,6 +63,8 @@ Result<Validated> validate(const PlaylistForm& form) {
 
 void App::playlist_editor_result(bool submit, bool cancel, bool asked_to_close) {
   if (!playlist_form) return;
+  // While the file chooser is open the editor waits for its answer.
+  if (playlist_form->browsing) return;
   if (submit) {
     submit_playlist_form();
   } else if (cancel || asked_to_close) {
@@ -79,16 +82,25 @@ bool App::submit_playlist_form() {
   if (name.empty()) name = validated->default_name;
   Source source = std::move(validated->source);
   const std::optional<uint64_t> edit_id = playlist_form->edit_id;
+  const std::string form_server = trimmed(playlist_form->server);
   playlist_form.reset();
 
   if (edit_id) {
     Playlist* playlist = store.find_playlist(*edit_id);
     if (!playlist) {
-      save_library();
-      push_toast("Playlist saved", ToastKind::Success);
-      return true;
+      // Removed while the editor was open (from a phone, say): nothing to save into.
+      push_toast("This playlist no longer exists, so your changes weren't saved.", ToastKind::Error);
+      return false;
     }
     playlist->name = name;
+    // The saved login typed back unchanged is the same source, whatever form
+    // an older version stored its server address in.
+    if (const auto* saved = std::get_if<XtreamSource>(&playlist->source);
+        saved && std::holds_alternative<XtreamSource>(source) && form_server == saved->server &&
+        std::get<XtreamSource>(source).username == saved->username &&
+        std::get<XtreamSource>(source).password == saved->password) {
+      source = playlist->source;
+    }
     const bool source_changed = playlist->source != source;
     if (source_changed) {
       playlist->source = std::move(source);
@@ -132,7 +144,9 @@ void App::delete_playlist(uint64_t id) {
   const bool was_active = is_active(id);
   if (was_active) stop_playback();
 
+  removed_playlists_->add(id);
   remove_playlist(store, id);
+  delete_step_sizes(id);
   // The removal saved already; saving again makes a failure visible.
   save_library();
 

@@ -90,12 +90,22 @@ void load_playlist_job(const LoadJobInput& input) {
   if (result.ok()) {
     if (result->item_count() == 0) {
       result = fail(std::string(kEmptyCatalog));
-    } else {
+    } else if (!input.removed->contains(input.playlist_id)) {
       save_cached_catalog(input.playlist_id, *result, input.cache_generation);
       save_step_sizes(*input.progress, input.playlist_id);
     }
   }
   send_and_wake(input, msg::PlaylistLoaded{std::move(result), input.playlist_id, false, false, input.load_number});
+}
+
+void RemovedPlaylists::add(uint64_t id) {
+  std::lock_guard guard(lock_);
+  ids_.insert(id);
+}
+
+bool RemovedPlaylists::contains(uint64_t id) const {
+  std::lock_guard guard(lock_);
+  return ids_.contains(id);
 }
 
 std::shared_ptr<LoadProgress> App::new_load_progress() const {
@@ -150,7 +160,7 @@ void App::spawn_playlist_load(const Playlist& playlist, bool use_cache, std::sha
   auto input = std::make_shared<LoadJobInput>(LoadJobInput{tx_, playlist.source, playlist.id, use_cache,
                                                             store.settings.auto_refresh, env_.repaint,
                                                             std::move(progress), number, env_.clock,
-                                                            cache_generation()});
+                                                            cache_generation(), removed_playlists_});
   env_.jobs->start(
       JobKind::PlaylistLoad, [input] { load_playlist_job(*input); },
       [input] {

@@ -35,7 +35,10 @@ Section build_section(std::vector<Item> items, const std::vector<std::string>& c
 
 std::string url_host(std::string_view text) {
   if (auto scheme = text.find("://"); scheme != std::string_view::npos) text.remove_prefix(scheme + 3);
-  return std::string(text.substr(0, text.find_first_of("/?")));
+  std::string_view authority = text.substr(0, text.find_first_of("/?#"));
+  // "user:password@" is not part of the host, and a label must never show a password.
+  if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  return std::string(authority);
 }
 
 std::string source_label(const Source& source) {

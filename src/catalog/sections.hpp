@@ -13,7 +13,8 @@ namespace kerno {
 // order, then every other group in the order of its first item.
 Section build_section(std::vector<Item> items, const std::vector<std::string>& categories);
 
-// The host part of an address: after "://" up to the first '/' or '?'.
+// The host part of an address: after "://" up to the first '/', '?' or '#',
+// without any "user:password@" in front.
 std::string url_host(std::string_view text);
 
 // "user @ host" for a login, the host for a link, the path for a file.

@@ -87,8 +87,9 @@ struct DialogStyle {
 
 // A modal window over a dimmed page, with `body` drawn inside. True when the
 // user asked to close it: a click that began and ended outside it, or Escape
-// while it is on top.
-bool modal_dialog(const char* id, const DialogStyle& style, const std::function<void()>& body) {
+// while it is on top. `unsettled` is set while the window still fits itself
+// to its content (its first frames), which need frames of their own.
+bool modal_dialog(const char* id, const DialogStyle& style, const std::function<void()>& body, bool& unsettled) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->Pos);
   ImGui::SetNextWindowSize(viewport->Size);
@@ -120,6 +121,17 @@ bool modal_dialog(const char* id, const DialogStyle& style, const std::function<
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoMove);
   ImGui::SetWindowFocus();
+  // Its size follows the content of the frame before: while it changes, or
+  // the window is new, the next frame shows something else.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  ImGuiStorage* sizes = ImGui::GetStateStorage();
+  const ImGuiID width_key = ImGui::GetID("shown-width");
+  const ImGuiID height_key = ImGui::GetID("shown-height");
+  const bool resized =
+      sizes->GetFloat(width_key, -1.0f) != window->Size.x || sizes->GetFloat(height_key, -1.0f) != window->Size.y;
+  sizes->SetFloat(width_key, window->Size.x);
+  sizes->SetFloat(height_key, window->Size.y);
+  unsettled = unsettled || ImGui::IsWindowAppearing() || resized || window->HiddenFramesCannotSkipItems > 0;
   if (body) body();
   const bool escape = ImGui::IsWindowFocused() && ImGui::IsKeyPressed(ImGuiKey_Escape);
   ImGui::End();
@@ -227,11 +239,12 @@ class AppWindow final : public shell::Application {
   // closing rules are the same for all.
   void dialogs(App& app, ImVec2 size) {
     const LibraryScreens& screens = look_.screens();
+    bool unsettled = false;
     if (app.details_item) {
       const float width = std::clamp(size.x - 240 - 48 - 120, 520.0f, 860.0f);
       const bool asked_to_close = modal_dialog("##details", {26, 18, width}, [&] {
         if (screens.details_dialog) screens.details_dialog(app);
-      });
+      }, unsettled);
       if (asked_to_close) app.details_item.reset();
     }
     if (app.playlist_form) {
@@ -239,30 +252,31 @@ class AppWindow final : public shell::Application {
       bool cancel = false;
       const bool asked_to_close = modal_dialog("##playlist-editor", {26, 18, 480}, [&] {
         if (screens.playlist_editor_dialog) screens.playlist_editor_dialog(app, submit, cancel);
-      });
+      }, unsettled);
       app.playlist_editor_result(submit, cancel, asked_to_close);
     }
     if (app.pending_delete) {
       DeleteChoice choice = DeleteChoice::None;
       const bool asked_to_close = modal_dialog("##delete-playlist", {24, 16, 0}, [&] {
         if (screens.delete_dialog) choice = screens.delete_dialog(app);
-      });
+      }, unsettled);
       app.delete_dialog_result(choice, asked_to_close);
     }
     if (app.confirm_clear_history) {
       ConfirmChoice choice = ConfirmChoice::None;
       const bool asked_to_close = modal_dialog("##clear-history", {24, 16, 0}, [&] {
         if (screens.clear_history_dialog) choice = screens.clear_history_dialog(app);
-      });
+      }, unsettled);
       app.clear_history_dialog_result(choice, asked_to_close);
     }
     if (app.update) {
       UpdateChoice choice = UpdateChoice::None;
       const bool asked_to_close = modal_dialog("##update", {24, 16, 0}, [&] {
         if (screens.update_dialog) choice = screens.update_dialog(app);
-      });
+      }, unsettled);
       app.update_dialog_result(choice, asked_to_close);
     }
+    if (unsettled) app.request_frame_after(std::chrono::milliseconds(16));
   }
 
   void apply_window_requests(App& app, shell::FrameContext& frame) {

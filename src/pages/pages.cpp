@@ -6,6 +6,11 @@ void install_library_pages(LibraryScreens& screens, PageContext context) {
   // One line per page file, in the order the shell draws them.
   install_settings_page(screens, context);
   install_update_window(screens, context);
+  install_playlist_switcher(screens, context);
+  install_welcome_page(screens, context);
+  install_no_catalog_page(screens, context);
+  install_playlists_page(screens, context);
+  install_playlist_editor(screens, context);
 }
 
 }  // namespace kerno

@@ -22,5 +22,11 @@ void install_library_pages(LibraryScreens& screens, PageContext context);
 void install_settings_page(LibraryScreens& screens, PageContext context);
 // The update window's content.
 void install_update_window(LibraryScreens& screens, PageContext context);
+// One per page file.
+void install_playlist_editor(LibraryScreens& screens, PageContext context);
+void install_playlists_page(LibraryScreens& screens, PageContext context);
+void install_playlist_switcher(LibraryScreens& screens, PageContext context);
+void install_welcome_page(LibraryScreens& screens, PageContext context);
+void install_no_catalog_page(LibraryScreens& screens, PageContext context);
 
 }  // namespace kerno

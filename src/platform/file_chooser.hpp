@@ -4,6 +4,9 @@
 // answers: call it off the interface thread.
 
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,5 +30,32 @@ std::vector<std::string> kdialog_command(const FileChoice& choice);
 
 // What a chooser printed, made a path: the first line, when it is absolute.
 std::optional<std::filesystem::path> chosen_path(const std::string& output);
+
+enum class ChooserOutcome { Chosen, Cancelled, Unavailable };
+
+struct ChooserAnswer {
+  ChooserOutcome outcome = ChooserOutcome::Unavailable;
+  std::filesystem::path path;  // Chosen only
+};
+
+// Whether a chooser (zenity or kdialog) is on PATH.
+bool file_chooser_available();
+
+// A chooser running on its own thread; the interface polls it each frame.
+class PendingFileChoice {
+ public:
+  // The answer once the dialog closed (taken once), none while it is open.
+  std::optional<ChooserAnswer> take();
+  void finish(ChooserAnswer answer);
+
+ private:
+  std::mutex lock_;
+  std::optional<ChooserAnswer> answer_;
+};
+
+// Starts `choose_file` on a new thread; `on_done` runs on that thread after
+// the answer is stored (a repaint request). A thread that cannot start gives
+// Unavailable at once.
+std::shared_ptr<PendingFileChoice> start_file_choice(FileChoice choice, std::function<void()> on_done);
 
 }  // namespace kerno::platform

@@ -2,6 +2,8 @@
 
 #include "platform/process.hpp"
 
+#include <thread>
+
 namespace kerno::platform {
 
 namespace {
@@ -65,6 +67,47 @@ std::optional<std::filesystem::path> choose_file(const FileChoice& choice) {
     return chosen_path(ran->output);
   }
   return std::nullopt;
+}
+
+bool file_chooser_available() {
+  return !find_on_path("zenity").empty() || !find_on_path("kdialog").empty();
+}
+
+std::optional<ChooserAnswer> PendingFileChoice::take() {
+  std::lock_guard guard(lock_);
+  std::optional<ChooserAnswer> answer = std::move(answer_);
+  answer_.reset();
+  return answer;
+}
+
+void PendingFileChoice::finish(ChooserAnswer answer) {
+  std::lock_guard guard(lock_);
+  answer_ = std::move(answer);
+}
+
+std::shared_ptr<PendingFileChoice> start_file_choice(FileChoice choice, std::function<void()> on_done) {
+  auto pending = std::make_shared<PendingFileChoice>();
+  try {
+    std::thread([pending, choice = std::move(choice), on_done = std::move(on_done)] {
+      ChooserAnswer answer;
+      try {
+        if (file_chooser_available()) {
+          std::optional<std::filesystem::path> path = choose_file(choice);
+          answer = path ? ChooserAnswer{ChooserOutcome::Chosen, *path} : ChooserAnswer{ChooserOutcome::Cancelled, {}};
+        }
+      } catch (...) {
+        answer = ChooserAnswer{};
+      }
+      pending->finish(std::move(answer));
+      try {
+        if (on_done) on_done();
+      } catch (...) {
+      }
+    }).detach();
+  } catch (...) {
+    pending->finish(ChooserAnswer{});
+  }
+  return pending;
 }
 
 }  // namespace kerno::platform

@@ -158,4 +158,9 @@ void save_step_sizes(const LoadProgress& progress, uint64_t playlist_id) {
   (void)platform::write_file_durably(path, text);
 }
 
+void delete_step_sizes(uint64_t playlist_id) {
+  std::error_code ignored;
+  std::filesystem::remove(step_sizes_path(playlist_id), ignored);
+}
+
 }  // namespace kerno

@@ -64,6 +64,8 @@ float steps_fraction(const std::vector<LoadStep>& steps);
 std::filesystem::path step_sizes_path(uint64_t playlist_id);
 void load_step_sizes(LoadProgress& progress, uint64_t playlist_id);
 void save_step_sizes(const LoadProgress& progress, uint64_t playlist_id);
+// Removes the sizes file of a playlist; errors are ignored.
+void delete_step_sizes(uint64_t playlist_id);
 
 // The numbers of a sizes file; pieces that are not numbers are skipped. None
 // when the text is not UTF-8.

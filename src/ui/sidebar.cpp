@@ -7,6 +7,7 @@
 
 #include <imgui_internal.h>
 
+#include "app/playlist_texts.hpp"
 #include "display/display.hpp"
 #include "players/external_players.hpp"
 #include "store/bookkeeping.hpp"
@@ -20,12 +21,6 @@ namespace kerno {
 namespace {
 
 constexpr const char* kSwitcherPopup = "playlist-switcher";
-
-std::string_view source_kind_name(const Source& source) {
-  if (std::holds_alternative<XtreamSource>(source)) return "Xtream Codes";
-  if (std::holds_alternative<M3uUrlSource>(source)) return "M3U link";
-  return "M3U file";
-}
 
 void brand_title() {
   ImGui::BeginGroup();
@@ -68,6 +63,7 @@ void selector_card(App& app, const LibraryScreens& screens, SidebarIntents& inte
     if (const Playlist* found = app.store.find_playlist(*app.store.active)) active = *found;
   const bool open = ImGui::IsPopupOpen(kSwitcherPopup);
   Interaction card = clickable_area("playlist-card", ImVec2(ImGui::GetContentRegionAvail().x, 58.0f));
+  mark_item("playlist-selector");
   if (card.visible) {
     ImDrawList* painter = ImGui::GetWindowDrawList();
     painter->AddRectFilled(card.min, card.max, card.hovered || open ? palette::SURFACE_RAISED : palette::SURFACE,

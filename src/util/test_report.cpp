@@ -17,6 +17,7 @@ struct Report {
   std::FILE* file = nullptr;
   unsigned long long frames = 0;
   std::string screen;
+  std::string dialog = "none";
   std::map<std::string, std::array<int, 4>, std::less<>> rects;
 };
 
@@ -66,6 +67,15 @@ void screen(std::string_view name) {
   write_line(r, "screen " + one_line(name));
 }
 
+void dialog(std::string_view name) {
+  Report& r = report();
+  if (!r.file) return;
+  std::lock_guard lock(r.mutex);
+  if (r.dialog == name) return;
+  r.dialog = name;
+  write_line(r, "dialog " + one_line(name));
+}
+
 void notice(std::string_view kind, std::string_view text) {
   Report& r = report();
   if (!r.file) return;
@@ -105,6 +115,7 @@ namespace kerno::test_report {
 bool active() { return false; }
 void frame(double, double) {}
 void screen(std::string_view) {}
+void dialog(std::string_view) {}
 void notice(std::string_view, std::string_view) {}
 void event(std::string_view) {}
 void rect(std::string_view, float, float, float, float) {}

@@ -7,6 +7,7 @@
 // One line per record, flushed at once, fields separated by a space:
 //   frame <number> cpu_ms <thread CPU time> wall_ms <wall time>
 //   screen <name>              (written when the name changes)
+//   dialog <name>              (the open dialog, "none"; written when it changes)
 //   notice <kind> <text>
 //   event <text>
 //   rect <name> <x0> <y0> <x1> <y1>   (window pixels; written when it changes)
@@ -18,6 +19,7 @@ namespace kerno::test_report {
 bool active();
 void frame(double cpu_ms, double wall_ms);
 void screen(std::string_view name);
+void dialog(std::string_view name);
 void notice(std::string_view kind, std::string_view text);
 void event(std::string_view text);
 // Where the item a test clicks by name was drawn (see widgets/test_marks.hpp).

@@ -1,17 +1,29 @@
 #include "widgets/test_marks.hpp"
 
-#include <imgui.h>
+#include <utility>
 
 #include "util/test_report.hpp"
 
 namespace kerno {
+namespace {
+
+MarkObserver& observer() {
+  static MarkObserver instance;
+  return instance;
+}
+
+}  // namespace
+
+void set_mark_observer(MarkObserver watcher) { observer() = std::move(watcher); }
 
 void mark_item(std::string_view name) {
-  if (!test_report::active()) return;
+  const bool reporting = test_report::active();
+  if (!reporting && !observer()) return;
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();
   const ImVec2 origin = ImGui::GetMainViewport()->Pos;
-  test_report::rect(name, min.x - origin.x, min.y - origin.y, max.x - origin.x, max.y - origin.y);
+  if (observer()) observer()(name, ImVec2(min.x - origin.x, min.y - origin.y), ImVec2(max.x - origin.x, max.y - origin.y));
+  if (reporting) test_report::rect(name, min.x - origin.x, min.y - origin.y, max.x - origin.x, max.y - origin.y);
 }
 
 }  // namespace kerno

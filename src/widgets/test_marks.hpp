@@ -4,10 +4,18 @@
 // only when it moved); elsewhere it does nothing. Names have no spaces
 // ("live-tv", "channel-3", "play-button").
 
+#include <functional>
 #include <string_view>
+
+#include <imgui.h>
 
 namespace kerno {
 
 void mark_item(std::string_view name);
+
+// Headless frame tests watch the marks in-process: the observer sees every
+// mark with the item's rectangle (window pixels). Empty: none.
+using MarkObserver = std::function<void(std::string_view name, ImVec2 min, ImVec2 max)>;
+void set_mark_observer(MarkObserver observer);
 
 }  // namespace kerno

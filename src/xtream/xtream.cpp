@@ -89,9 +89,18 @@ XtreamClient xtream_client_new(std::string_view server, std::string_view usernam
 std::string normalize_server_url(std::string_view text) {
   std::string url(trim_unicode(text));
   if (url.find("://") == std::string::npos) url = "http://" + url;
-  remove_suffix(url, "/player_api.php");
-  remove_suffix(url, "/get.php");
-  while (!url.empty() && url.back() == '/') url.pop_back();
+  // Repeated until nothing changes, so a normalised address normalises to
+  // itself: an edit that keeps the server is never taken for a new source.
+  // The scheme's "//" is never eaten.
+  const size_t host_start = url.find("://") + 3;
+  for (bool changed = true; changed;) {
+    const size_t before = url.size();
+    while (url.size() > host_start && url.back() == '/') url.pop_back();
+    url = std::string(trim_unicode(url));
+    remove_suffix(url, "/player_api.php");
+    remove_suffix(url, "/get.php");
+    changed = url.size() != before;
+  }
   return url;
 }
 

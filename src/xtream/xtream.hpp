@@ -30,8 +30,9 @@ using CategoryMap = std::unordered_map<std::string, std::string>;
 
 XtreamClient xtream_client_new(std::string_view server, std::string_view username, std::string_view password);
 
-// Trims, puts "http://" in front when there is no "://", drops one trailing
-// "/player_api.php", then one trailing "/get.php", then every trailing "/".
+// Trims, puts "http://" in front when there is no "://", then drops trailing
+// "/", white space, "/player_api.php" and "/get.php" until none is left.
+// Normalising the result again changes nothing.
 std::string normalize_server_url(std::string_view text);
 
 // "{server}/player_api.php?username={}&password={}" (both escaped), then

@@ -166,10 +166,13 @@ void FakeProvider::handle(const SeenRequest& seen, void* response) {
       std::string body = read_file(folder / name, found);
       if (found) {
         answer = json_answer(std::move(body));
-        // "NAME.pace" beside the file holds "CHUNK_BYTES PAUSE_MS": the file
-        // then goes out slowly, for tests that watch a download's progress.
+        // "NAME.pace" beside the file, or "_pace" in the folder for every
+        // answer, holds "CHUNK_BYTES PAUSE_MS": the answer then goes out in
+        // paused pieces, for tests that watch a download or a load's progress.
         bool paced = false;
-        std::istringstream pace(read_file(folder / (name + ".pace"), paced));
+        std::string pace_text = read_file(folder / (name + ".pace"), paced);
+        if (!paced) pace_text = read_file(folder / "_pace", paced);
+        std::istringstream pace(pace_text);
         size_t chunk = 0;
         long pause_ms = 0;
         if (paced && pace >> chunk >> pause_ms && chunk > 0) {

@@ -72,7 +72,9 @@ class FakeProvider {
   // Without an answer set, "player_api.php?action=A" serves "A.json" (login:
   // "player_api.json"; with an id parameter, "A_ID.json" first) and any other
   // path the file of that name, from this folder. A file "NAME.pace" beside
-  // one holding "CHUNK_BYTES PAUSE_MS" makes it go out in paused pieces.
+  // one, or "_pace" in the folder for every answer, holding
+  // "CHUNK_BYTES PAUSE_MS" makes it go out in paused pieces. Files are read
+  // afresh for every request.
   void serve_directory(std::filesystem::path folder);
 
   std::vector<SeenRequest> requests() const;

@@ -1,0 +1,46 @@
+#include "pages/help_links.hpp"
+
+#include <imgui.h>
+
+#include "catalog/sections.hpp"
+#include "cloud/vendor.hpp"
+#include "pages/page_parts.hpp"
+#include "theme/theme.hpp"
+#include "widgets/basics.hpp"
+#include "widgets/test_marks.hpp"
+
+namespace kerno {
+namespace {
+
+// Keeps the next link on the row when it fits, else starts a new row.
+void next_in_row(std::string_view text, bool first) {
+  if (first) return;
+  ImGui::SameLine(0.0f, 10.0f);
+  if (ImGui::GetContentRegionAvail().x < text_size(text, kBodySize).x) ImGui::NewLine();
+}
+
+}  // namespace
+
+std::string contact_email() { return "support@" + url_host(vendor_base_url()); }
+
+void help_links() {
+  const std::string site(vendor_base_url());
+  const std::string email = contact_email();
+  std::string_view shown_site = site;
+  if (shown_site.starts_with("https://")) shown_site.remove_prefix(8);
+
+  const std::string mail_text = "\xE2\x9C\x89  " + email;
+  next_in_row(mail_text, true);
+  if (hyperlink(mail_text)) open_program_link("mailto:" + email);
+  mark_item("help-mail");
+  const std::string site_text = "\xF0\x9F\x8C\x90  " + std::string(shown_site);
+  next_in_row(site_text, false);
+  if (hyperlink(site_text)) open_program_link(site);
+  mark_item("help-site");
+  const std::string guide_text = "\xF0\x9F\x93\x96  Setup guide";
+  next_in_row(guide_text, false);
+  if (hyperlink(guide_text)) open_program_link(site + "/download");
+  mark_item("help-guide");
+}
+
+}  // namespace kerno

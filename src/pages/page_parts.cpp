@@ -1,0 +1,188 @@
+#include "pages/page_parts.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <imgui_internal.h>
+
+#include "players/external_players.hpp"
+#include "platform/process.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "widgets/basics.hpp"
+
+namespace kerno {
+namespace {
+
+int grow_string(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* text = static_cast<std::string*>(data->UserData);
+    text->resize(static_cast<size_t>(data->BufTextLen));
+    data->Buf = text->data();
+  }
+  return 0;
+}
+
+constexpr ImU32 kLinkColour = palette::rgb(154, 144, 255);
+
+}  // namespace
+
+bool text_field(const char* id, std::string& text, std::string_view hint, float width, bool masked) {
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10.0f, 8.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 8.0f);
+  ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::TEXT_DIM);
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, palette::FIELD);
+  push_font(FontFace::Regular, kBodySize);
+  ImGui::SetNextItemWidth(width > 0.0f ? width : -FLT_MIN);
+  const std::string hint_text(hint);
+  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize;
+  if (masked) flags |= ImGuiInputTextFlags_Password;
+  const bool changed =
+      ImGui::InputTextWithHint(id, hint_text.c_str(), text.data(), text.capacity() + 1, flags, grow_string, &text);
+  pop_font();
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(2);
+  return changed;
+}
+
+bool hyperlink(std::string_view text) {
+  const ImVec2 size = text_size(text, kBodySize);
+  Interaction area = clickable_area(text, size);
+  if (area.visible) {
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    paint_text(painter, area.min, Anchor::LeftTop, text, kBodySize, kLinkColour);
+    if (area.hovered)
+      painter->AddLine(ImVec2(area.min.x, area.max.y - 1.0f), ImVec2(area.max.x, area.max.y - 1.0f), kLinkColour,
+                       1.0f);
+  }
+  return area.clicked;
+}
+
+void open_program_link(const std::string& target) {
+  // Failures to open a help page are not worth a word.
+  if (target.starts_with("mailto:")) {
+    (void)platform::spawn_detached("xdg-open", {target});
+  } else {
+    (void)open_with_default_app(target);
+  }
+}
+
+void centred_label(std::string_view text, float size, ImU32 colour, FontFace face, bool wrap) {
+  const float available = ImGui::GetContentRegionAvail().x;
+  if (!wrap) {
+    centre_next(text_size(text, size, face).x);
+    label(text, size, colour, face);
+    return;
+  }
+  // Wrapped: each row centred on its own.
+  const TextBlock block = text_label(text, size, colour, available, TextBlock::kMaxRows, face);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(available, block.extent.y));
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const float row_height = block.row_count > 0 ? block.extent.y / static_cast<float>(block.row_count) : 0.0f;
+  for (int i = 0; i < block.row_count; ++i) {
+    const TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
+    std::string piece(row.begin, row.end);
+    if (row.ellipsis) piece += "\xE2\x80\xA6";
+    const float width = text_size(piece, size, face).x;
+    paint_text(painter, ImVec2(at.x + std::max(0.0f, (available - width) * 0.5f), at.y + row_height * static_cast<float>(i)),
+               Anchor::LeftTop, piece, size, colour, face);
+  }
+}
+
+void centre_next(float width) {
+  const float available = ImGui::GetContentRegionAvail().x;
+  if (available > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::round((available - width) * 0.5f));
+}
+
+namespace {
+
+// What begin_framed_card and begin_centred_column change, to put back.
+struct OpenRegion {
+  ImVec2 start;
+  float width = 0.0f;
+  float saved_content_max = 0.0f;
+  float saved_work_max = 0.0f;
+  CardLook look{};
+};
+ImVector<OpenRegion>& open_regions() {
+  static ImVector<OpenRegion> regions;
+  return regions;
+}
+
+// Narrows the window's content region to [left, right] for what follows.
+OpenRegion narrow(float left, float width) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  OpenRegion region;
+  region.start = ImGui::GetCursorScreenPos();
+  region.width = width;
+  region.saved_content_max = window->ContentRegionRect.Max.x;
+  region.saved_work_max = window->WorkRect.Max.x;
+  window->ContentRegionRect.Max.x = left + width;
+  window->WorkRect.Max.x = left + width;
+  return region;
+}
+
+void widen(const OpenRegion& region) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->ContentRegionRect.Max.x = region.saved_content_max;
+  window->WorkRect.Max.x = region.saved_work_max;
+}
+
+}  // namespace
+
+void begin_framed_card(const CardLook& look) {
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float available = ImGui::GetContentRegionAvail().x;
+  const float width = look.width > 0.0f ? std::min(look.width, available) : available;
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  painter->ChannelsSplit(2);
+  painter->ChannelsSetCurrent(1);
+  OpenRegion region = narrow(start.x + look.margin, width - 2.0f * look.margin);
+  region.start = start;
+  region.width = width;
+  region.look = look;
+  open_regions().push_back(region);
+  ImGui::SetCursorScreenPos(ImVec2(start.x + look.margin, start.y + look.margin));
+  ImGui::BeginGroup();
+}
+
+void end_framed_card() {
+  ImGui::EndGroup();
+  const float bottom = ImGui::GetItemRectMax().y;
+  const OpenRegion region = open_regions().back();
+  open_regions().pop_back();
+  widen(region);
+  const CardLook& look = region.look;
+  const ImVec2 min = region.start;
+  const ImVec2 max(min.x + region.width, bottom + look.margin);
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  painter->ChannelsSetCurrent(0);
+  painter->AddRectFilled(min, max, look.fill, look.rounding);
+  if (look.border)
+    painter->AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f), look.border,
+                     look.rounding, 0, look.border_size);
+  painter->ChannelsMerge();
+  ImGui::SetCursorScreenPos(min);
+  ImGui::Dummy(ImVec2(max.x - min.x, max.y - min.y));
+}
+
+void begin_centred_column(float width) {
+  const float available = ImGui::GetContentRegionAvail().x;
+  const float shown = std::min(width, available);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float left = at.x + std::round(std::max(0.0f, (available - shown) * 0.5f));
+  OpenRegion region = narrow(left, shown);
+  open_regions().push_back(region);
+  ImGui::SetCursorScreenPos(ImVec2(left, at.y));
+  ImGui::BeginGroup();
+}
+
+void end_centred_column() {
+  ImGui::EndGroup();
+  const OpenRegion region = open_regions().back();
+  open_regions().pop_back();
+  widen(region);
+}
+
+}  // namespace kerno

@@ -1,0 +1,59 @@
+#pragma once
+// Small pieces the playlist pages share: text fields on std::string, links,
+// centred labels and framed cards.
+
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "theme/fonts.hpp"
+
+namespace kerno {
+
+// A single-line field editing `text` in place with the hint in the muted
+// tone; `width` 0 fills the row. `id` is a program text ("##url").
+bool text_field(const char* id, std::string& text, std::string_view hint, float width, bool masked = false);
+
+// A hyperlink: link colour, pointing hand, underline while hovered. True when clicked.
+bool hyperlink(std::string_view text);
+// Opens a web address or a "mailto:" address of the program with the system's opener.
+void open_program_link(const std::string& target);
+
+// A label centred in the available width (wrapped at it when `wrap`).
+void centred_label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular,
+                   bool wrap = false);
+// Moves the cursor right so an item `width` wide is centred in the row.
+void centre_next(float width);
+
+// A frame with fill, border, corner radius and margin around what is drawn
+// between begin and end, `width` wide (0: the available width). It is laid
+// out in the frame it is drawn in (no child window that sizes itself a frame
+// late); the frame is painted behind the content once its height is known.
+// Frames do not nest.
+struct CardLook {
+  ImU32 fill;
+  ImU32 border;  // 0: none
+  float rounding;
+  float margin;
+  float border_size = 1.0f;
+  float width = 0.0f;
+};
+void begin_framed_card(const CardLook& look);
+void end_framed_card();
+template <class Draw>
+void framed_card(const CardLook& look, Draw&& draw);
+
+// A column at most `width` wide, centred in the available width: what is
+// drawn between begin and end sees that width as the available width.
+void begin_centred_column(float width);
+void end_centred_column();
+
+template <class Draw>
+void framed_card(const CardLook& look, Draw&& draw) {
+  begin_framed_card(look);
+  draw();
+  end_framed_card();
+}
+
+}  // namespace kerno

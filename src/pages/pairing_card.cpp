@@ -1,0 +1,99 @@
+#include "pages/pairing_card.hpp"
+
+#include <imgui.h>
+
+#include "app/playlist_texts.hpp"
+#include "pages/page_parts.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "widgets/basics.hpp"
+#include "widgets/cards.hpp"
+#include "widgets/painting.hpp"
+#include "widgets/test_marks.hpp"
+
+namespace kerno {
+namespace {
+
+constexpr float kQrSide = 150.0f;
+
+// Stands still: with no network the card may wait for minutes, and a
+// turning indicator would keep the window drawing the whole time.
+void waiting_box(ImVec2 at) {
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  painter->AddRectFilled(at, ImVec2(at.x + kQrSide, at.y + kQrSide), palette::SURFACE_RAISED, 10.0f);
+  const ImVec2 centre(at.x + kQrSide * 0.5f, at.y + kQrSide * 0.5f);
+  painter->PathArcTo(centre, 9.5f, 0.0f, 4.2f, 24);
+  painter->PathStroke(palette::ACCENT_SOFT, 0, 2.0f);
+}
+
+void pairing_qr_square(App& app, const std::optional<Device>& device) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(kQrSide, kQrSide));
+  mark_item("pairing-qr");
+  const QrMatrix* matrix = device ? pairing_qr_for(app, *device) : nullptr;
+  if (matrix) {
+    paint_qr_code(ImGui::GetWindowDrawList(), at, ImVec2(at.x + kQrSide, at.y + kQrSide), matrix->size,
+                  matrix->modules);
+  } else {
+    waiting_box(at);
+  }
+}
+
+void pairing_code_boxes(App& app, const Device& device) {
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(12.0f, ImGui::GetStyle().ItemSpacing.y));
+  ImGui::PushID("code");
+  const bool code_clicked = copyable_code("TV CODE", format_device_code(device.code));
+  mark_item("pairing-code");
+  ImGui::PopID();
+  ImGui::SameLine();
+  ImGui::PushID("pin");
+  const bool pin_clicked = copyable_code("PIN", device.pin);
+  mark_item("pairing-pin");
+  ImGui::PopID();
+  ImGui::PopStyleVar();
+  if (code_clicked) {
+    ImGui::SetClipboardText(device.code.c_str());
+    app.push_toast("Code copied", ToastKind::Info);
+  }
+  if (pin_clicked) {
+    ImGui::SetClipboardText(device.pin.c_str());
+    app.push_toast("PIN copied", ToastKind::Info);
+  }
+}
+
+void pairing_text(App& app, const std::optional<Device>& device, const std::string& shown) {
+  ImGui::BeginGroup();
+  label("Send a playlist from your phone", 17.0f, palette::TEXT, bold_family());
+  gap(2.0f);
+  if (device) {
+    label("Scan the code with your phone, or go to " + shown + " and enter:", kBodySize, palette::TEXT_MUTED,
+          FontFace::Regular, true);
+    gap(8.0f);
+    pairing_code_boxes(app, *device);
+    gap(6.0f);
+    label("The playlist appears here by itself a few seconds after you send it. This code is permanent for this "
+          "computer.",
+          12.5f, palette::TEXT_DIM, FontFace::Regular, true);
+  } else {
+    label("Getting this computer's code from " + shown + "\xE2\x80\xA6", kBodySize, palette::TEXT_MUTED,
+          FontFace::Regular, true);
+    label("This needs an internet connection. You can still paste your link above.", 12.5f, palette::TEXT_DIM,
+          FontFace::Regular, true);
+  }
+  ImGui::EndGroup();
+}
+
+}  // namespace
+
+void pairing_card(App& app) {
+  app.pairing_card_visible();
+  const std::optional<Device> device = app.store.device;
+  const std::string shown = pairing_page_text(app.env().service_base);
+  framed_card(CardLook{palette::SURFACE, palette::BORDER, 14.0f, 20.0f}, [&] {
+    pairing_qr_square(app, device);
+    ImGui::SameLine(0.0f, 18.0f);
+    pairing_text(app, device, shown);
+  });
+}
+
+}  // namespace kerno

@@ -1,0 +1,198 @@
+// The playlist editor's body: the source tabs, the fields of the chosen
+// source, the name, the error box and the buttons. The App validates and
+// saves what it hands back.
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/playlist_texts.hpp"
+#include "m3u/m3u.hpp"
+#include "pages/page_parts.hpp"
+#include "pages/pages.hpp"
+#include "platform/file_chooser.hpp"
+#include "text/utf8.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "widgets/basics.hpp"
+#include "widgets/test_marks.hpp"
+
+namespace kerno {
+namespace {
+
+constexpr float kBodyWidth = 480.0f;
+constexpr ImU32 kErrorFill = palette::rgb(56, 24, 30);
+constexpr ImU32 kErrorText = palette::rgb(255, 170, 176);
+
+float button_width(std::string_view text, FontFace face) {
+  return std::max(text_size(text, kButtonSize, face).x + ImGui::GetStyle().FramePadding.x * 2.0f, 0.0f);
+}
+
+void source_kind_tabs(PlaylistForm& form) {
+  begin_framed_card(CardLook{palette::FIELD, 0, 10.0f, 4.0f});
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, 4.0f));
+  const float width = std::floor((ImGui::GetContentRegionAvail().x - 8.0f) / 3.0f);
+  struct Tab {
+    const char* text;
+    const char* mark;
+    SourceKind kind;
+  };
+  static constexpr Tab kTabs[] = {{"Your link", "editor-tab-Link", SourceKind::Link},
+                                  {"Login", "editor-tab-Login", SourceKind::Login},
+                                  {"File", "editor-tab-File", SourceKind::File}};
+  bool first = true;
+  for (const Tab& tab : kTabs) {
+    if (!first) ImGui::SameLine();
+    first = false;
+    Interaction area = clickable_area(tab.text, ImVec2(width, 32.0f));
+    mark_item(tab.mark);
+    const bool selected = form.kind == tab.kind;
+    if (area.visible) {
+      ImDrawList* painter = ImGui::GetWindowDrawList();
+      if (selected)
+        painter->AddRectFilled(area.min, area.max, palette::ACCENT, 7.0f);
+      else if (area.hovered)
+        painter->AddRectFilled(area.min, area.max, palette::SURFACE_RAISED, 7.0f);
+      paint_text(painter, area.centre(), Anchor::CentreCentre, tab.text, kBodySize,
+                 selected ? palette::WHITE : palette::TEXT_MUTED, selected ? FontFace::SemiBold : FontFace::Regular);
+    }
+    if (area.clicked) {
+      form.kind = tab.kind;
+      form.error.reset();
+    }
+  }
+  ImGui::PopStyleVar();
+  end_framed_card();
+}
+
+// A field with an eye button that shows or hides what it holds.
+void secret_field(const char* id, const char* mark, std::string& text, std::string_view hint, bool masked_when_hidden,
+                  bool& show) {
+  const float width = ImGui::GetContentRegionAvail().x - 44.0f;
+  text_field(id, text, hint, width, masked_when_hidden && !show);
+  mark_item(mark);
+  ImGui::SameLine(0.0f, 12.0f);
+  if (icon_button("\xF0\x9F\x91\x81", show ? "Hide password" : "Show password").clicked) show = !show;
+  mark_item("editor-eye");
+}
+
+void link_fields(PlaylistForm& form) {
+  form_label("Playlist link");
+  // A saved link that carries a password stays masked until asked for.
+  const bool secret = form.edit_id && shows_secret(form.url);
+  const char* hint = "http://server:port/get.php?username=\xE2\x80\xA6&password=\xE2\x80\xA6";
+  if (secret) {
+    secret_field("##url", "editor-url", form.url, hint, true, form.show_password);
+  } else {
+    text_field("##url", form.url, hint, 0.0f);
+    mark_item("editor-url");
+  }
+  if (parse_xtream_link(form.url)) {
+    gap(4.0f);
+    label("\xE2\x9C\x94  Link recognized: you'll get live TV, movies, series and the TV guide.", 13.0f,
+          palette::SUCCESS, FontFace::Regular, true);
+  }
+}
+
+void login_fields(PlaylistForm& form) {
+  form_label("Server address");
+  text_field("##server", form.server, "http://server-address:port", 0.0f);
+  mark_item("editor-server");
+  gap(6.0f);
+  form_label("Username");
+  text_field("##username", form.username, "Your username", 0.0f);
+  mark_item("editor-username");
+  gap(6.0f);
+  form_label("Password");
+  secret_field("##password", "editor-password", form.password, "Your password", true, form.show_password);
+}
+
+void playlist_file_row(App& app, PlaylistForm& form) {
+  form_label("Playlist file");
+  text_field("##path", form.path, "/home/you/playlist.m3u", ImGui::GetContentRegionAvail().x - 96.0f);
+  mark_item("editor-path");
+  ImGui::SameLine(0.0f, 8.0f);
+  if (ImGui::Button("Browse\xE2\x80\xA6", ImVec2(88.0f, 34.0f))) {
+    form.browsing = platform::start_file_choice(
+        platform::FileChoice{.title = "Choose a playlist file", .filter_name = "Playlists", .extensions = {"m3u", "m3u8", "txt"}},
+        app.env().repaint);
+  }
+  mark_item("editor-browse");
+}
+
+// The chooser's answer, once it came.
+void take_file_choice(App& app, PlaylistForm& form) {
+  if (!form.browsing) return;
+  std::optional<platform::ChooserAnswer> answer = form.browsing->take();
+  if (!answer) {
+    // Its thread asks for a frame when it answers; until then the editor waits.
+    app.request_frame_after(std::chrono::milliseconds(500));
+    return;
+  }
+  form.browsing.reset();
+  if (answer->outcome == platform::ChooserOutcome::Chosen) {
+    form.path = decode_utf8_lossy(answer->path.string());
+  } else if (answer->outcome == platform::ChooserOutcome::Unavailable) {
+    app.push_toast("No file chooser is installed. Type the playlist file's path instead.", ToastKind::Info);
+  }
+}
+
+void editor_error_line(const std::string& error) {
+  gap(10.0f);
+  framed_card(CardLook{kErrorFill, 0, 8.0f, 10.0f},
+              [&] { label("\xE2\x9A\xA0  " + error, kBodySize, kErrorText, FontFace::Regular, true); });
+}
+
+void editor_buttons(const PlaylistForm& form, bool& submit, bool& cancel) {
+  const char* primary = form.edit_id ? "Save changes" : "Start watching";
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float total = button_width(primary, FontFace::SemiBold) + spacing + button_width("Cancel", FontFace::Regular);
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - total));
+  if (secondary_button("Cancel").clicked) cancel = true;
+  mark_item("editor-cancel");
+  ImGui::SameLine();
+  if (primary_button(primary).clicked) submit = true;
+  mark_item("editor-submit");
+}
+
+void playlist_editor_body(App& app, bool& submit, bool& cancel) {
+  if (!app.playlist_form) return;
+  PlaylistForm& form = *app.playlist_form;
+  take_file_choice(app, form);
+  const bool waiting_for_chooser = form.browsing != nullptr;
+
+  ImGui::Dummy(ImVec2(kBodyWidth, 0.0f));
+  if (waiting_for_chooser) ImGui::BeginDisabled();
+  label(editor_title(form), 22.0f, palette::TEXT, bold_family());
+  label("Use the playlist link or Xtream login from your provider.", kBodySize, palette::TEXT_MUTED);
+  gap(14.0f);
+  source_kind_tabs(form);
+  gap(14.0f);
+  switch (form.kind) {
+    case SourceKind::Link: link_fields(form); break;
+    case SourceKind::Login: login_fields(form); break;
+    case SourceKind::File: playlist_file_row(app, form); break;
+  }
+  gap(6.0f);
+  form_label("Name (optional)");
+  text_field("##name", form.name, "Kerno", 0.0f);
+  mark_item("editor-name");
+  if (form.error) editor_error_line(*form.error);
+  gap(18.0f);
+  editor_buttons(form, submit, cancel);
+  if (waiting_for_chooser) {
+    ImGui::EndDisabled();
+    submit = cancel = false;
+    return;
+  }
+  if (ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false)) submit = true;
+}
+
+}  // namespace
+
+void install_playlist_editor(LibraryScreens& screens, PageContext) {
+  screens.playlist_editor_dialog = [](App& app, bool& submit, bool& cancel) {
+    playlist_editor_body(app, submit, cancel);
+  };
+}
+
+}  // namespace kerno

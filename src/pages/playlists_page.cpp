@@ -1,0 +1,212 @@
+// The Playlists page: the header with "Add playlist", one card per saved
+// playlist, and the body of the delete confirmation.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/playlist_texts.hpp"
+#include "pages/page_parts.hpp"
+#include "pages/pages.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "widgets/basics.hpp"
+#include "widgets/test_marks.hpp"
+
+namespace kerno {
+namespace {
+
+constexpr ImU32 kBadgeFill = palette::rgb(18, 44, 36);
+constexpr ImU32 kDeleteFill = palette::rgb(255, 90, 103);
+
+// What a card asked for; applied once the list is drawn.
+struct CardIntent {
+  enum class Kind { None, Delete, Edit, Refresh, Use } kind = Kind::None;
+  uint64_t id = 0;
+};
+
+void playlists_header(App& app) {
+  const float row_top = ImGui::GetCursorPosY();
+  const char* button_text = "\xE2\x9E\x95  Add playlist";
+  const float button_width = text_size(button_text, kButtonSize, FontFace::SemiBold).x +
+                             ImGui::GetStyle().FramePadding.x * 2.0f;
+  ImGui::SetCursorPosY(row_top + (36.0f - text_size("Y", kBodySize).y) * 0.5f);
+  label("Your TV services. The active playlist is what you browse.", kBodySize, palette::TEXT_MUTED);
+  ImGui::SameLine();
+  ImGui::SetCursorPos(ImVec2(std::max(ImGui::GetCursorPosX(), ImGui::GetCursorPosX() +
+                                                                   ImGui::GetContentRegionAvail().x - button_width),
+                             row_top));
+  if (primary_button(button_text).clicked) app.playlist_form = new_form_on(SourceKind::Link);
+  mark_item("playlists-add");
+}
+
+float plain_button_width(std::string_view text) {
+  return text_size(text, kButtonSize).x + ImGui::GetStyle().FramePadding.x * 2.0f;
+}
+
+void playlist_card_info(const Playlist& playlist, bool is_active, const Catalog* catalog, int64_t now, float width) {
+  ImGui::BeginGroup();
+  const TextBlock name = text_label(playlist.name, 16.0f, palette::TEXT, std::max(width - 70.0f, 40.0f), 1,
+                                    bold_family());
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(name.extent);
+  paint_text_block(ImGui::GetWindowDrawList(), name, at);
+  if (is_active) {
+    ImGui::SameLine(0.0f, 8.0f);
+    const char* badge = " ACTIVE ";
+    const ImVec2 size = text_size(badge, 10.5f, FontFace::SemiBold);
+    const ImVec2 badge_at = ImGui::GetCursorScreenPos();
+    const float y = badge_at.y + (name.extent.y - size.y) * 0.5f;
+    ImGui::Dummy(ImVec2(size.x, name.extent.y));
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    painter->AddRectFilled(ImVec2(badge_at.x, y - 1.0f), ImVec2(badge_at.x + size.x, y + size.y + 1.0f), kBadgeFill,
+                           4.0f);
+    paint_text(painter, ImVec2(badge_at.x, y), Anchor::LeftTop, badge, 10.5f, palette::SUCCESS, FontFace::SemiBold);
+  }
+  const std::string source = playlist_source_line(playlist);
+  {
+    const TextBlock line = text_label(source, 13.0f, palette::TEXT_MUTED, width, 1);
+    const ImVec2 line_at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(line.extent);
+    paint_text_block(ImGui::GetWindowDrawList(), line, line_at);
+  }
+  const std::string detail = playlist_detail_line(playlist, catalog, now);
+  if (!detail.empty()) {
+    const TextBlock line = text_label(detail, 12.5f, palette::TEXT_DIM, width, 1);
+    const ImVec2 line_at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(line.extent);
+    paint_text_block(ImGui::GetWindowDrawList(), line, line_at);
+  }
+  ImGui::EndGroup();
+}
+
+void playlist_card(App& app, const Playlist& playlist, bool is_active, CardIntent& intent) {
+  const Catalog* catalog = is_active ? app.catalog.get() : nullptr;
+  CardLook look{palette::SURFACE, is_active ? palette::ACCENT : palette::BORDER, 14.0f, 18.0f};
+  begin_framed_card(look);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float row_width = ImGui::GetContentRegionAvail().x;
+  const float row_top = ImGui::GetCursorPosY();
+  const float row_left = ImGui::GetCursorPosX();
+
+  // The buttons' widths, to leave them room at the right.
+  const bool updating = is_active && app.loading.has_value();
+  const char* main_text = is_active ? (updating ? "Updating\xE2\x80\xA6" : "\xF0\x9F\x94\x84  Refresh")
+                                    : "Use this playlist";
+  const float main_width = is_active ? plain_button_width(main_text)
+                                     : text_size(main_text, kButtonSize, FontFace::SemiBold).x + style.FramePadding.x * 2.0f;
+  const float buttons_width = main_width + 32.0f * 2.0f + style.ItemSpacing.x * 2.0f;
+
+  // Icon square.
+  const ImVec2 icon_at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(46.0f, 46.0f));
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  painter->AddRectFilled(icon_at, ImVec2(icon_at.x + 46.0f, icon_at.y + 46.0f),
+                         is_active ? palette::ACCENT_TINT : palette::SURFACE_RAISED, 12.0f);
+  const bool login = std::holds_alternative<XtreamSource>(playlist.source);
+  paint_text(painter, ImVec2(icon_at.x + 23.0f, icon_at.y + 23.0f), Anchor::CentreCentre,
+             login ? "\xF0\x9F\x94\x91" : "\xF0\x9F\x93\x84", 20.0f, palette::TEXT_SOFT);
+  ImGui::SameLine(0.0f, 6.0f + style.ItemSpacing.x);
+  const float info_width = std::max(row_width - 46.0f - 6.0f - style.ItemSpacing.x * 2.0f - buttons_width, 60.0f);
+  playlist_card_info(playlist, is_active, catalog, app.env().clock->unix_seconds(), info_width);
+  const float row_height = std::max(46.0f, ImGui::GetItemRectSize().y);
+
+  // Buttons, right to left: delete at the right end.
+  const std::string id = std::to_string(playlist.id);
+  ImGui::SameLine();
+  ImGui::SetCursorPos(ImVec2(row_left + row_width - buttons_width, row_top + (row_height - 36.0f) * 0.5f));
+  if (is_active) {
+    if (updating) ImGui::BeginDisabled();
+    ImGui::SetCursorPosY(row_top + (row_height - 32.0f) * 0.5f);
+    if (ImGui::Button(main_text, ImVec2(0.0f, 32.0f))) intent = {CardIntent::Kind::Refresh, playlist.id};
+    mark_item("playlist-refresh-" + id);
+    if (updating) ImGui::EndDisabled();
+  } else {
+    if (primary_button(main_text).clicked) intent = {CardIntent::Kind::Use, playlist.id};
+    mark_item("playlist-use-" + id);
+  }
+  ImGui::SameLine();
+  ImGui::SetCursorPosY(row_top + (row_height - 32.0f) * 0.5f);
+  if (icon_button("\xE2\x9C\x8F", "Edit playlist").clicked) intent = {CardIntent::Kind::Edit, playlist.id};
+  mark_item("playlist-edit-" + id);
+  ImGui::SameLine();
+  ImGui::SetCursorPosY(row_top + (row_height - 32.0f) * 0.5f);
+  if (icon_button("\xF0\x9F\x97\x91", "Delete playlist").clicked) intent = {CardIntent::Kind::Delete, playlist.id};
+  mark_item("playlist-delete-" + id);
+  ImGui::SetCursorPosY(row_top + row_height);
+  ImGui::Dummy(ImVec2(0.0f, 0.0f));
+  end_framed_card();
+}
+
+void apply(App& app, const CardIntent& intent) {
+  switch (intent.kind) {
+    case CardIntent::Kind::None: break;
+    case CardIntent::Kind::Delete: app.pending_delete = intent.id; break;
+    case CardIntent::Kind::Edit:
+      if (const Playlist* playlist = app.store.find_playlist(intent.id))
+        app.playlist_form = edit_form_from_playlist(*playlist);
+      break;
+    case CardIntent::Kind::Refresh: app.refresh_playlist(); break;
+    case CardIntent::Kind::Use:
+      app.select_playlist(intent.id, true);
+      app.screen = Screen::home();
+      break;
+  }
+}
+
+void playlists_page_list(App& app, const std::vector<Playlist>& playlists) {
+  CardIntent intent;
+  for (const Playlist& playlist : playlists) {
+    ImGui::PushID(static_cast<int>(playlist.id & 0x7fffffff));
+    ImGui::PushID(static_cast<int>(playlist.id >> 31));
+    playlist_card(app, playlist, app.store.active == playlist.id, intent);
+    ImGui::PopID();
+    ImGui::PopID();
+    gap(10.0f - ImGui::GetStyle().ItemSpacing.y);
+  }
+  apply(app, intent);
+}
+
+DeleteChoice delete_playlist_dialog_body(App& app) {
+  std::string name;
+  if (app.pending_delete)
+    if (const Playlist* playlist = app.store.find_playlist(*app.pending_delete)) name = playlist->name;
+  ImGui::Dummy(ImVec2(400.0f, 0.0f));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 400.0f);
+  label("Delete \xE2\x80\x9C" + name + "\xE2\x80\x9D?", 19.0f, palette::TEXT, bold_family(), true);
+  gap(4.0f);
+  label("Its favorites and watch history will be removed too. You can add it again later.", kBodySize,
+        palette::TEXT_MUTED, FontFace::Regular, true);
+  ImGui::PopTextWrapPos();
+  gap(18.0f);
+  DeleteChoice choice = DeleteChoice::None;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float delete_width = plain_button_width("Delete") + 8.0f;
+  const float total = delete_width + style.ItemSpacing.x + plain_button_width("Cancel");
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - total));
+  if (secondary_button("Cancel").clicked) choice = DeleteChoice::Cancel;
+  mark_item("delete-cancel");
+  ImGui::SameLine();
+  ImGui::PushStyleColor(ImGuiCol_Button, kDeleteFill);
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, palette::rgb(255, 115, 126));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, palette::rgb(230, 70, 84));
+  ImGui::PushStyleColor(ImGuiCol_Text, palette::WHITE);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 9.0f);
+  if (ImGui::Button("Delete", ImVec2(delete_width, 36.0f))) choice = DeleteChoice::Delete;
+  mark_item("delete-confirm");
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor(4);
+  return choice;
+}
+
+}  // namespace
+
+void install_playlists_page(LibraryScreens& screens, PageContext) {
+  screens.playlists_header = [](App& app) { playlists_header(app); };
+  screens.playlists_page_list = [](App& app, const std::vector<Playlist>& playlists) {
+    playlists_page_list(app, playlists);
+  };
+  screens.delete_dialog = [](App& app) { return delete_playlist_dialog_body(app); };
+}
+
+}  // namespace kerno

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/playlist_texts.hpp"
+#include "support/app_fakes.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace kerno {
+namespace {
+
+LoadStep step(StepState state, uint64_t received, uint64_t expected, std::string detail = "") {
+  LoadStep made;
+  made.label = "Live TV";
+  made.state = state;
+  made.received = received;
+  made.expected = expected;
+  made.detail = std::move(detail);
+  return made;
+}
+
+TEST(LoadingTexts, StepStatusFollowsStateAndBytes) {
+  struct Case {
+    LoadStep step;
+    const char* text;
+  } cases[] = {
+      {step(StepState::Waiting, 0, 0, "ignored"), "Waiting"},
+      {step(StepState::Running, 0, 0), "Connecting…"},
+      {step(StepState::Running, 0, 500, "Checking your subscription"), "Checking your subscription"},
+      {step(StepState::Running, 512, 0), "Downloading 1 KB…"},
+      {step(StepState::Running, 5 * 1024 + 1000, 0), "Downloading 5 KB…"},
+      {step(StepState::Running, 3'670'016, 10'485'760), "3.5 MB of 10.0 MB · 35%"},
+      // More than expected: the received size twice and never above 98 %.
+      {step(StepState::Running, 2'097'152, 1'048'576), "2.0 MB of 2.0 MB · 98%"},
+      {step(StepState::Done, 10, 10), ""},
+      {step(StepState::Done, 10, 10, "1,234 channels"), "1,234 channels"},
+      {step(StepState::Failed, 0, 0, "Not available"), "Not available"},
+      // A detail that quotes an address keeps its password hidden.
+      {step(StepState::Failed, 0, 0, "http://tv.example/get.php?username=a&password=secret"),
+       "http://tv.example/get.php?username=a&password=***"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(step_status_text(c.step), c.text) << c.text;
+}
+
+TEST(LoadingTexts, SizesPercentAndClock) {
+  EXPECT_EQ(load_size_text(0), "1 KB");
+  EXPECT_EQ(load_size_text(1'048'575), "1023 KB");
+  EXPECT_EQ(load_size_text(1'048'576), "1.0 MB");
+  EXPECT_EQ(step_percent(1, 0), 0);
+  EXPECT_EQ(step_percent(349, 1000), 35);
+  EXPECT_EQ(step_percent(5000, 1000), 98);
+  EXPECT_EQ(elapsed_text(0), "0:00");
+  EXPECT_EQ(elapsed_text(65), "1:05");
+  EXPECT_EQ(elapsed_text(3600), "60:00");
+  EXPECT_EQ(elapsed_text(-5), "0:00");
+
+  const MonotonicTime start(std::chrono::hours(10));
+  EXPECT_EQ(elapsed_seconds(start, start + std::chrono::milliseconds(65'900)), 65);
+  // A start in the future (a clock that jumped) counts as no time at all.
+  EXPECT_EQ(elapsed_seconds(start + std::chrono::seconds(30), start), 0);
+}
+
+TEST(PlaylistCardTexts, SourceAndDetailLines) {
+  Playlist login = testing::xtream_playlist(1, "http://tv.example:8080", "TV");
+  EXPECT_EQ(playlist_source_line(login), "Xtream Codes  ·  user @ tv.example:8080");
+  // A link with credentials in its authority shows only the host.
+  Playlist link = testing::link_playlist(2, "http://anna:secret@lists.example/a.m3u?password=x");
+  EXPECT_EQ(playlist_source_line(link), "M3U link  ·  lists.example");
+  EXPECT_EQ(playlist_source_line(testing::file_playlist(3, "/tv/a.m3u")), "M3U file  ·  /tv/a.m3u");
+
+  const int64_t now = 1'800'000'000;
+  EXPECT_EQ(playlist_detail_line(login, nullptr, now), "");
+  Catalog catalog = testing::sample_catalog(12'345, 2, 1, now - 7200);
+  EXPECT_EQ(playlist_detail_line(login, &catalog, now), "12,345 channels · 2 movies · 1 series  ·  updated 2 h ago");
+  login.account = Account{"Active", std::nullopt, "2", ""};
+  EXPECT_EQ(playlist_detail_line(login, nullptr, now), "0 of 2 connections in use");
+  login.account->max_connections.clear();
+  EXPECT_EQ(playlist_detail_line(login, nullptr, now), "");
+  login.account->expires = now;
+  EXPECT_TRUE(playlist_detail_line(login, nullptr, now).starts_with("expires ")) << playlist_detail_line(login, nullptr, now);
+}
+
+TEST(EditorForms, NewAndEditForms) {
+  const PlaylistForm fresh = new_form_on(SourceKind::Link);
+  EXPECT_EQ(fresh.kind, SourceKind::Link);
+  EXPECT_FALSE(fresh.edit_id);
+  EXPECT_FALSE(fresh.show_password);
+  EXPECT_EQ(editor_title(fresh), "Add your playlist");
+
+  const PlaylistForm login = edit_form_from_playlist(testing::xtream_playlist(4, "http://tv.example", "TV"));
+  EXPECT_EQ(login.kind, SourceKind::Login);
+  EXPECT_EQ(login.edit_id, 4u);
+  EXPECT_EQ(login.server, "http://tv.example");
+  EXPECT_EQ(login.password, "pass");
+  EXPECT_FALSE(login.show_password);
+  EXPECT_EQ(editor_title(login), "Edit playlist");
+
+  const PlaylistForm file = edit_form_from_playlist(testing::file_playlist(5, "/tv/a.m3u", "F"));
+  EXPECT_EQ(file.kind, SourceKind::File);
+  EXPECT_EQ(file.path, "/tv/a.m3u");
+  EXPECT_TRUE(file.url.empty() && file.server.empty() && file.username.empty() && file.password.empty());
+
+  EXPECT_TRUE(shows_secret("http://tv.example/get.php?username=a&password=b"));
+  EXPECT_FALSE(shows_secret("http://lists.example/a.m3u"));
+}
+
+struct PairingCard : ::testing::Test {
+  testing::TempDataDir dir;
+  testing::AppHarness harness;
+  std::unique_ptr<App> app = harness.start(Store{});
+};
+
+TEST_F(PairingCard, CodeAndAddressTexts) {
+  EXPECT_EQ(format_device_code("ABCDEF"), "ABC-DEF");
+  EXPECT_EQ(format_device_code("ABCDEFG"), "ABCDEFG");
+  EXPECT_EQ(pairing_page_text("https://kerno.example"), "kerno.example/playlist");
+  EXPECT_EQ(pairing_page_text("http://127.0.0.1:8080"), "127.0.0.1:8080/playlist");
+}
+
+TEST_F(PairingCard, QrCodeIsEncodedOncePerAddress) {
+  const Device device{"ABCDEF", "1234"};
+  const QrMatrix* first = pairing_qr_for(*app, device);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(app->pairing_qr_cache);
+  EXPECT_EQ(app->pairing_qr_cache->first, phone_playlist_url(app->env().service_base, device));
+  // Successive frames draw the kept code; a changed device gets a new one.
+  app->pairing_qr_cache->second.modules.assign(app->pairing_qr_cache->second.modules.size(), 0);
+  EXPECT_EQ(pairing_qr_for(*app, device), first);
+  EXPECT_EQ(std::count(first->modules.begin(), first->modules.end(), 1), 0);
+  const QrMatrix* renewed = pairing_qr_for(*app, Device{"XYZ987", "5678"});
+  ASSERT_NE(renewed, nullptr);
+  EXPECT_GT(std::count(renewed->modules.begin(), renewed->modules.end(), 1), 0);
+  EXPECT_NE(app->pairing_qr_cache->first.find("XYZ987"), std::string::npos);
+}
+
+TEST_F(PairingCard, SyncsEveryFourSecondsWhileShownAndAsksForFrames) {
+  app->device_sync_running = false;
+  harness.jobs->jobs.clear();
+  app->last_device_sync = harness.clock->instant;
+  for (int second = 1; second <= 8; ++second) {
+    harness.clock->advance(std::chrono::seconds(1));
+    app->begin_frame(second, {});
+    app->pairing_card_visible();
+    // The card keeps frames coming at least every 4 s while it shows.
+    EXPECT_LE(app->end_frame(second), std::chrono::milliseconds(4000));
+    // A sync answered at once: the next may start.
+    app->device_sync_running = false;
+  }
+  // Started at 4 s and at 8 s.
+  EXPECT_EQ(harness.jobs->count(JobKind::DeviceSync), 2u);
+}
+
+}  // namespace
+}  // namespace kerno

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "app/playlist_texts.hpp"
+#include "pages/pages.hpp"
+#include "support/app_fakes.hpp"
+#include "support/headless_ui.hpp"
+#include "support/temp_data_dir.hpp"
+#include "support/ui_checks.hpp"
+#include "theme/theme.hpp"
+#include "widgets/test_marks.hpp"
+
+namespace kerno {
+namespace {
+
+using testing::in_window;
+
+// The playlist pages drawn in headless frames, clicked by the names they mark.
+class PlaylistPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    apply_dark_scheme(ImGui::GetStyle());
+    apply_text_styles(ImGui::GetStyle());
+    images_ = testing::offline_loader();
+    install_library_pages(screens_, PageContext{*images_, brand_});
+    set_mark_observer([this](std::string_view name, ImVec2 min, ImVec2 max) {
+      marks_[std::string(name)] = ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+    });
+  }
+  void TearDown() override { set_mark_observer({}); }
+
+  void start(const Store& store) { app_ = harness_.start(store); }
+  App& app() { return *app_; }
+  // Draws once, then clicks the item marked `name`.
+  void click(const std::string& name, const std::function<void()>& draw) {
+    // Two frames: areas that size themselves to their content settle in the first.
+    ui_.frame([&] { in_window(draw); });
+    ui_.frame([&] { in_window(draw); });
+    ASSERT_TRUE(marks_.contains(name)) << name;
+    ui_.click(marks_.at(name), [&] { in_window(draw); });
+  }
+
+  testing::TempDataDir data_;
+  testing::AppHarness harness_;
+  std::unique_ptr<App> app_;
+  testing::HeadlessUi ui_;
+  std::unique_ptr<ImageLoader> images_;
+  BrandTextures brand_;
+  LibraryScreens screens_;
+  std::map<std::string, ImVec2> marks_;
+};
+
+TEST_F(PlaylistPages, CardsOfLikeNamedPlaylistsActApart) {
+  // Names that would be formats or IDs if drawn as labels.
+  Store store;
+  store.playlists = {testing::xtream_playlist(1, "http://tv.example", "50% ##HD"),
+                     testing::xtream_playlist(2, "http://tv.example", "50% ##HD")};
+  store.active = 1;
+  start(store);
+  app().loading.reset();
+  const std::vector<Playlist> shown = app().store.playlists;
+  auto page = [&] { screens_.playlists_page_list(app(), shown); };
+
+  click("playlist-delete-2", page);
+  EXPECT_EQ(app().pending_delete, 2u);
+  click("playlist-edit-2", page);
+  ASSERT_TRUE(app().playlist_form);
+  EXPECT_EQ(app().playlist_form->edit_id, 2u);
+  EXPECT_EQ(app().playlist_form->kind, SourceKind::Login);
+  EXPECT_FALSE(app().playlist_form->show_password);
+
+  // "Use this playlist" on the other card makes it active and goes Home.
+  app().screen = Screen{Screen::Kind::Playlists, ItemKind::Live};
+  click("playlist-use-2", page);
+  EXPECT_EQ(app().store.active, 2u);
+  EXPECT_EQ(app().screen, Screen::home());
+  EXPECT_TRUE(app().loading);
+}
+
+TEST_F(PlaylistPages, TheActiveCardCannotRefreshWhileALoadRuns) {
+  Store store;
+  store.playlists = {testing::xtream_playlist(1, "http://tv.example", "TV")};
+  store.active = 1;
+  start(store);
+  ASSERT_TRUE(app().loading);
+  harness_.jobs->jobs.clear();
+  const std::vector<Playlist> shown = app().store.playlists;
+  auto page = [&] { screens_.playlists_page_list(app(), shown); };
+  click("playlist-refresh-1", page);
+  EXPECT_EQ(harness_.jobs->count(JobKind::PlaylistLoad), 0u);
+
+  app().loading.reset();
+  click("playlist-refresh-1", page);
+  EXPECT_EQ(harness_.jobs->count(JobKind::PlaylistLoad), 1u);
+}
+
+TEST_F(PlaylistPages, DeleteConfirmationAnswers) {
+  Store store;
+  store.playlists = {testing::xtream_playlist(1, "http://tv.example", "TV")};
+  start(store);
+  app().pending_delete = 1;
+  DeleteChoice choice = DeleteChoice::None;
+  auto body = [&] {
+    const DeleteChoice now = screens_.delete_dialog(app());
+    if (now != DeleteChoice::None) choice = now;
+  };
+  click("delete-cancel", body);
+  EXPECT_EQ(choice, DeleteChoice::Cancel);
+  choice = DeleteChoice::None;
+  click("delete-confirm", body);
+  EXPECT_EQ(choice, DeleteChoice::Delete);
+}
+
+TEST_F(PlaylistPages, SwitcherReportsTheChosenRow) {
+  Store store;
+  store.playlists = {testing::xtream_playlist(1, "http://tv.example", "One"),
+                     testing::link_playlist(2, "http://lists.example/a.m3u", "Two %s ##x")};
+  store.active = 1;
+  start(store);
+  std::optional<uint64_t> chosen;
+  bool add = false, manage = false;
+  auto menu = [&] {
+    std::optional<uint64_t> row;
+    bool add_now = false, manage_now = false;
+    screens_.playlist_switcher_menu(app(), 200.0f, 210.0f, row, add_now, manage_now);
+    if (row) chosen = row;
+    add = add || add_now;
+    manage = manage || manage_now;
+  };
+  click("switcher-2", menu);
+  EXPECT_EQ(chosen, 2u);
+  click("switcher-add", menu);
+  EXPECT_TRUE(add);
+  click("switcher-manage", menu);
+  EXPECT_TRUE(manage);
+}
+
+TEST_F(PlaylistPages, EditorTabsEyeAndEnter) {
+  start(Store{});
+  app().playlist_form = edit_form_from_playlist(testing::xtream_playlist(3, "http://tv.example", "TV"));
+  app().playlist_form->error = "Enter both your username and password.";
+  bool submit = false, cancel = false;
+  auto body = [&] { screens_.playlist_editor_dialog(app(), submit, cancel); };
+
+  click("editor-eye", body);
+  EXPECT_TRUE(app().playlist_form->show_password);
+  click("editor-tab-Link", body);
+  EXPECT_EQ(app().playlist_form->kind, SourceKind::Link);
+  EXPECT_FALSE(app().playlist_form->error);
+  // The login texts stay while another tab shows.
+  EXPECT_EQ(app().playlist_form->password, "pass");
+  EXPECT_FALSE(submit);
+  click("editor-cancel", body);
+  EXPECT_TRUE(cancel);
+
+  // Enter anywhere submits, except while the file chooser is open.
+  submit = false;
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, true);
+  ui_.frame([&] { in_window(body); });
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, false);
+  ui_.frame([&] { in_window(body); });
+  EXPECT_TRUE(submit);
+  submit = false;
+  app().playlist_form->browsing = std::make_shared<platform::PendingFileChoice>();
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, true);
+  ui_.frame([&] { in_window(body); });
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, false);
+  ui_.frame([&] { in_window(body); });
+  EXPECT_FALSE(submit);
+  // The chooser's answer fills the path and the editor is usable again.
+  app().playlist_form->browsing->finish({platform::ChooserOutcome::Chosen, "/tv/list.m3u"});
+  ui_.frame([&] { in_window(body); });
+  EXPECT_FALSE(app().playlist_form->browsing);
+  EXPECT_EQ(app().playlist_form->path, "/tv/list.m3u");
+}
+
+TEST_F(PlaylistPages, WelcomeChoicesAndPairingCadence) {
+  start(Store{});
+  app().device_sync_running = false;
+  app().last_device_sync.reset();
+  harness_.jobs->jobs.clear();
+  auto page = [&] { screens_.welcome_page(app()); };
+  click("welcome-login", page);
+  ASSERT_TRUE(app().playlist_form);
+  EXPECT_EQ(app().playlist_form->kind, SourceKind::Login);
+  EXPECT_FALSE(app().playlist_form->edit_id);
+  click("welcome-link", page);
+  EXPECT_EQ(app().playlist_form->kind, SourceKind::Link);
+  // The card asked the pairing service once; a running sync is not doubled.
+  EXPECT_EQ(harness_.jobs->count(JobKind::DeviceSync), 1u);
+}
+
+TEST_F(PlaylistPages, FailedLoadOffersRetryAndEdit) {
+  Store store;
+  store.playlists = {testing::link_playlist(1, "http://tv.example/get.php?username=a&password=secret", "TV")};
+  store.active = 1;
+  start(store);
+  app().loading.reset();
+  app().load_error = "Couldn't reach the server. (http://tv.example/get.php?username=a&password=secret)";
+  harness_.jobs->jobs.clear();
+  auto page = [&] { screens_.no_catalog_page(app(), "TV"); };
+  click("load-edit", page);
+  ASSERT_TRUE(app().playlist_form);
+  EXPECT_EQ(app().playlist_form->edit_id, 1u);
+  app().playlist_form.reset();
+  click("load-retry", page);
+  EXPECT_TRUE(app().loading);
+  EXPECT_FALSE(app().load_error);
+  EXPECT_EQ(harness_.jobs->count(JobKind::PlaylistLoad), 1u);
+  // The loading card now shows in its place.
+  marks_.clear();
+  ui_.frame([&] { in_window(page); });
+  EXPECT_TRUE(marks_.contains("loading-card"));
+}
+
+}  // namespace
+}  // namespace kerno
