@@ -18,4 +18,7 @@ struct PageContext {
 
 void install_library_pages(LibraryScreens& screens, PageContext context);
 
+// The Live TV, Movies and Series pages.
+void install_browse_pages(LibraryScreens& screens, PageContext context);
+
 }  // namespace kerno
