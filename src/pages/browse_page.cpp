@@ -141,7 +141,8 @@ void categories_panel(App& app, const Section& section, ItemKind kind, float wid
     ImGui::SetNextItemWidth(width);
     std::string& filter = view.category_filter;
     ImGui::InputTextWithHint("##category-filter", "Filter categories", filter.data(), filter.capacity() + 1,
-                             ImGuiInputTextFlags_CallbackResize, grow_string, &filter);
+                             ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EscapeClearsAll, grow_string,
+                             &filter);
     mark_item("category-filter");
     pop_font();
     ImGui::PopStyleColor();
@@ -170,7 +171,7 @@ void categories_panel(App& app, const Section& section, ItemKind kind, float wid
           const std::string& name = section.groups[group];
           if (category_row(name, group_count(section, group), view.category && *view.category == name, row_width))
             clicked = name;
-          mark_item("category-" + std::to_string(group));
+          mark_numbered("category-", group);
         }
         ImGui::PopID();
       }
@@ -220,7 +221,7 @@ void channel_list(App& app, ImageLoader& images, const Section& section, const s
         ImGui::PushID(static_cast<int>(index));
         const ItemAction action =
             item_row(images, item, view.selected == index, favourites.contains(item.key), two_lines);
-        mark_item("channel-" + std::to_string(row));
+        mark_numbered("channel-", static_cast<size_t>(row));
         ImGui::PopID();
         if (action != ItemAction::None) result = std::make_pair(index, action);
       }
@@ -275,7 +276,7 @@ void poster_grid(App& app, ImageLoader& images, const Section& section, ItemKind
           const bool favourite = favourites.contains(item.key);
           ImGui::PushID(static_cast<int>(index));
           const Interaction card = item_card(images, item, grid.card_width, favourite);
-          mark_item("card-" + std::to_string(position));
+          mark_numbered("card-", position);
           if (card.clicked) clicked_card = index;
           if (card.secondary_clicked) ImGui::OpenPopup("card-menu");
           card_context_menu(item, index, favourite, clicked_card, menu_result);

@@ -1,8 +1,11 @@
 #include "pages/page_parts.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "theme/palette.hpp"
+#include "util/test_report.hpp"
+#include "widgets/test_marks.hpp"
 
 namespace kerno {
 
@@ -39,6 +42,11 @@ void text_block_item(const TextBlock& block) {
 
 void wrapped_text(std::string_view text, float size, ImU32 colour, float width, int max_rows, FontFace face) {
   text_block_item(text_label(text, size, colour, width, max_rows, face));
+}
+
+void mark_numbered(std::string_view prefix, size_t number) {
+  if (!test_report::active()) return;
+  mark_item(std::string(prefix) + std::to_string(number));
 }
 
 void spinner(float size, ImU32 colour) {

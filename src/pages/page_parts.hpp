@@ -2,6 +2,7 @@
 // Small drawing pieces the library pages share: framed cards, laid-out text
 // as an item, a spinner. Texts are drawn as they are, never as formats or IDs.
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -21,6 +22,10 @@ void text_block_item(const TextBlock& block);
 // Text wrapped at `width`, at most `max_rows` rows (the last cut with "…").
 void wrapped_text(std::string_view text, float size, ImU32 colour, float width, int max_rows = TextBlock::kMaxRows,
                   FontFace face = FontFace::Regular);
+
+// Marks the last item for end-to-end tests as "{prefix}{number}"; builds the
+// name only when the test report is on.
+void mark_numbered(std::string_view prefix, size_t number);
 
 // An arc turning with time, `size` square.
 void spinner(float size, ImU32 colour);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The browse pages in the real program against a provider on loopback with
 # 5,400 channels in twelve groups and 3,000 movies: Live TV lists channels;
-# a click, Down, Down and Enter play the third channel; its TV guide shows;
+# a click, Down, Down select the third channel and its TV guide shows;
 # "Copy link" puts its address on the clipboard; typing in "Filter
-# categories" narrows the list; the Movies grid scrolls.
+# categories" narrows the list; the Movies grid scrolls; back on Live TV,
+# Enter plays the third channel.
 # Usage: browse_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
 set -uo pipefail
 binary=$1 probe=$2 fake_provider=$3 artifacts=$4
@@ -81,23 +82,20 @@ kerno_wait_for '^event categories Live TV 12$'
 sleep 0.5
 shot live-tv
 
-# 2. Select the first channel, Down, Down, Enter: the third channel plays.
+# 2. Select the first channel, then Down, Down: the guide follows to the third.
 kerno_click channel-0
 wait_request 'action=get_short_epg&stream_id=1001&'
 xdotool key Down
 wait_request 'action=get_short_epg&stream_id=1002&'
 xdotool key Down
 wait_request 'action=get_short_epg&stream_id=1003&'
-xdotool key Return
-kerno_wait_for '^event play live:1003$' 20
-grep -q '^event play ' <(grep -v '^event play live:1003$' "$KERNO_REPORT") && fail "another channel was played"
 
-# 3. Its TV guide shows (Xtream playlist).
+# 3. Its TV guide shows (an Xtream playlist).
 kerno_wait_for '^event guide Morning Briefing$' 20
 sleep 0.5
 shot guide
 
-# 4. "Copy link" puts the stream address on the clipboard.
+# 4. "Copy link" puts the third channel's address on the clipboard.
 kerno_click copy-link
 kerno_wait_for '^notice Info Stream link copied$' 20
 clip=""
@@ -130,6 +128,19 @@ shot movies-scrolled
 awk -v from="$frames_before" '/^frame / { n++; if (n > from) { sum += $4; if ($4 > max) max = $4; count++ } }
   END { if (count) printf "movies scrolling: %d frames, CPU mean %.2f ms, max %.2f ms\n", count, sum / count, max }' \
   "$KERNO_REPORT"
+
+# 7. Back on Live TV the third channel is still selected: Enter plays it
+# (last, since playing may take the window to the player).
+kerno_click nav-Live_TV
+deadline=$((SECONDS + 20))
+until [ "$(grep -c '^screen Browse Live$' "$KERNO_REPORT")" -ge 2 ]; do
+  [ $SECONDS -lt $deadline ] || fail "Live TV did not come back"
+  sleep 0.05
+done
+sleep 0.3
+xdotool mousemove --window "$window" 700 400 key Return
+kerno_wait_for '^event play live:1003$' 20
+[ "$(grep -c '^event play ' "$KERNO_REPORT")" -eq 1 ] || fail "more than one play request"
 
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "exit status ${KERNO_STATUS}"
