@@ -26,21 +26,20 @@ class NoJobs final : public kerno::JobRunner {
 // A headless toolkit and an App with a large catalogue, for one benchmark.
 struct PageBench {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "kerno-browse-bench";
+  kerno::FontLibrary fonts;
   std::unique_ptr<kerno::App> app;
   std::unique_ptr<kerno::ImageLoader> images;
 
   PageBench() {
     std::filesystem::create_directories(folder);
     ::setenv("TALVESK_DATA_DIR", folder.c_str(), 1);
-    ImGui::CreateContext();
+    // Themed, with no renderer: glyphs go into the atlas, which nothing uploads.
+    ImGui::CreateContext(fonts.atlas());
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(1280 - 240, 740 - 66);
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
-    kerno::apply_dark_scheme(ImGui::GetStyle());
-    kerno::apply_text_styles(ImGui::GetStyle());
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+    kerno::setup_theme(fonts);
 
     kerno::AppEnv env;
     env.jobs = std::make_shared<NoJobs>();
@@ -56,6 +55,7 @@ struct PageBench {
   ~PageBench() {
     images.reset();
     ImGui::DestroyContext();
+    kerno::use_font_library(nullptr);
     std::filesystem::remove_all(folder);
   }
 
