@@ -43,8 +43,8 @@ std::string padded_path(Random& random, std::string_view prefix, size_t min_leng
   return text;
 }
 
-Item make_item(Random& random, ItemKind kind, size_t index, size_t groups) {
-  Item item;
+Item random_item(Random& random, ItemKind kind, size_t index, size_t groups) {
+  ItemFields item;
   item.kind = kind;
   uint64_t id = 100'000 + index;
   std::string kind_word = kind == ItemKind::Live ? "live" : kind == ItemKind::Movie ? "movie" : "series";
@@ -65,14 +65,14 @@ Item make_item(Random& random, ItemKind kind, size_t index, size_t groups) {
     item.year = std::to_string(1960 + random.below(65));
   }
   item.number = static_cast<uint32_t>(index + 1);
-  return item;
+  return make_item(item);
 }
 
 Section make_section(Random& random, ItemKind kind, size_t count) {
   size_t groups = 40 + count / 500;
   std::vector<Item> items;
   items.reserve(count);
-  for (size_t i = 0; i < count; ++i) items.push_back(make_item(random, kind, i, groups));
+  for (size_t i = 0; i < count; ++i) items.push_back(random_item(random, kind, i, groups));
   return build_section(std::move(items), {});
 }
 
@@ -85,7 +85,6 @@ Catalog generate_catalog(const CatalogShape& shape) {
   catalog.movies = make_section(random, ItemKind::Movie, shape.movies);
   catalog.series = make_section(random, ItemKind::Series, shape.series);
   catalog.fetched_at = 1'765'000'000;
-  prepare_catalog(catalog);
   return catalog;
 }
 

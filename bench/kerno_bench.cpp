@@ -170,7 +170,6 @@ Result<Catalog> load_cache_file(const std::string& path, uint64_t& input_bytes) 
   input_bytes = bytes->size();
   auto catalog = parse_catalog(*bytes);
   if (!catalog) return fail(path + " is not a catalogue cache: " + catalog.error());
-  prepare_catalog(*catalog);
   return catalog;
 }
 

@@ -30,20 +30,12 @@ struct AppDetails : ::testing::Test {
 };
 
 Item movie(uint64_t stream_id) {
-  Item item;
-  item.kind = ItemKind::Movie;
-  item.name = "Film";
-  item.stream_id = stream_id;
-  return item;
+  return make_item({.kind = ItemKind::Movie, .name = "Film", .stream_id = stream_id});
 }
 
 TEST_F(AppDetails, DetailsAreRequestedOncePerItem) {
-  Item series;
-  series.kind = ItemKind::Series;
-  series.series_id = 9;
-  Item channel;
-  channel.kind = ItemKind::Live;
-  channel.stream_id = 3;
+  Item series = make_item({.kind = ItemKind::Series, .series_id = 9});
+  Item channel = make_item({.kind = ItemKind::Live, .stream_id = 3});
 
   app->fetch_item_details(movie(5));
   app->selected_season = 2;
@@ -152,7 +144,7 @@ TEST_F(AppDetails, RememberedItemLists) {
 
   app->section_view(ItemKind::Live).category = "G1";
   ItemList narrowed = app->section_items(*shown, ItemKind::Live, false);
-  for (ItemIndex index : *narrowed) EXPECT_EQ(shown->live.items[index].group, "G1");
+  for (ItemIndex index : *narrowed) EXPECT_EQ(shown->live.items[index].group(), "G1");
   EXPECT_EQ(*app->section_items(*shown, ItemKind::Live, true), *searched);  // the category is ignored
 
   app->search.clear();
@@ -198,9 +190,8 @@ TEST(AppNotices, AtMostFourAndEachForItsTime) {
 }
 
 TEST(AppDetailText, MetaCreditsAndPoster) {
-  Item item;
-  item.rating = " 8.05 ";
-  item.group = "Drama";
+  const ItemFields base{.group = "Drama", .rating = " 8.05 "};
+  Item item = make_item(base);
   VodInfo vod;
   SeriesInfo series;
   struct Case {
@@ -210,15 +201,16 @@ TEST(AppDetailText, MetaCreditsAndPoster) {
     std::optional<SeriesInfo> series;
     DetailText expected;
   };
-  Item unrated = item;
-  unrated.rating = "";
-  unrated.year = "";
-  unrated.plot = "item plot";
-  Item zero = item;
-  zero.rating = "0";
-  Item words = item;
-  words.rating = "N/A";
-  words.logo = "http://logo";
+  ItemFields fields = base;
+  fields.rating = "";
+  fields.plot = "item plot";
+  Item unrated = make_item(fields);
+  fields = base;
+  fields.rating = "0";
+  Item zero = make_item(fields);
+  fields.rating = "N/A";
+  fields.logo = "http://logo";
+  Item words = make_item(fields);
   const std::string dot = "   ·   ";
   const Case cases[] = {
       {"item only", item, std::nullopt, std::nullopt, {"", "★ 8.1" + dot + "Drama", "", ""}},

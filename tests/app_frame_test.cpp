@@ -71,7 +71,7 @@ TEST_F(AppFrame, ThePlayerPageWithoutASessionBecomesHome) {
 TEST_F(AppFrame, ChannelListKeys) {
   app->screen = Screen::browse_of(ItemKind::Live);
   std::vector<std::string> played;
-  app->play_item = [&played](App&, Item item, std::string) { played.push_back(item.name); };
+  app->play_item = [&played](App&, Item item, std::string) { played.emplace_back(item.name()); };
 
   frame({.enter = true});  // nothing chosen: nothing plays
   EXPECT_TRUE(played.empty());

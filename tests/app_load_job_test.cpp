@@ -208,7 +208,7 @@ TEST(AppLoadJob, PlaylistFiles) {
   auto loads = run.all<msg::PlaylistLoaded>();
   ASSERT_EQ(loads.size(), 1u);
   ASSERT_TRUE(loads[0]->result.ok());
-  EXPECT_EQ(loads[0]->result->live.items.at(0).name, "Caf\uFFFD \uFFFD TV");
+  EXPECT_EQ(loads[0]->result->live.items.at(0).name(), "Caf\uFFFD \uFFFD TV");
   // A file leaves the four steps untouched, and the sizes file says so.
   for (const LoadStep& step : progress_snapshot(*run.progress)) EXPECT_EQ(step.state, StepState::Waiting);
   std::ifstream sizes(step_sizes_path(9));

@@ -9,12 +9,12 @@ namespace {
 using testing::TempDataDir;
 
 Item channel(std::string key) {
-  return Item{.key = std::move(key), .kind = ItemKind::Live, .name = "Ch", .search_name = "ch"};
+  return make_item({.key = std::move(key), .kind = ItemKind::Live, .name = "Ch"});
 }
 
 std::vector<std::string> keys(const std::vector<Saved>& list) {
   std::vector<std::string> out;
-  for (const auto& saved : list) out.push_back(std::to_string(saved.playlist) + "/" + saved.item.key);
+  for (const auto& saved : list) out.push_back(std::to_string(saved.playlist) + "/" + std::string(saved.item.key()));
   return out;
 }
 
@@ -31,8 +31,8 @@ TEST(Bookkeeping, HistoryMovesRewatchedItemsToTheFrontAndKeepsSixty) {
 
   for (int i = 0; i < 60; ++i) add_recent(store, 3, channel(std::to_string(i)), "");
   EXPECT_EQ(store.recent.size(), 60u);
-  EXPECT_EQ(store.recent.front().item.key, "59");
-  EXPECT_EQ(store.recent.back().item.key, "0");
+  EXPECT_EQ(store.recent.front().item.key(), "59");
+  EXPECT_EQ(store.recent.back().item.key(), "0");
 }
 
 TEST(Bookkeeping, ToggleFavoriteTwiceRestoresTheList) {

@@ -15,12 +15,7 @@ namespace {
 Section section_of(std::vector<std::string> keys, std::vector<std::string> groups = {},
                    std::vector<uint64_t> counts = {}) {
   Section section;
-  for (std::string& key : keys) {
-    Item item;
-    item.key = std::move(key);
-    item.name = item.key;
-    section.items.push_back(std::move(item));
-  }
+  for (std::string& key : keys) section.items.push_back(make_item(ItemFields{.key = key, .name = key}));
   section.groups = std::move(groups);
   section.counts = std::move(counts);
   return section;
@@ -92,7 +87,7 @@ TEST(ListKeys, TheKeyboardRule) {
     EXPECT_EQ(view.scroll_request, c.scroll);
     EXPECT_EQ(outcome.play, c.play);
     if (outcome.moved_to) {
-      EXPECT_EQ(view.selected_key, section.items[*outcome.moved_to].key);
+      EXPECT_EQ(view.selected_key, section.items[*outcome.moved_to].key());
     }
   }
   SectionViewState view;

@@ -9,19 +9,15 @@
 namespace kerno {
 namespace {
 
-Item in_group(std::string group) { return Item{.key = "k", .kind = ItemKind::Live, .name = "n", .group = std::move(group)}; }
-
-Item named(std::string name, std::string group = "") {
-  Item item{.key = name, .kind = ItemKind::Movie, .name = name, .group = std::move(group)};
-  item.search_name = to_lower(item.name);
-  return item;
+Item in_group(std::string group) {
+  return make_item({.key = "k", .kind = ItemKind::Live, .name = "n", .group = std::move(group)});
 }
 
-Item rated(std::string rating) {
-  Item item{.key = rating, .kind = ItemKind::Movie, .name = "m"};
-  item.rating = std::move(rating);
-  return item;
+Item named(std::string name, std::string group = "", ItemKind kind = ItemKind::Movie) {
+  return make_item({.key = name, .kind = kind, .name = name, .group = std::move(group)});
 }
+
+Item rated(std::string rating) { return make_item({.key = rating, .kind = ItemKind::Movie, .name = "m", .rating = rating}); }
 
 TEST(Sections, GroupsFollowProviderOrderThenFirstAppearance) {
   struct Case {
@@ -47,14 +43,21 @@ TEST(Sections, GroupsFollowProviderOrderThenFirstAppearance) {
   }
 }
 
-TEST(Sections, PrepareCatalogLowerCasesEveryName) {
-  Catalog catalog;
-  catalog.live.items = {named("ÄRZTE TV")};
-  catalog.series.items = {named("ΟΔΟΣ")};
-  catalog.live.items[0].search_name.clear();
-  prepare_catalog(catalog);
-  EXPECT_EQ(catalog.live.items[0].search_name, "ärzte tv");
-  EXPECT_EQ(catalog.series.items[0].search_name, "οδος");
+TEST(Items, SearchNameIsTheLowerCaseName) {
+  EXPECT_EQ(named("ÄRZTE TV").search_name(), "ärzte tv");
+  EXPECT_EQ(named("ΟΔΟΣ").search_name(), "οδος");
+  // A given search name is kept as given.
+  EXPECT_EQ(make_item({.name = "News", .search_name = "x"}).search_name(), "x");
+}
+
+TEST(Items, FieldsRoundTrip) {
+  ItemFields fields{.key = "movie:7", .kind = ItemKind::Movie, .name = "Film", .logo = "l", .group = "g", .url = "u",
+                    .stream_id = 7, .series_id = 8, .rating = "7.5", .year = "2001", .plot = "p", .number = 3};
+  Item item = make_item(fields);
+  fields.search_name = "film";
+  EXPECT_EQ(item_fields(item), fields);
+  EXPECT_EQ(make_item(item_fields(item)), item);
+  EXPECT_NE(make_item({.name = "a"}), make_item({.name = "b"}));
 }
 
 TEST(Sections, UrlHostAndSourceLabels) {
@@ -101,13 +104,12 @@ TEST(Search, HistoryWalkYieldsPositionsOfTheActivePlaylist) {
   EXPECT_EQ(walk(2, "c"), (std::vector<size_t>{2}));
   EXPECT_TRUE(walk(std::nullopt, "").empty());
 
-  std::vector<Saved> favorites = {Saved{1, named("m1"), 0, ""}, Saved{1, named("s1"), 0, ""},
+  std::vector<Saved> favorites = {Saved{1, named("m1"), 0, ""}, Saved{1, named("s1", "", ItemKind::Series), 0, ""},
                                   Saved{1, named("m2"), 0, ""}};
-  favorites[1].item.kind = ItemKind::Series;
   filter_saved_by_kind(favorites, ItemKind::Movie, "");
   ASSERT_EQ(favorites.size(), 2u);
-  EXPECT_EQ(favorites[0].item.name, "m1");
-  EXPECT_EQ(favorites[1].item.name, "m2");
+  EXPECT_EQ(favorites[0].item.name(), "m1");
+  EXPECT_EQ(favorites[1].item.name(), "m2");
 }
 
 TEST(Search, RatingKeys) {

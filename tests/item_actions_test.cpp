@@ -26,7 +26,9 @@ struct ItemActions : ::testing::Test {
         msg::PlaylistLoaded{testing::sample_catalog(12, 3, 2), 1, false, false, app->loading->load_number});
     app->drain_messages();
     ASSERT_TRUE(app->catalog);
-    app->play_item = [this](App&, Item item, std::string subtitle) { played.push_back(item.key + "|" + subtitle); };
+    app->play_item = [this](App&, Item item, std::string subtitle) {
+      played.push_back(std::string(item.key()) + "|" + subtitle);
+    };
   }
 
   const Item& channel(size_t i) const { return app->catalog->live.items[i]; }
@@ -41,7 +43,7 @@ TEST_F(ItemActions, FavouriteTwiceAddsThenRemoves) {
   const Item movie = app->catalog->movies.items[1];
   item_action(*app, movie, ItemAction::ToggleFavorite, false);
   ASSERT_EQ(app->store.favorites.size(), 1u);
-  EXPECT_EQ(app->store.favorites[0].item.key, movie.key);
+  EXPECT_EQ(app->store.favorites[0].item.key(), movie.key());
   EXPECT_TRUE(is_favorite_of_active(*app, movie));
   EXPECT_EQ(load_store().favorites.size(), 1u);  // saved at once
   item_action(*app, movie, ItemAction::ToggleFavorite, false);
@@ -60,13 +62,13 @@ TEST_F(ItemActions, FavouriteTwiceAddsThenRemoves) {
 
 TEST_F(ItemActions, CopyLinkGoesToTheClipboard) {
   item_action(*app, channel(2), ItemAction::CopyLink, false);
-  EXPECT_EQ(app->window_requests.clipboard, channel(2).url);
+  EXPECT_EQ(app->window_requests.clipboard, channel(2).url());
   EXPECT_EQ(notices(), std::vector<std::string>{"Stream link copied"});
 
   app->window_requests.clipboard.reset();
-  Item no_address = app->catalog->series.items[0];  // a series has no address
+  ItemFields no_address = item_fields(app->catalog->series.items[0]);  // a series has no address
   no_address.url.clear();
-  item_action(*app, no_address, ItemAction::CopyLink, false);
+  item_action(*app, make_item(no_address), ItemAction::CopyLink, false);
   EXPECT_FALSE(app->window_requests.clipboard);
   EXPECT_EQ(app->toasts.size(), 1u);
 }
@@ -80,9 +82,9 @@ TEST_F(ItemActions, PlayAndSelect) {
   EXPECT_EQ(harness.jobs->count(JobKind::Guide), 1u);
   EXPECT_FALSE(app->section_views.contains(ItemKind::Live));
 
-  Item movie = app->catalog->movies.items[0];
+  ItemFields movie = item_fields(app->catalog->movies.items[0]);
   movie.stream_id.reset();
-  item_action(*app, movie, ItemAction::Select, false);  // nothing to fetch, nothing changes
+  item_action(*app, make_item(movie), ItemAction::Select, false);  // nothing to fetch, nothing changes
   EXPECT_EQ(harness.jobs->count(JobKind::Guide), 1u);
   EXPECT_EQ(app->screen, Screen::home());
 }
@@ -114,9 +116,9 @@ TEST_F(ItemActions, ShowInLiveTv) {
   app->screen = Screen{Screen::Kind::Favorites};
   app->search = "x";
   view.scroll_request.reset();
-  Item old = channel(4);
+  ItemFields old = item_fields(channel(4));
   old.key = "Channel:gone";
-  show_in_live_tv(*app, old);
+  show_in_live_tv(*app, make_item(old));
   EXPECT_EQ(app->screen, Screen{Screen::Kind::Favorites});
   EXPECT_EQ(app->search, "x");
   EXPECT_EQ(view.selected, 1u);

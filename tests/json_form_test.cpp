@@ -46,7 +46,7 @@ constexpr const char* kDefaultLibrary = R"({
 TEST(JsonForm, DefaultLibraryIsWrittenByteForByte) { EXPECT_EQ(store_to_json(Store{}), kDefaultLibrary); }
 
 TEST(JsonForm, CompactLiveItemHasTwelveMembersAndNoWhiteSpace) {
-  Item item{.key = "live:1", .kind = ItemKind::Live, .name = "BBC One", .number = 7};
+  Item item = make_item({.key = "live:1", .kind = ItemKind::Live, .name = "BBC One", .number = 7});
   std::string out;
   write_item_compact(out, item);
   EXPECT_EQ(out,
@@ -55,7 +55,7 @@ TEST(JsonForm, CompactLiveItemHasTwelveMembersAndNoWhiteSpace) {
 }
 
 TEST(JsonForm, PrettyItemAtDepthThreeIndentsEightAndClosesAtSix) {
-  Item item{.key = "movie:9", .kind = ItemKind::Movie, .name = "Film", .stream_id = 9, .number = 0};
+  Item item = make_item({.key = "movie:9", .kind = ItemKind::Movie, .name = "Film", .stream_id = 9, .number = 0});
   std::string out;
   JsonWriter w(out, JsonStyle::Pretty, 3);
   write_item(w, item);
@@ -150,12 +150,12 @@ TEST(JsonForm, ItemReadingRules) {
 TEST(JsonForm, ItemDefaultsAndSearchNameAfterRead) {
   auto item = parse_item(R"({"name": "BIG NAME", "kind": "Movie", "key": "k"})");
   ASSERT_TRUE(item.ok());
-  EXPECT_EQ(item->kind, ItemKind::Movie);
-  EXPECT_EQ(item->logo, "");
-  EXPECT_EQ(item->stream_id, std::nullopt);
-  EXPECT_EQ(item->series_id, std::nullopt);
-  EXPECT_EQ(item->number, 0u);
-  EXPECT_EQ(item->search_name, "");
+  EXPECT_EQ(item->kind(), ItemKind::Movie);
+  EXPECT_EQ(item->logo(), "");
+  EXPECT_EQ(item->stream_id(), std::nullopt);
+  EXPECT_EQ(item->series_id(), std::nullopt);
+  EXPECT_EQ(item->number(), 0u);
+  EXPECT_EQ(item->search_name(), "big name");
 }
 
 TEST(JsonForm, SourceReadingRules) {
@@ -300,7 +300,7 @@ Catalog generated_catalog(int count) {
   Catalog catalog;
   catalog.fetched_at = 1'700'000'000;
   for (int i = 0; i < count; ++i) {
-    Item item;
+    ItemFields item;
     item.kind = static_cast<ItemKind>(i % 3);
     item.key = "item:" + std::to_string(i);
     item.name = (i % 5 == 0) ? "Σπίτι \"" + std::to_string(i) + "\"" : "Channel\t" + std::to_string(i);
@@ -313,7 +313,7 @@ Catalog generated_catalog(int count) {
     item.year = i % 3 ? "2019" : "";
     item.plot = std::string(static_cast<size_t>(i % 50), 'p') + "\n\x01";
     item.number = static_cast<uint32_t>(i);
-    catalog.section(item.kind).items.push_back(std::move(item));
+    catalog.section(item.kind).items.push_back(make_item(item));
   }
   for (Section* section : {&catalog.live, &catalog.movies, &catalog.series}) {
     section->groups = {"Group 1", "Group 2"};
@@ -334,7 +334,7 @@ TEST(JsonForm, CatalogRoundTripsByteForByte) {
 TEST(JsonForm, LargeSectionsReadInOrderAndFailWhole) {
   Catalog catalog;
   for (int i = 0; i < 20'000; ++i) {
-    catalog.live.items.push_back(Item{.key = "live:" + std::to_string(i), .kind = ItemKind::Live, .name = "n"});
+    catalog.live.items.push_back(make_item({.key = "live:" + std::to_string(i), .kind = ItemKind::Live, .name = "n"}));
   }
   std::string text = catalog_to_json(catalog);
   auto read = parse_catalog(text);
@@ -355,7 +355,7 @@ TEST(JsonForm, StoreRoundTrips) {
                                      Account{"Active", 1'800'000'000, "1", "0"}});
   store.playlists.push_back(Playlist{2, "Link", M3uUrlSource{"http://x/get.php"}, 11, std::nullopt});
   store.active = 2;
-  Item item{.key = "live:5", .kind = ItemKind::Live, .name = "News", .stream_id = 5, .number = 5};
+  Item item = make_item({.key = "live:5", .kind = ItemKind::Live, .name = "News", .stream_id = 5, .number = 5});
   store.favorites.push_back(Saved{1, item, 99, ""});
   store.recent.push_back(Saved{2, item, 100, "S01 E02"});
   store.settings.player = PlayerChoice::Custom;

@@ -36,9 +36,9 @@ TEST(M3uGeneratedProvider, IsDeterministicAndItsPlaylistParsesIntoItsKinds) {
   for (const auto& [section, path] : sections) {
     ASSERT_FALSE(section->items.empty()) << path;
     for (const Item& item : section->items) {
-      EXPECT_NE(item.url.find(path), std::string::npos) << item.url;
-      EXPECT_FALSE(item.name.empty()) << item.url;
-      EXPECT_NE(item.group, "Uncategorized") << item.url;
+      EXPECT_NE(item.url().find(path), std::string::npos) << item.url();
+      EXPECT_FALSE(item.name().empty()) << item.url();
+      EXPECT_NE(item.group(), "Uncategorized") << item.url();
     }
     total += section->items.size();
     // Groups and counts as build_section makes them without provider categories.

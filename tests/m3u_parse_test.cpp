@@ -32,9 +32,10 @@ std::vector<Seen> all_items(const Catalog& catalog) {
   std::vector<Seen> seen;
   for (const Section* section : {&catalog.live, &catalog.movies, &catalog.series}) {
     for (const Item& item : section->items) {
-      EXPECT_EQ(item.key, item.url);
-      EXPECT_TRUE(item.rating.empty() && item.plot.empty() && !item.stream_id && !item.series_id);
-      seen.push_back({item.kind, item.name, item.group, item.logo, item.url, item.year, item.number});
+      EXPECT_EQ(item.key(), item.url());
+      EXPECT_TRUE(item.rating().empty() && item.plot().empty() && !item.stream_id() && !item.series_id());
+      seen.push_back({item.kind(), std::string(item.name()), std::string(item.group()), std::string(item.logo()),
+                      std::string(item.url()), std::string(item.year()), item.number()});
     }
   }
   return seen;
@@ -138,7 +139,7 @@ TEST(M3uParse, YearsFromNames) {
   for (const auto& c : cases) {
     Catalog catalog = parse_m3u(std::string("#EXTINF:-1,") + c.name + "\nhttp://h/1.ts");
     ASSERT_EQ(catalog.live.items.size(), 1u) << c.name;
-    EXPECT_EQ(catalog.live.items[0].year, c.year) << c.name;
+    EXPECT_EQ(catalog.live.items[0].year(), c.year) << c.name;
   }
 }
 
@@ -152,8 +153,8 @@ TEST(M3uParse, SectionsAreBuiltAndSearchNamesFilled) {
   EXPECT_LE(catalog.fetched_at, unix_now());
   EXPECT_EQ(catalog.live.groups, (std::vector<std::string>{"Sport", "News", "Uncategorized"}));
   EXPECT_EQ(catalog.live.counts, (std::vector<uint64_t>{2, 1, 1}));
-  EXPECT_EQ(catalog.live.items[0].search_name, "οδος ärzte");
-  EXPECT_EQ(catalog.live.items[1].search_name, "b");
+  EXPECT_EQ(catalog.live.items[0].search_name(), "οδος ärzte");
+  EXPECT_EQ(catalog.live.items[1].search_name(), "b");
   EXPECT_TRUE(catalog.movies.items.empty() && catalog.movies.groups.empty());
 
   Catalog empty = parse_m3u("#EXTM3U\n");
@@ -182,8 +183,8 @@ TEST(M3uParse, LargePlaylistReadInPartsKeepsOrderNumbersAndDuplicates) {
   uint32_t live = 0, movies = 0;
   for (const Section* section : {&catalog.live, &catalog.movies}) {
     for (const Item& item : section->items) {
-      EXPECT_TRUE(urls.insert(item.url).second) << item.url;
-      EXPECT_EQ(item.number, item.kind == ItemKind::Live ? ++live : ++movies);
+      EXPECT_TRUE(urls.emplace(item.url()).second) << item.url();
+      EXPECT_EQ(item.number(), item.kind() == ItemKind::Live ? ++live : ++movies);
     }
   }
   // Walk the expected accepted entries in text order.
@@ -197,7 +198,7 @@ TEST(M3uParse, LargePlaylistReadInPartsKeepsOrderNumbersAndDuplicates) {
   }
   EXPECT_EQ(catalog.movies, build_section(catalog.movies.items, {}));
   std::vector<std::string> live_names;
-  for (const Item& item : catalog.live.items) live_names.push_back(item.name);
+  for (const Item& item : catalog.live.items) live_names.emplace_back(item.name());
   EXPECT_EQ(live_names, expected_live_names);
 }
 

@@ -75,11 +75,11 @@ TEST(Library, SavedLibraryLoadsBackWithSearchNames) {
   TempDataDir dir;
   Store store;
   store.playlists.push_back(Playlist{1, "P", M3uUrlSource{"http://x"}, 0, std::nullopt});
-  store.recent.push_back(Saved{1, Item{.key = "k", .kind = ItemKind::Live, .name = "ÄRZTE TV"}, 3, ""});
+  store.recent.push_back(Saved{1, make_item({.key = "k", .kind = ItemKind::Live, .name = "ÄRZTE TV"}), 3, ""});
   ASSERT_TRUE(save_store(store).ok());
   Store loaded = load_store();
   EXPECT_EQ(loaded.playlists, store.playlists);
-  EXPECT_EQ(loaded.recent.at(0).item.search_name, "ärzte tv");
+  EXPECT_EQ(loaded.recent.at(0).item.search_name(), "ärzte tv");
 }
 
 TEST(Library, DamagedFileIsKeptAsideAndNeverOverwritten) {
@@ -163,7 +163,7 @@ TEST(Caches, SaveLoadDeleteAndClear) {
 
   Catalog catalog;
   catalog.fetched_at = 123;
-  catalog.live = build_section({Item{.key = "live:1", .kind = ItemKind::Live, .name = "ÄRZTE TV", .group = "DE"}}, {});
+  catalog.live = build_section({make_item({.key = "live:1", .kind = ItemKind::Live, .name = "ÄRZTE TV", .group = "DE"})}, {});
   save_cached_catalog(7, catalog);
   EXPECT_EQ(mode_of(dir.path() / "cache"), 0700u);
   std::string text = read_file(cached_catalog_path(7));
@@ -172,7 +172,7 @@ TEST(Caches, SaveLoadDeleteAndClear) {
   auto loaded = load_cached_catalog(7);
   ASSERT_TRUE(loaded.has_value());
   EXPECT_EQ(loaded->fetched_at, 123);
-  EXPECT_EQ(loaded->live.items.at(0).search_name, "ärzte tv");
+  EXPECT_EQ(loaded->live.items.at(0).search_name(), "ärzte tv");
 
   write_file(cached_catalog_path(8), text + "x");
   EXPECT_EQ(load_cached_catalog(8), std::nullopt);

@@ -77,45 +77,45 @@ TEST(XtreamLoad, LoadsTheWholeCatalogue) {
   const std::string stream_base = provider.base() + "/live/joe smith/p&ss/";
   ASSERT_EQ(catalog.live.items.size(), 3u);
   const Item& bbc = catalog.live.items[0];
-  EXPECT_EQ(bbc.key, "live:101");
-  EXPECT_EQ(bbc.kind, ItemKind::Live);
-  EXPECT_EQ(bbc.name, "BBC One");
-  EXPECT_EQ(bbc.search_name, "bbc one");
-  EXPECT_EQ(bbc.logo, "http://logo/1.png");
-  EXPECT_EQ(bbc.group, "News");
-  EXPECT_EQ(bbc.url, stream_base + "101.ts");
-  EXPECT_EQ(bbc.stream_id, 101u);
-  EXPECT_EQ(bbc.number, 1u);
+  EXPECT_EQ(bbc.key(), "live:101");
+  EXPECT_EQ(bbc.kind(), ItemKind::Live);
+  EXPECT_EQ(bbc.name(), "BBC One");
+  EXPECT_EQ(bbc.search_name(), "bbc one");
+  EXPECT_EQ(bbc.logo(), "http://logo/1.png");
+  EXPECT_EQ(bbc.group(), "News");
+  EXPECT_EQ(bbc.url(), stream_base + "101.ts");
+  EXPECT_EQ(bbc.stream_id(), 101u);
+  EXPECT_EQ(bbc.number(), 1u);
   // The skipped second entry still counts for the numbering.
-  EXPECT_EQ(catalog.live.items[1].number, 3u);
-  EXPECT_EQ(catalog.live.items[2].number, 7u);
+  EXPECT_EQ(catalog.live.items[1].number(), 3u);
+  EXPECT_EQ(catalog.live.items[2].number(), 7u);
   // A repeated category id files its items under the later name.
-  EXPECT_EQ(catalog.live.items[1].group, "Sports HD");
-  EXPECT_EQ(catalog.live.items[2].group, "Uncategorized");
+  EXPECT_EQ(catalog.live.items[1].group(), "Sports HD");
+  EXPECT_EQ(catalog.live.items[2].group(), "Uncategorized");
   EXPECT_EQ(catalog.live.groups, (std::vector<std::string>{"News", "Sports HD", "Uncategorized"}));
 
   ASSERT_EQ(catalog.movies.items.size(), 2u);
   const Item& ten = catalog.movies.items[0];
-  EXPECT_EQ(ten.key, "movie:10");
-  EXPECT_EQ(ten.url, provider.base() + "/movie/joe smith/p&ss/10.mkv");
-  EXPECT_EQ(ten.rating, "8.5");
-  EXPECT_EQ(ten.group, "Uncategorized");
-  EXPECT_EQ(ten.number, 0u);
+  EXPECT_EQ(ten.key(), "movie:10");
+  EXPECT_EQ(ten.url(), provider.base() + "/movie/joe smith/p&ss/10.mkv");
+  EXPECT_EQ(ten.rating(), "8.5");
+  EXPECT_EQ(ten.group(), "Uncategorized");
+  EXPECT_EQ(ten.number(), 0u);
   const Item& nine = catalog.movies.items[1];
-  EXPECT_EQ(nine.url, provider.base() + "/movie/joe smith/p&ss/9.mp4");
-  EXPECT_EQ(nine.rating, "7,4");
-  EXPECT_EQ(nine.year, "2021");
-  EXPECT_EQ(nine.group, "Films");
+  EXPECT_EQ(nine.url(), provider.base() + "/movie/joe smith/p&ss/9.mp4");
+  EXPECT_EQ(nine.rating(), "7,4");
+  EXPECT_EQ(nine.year(), "2021");
+  EXPECT_EQ(nine.group(), "Films");
 
   ASSERT_EQ(catalog.series.items.size(), 1u);
   const Item& show = catalog.series.items[0];
-  EXPECT_EQ(show.key, "series:77");
-  EXPECT_EQ(show.series_id, 77u);
-  EXPECT_FALSE(show.stream_id.has_value());
-  EXPECT_EQ(show.url, "");
-  EXPECT_EQ(show.logo, "http://c/77.jpg");
-  EXPECT_EQ(show.plot, "A plot");
-  EXPECT_EQ(show.year, "2019");
+  EXPECT_EQ(show.key(), "series:77");
+  EXPECT_EQ(show.series_id(), 77u);
+  EXPECT_FALSE(show.stream_id().has_value());
+  EXPECT_EQ(show.url(), "");
+  EXPECT_EQ(show.logo(), "http://c/77.jpg");
+  EXPECT_EQ(show.plot(), "A plot");
+  EXPECT_EQ(show.year(), "2019");
   EXPECT_GT(catalog.fetched_at, kNewYear2026);
 
   // The login is escaped in the query of every request.
@@ -190,7 +190,7 @@ TEST(XtreamLoad, OnlyLiveTvIsRequired) {
   ASSERT_TRUE(load.result.ok()) << load.result.error();
   const Catalog& catalog = load.result->first;
   EXPECT_EQ(catalog.live.items.size(), 3u);
-  for (const Item& item : catalog.live.items) EXPECT_EQ(item.group, "Uncategorized");
+  for (const Item& item : catalog.live.items) EXPECT_EQ(item.group(), "Uncategorized");
   EXPECT_TRUE(catalog.movies.items.empty());
   EXPECT_EQ(load.step(2).state, StepState::Failed);
   EXPECT_EQ(load.step(2).detail, "Not available");

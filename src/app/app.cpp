@@ -136,12 +136,12 @@ void App::channel_list_keys(const ShortcutKeys& keys) {
       apply_list_keys(section_view(ItemKind::Live), shown->live, *list, keys.up, keys.down, keys.enter);
   if (outcome.play) {
     const Item& channel = shown->live.items[*outcome.play];
-    if (test_report::active()) test_report::event("play " + channel.key);
+    if (test_report::active()) test_report::event("play " + std::string(channel.key()));
     if (play_item) play_item(*this, channel, std::string());
   }
   if (outcome.moved_to) {
     const Item& channel = shown->live.items[*outcome.moved_to];
-    if (channel.stream_id) fetch_epg(*channel.stream_id);
+    if (channel.stream_id()) fetch_epg(*channel.stream_id());
   }
 }
 

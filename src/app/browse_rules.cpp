@@ -11,7 +11,7 @@ namespace kerno {
 void select_item(SectionViewState& view, const Section& section, size_t index) {
   view.selected = index;
   if (index < section.items.size()) {
-    view.selected_key = section.items[index].key;
+    view.selected_key = std::string(section.items[index].key());
   } else {
     view.selected_key.reset();
   }
@@ -28,9 +28,9 @@ void reconcile_section_view(SectionViewState& view, const Section& section) {
     if (index >= section.items.size()) view.selected.reset();
     return;
   }
-  if (index < section.items.size() && section.items[index].key == *view.selected_key) return;
+  if (index < section.items.size() && section.items[index].key() == *view.selected_key) return;
   const auto found = std::find_if(section.items.begin(), section.items.end(),
-                                  [&](const Item& item) { return item.key == *view.selected_key; });
+                                  [&](const Item& item) { return item.key() == *view.selected_key; });
   if (found == section.items.end()) {
     view.selected.reset();
     view.selected_key.reset();

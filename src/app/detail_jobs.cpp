@@ -34,15 +34,15 @@ void start_job(const AppEnv& env, const AppSender& tx, JobKind kind, Work work, 
 }  // namespace
 
 void App::fetch_item_details(const Item& item) {
-  const bool series = item.series_id.has_value();
-  const bool movie = !series && item.kind == ItemKind::Movie && item.stream_id.has_value();
-  const bool cached = (series && series_info.contains(*item.series_id)) || (movie && vod_info.contains(*item.stream_id));
+  const bool series = item.series_id().has_value();
+  const bool movie = !series && item.kind() == ItemKind::Movie && item.stream_id().has_value();
+  const bool cached = (series && series_info.contains(*item.series_id())) || (movie && vod_info.contains(*item.stream_id()));
 
   if ((series || movie) && !cached && store.active) {
     if (auto client = current_xtream_account()) {
       const uint64_t playlist_id = *store.active;
       if (series) {
-        const uint64_t id = *item.series_id;
+        const uint64_t id = *item.series_id();
         series_info[id] = DetailLoading{};
         start_job(
             env_, tx_, JobKind::SeriesInfo,
@@ -51,7 +51,7 @@ void App::fetch_item_details(const Item& item) {
             },
             msg::SeriesInfoLoaded{fail(std::string(kDetailsJobFailed)), playlist_id, id});
       } else {
-        const uint64_t id = *item.stream_id;
+        const uint64_t id = *item.stream_id();
         vod_info[id] = DetailLoading{};
         start_job(
             env_, tx_, JobKind::VodInfo,

@@ -14,9 +14,7 @@ namespace {
 // unusable. 0 when it is not a number above 0.
 float usable_rating(std::string_view text) {
   if (text.empty() || trim_unicode(text).size() != text.size()) return 0;
-  Item probe;
-  probe.rating = std::string(text);
-  return rating_key(probe);
+  return rating_value(text);
 }
 
 std::string join(const std::vector<std::string>& parts) {
@@ -36,9 +34,9 @@ void year_from_release(std::string& year, const std::string& release_date) {
 
 DetailText detail_meta_text(const Item& item, const VodInfo* movie, const SeriesInfo* series) {
   DetailText text;
-  text.plot = item.plot;
-  std::string rating(trim_unicode(item.rating));
-  std::string year = item.year;
+  text.plot = item.plot();
+  std::string rating(trim_unicode(item.rating()));
+  std::string year(item.year());
   std::vector<std::string> parts;
 
   if (movie) {
@@ -61,7 +59,7 @@ DetailText detail_meta_text(const Item& item, const VodInfo* movie, const Series
     const size_t seasons = series->seasons.size();
     parts.push_back(std::to_string(seasons) + (seasons == 1 ? " season" : " seasons"));
     if (!series->cast.empty()) text.credits_line = "Cast: " + series->cast;
-    if (!series->cover.empty() && item.logo.empty()) text.poster_url = series->cover;
+    if (!series->cover.empty() && item.logo().empty()) text.poster_url = series->cover;
   }
 
   if (const float value = usable_rating(rating); value > 0) {
@@ -70,7 +68,7 @@ DetailText detail_meta_text(const Item& item, const VodInfo* movie, const Series
     parts.insert(parts.begin(), buffer);
   }
   if (!year.empty()) parts.insert(parts.begin(), year);
-  if (!item.group.empty()) parts.push_back(item.group);
+  if (!item.group().empty()) parts.emplace_back(item.group());
   text.meta_line = join(parts);
   return text;
 }

@@ -10,7 +10,7 @@
 namespace kerno {
 
 bool matches_query(const Item& item, std::string_view query) {
-  return query.empty() || std::string_view(item.search_name).find(query) != std::string_view::npos;
+  return query.empty() || std::string_view(item.search_name()).find(query) != std::string_view::npos;
 }
 
 std::vector<ItemIndex> matching_item_indices(const std::vector<Item>& items, const std::string* group,
@@ -24,7 +24,7 @@ std::vector<ItemIndex> matching_item_indices(const std::vector<Item>& items, con
   }
   for (size_t i = 0; i < count; ++i) {
     const Item& item = items[i];
-    if (group && item.group != *group) continue;
+    if (group && item.group() != *group) continue;
     if (!matches_query(item, query)) continue;
     indices.push_back(static_cast<ItemIndex>(i));
   }
@@ -60,7 +60,7 @@ std::optional<std::pair<size_t, Saved>> saved_search_next(const std::vector<Save
 }
 
 void filter_saved_by_kind(std::vector<Saved>& saved, ItemKind kind, std::string_view query) {
-  std::erase_if(saved, [&](const Saved& entry) { return entry.item.kind != kind || !matches_query(entry.item, query); });
+  std::erase_if(saved, [&](const Saved& entry) { return entry.item.kind() != kind || !matches_query(entry.item, query); });
 }
 
 namespace {
@@ -114,8 +114,8 @@ float parse_magnitude(std::string_view text) {
 
 }  // namespace
 
-float rating_key(const Item& item) {
-  std::string_view text = trim_unicode(item.rating);
+float rating_value(std::string_view rating) {
+  std::string_view text = trim_unicode(rating);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';

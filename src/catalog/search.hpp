@@ -33,7 +33,8 @@ std::optional<std::pair<size_t, Saved>> saved_search_next(const std::vector<Save
 void filter_saved_by_kind(std::vector<Saved>& saved, ItemKind kind, std::string_view query);
 
 // The rating as a number; 0 when it is not a number or not above 0.
-float rating_key(const Item& item);
+float rating_value(std::string_view rating);
+inline float rating_key(const Item& item) { return rating_value(item.rating()); }
 std::vector<ItemIndex> rated_item_indices(const std::vector<Item>& items, size_t start, size_t end);
 // Highest rating first; equal ratings keep their order.
 void sort_by_rating(std::vector<ItemIndex>& indices, const std::vector<Item>& items);

@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 #include "text/text.hpp"
-#include "util/parallel.hpp"
 
 namespace kerno {
 
@@ -13,8 +12,8 @@ Section build_section(std::vector<Item> items, const std::vector<std::string>& c
   std::unordered_map<std::string_view, uint64_t> counts;
   std::vector<std::string_view> first_seen;
   for (const auto& item : items) {
-    auto [slot, inserted] = counts.try_emplace(item.group, 0);
-    if (inserted) first_seen.push_back(item.group);
+    auto [slot, inserted] = counts.try_emplace(item.group(), 0);
+    if (inserted) first_seen.push_back(item.group());
     ++slot->second;
   }
 
@@ -32,15 +31,6 @@ Section build_section(std::vector<Item> items, const std::vector<std::string>& c
   for (const auto& group : section.groups) section.counts.push_back(counts.at(group));
   section.items = std::move(items);
   return section;
-}
-
-void prepare_catalog(Catalog& catalog) {
-  for (Section* section : {&catalog.live, &catalog.movies, &catalog.series}) {
-    auto& items = section->items;
-    for_each_range(items.size(), 8192, [&](size_t begin, size_t end) {
-      for (size_t i = begin; i < end; ++i) to_lower_into(items[i].name, items[i].search_name);
-    });
-  }
 }
 
 std::string url_host(std::string_view text) {

@@ -1,6 +1,5 @@
 #pragma once
-// Turning the items of one kind into a section, preparing a catalogue for
-// searching, and the short labels of playlist sources.
+// Turning the items of one kind into a section, and the short labels of playlist sources.
 
 #include <string>
 #include <string_view>
@@ -13,9 +12,6 @@ namespace kerno {
 // Groups: the provider's category names that have items, in the provider's
 // order, then every other group in the order of its first item.
 Section build_section(std::vector<Item> items, const std::vector<std::string>& categories);
-
-// Gives every item its lower-case search name.
-void prepare_catalog(Catalog& catalog);
 
 // The host part of an address: after "://" up to the first '/' or '?'.
 std::string url_host(std::string_view text);

@@ -299,19 +299,18 @@ class UrlSet {
 };
 
 void fill_item(Item& item, const Candidate& c, ItemKind kind, uint32_t number) {
-  item.key.assign(c.url);
-  item.kind = kind;
+  ItemFields fields{.key = std::string(c.url), .kind = kind};
   if (!c.name.empty()) {
-    item.name.assign(c.name);
+    fields.name.assign(c.name);
   } else {
-    item.name = name_from_url(c.url);
+    fields.name = name_from_url(c.url);
   }
-  item.logo.assign(c.logo);
-  item.group.assign(c.group.empty() ? kUncategorized : c.group);
-  item.url.assign(c.url);
-  item.year.assign(year_in(item.name));
-  item.number = number;
-  to_lower_into(item.name, item.search_name);
+  fields.logo.assign(c.logo);
+  fields.group.assign(c.group.empty() ? kUncategorized : c.group);
+  fields.url.assign(c.url);
+  fields.year.assign(year_in(fields.name));
+  fields.number = number;
+  item = make_item(fields);
 }
 
 struct ViewHash {

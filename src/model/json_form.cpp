@@ -57,12 +57,12 @@ std::string_view read_variant_name(JsonValue value) {
   json_fail("expected a variant name");
 }
 
-struct ItemFields {
+struct ItemFieldTable {
   static constexpr int kCount = 12;
   static constexpr int kArrayRequired = 3;
   static constexpr uint32_t kObjectRequired = 0b111;
   static int field(std::string_view name) { return item_field_from_name(name); }
-  static void read(Item& item, int field, JsonValue value) {
+  static void read(ItemFields& item, int field, JsonValue value) {
     switch (field) {
       case 0: item.key = read_text(value); break;
       case 1: item.kind = deserialize_item_kind(value); break;
@@ -301,19 +301,19 @@ void write_item_kind_field(JsonWriter& w, ItemKind kind) {
 
 void write_item(JsonWriter& w, const Item& item) {
   w.begin_object();
-  text_member(w, "key", item.key);
-  write_item_kind_field(w, item.kind);
-  text_member(w, "name", item.name);
-  text_member(w, "logo", item.logo);
-  text_member(w, "group", item.group);
-  text_member(w, "url", item.url);
-  optional_u64_member(w, "stream_id", item.stream_id);
-  optional_u64_member(w, "series_id", item.series_id);
-  text_member(w, "rating", item.rating);
-  text_member(w, "year", item.year);
-  text_member(w, "plot", item.plot);
+  text_member(w, "key", item.key());
+  write_item_kind_field(w, item.kind());
+  text_member(w, "name", item.name());
+  text_member(w, "logo", item.logo());
+  text_member(w, "group", item.group());
+  text_member(w, "url", item.url());
+  optional_u64_member(w, "stream_id", item.stream_id());
+  optional_u64_member(w, "series_id", item.series_id());
+  text_member(w, "rating", item.rating());
+  text_member(w, "year", item.year());
+  text_member(w, "plot", item.plot());
   w.key("number");
-  w.u64(item.number);
+  w.u64(item.number());
   w.end_object();
 }
 
@@ -479,8 +479,8 @@ size_t estimated_compact_size(const Catalog& catalog) {
   for (const Section* section : {&catalog.live, &catalog.movies, &catalog.series}) {
     size += 64;
     for (const auto& item : section->items) {
-      size += 200 + item.key.size() + item.name.size() + item.logo.size() + item.group.size() + item.url.size() +
-              item.rating.size() + item.year.size() + item.plot.size();
+      size += 200 + item.key().size() + item.name().size() + item.logo().size() + item.group().size() + item.url().size() +
+              item.rating().size() + item.year().size() + item.plot().size();
     }
     for (const auto& group : section->groups) size += group.size() + 8;
     size += section->counts.size() * 21;
@@ -543,7 +543,7 @@ int item_field_from_name(std::string_view name) {
   return -1;
 }
 
-Item deserialize_item(JsonValue value) { return read_record<Item, ItemFields>(value); }
+Item deserialize_item(JsonValue value) { return make_item(read_record<ItemFields, ItemFieldTable>(value)); }
 
 std::vector<Item> read_item_list(JsonValue value) {
   auto elements = read_array(value);

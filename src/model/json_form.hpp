@@ -52,7 +52,7 @@ PlayerChoice deserialize_player_choice(JsonValue value);
 Settings deserialize_settings(JsonValue value);
 Store deserialize_store(JsonValue value);
 
-// A whole cache file; search names are left empty (prepare_catalog fills them).
+// A whole cache file.
 Result<Catalog> parse_catalog(std::string_view bytes, bool buffer_is_padded = false);
 
 }  // namespace kerno

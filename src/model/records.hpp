@@ -14,8 +14,9 @@ enum class ItemKind : uint8_t { Live = 0, Movie = 1, Series = 2 };
 
 std::string_view item_kind_name(ItemKind kind);
 
-// One channel, movie or series.
-struct Item {
+// The parts of an item as plain values: how code outside a catalogue builder
+// (tests, episodes, the library file, the App) makes one with `make_item`.
+struct ItemFields {
   std::string key;  // "live:{id}", "movie:{id}", "series:{id}", "episode:{id}", or an M3U stream address
   ItemKind kind = ItemKind::Live;
   std::string name;
@@ -28,11 +29,55 @@ struct Item {
   std::string year;
   std::string plot;
   uint32_t number = 0;
+  // Lower-case form of `name` for searching; computed from `name` when absent.
+  std::optional<std::string> search_name;
+
+  bool operator==(const ItemFields&) const = default;
+};
+
+// One channel, movie or series. Read-only: made by `make_item` or by a
+// catalogue builder. A copy is always safe to keep after its catalogue is gone.
+class Item {
+ public:
+  Item() = default;
+
+  std::string_view key() const { return key_; }
+  ItemKind kind() const { return kind_; }
+  std::string_view name() const { return name_; }
+  std::string_view logo() const { return logo_; }
+  std::string_view group() const { return group_; }
+  std::string_view url() const { return url_; }
+  std::optional<uint64_t> stream_id() const { return stream_id_; }
+  std::optional<uint64_t> series_id() const { return series_id_; }
+  std::string_view rating() const { return rating_; }
+  std::string_view year() const { return year_; }
+  std::string_view plot() const { return plot_; }
+  uint32_t number() const { return number_; }
   // Lower-case form of `name` for searching; never written or read.
-  std::string search_name;
+  std::string_view search_name() const { return search_name_; }
 
   bool operator==(const Item&) const = default;
+
+ private:
+  friend Item make_item(const ItemFields& fields);
+
+  std::string key_;
+  ItemKind kind_ = ItemKind::Live;
+  std::string name_;
+  std::string logo_;
+  std::string group_;
+  std::string url_;
+  std::optional<uint64_t> stream_id_;
+  std::optional<uint64_t> series_id_;
+  std::string rating_;
+  std::string year_;
+  std::string plot_;
+  uint32_t number_ = 0;
+  std::string search_name_;
 };
+
+Item make_item(const ItemFields& fields);
+ItemFields item_fields(const Item& item);
 
 // One content kind of a catalogue: its items and their categories.
 struct Section {

@@ -61,7 +61,7 @@ std::unordered_set<std::string_view> favourite_keys(const App& app) {
   std::unordered_set<std::string_view> keys;
   if (!app.store.active) return keys;
   for (const Saved& saved : app.store.favorites) {
-    if (saved.playlist == *app.store.active) keys.insert(saved.item.key);
+    if (saved.playlist == *app.store.active) keys.insert(saved.item.key());
   }
   return keys;
 }
@@ -220,7 +220,7 @@ void channel_list(App& app, ImageLoader& images, const Section& section, const s
         const Item& item = section.items[index];
         ImGui::PushID(static_cast<int>(index));
         const ItemAction action =
-            item_row(images, item, view.selected == index, favourites.contains(item.key), two_lines);
+            item_row(images, item, view.selected == index, favourites.contains(item.key()), two_lines);
         mark_numbered("channel-", static_cast<size_t>(row));
         ImGui::PopID();
         if (action != ItemAction::None) result = std::make_pair(index, action);
@@ -244,7 +244,7 @@ void channel_list(App& app, ImageLoader& images, const Section& section, const s
 void card_context_menu(const Item& item, ItemIndex index, bool favourite, std::optional<ItemIndex>& clicked_card,
                        std::optional<std::pair<ItemIndex, ItemAction>>& menu_result) {
   if (!ImGui::BeginPopup("card-menu")) return;
-  const bool playable = !item.url.empty();
+  const bool playable = !item.url().empty();
   if (playable && ImGui::MenuItem("\xE2\x96\xB6  Play")) menu_result = std::make_pair(index, ItemAction::Play);
   if (ImGui::MenuItem("\xE2\x84\xB9  Details")) clicked_card = index;
   if (ImGui::MenuItem(favourite ? "\xE2\x98\x86  Remove from favorites" : "\xE2\x98\x85  Add to favorites"))
@@ -273,7 +273,7 @@ void poster_grid(App& app, ImageLoader& images, const Section& section, ItemKind
           if (position > first) ImGui::SameLine(0.0f, kGridGap);
           const ItemIndex index = list[position];
           const Item& item = section.items[index];
-          const bool favourite = favourites.contains(item.key);
+          const bool favourite = favourites.contains(item.key());
           ImGui::PushID(static_cast<int>(index));
           const Interaction card = item_card(images, item, grid.card_width, favourite);
           mark_numbered("card-", position);

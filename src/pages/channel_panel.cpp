@@ -59,10 +59,10 @@ void channel_actions(App& app, const Item& item, float width) {
 void channel_header(App& app, ImageLoader& images, const Item& item, float width) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(width, width / 2.0f));
-  poster_image(images, at, ImVec2(at.x + width, at.y + width / 2.0f), item.logo, item.name, 12.0f, true);
+  poster_image(images, at, ImVec2(at.x + width, at.y + width / 2.0f), item.logo(), item.name(), 12.0f, true);
   gap(10.0f);
-  wrapped_text(item.name, 19.0f, palette::TEXT, width, TextBlock::kMaxRows, bold_family());
-  const std::string line = "Channel " + std::to_string(item.number) + "  \xC2\xB7  " + item.group;
+  wrapped_text(item.name(), 19.0f, palette::TEXT, width, TextBlock::kMaxRows, bold_family());
+  const std::string line = "Channel " + std::to_string(item.number()) + "  \xC2\xB7  " + std::string(item.group());
   wrapped_text(line, 13.0f, palette::TEXT_MUTED, width, 1);
   gap(10.0f);
   const Interaction watch = panel_button("watch-now", "\xE2\x96\xB6   Watch now", ImVec2(width, 40.0f), 15.0f,
@@ -126,11 +126,11 @@ void guide_listing_view(App& app, const std::vector<EpgEntry>& entries, float wi
 void tv_guide_section(App& app, const Item& item, float width) {
   wrapped_text("TV GUIDE", 11.0f, palette::TEXT_DIM, width, 1, bold_family());
   gap(4.0f);
-  if (!item.stream_id || !app.current_xtream_account()) {
+  if (!item.stream_id() || !app.current_xtream_account()) {
     wrapped_text("This playlist doesn't include a TV guide.", kBodySize, palette::TEXT_MUTED, width);
     return;
   }
-  const auto found = app.epg.find(*item.stream_id);
+  const auto found = app.epg.find(*item.stream_id());
   if (found == app.epg.end() || std::holds_alternative<DetailLoading>(found->second.state)) {
     spinner(14.0f, palette::ACCENT_SOFT);
     ImGui::SameLine(0.0f, 8.0f);
@@ -173,10 +173,10 @@ void channel_panel(App& app, ImageLoader& images, const Catalog& catalog) {
   }
   // A copy: the actions below may change the App while the item is drawn.
   const Item item = catalog.live.items[*view.selected];
-  if (item.stream_id) app.fetch_epg(*item.stream_id);
+  if (item.stream_id()) app.fetch_epg(*item.stream_id());
   if (ImGui::BeginChild("channel-details", ImVec2(0.0f, 0.0f))) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 4.0f));
-    ImGui::PushID(item.key.data(), item.key.data() + item.key.size());
+    ImGui::PushID(item.key().data(), item.key().data() + item.key().size());
     page_card([&](float width) { channel_header(app, images, item, width); });
     gap(12.0f);
     page_card([&](float width) { tv_guide_section(app, item, width); });

@@ -9,7 +9,7 @@
 namespace kerno {
 
 void remove_saved_entry(std::vector<Saved>& list, uint64_t playlist_id, std::string_view key) {
-  std::erase_if(list, [&](const Saved& saved) { return saved.playlist == playlist_id && saved.item.key == key; });
+  std::erase_if(list, [&](const Saved& saved) { return saved.playlist == playlist_id && saved.item.key() == key; });
 }
 
 void remove_saved_for_playlist(std::vector<Saved>& list, uint64_t playlist_id) {
@@ -36,7 +36,7 @@ std::vector<Saved> saved_for_playlist(const std::vector<Saved>& list, std::optio
 }
 
 void add_recent(Store& store, uint64_t playlist_id, const Item& item, std::string subtitle) {
-  remove_saved_entry(store.recent, playlist_id, item.key);
+  remove_saved_entry(store.recent, playlist_id, item.key());
   store.recent.insert(store.recent.begin(), Saved{playlist_id, item, unix_now(), std::move(subtitle)});
   if (store.recent.size() > Store::kMaxRecent) store.recent.resize(Store::kMaxRecent);
   save_store(store);
@@ -44,7 +44,7 @@ void add_recent(Store& store, uint64_t playlist_id, const Item& item, std::strin
 
 bool toggle_favorite(Store& store, uint64_t playlist_id, const Item& item) {
   auto found = std::find_if(store.favorites.begin(), store.favorites.end(), [&](const Saved& saved) {
-    return saved.playlist == playlist_id && saved.item.key == item.key;
+    return saved.playlist == playlist_id && saved.item.key() == item.key();
   });
   bool now_favorite = found == store.favorites.end();
   if (now_favorite) {
@@ -58,7 +58,7 @@ bool toggle_favorite(Store& store, uint64_t playlist_id, const Item& item) {
 
 bool is_favorite(const Store& store, uint64_t playlist_id, std::string_view key) {
   return std::any_of(store.favorites.begin(), store.favorites.end(), [&](const Saved& saved) {
-    return saved.playlist == playlist_id && saved.item.key == key;
+    return saved.playlist == playlist_id && saved.item.key() == key;
   });
 }
 

@@ -19,11 +19,6 @@ Result<Store> parse_store(std::string_view bytes) {
   return read_document<Store>(bytes, [](JsonValue root) { return deserialize_store(root); });
 }
 
-void prepare_saved_entries(Store& store) {
-  for (auto& saved : store.favorites) to_lower_into(saved.item.name, saved.item.search_name);
-  for (auto& saved : store.recent) to_lower_into(saved.item.name, saved.item.search_name);
-}
-
 namespace {
 
 fs::path keep_damaged_file_aside(const fs::path& path) {
@@ -60,7 +55,6 @@ Store load_store(StoreLoadReport* report) {
     }
     store.emplace();
   }
-  prepare_saved_entries(*store);
   return std::move(*store);
 }
 
@@ -82,9 +76,7 @@ std::optional<Catalog> load_cached_catalog(uint64_t playlist_id) {
   auto parsed = parse_catalog(*bytes, has_parser_padding(*bytes));
   bytes.reset();
   if (!parsed.ok()) return std::nullopt;
-  Catalog catalog = std::move(parsed).value();
-  prepare_catalog(catalog);
-  return catalog;
+  return std::move(parsed).value();
 }
 
 void save_cached_catalog(uint64_t playlist_id, const Catalog& catalog) {

@@ -39,7 +39,4 @@ void save_cached_catalog(uint64_t playlist_id, const Catalog& catalog);
 void delete_cached_catalog(uint64_t playlist_id);
 void clear_cache();
 
-// Lower-case search names for the items of saved entries.
-void prepare_saved_entries(Store& store);
-
 }  // namespace kerno

@@ -111,20 +111,20 @@ ItemAction item_row(ImageLoader& images, const Item& item, bool selected, bool f
   else if (area.hovered)
     painter->AddRectFilled(area.min, area.max, palette::SURFACE, 10.0f);
   const float cy = area.centre().y;
-  if (item.number > 0) {
+  if (item.number() > 0) {
     char digits[16];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, item.number);
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, item.number());
     paint_text(painter, ImVec2(area.min.x + 40.0f, cy), Anchor::RightCentre, std::string_view(digits, end - digits),
                12.0f, palette::TEXT_DIM);
   }
   poster_image(images, ImVec2(area.min.x + 52.0f, area.min.y + 8.0f), ImVec2(area.min.x + 122.0f, area.min.y + 48.0f),
-               item.logo, item.name, 6.0f, true);
+               item.logo(), item.name(), 6.0f, true);
   const float x = area.min.x + 136.0f;
   const float w = area.max.x - 50.0f - x;
-  const TextBlock name = text_label(item.name, 14.5f, palette::TEXT, w, 1);
+  const TextBlock name = text_label(item.name(), 14.5f, palette::TEXT, w, 1);
   if (two_lines) {
     paint_text_block(painter, name, ImVec2(x, cy - 18.0f));
-    paint_text_block(painter, text_label(item.group, 12.0f, palette::TEXT_DIM, w, 1), ImVec2(x, cy + 3.0f));
+    paint_text_block(painter, text_label(item.group(), 12.0f, palette::TEXT_DIM, w, 1), ImVec2(x, cy + 3.0f));
   } else {
     paint_text_block(painter, name, ImVec2(x, cy - name.extent.y / 2.0f));
   }
@@ -160,11 +160,11 @@ Interaction item_card(ImageLoader& images, const Item& item, float width, bool f
   if (!area.visible) return area;
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const ImVec2 poster_max(area.min.x + width, area.min.y + 1.5f * width);
-  poster_image(images, area.min, poster_max, item.logo, item.name, 10.0f, false);
+  poster_image(images, area.min, poster_max, item.logo(), item.name(), 10.0f, false);
   if (area.hovered)
-    paint_hover_play(painter, area.min, poster_max, 90, 24.0f, 18.0f, item.url.empty() ? kInfo : kPlay,
-                     !item.url.empty());
-  if (const std::optional<double> rating = positive_rating(item.rating)) {
+    paint_hover_play(painter, area.min, poster_max, 90, 24.0f, 18.0f, item.url().empty() ? kInfo : kPlay,
+                     !item.url().empty());
+  if (const std::optional<double> rating = positive_rating(item.rating())) {
     const ImVec2 badge(area.min.x + 8.0f, area.min.y + 8.0f);
     painter->AddRectFilled(badge, ImVec2(badge.x + 52.0f, badge.y + 22.0f), IM_COL32(0, 0, 0, 170), 6.0f);
     char text[48];
@@ -178,13 +178,13 @@ Interaction item_card(ImageLoader& images, const Item& item, float width, bool f
     painter->AddCircleFilled(centre, 13.0f, IM_COL32(0, 0, 0, 170));
     paint_star(painter, centre, 7.5f, true, palette::STAR);
   }
-  paint_text_block(painter, text_label(item.name, 14.0f, area.hovered ? palette::WHITE : palette::TEXT, width, 1),
+  paint_text_block(painter, text_label(item.name(), 14.0f, area.hovered ? palette::WHITE : palette::TEXT, width, 1),
                    ImVec2(area.min.x + 2.0f, poster_max.y + 8.0f));
   paint_text_block(painter,
-                   text_label(item.year.empty() ? item.group : item.year, 12.0f, palette::TEXT_DIM, width, 1),
+                   text_label(item.year().empty() ? item.group() : item.year(), 12.0f, palette::TEXT_DIM, width, 1),
                    ImVec2(area.min.x + 2.0f, poster_max.y + 27.0f));
   if (area.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip))
-    ImGui::SetTooltip("%s", item.name.c_str());
+    ImGui::SetTooltip("%s", std::string(item.name()).c_str());
   return area;
 }
 
@@ -193,9 +193,9 @@ Interaction continue_card(ImageLoader& images, const Item& item, std::string_vie
   if (!area.visible) return area;
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const ImVec2 poster_max(area.min.x + 200.0f, area.min.y + 112.0f);
-  poster_image(images, area.min, poster_max, item.logo, item.name, 10.0f, item.kind == ItemKind::Live);
+  poster_image(images, area.min, poster_max, item.logo(), item.name(), 10.0f, item.kind() == ItemKind::Live);
   if (area.hovered) paint_hover_play(painter, area.min, poster_max, 80, 20.0f, 15.0f, kPlay, true);
-  paint_text_block(painter, text_label(item.name, 14.0f, palette::TEXT, 200.0f, 1),
+  paint_text_block(painter, text_label(item.name(), 14.0f, palette::TEXT, 200.0f, 1),
                    ImVec2(area.min.x + 2.0f, area.min.y + 120.0f));
   paint_text_block(painter, text_label(subtitle, 12.0f, palette::TEXT_DIM, 200.0f, 1),
                    ImVec2(area.min.x + 2.0f, area.min.y + 139.0f));

@@ -202,14 +202,14 @@ enum CommonField : size_t { kId, kName, kPicture, kCategory, kOwnFields };
 // The part of an item that every kind fills the same way; none when the
 // entry is not an object or has no id.
 template <size_t N>
-std::optional<Item> common_item(const Json& entry, const std::array<std::string_view, N>& keys, ItemKind kind,
+std::optional<ItemFields> common_item(const Json& entry, const std::array<std::string_view, N>& keys, ItemKind kind,
                                 std::string_view key_prefix, const CategoryMap& categories, EntryFields<N>& fields,
                                 uint64_t& id) {
   if (!fields.read(entry, keys)) return std::nullopt;
   auto number = fields.number(kId);
   if (!number) return std::nullopt;
   id = as_id(*number);
-  Item item;
+  ItemFields item;
   item.kind = kind;
   item.key = std::string(key_prefix) + std::to_string(id);
   item.name = fields.text(kName);
@@ -232,7 +232,7 @@ std::optional<Item> live_item_from_json(const CategoryMap& categories, const Xtr
   item->stream_id = id;
   auto number = fields.number(kNumber);
   item->number = number ? low_u32(*number) : static_cast<uint32_t>(position);
-  return item;
+  return make_item(*item);
 }
 
 std::optional<Item> movie_item_from_json(const CategoryMap& categories, const XtreamClient& client,
@@ -251,7 +251,7 @@ std::optional<Item> movie_item_from_json(const CategoryMap& categories, const Xt
   item->stream_id = id;
   item->rating = fields.text(kRating);
   item->year = fields.year(kYear);
-  return item;
+  return make_item(*item);
 }
 
 std::optional<Item> series_item_from_json(const CategoryMap& categories, const Json& entry) {
@@ -267,7 +267,7 @@ std::optional<Item> series_item_from_json(const CategoryMap& categories, const J
   item->rating = fields.text(kRating);
   item->year = fields.year(kYear);
   item->plot = fields.text(kPlot);
-  return item;
+  return make_item(*item);
 }
 
 namespace {
@@ -378,14 +378,8 @@ auto run_sections(const XtreamClient& client, LoadProgress& progress, const Xtre
   return out;
 }
 
-// The section of one kind, its search names filled, built on the thread
-// that loaded it.
-Section prepared_section(SectionResult result) {
-  Catalog single;
-  single.live = build_section(std::move(result.items), result.categories);
-  prepare_catalog(single);
-  return std::move(single.live);
-}
+// The section of one kind, built on the thread that loaded it.
+Section prepared_section(SectionResult result) { return build_section(std::move(result.items), result.categories); }
 
 }  // namespace
 
@@ -429,8 +423,7 @@ Result<std::pair<Catalog, Account>> xtream_load_playlist(const XtreamClient& cli
   }
   progress_set_step(progress, kAccountStep, StepState::Done, std::move(step_text));
 
-  // Each kind's section is built and given its search names on the thread
-  // that loaded it, which is what `prepare_catalog` would do afterwards.
+  // Each kind's section is built on the thread that loaded it.
   auto sections = run_sections(client, progress, fetch, prepared_section);
   if (!sections.live) return fail(sections.live.error());
 

@@ -70,7 +70,7 @@ Catalog sample_catalog(size_t live, size_t movies, size_t series, int64_t fetche
   auto items = [&](ItemKind kind, size_t count, const char* prefix) {
     std::vector<Item> list;
     for (size_t i = 0; i < count; ++i) {
-      Item item;
+      ItemFields item;
       item.kind = kind;
       item.name = std::string(prefix) + " " + std::to_string(i);
       item.key = std::string(prefix) + ":" + std::to_string(i);
@@ -79,14 +79,12 @@ Catalog sample_catalog(size_t live, size_t movies, size_t series, int64_t fetche
       item.stream_id = 100 + i;
       if (kind == ItemKind::Series) item.series_id = 500 + i;
       if (rated && kind == ItemKind::Movie) item.rating = std::to_string(i % 10);
-      list.push_back(std::move(item));
+      list.push_back(make_item(item));
     }
     return build_section(std::move(list), {});
   };
-  Catalog catalog{items(ItemKind::Live, live, "Channel"), items(ItemKind::Movie, movies, "Movie"),
-                  items(ItemKind::Series, series, "Show"), fetched_at};
-  prepare_catalog(catalog);
-  return catalog;
+  return Catalog{items(ItemKind::Live, live, "Channel"), items(ItemKind::Movie, movies, "Movie"),
+                 items(ItemKind::Series, series, "Show"), fetched_at};
 }
 
 }  // namespace kerno::testing

@@ -41,7 +41,7 @@ class BrowsePage : public ::testing::Test {
     Store store;
     store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9")};
     app_ = harness_.start(store);
-    app_->play_item = [this](App&, Item item, std::string) { played_.push_back(item.key); };
+    app_->play_item = [this](App&, Item item, std::string) { played_.push_back(std::string(item.key())); };
   }
   void load(Catalog catalog) {
     app_->catalog = std::make_shared<const Catalog>(std::move(catalog));
@@ -102,7 +102,7 @@ TEST_F(BrowsePage, ClickSelectsDoubleClickPlaysStarFavourites) {
   ASSERT_NE(list, nullptr);
   ui_.click(ImVec2(list->Pos.x + list->ContentRegionRect.GetWidth() - 24.0f, row.y), draw);
   ASSERT_EQ(app_->store.favorites.size(), 1u);
-  EXPECT_EQ(app_->store.favorites[0].item.key, "Channel:4");
+  EXPECT_EQ(app_->store.favorites[0].item.key(), "Channel:4");
   EXPECT_EQ(view.selected, 2u);
   ASSERT_FALSE(app_->toasts.empty());
   EXPECT_EQ(app_->toasts.back().text, "Added \xE2\x80\x9C" "Channel 4\xE2\x80\x9D to favorites");
@@ -137,9 +137,14 @@ TEST_F(BrowsePage, CategoryClickFiltersAndScrollsToTheTop) {
 
 TEST_F(BrowsePage, ProviderTextsAreNeverLabelsOrFormats) {
   Catalog catalog = testing::sample_catalog(12, 0, 0);
-  for (Item& item : catalog.live.items) item.name = "50% ##HD %s%n";
+  for (Item& item : catalog.live.items) {
+    ItemFields fields = item_fields(item);
+    fields.name = "50% ##HD %s%n";
+    fields.search_name.reset();
+    fields.group = "%s ## %n" + fields.group;
+    item = make_item(fields);
+  }
   for (std::string& group : catalog.live.groups) group = "%s ## %n" + group;
-  for (Item& item : catalog.live.items) item.group = "%s ## %n" + item.group;
   catalog.live.counts.resize(1);  // a cache with fewer counts than groups
   load(std::move(catalog));
   const auto draw = page(ItemKind::Live);
@@ -167,7 +172,7 @@ TEST_F(BrowsePage, GridSurvivesATinyWindowAndOpensDetails) {
   ASSERT_NE(grid, nullptr);
   ui_.click(ImVec2(grid->Pos.x + 30.0f, grid->Pos.y + 30.0f), draw);
   ASSERT_TRUE(app_->details_item);
-  EXPECT_EQ(app_->details_item->key, "Movie:0");
+  EXPECT_EQ(app_->details_item->key(), "Movie:0");
 }
 
 TEST_F(BrowsePage, ChannelPanelButtons) {
@@ -202,7 +207,7 @@ TEST_F(BrowsePage, ChannelPanelButtons) {
     ui_.click(ImVec2(left + width * 0.75f, y), draw);
     idle(draw);
   }
-  EXPECT_EQ(app_->window_requests.clipboard, app_->catalog->live.items[3].url);
+  EXPECT_EQ(app_->window_requests.clipboard, app_->catalog->live.items[3].url());
   EXPECT_TRUE(app_->store.favorites.empty());
   ASSERT_EQ(app_->toasts.size(), 1u);
   EXPECT_EQ(app_->toasts[0].text, "Stream link copied");

@@ -14,16 +14,11 @@ namespace {
 
 using testing::in_window;
 
-Item channel(const std::string& name, const std::string& logo = "") {
-  Item item;
-  item.kind = ItemKind::Live;
-  item.name = name;
-  item.logo = logo;
-  item.group = "News";
-  item.url = "http://tv.test/1.ts";
-  item.number = 7;
-  return item;
+ItemFields channel_fields(const std::string& name, const std::string& logo = "") {
+  return {.kind = ItemKind::Live, .name = name, .logo = logo, .group = "News", .url = "http://tv.test/1.ts", .number = 7};
 }
+
+Item channel(const std::string& name, const std::string& logo = "") { return make_item(channel_fields(name, logo)); }
 
 class ItemLook : public ::testing::Test {
  protected:
@@ -108,7 +103,7 @@ TEST_F(ItemLook, RowsOutOfViewDrawNothingAndAskForNoImage) {
   // 740 points show the first rows (56 high plus spacing); the rest asked for nothing.
   const size_t visible = static_cast<size_t>(std::ceil(740.0f / (56.0f + 8.0f)));
   for (size_t i = 0; i < items.size(); ++i)
-    EXPECT_EQ(images_->slot(items[i].logo) != nullptr, i < visible) << i;
+    EXPECT_EQ(images_->slot(items[i].logo()) != nullptr, i < visible) << i;
 }
 
 TEST_F(ItemLook, PlaceholderColourAndInitialsSize) {
@@ -160,9 +155,10 @@ TEST_F(ItemLook, LogosAreContainedAndPostersCropped) {
 }
 
 TEST_F(ItemLook, CardsReportClicksAndShowTheFavouriteStar) {
-  Item movie = channel("Heat");
-  movie.kind = ItemKind::Movie;
-  movie.rating = " 7.8 ";
+  ItemFields fields = channel_fields("Heat");
+  fields.kind = ItemKind::Movie;
+  fields.rating = " 7.8 ";
+  Item movie = make_item(fields);
   Interaction card, next;
   auto page = [&](bool favorite) {
     return [&, favorite] {
@@ -182,7 +178,8 @@ TEST_F(ItemLook, CardsReportClicksAndShowTheFavouriteStar) {
   EXPECT_FLOAT_EQ(next.width(), 200.0f);
   EXPECT_FLOAT_EQ(next.height(), 158.0f);
   EXPECT_TRUE(testing::frame_uses_colour(palette::STAR));  // the rating badge
-  movie.rating = "0";
+  fields.rating = "0";
+  movie = make_item(fields);
   ui_.frame(page(false));
   EXPECT_FALSE(testing::frame_uses_colour(palette::STAR));
   ui_.frame(page(true));
