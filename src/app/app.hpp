@@ -33,7 +33,6 @@ inline constexpr std::chrono::seconds kDeviceSyncInterval{60};
 inline constexpr std::chrono::seconds kPairingCardSyncInterval{4};
 inline constexpr std::chrono::seconds kReRegisterInterval{60};
 inline constexpr std::chrono::seconds kGuideFreshFor{300};
-inline constexpr float kChannelRowHeight = 58.0f;
 
 // What a dialog body reported this frame.
 enum class DeleteChoice : uint8_t { None, Delete, Cancel };
@@ -45,6 +44,8 @@ struct WindowRequests {
   bool close = false;
   bool enter_fullscreen = false;
   bool leave_fullscreen = false;
+  // Text for the system clipboard, put there at the end of the frame.
+  std::optional<std::string> clipboard;
 };
 
 // Playlists removed during this run: a load that ends after its playlist
@@ -170,9 +171,11 @@ class App {
   ItemList section_items(const Catalog& catalog, ItemKind kind, bool all_categories);
   SectionViewState& section_view(ItemKind kind);
 
-  void push_toast(std::string text, ToastKind kind);
-  // Pages that animate or poll ask for the next frame within `delay`.
+  // A page that changes with time asks for a frame within `delay` (during the
+  // layout, before end_frame).
   void request_frame_after(std::chrono::milliseconds delay);
+
+  void push_toast(std::string text, ToastKind kind);
   // Saves the library; the first failure of the run is told once.
   void save_library();
 

@@ -290,6 +290,10 @@ class AppWindow final : public shell::Application {
         }
       }
     }
+    if (app.window_requests.clipboard) {
+      ImGui::SetClipboardText(app.window_requests.clipboard->c_str());
+      app.window_requests.clipboard.reset();
+    }
     if (app.window_requests.leave_fullscreen) {
       app.window_requests.leave_fullscreen = false;
       if (glfwGetWindowMonitor(window_)) {

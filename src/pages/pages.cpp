@@ -1,5 +1,7 @@
 #include "pages/pages.hpp"
 
+#include "pages/item_actions.hpp"
+
 namespace kerno {
 
 void install_library_pages(LibraryScreens& screens, PageContext context) {
@@ -11,6 +13,8 @@ void install_library_pages(LibraryScreens& screens, PageContext context) {
   install_no_catalog_page(screens, context);
   install_playlists_page(screens, context);
   install_playlist_editor(screens, context);
+  install_item_actions(screens, context);
+  install_browse_pages(screens, context);
 }
 
 }  // namespace kerno

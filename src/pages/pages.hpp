@@ -28,5 +28,7 @@ void install_playlists_page(LibraryScreens& screens, PageContext context);
 void install_playlist_switcher(LibraryScreens& screens, PageContext context);
 void install_welcome_page(LibraryScreens& screens, PageContext context);
 void install_no_catalog_page(LibraryScreens& screens, PageContext context);
+// The Live TV, Movies and Series pages.
+void install_browse_pages(LibraryScreens& screens, PageContext context);
 
 }  // namespace kerno

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -76,6 +77,9 @@ class FakeProvider {
   // "CHUNK_BYTES PAUSE_MS" makes it go out in paused pieces. Files are read
   // afresh for every request.
   void serve_directory(std::filesystem::path folder);
+  // Writes "METHOD TARGET" of every request to `log` as it arrives (the
+  // separate program's request log); null stops it.
+  void set_request_log(std::FILE* log);
 
   std::vector<SeenRequest> requests() const;
   size_t request_count() const;
@@ -92,6 +96,7 @@ class FakeProvider {
   std::map<std::string, FakeAnswer> actions_;
   std::map<std::string, FakeAnswer> paths_;
   std::filesystem::path folder_;
+  std::FILE* request_log_ = nullptr;
   std::vector<SeenRequest> seen_;
 };
 
