@@ -40,7 +40,9 @@ FontSetup theme_font_setup() {
   };
   // Every character the interface writes that Inter lacks.
   setup.icon_text =
-      "ℹ⚙✖✔➕⭐★☆▶⏸⏹⏭⏮⏪⏩🔄📋📺🎬🎞🍿🔍❤🕘🏠📂🗑⚠•›…✓✕🔊🔇📱💻🔗📁🖼⛶🌙⏱🎧💬";
+      "ℹ⚙✖✔➕⭐★☆▶⏸⏹⏭⏮⏪⏩🔄📋📺🎬🎞🍿🔍❤🕘🏠📂🗑⚠•›…✓✕🔊🔇📱💻🔗📁🖼⛶🌙⏱🎧💬"
+      // the player's
+      "‹⟲💤📷";
   return setup;
 }
 

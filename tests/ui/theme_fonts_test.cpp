@@ -22,7 +22,9 @@ std::vector<ImWchar> code_points(const char* text) {
 
 // Every icon and symbol the interface writes, as it writes them.
 constexpr const char* kInterfaceSymbols =
-    "ℹ ▶ ★ ☆ 📋 🔄 ✖ ➕ ⭐ 🏠 📺 🎬 🎞 🕘 📂 ⚙ 🔍 🗑 › … • · “ ”";
+    "ℹ ▶ ★ ☆ 📋 🔄 ✖ ➕ ⭐ 🏠 📺 🎬 🎞 🕘 📂 ⚙ 🔍 🗑 › … • · “ ”"
+    // the player's
+    " ‹ ⏮ ⏪ ⏸ ⏩ ⏭ ⛶ 🎧 🔇 🔊 ✔ ⚠ ⟲ 💤 📷 − ×";
 
 TEST(ThemeFonts, EveryBakedFontShowsEveryInterfaceSymbol) {
   FontLibrary fonts;
