@@ -36,7 +36,7 @@ TEST_F(AppFrame, NextFrameDelay) {
   EXPECT_EQ(frame(), 500ms);
   app->now_playing = NowPlaying{};
   EXPECT_EQ(frame(), 250ms);
-  app->readings.paused = true;
+  harness.player->flags["pause"] = true;  // read from the player each frame
   EXPECT_EQ(frame(), 500ms);
   app->loading.reset();
   EXPECT_EQ(frame(), 20s);
@@ -70,11 +70,8 @@ TEST_F(AppFrame, ThePlayerPageWithoutASessionBecomesHome) {
 
 TEST_F(AppFrame, ChannelListKeys) {
   app->screen = Screen::browse_of(ItemKind::Live);
-  std::vector<std::string> played;
-  app->play_item = [&played](App&, Item item, std::string) { played.push_back(item.name); };
-
   frame({.enter = true});  // nothing chosen: nothing plays
-  EXPECT_TRUE(played.empty());
+  EXPECT_FALSE(app->now_playing);
   EXPECT_FALSE(app->section_views[ItemKind::Live].selected);
 
   SectionViewState& view = app->section_view(ItemKind::Live);
@@ -95,9 +92,12 @@ TEST_F(AppFrame, ChannelListKeys) {
   EXPECT_EQ(view.selected, 4u);  // stays on the last channel
 
   frame({.enter = true});
-  EXPECT_EQ(played, std::vector<std::string>{"Channel 4"});
+  ASSERT_TRUE(app->now_playing);
+  EXPECT_EQ(app->now_playing->item.name, "Channel 4");
+  EXPECT_EQ(app->screen, Screen::player());
 
   // Other pages ignore the arrows.
+  app->stop_playback();
   app->screen = Screen::browse_of(ItemKind::Movie);
   frame({.up = true});
   EXPECT_EQ(view.selected, 4u);

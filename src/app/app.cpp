@@ -100,6 +100,8 @@ void App::begin_frame(double time, const ShortcutKeys& keys) {
   if (!last_device_sync || now - *last_device_sync >= kDeviceSyncInterval) spawn_device_sync(false);
   request_frame_after(std::chrono::duration_cast<std::chrono::milliseconds>(kDeviceSyncInterval));
 
+  ++frame_number;
+  if (player) playback_step();
   if (screen.kind == Screen::Kind::Player && !now_playing) screen = Screen::home();
 
   // The player keys belong to the player screen while it shows a session.
@@ -143,7 +145,7 @@ void App::channel_list_keys(const ShortcutKeys& keys) {
   size_t next = 0;
   if (position) {
     if (keys.enter) {
-      if (play_item) play_item(*this, shown->live.items[(*list)[*position]], std::string());
+      play_item(shown->live.items[(*list)[*position]], std::string());
       return;
     }
     if (keys.up) {
@@ -167,18 +169,6 @@ void App::channel_list_keys(const ShortcutKeys& keys) {
 
   const Item& channel = shown->live.items[index];
   if (channel.stream_id) fetch_epg(*channel.stream_id);
-}
-
-void App::stop_playback() {
-  std::optional<NowPlaying> ended = std::move(now_playing);
-  now_playing.reset();
-  if (player && ended) player->command({"stop"});
-  if (screen.kind == Screen::Kind::Player) screen = ended ? ended->return_screen : Screen::home();
-  if (fullscreen) {
-    fullscreen = false;
-    window_requests.leave_fullscreen = true;
-  }
-  seek_drag.reset();
 }
 
 void App::mini_player_actions(bool toggle_pause, bool stop, bool open_full_player) {

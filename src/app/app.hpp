@@ -41,6 +41,7 @@ enum class UpdateChoice : uint8_t { None, InstallNow, Later };
 // What the window must do after this frame's changes.
 struct WindowRequests {
   bool close = false;
+  bool enter_fullscreen = false;
   bool leave_fullscreen = false;
 };
 
@@ -98,7 +99,42 @@ class App {
   void update_dialog_result(UpdateChoice choice, bool asked_to_close);
   bool any_dialog_open() const;
 
+  // --- Playback (src/players/) ---
+  // Every watch request: the built-in player with a new session and the
+  // player screen, or another program when that is the choice.
+  void play_item(Item item, std::string subtitle);
+  // Hands the item to the chosen other program: notice and history entry.
+  void open_external(const Item& item, const std::string& subtitle);
+  // Plays the session's item again in the built-in player (try again, watch again).
+  void reopen_in_builtin_player();
+  // Leaves the player screen; playback goes on in the mini player.
+  void leave_player_view();
+  // The previous (-1) or next (+1) channel of the Live TV list, wrapping.
+  void step_channel(int64_t delta);
+  // Ends playback and closes the player.
   void stop_playback();
+  // The player screen's keys, pressed this frame (the screen with a session only).
+  void player_keys(const PlayerKeys& keys);
+
+  // Player actions, for the keys and the side panels.
+  void cycle_track(std::string_view kind);  // "audio" or "sub"
+  void set_audio_track(const Track& track);
+  void set_subtitle_track(const std::optional<Track>& track);  // none: subtitles off
+  void set_subtitle_scale(double scale, bool save);
+  // Opens the file chooser off the interface thread; the file is added when
+  // it answers. Does nothing while one is open (`subtitle_chooser_open`).
+  void load_subtitle_file();
+  void adjust_player_property(std::string_view name, double step);
+  void set_speed(double speed);
+  // The speed one preset down (-1) or up (+1), if there is one.
+  void step_speed(int direction);
+  void set_sleep_timer(std::optional<uint32_t> minutes);
+  void take_screenshot();
+  // The picture mode, applied at once and again on every load.
+  void set_aspect(AspectMode mode);
+  void set_player_volume(double volume);
+  void toggle_fullscreen();
+
   // The mini player's buttons, pressed this frame.
   void mini_player_actions(bool toggle_pause, bool stop, bool open_full_player);
   ItemList section_items(const Catalog& catalog, ItemKind kind, bool all_categories);
@@ -144,23 +180,28 @@ class App {
   std::shared_ptr<BuiltinPlayer> player;
   std::optional<std::string> player_error;
 
-  // Playback session as far as the shell handles it
+  // Playback session (none saved; what outlives a stream is in Settings)
   std::optional<NowPlaying> now_playing;
   PlayerReadings readings;
-  bool fullscreen = false;
+  StallSnapshot stall_snapshot;
+  std::vector<Track> tracks;                 // the track list last read
+  std::optional<OverlayPanel> overlay;       // the side panel open over the player
+  AspectMode aspect = AspectMode::Original;
+  std::optional<double> sleep_deadline;      // GUI time at which the sleep timer pauses
+  bool fullscreen = false;                   // set while the player put the window in full screen
+  bool show_stats = false;                   // the stream information window
+  std::string channel_search;                // the channel list's search text
   std::optional<float> seek_drag;
   double last_activity = 0.0;  // GUI time of the last activity on the player screen
-  std::set<std::string> hls_failed_hosts;
+  std::set<std::string> hls_failed_hosts;    // hosts whose HLS form failed this run
+  bool subtitle_chooser_open = false;
+  uint64_t frame_number = 0;                 // frames begun so far
 
   // Pages and pairing
   Screen screen;
   std::optional<std::pair<std::string, QrMatrix>> pairing_qr_cache;
   bool device_sync_running = false;
   std::optional<MonotonicTime> last_device_sync;
-
-  // Plays an item (the playback subsystem installs it); the shell calls it
-  // for Enter on a chosen channel.
-  std::function<void(App&, Item, std::string)> play_item;
 
   WindowRequests window_requests;
   double gui_time = 0.0;
@@ -177,6 +218,15 @@ class App {
   bool is_active(uint64_t playlist_id) const;
   void request_frame_after(std::chrono::milliseconds delay);
 
+  // The per-frame playback step and its parts.
+  void playback_step();
+  void apply_player_event(const MpvEvent& event);
+  void on_file_loaded();
+  void apply_aspect();
+  void read_player();
+  void watch_for_stalls();
+  void refresh_tracks();
+
   void on(msg::PlaylistLoaded& message);
   void on(msg::AccountLoaded& message);
   void on(msg::SeriesInfoLoaded& message);
@@ -187,6 +237,7 @@ class App {
   void on(msg::DeviceRegistered& message);
   void on(msg::DeviceStatusLoaded& message);
   void on(msg::DeviceUnknown& message);
+  void on(msg::SubtitleFileChosen& message);
 
   AppEnv env_;
   AppSender tx_;

@@ -14,6 +14,8 @@
 
 #include "catalog/search.hpp"
 #include "model/records.hpp"
+#include "players/playback.hpp"
+#include "players/tracks.hpp"
 #include "progress/progress.hpp"
 #include "xtream/details.hpp"
 
@@ -38,33 +40,71 @@ struct Screen {
 
 std::string_view screen_name(const Screen& screen);
 
-// The playback session as far as the shell needs it; the player screen owns
-// the rest of its meaning.
+// How the current stream is doing. Failed carries the text shown on the
+// player screen.
 enum class PlaybackState : uint8_t { Opening, Playing, Finished, Failed };
 struct PlaybackStatus {
-  PlaybackState state = PlaybackState::Opening;
-  std::string message;  // Failed only
-};
-struct NowPlaying {
-  Item item;
-  std::string subtitle;
-  std::string url;
-  std::optional<std::string> fallback_url;
-  PlaybackStatus status;
-  uint32_t reconnect_attempts = 0;
-  Screen return_screen;
+  PlaybackState state = PlaybackState::Opening;  // Opening: loading, reconnecting or reloading
+  std::string message;                           // Failed only
+  bool operator==(const PlaybackStatus&) const = default;
 };
 
-// Values read from the built-in player each frame.
+inline constexpr uint32_t kMaxReconnectAttempts = 3;
+// Playback that has run this long since the last (re)load earns back a live
+// channel's reconnections, pictures or not (radio channels have none).
+inline constexpr double kReconnectEarnBackSeconds = 10.0;
+inline constexpr const char* kChannelStoppedMessage = "The channel stopped broadcasting.";
+
+// The playback session of the built-in player; at most one, replaced whole
+// by each play.
+struct NowPlaying {
+  Item item;                                // its name is the title, its kind decides the live rules
+  std::string subtitle;                     // the caller's second line (an episode's line)
+  std::string url;                          // the address handed to the player
+  std::optional<std::string> fallback_url;  // the item's own address while its HLS form is tried
+  PlaybackStatus status;
+  uint32_t reconnect_attempts = 0;          // reloads of a live stream after it ended, 0 to 3
+  Screen return_screen;                     // where leaving the player screen goes
+  // The position first read after the last (re)load; playback counted from it.
+  std::optional<double> progress_mark;
+};
+
+// Values read from the built-in player each frame. Times are finite and
+// never negative.
 struct PlayerReadings {
-  double position = 0.0;
-  double duration = 0.0;
-  double volume = 0.0;
+  std::optional<std::pair<int64_t, int64_t>> video_size;  // width, height
+  double position = 0.0;  // seconds
+  double duration = 0.0;  // seconds
+  double volume = 0.0;    // 0 to 150
   int64_t cache_percent = 0;
   bool paused = false;
   bool muted = false;
   bool buffering = false;
-  std::optional<std::pair<int64_t, int64_t>> video_size;
+};
+
+// The side panel open over the player.
+enum class OverlayPanel : uint8_t { Subtitles, Audio, PlaybackSettings, Channels };
+
+// The player screen's keys, one flag per key pressed this frame.
+struct PlayerKeys {
+  bool text_focus = false;       // a text field has the keyboard: only Escape counts
+  bool cycle_subtitles = false;  // C
+  bool cycle_audio = false;      // A
+  bool screenshot = false;       // S
+  bool toggle_stats = false;     // I
+  bool toggle_channels = false;  // L
+  bool slower = false;           // [
+  bool faster = false;           // ]
+  bool pause = false;            // Space, K
+  bool fullscreen = false;       // F, F11
+  bool escape = false;
+  bool left = false;
+  bool right = false;
+  bool page_up = false;
+  bool page_down = false;
+  bool volume_up = false;        // Up
+  bool volume_down = false;      // Down
+  bool mute = false;             // M
 };
 
 // The playlist editor's tab.

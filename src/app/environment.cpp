@@ -41,6 +41,11 @@ AppEnv system_environment(std::function<void()> repaint, PlayerFactory start_pla
   env.repaint = std::move(repaint);
   env.start_player = std::move(start_player);
   env.detect_players = [] { return kerno::detect_players(); };
+  env.launch_external = [](PlayerChoice choice, std::string_view custom_program, const DetectedPlayers& players,
+                           std::string_view url, std::string_view title) {
+    return kerno::launch_external(choice, custom_program, players, url, title);
+  };
+  env.choose_file = [](const platform::FileChoice& choice) { return platform::choose_file(choice); };
   env.make_secret = [] { return generate_device_secret(); };
   env.service_base = std::string(vendor_base_url());
 #if defined(KERNO_TEST_REPORT)

@@ -14,6 +14,8 @@
 
 #include "app/app_types.hpp"
 #include "mpv/mpv.hpp"
+#include "platform/file_chooser.hpp"
+#include "players/builtin_player.hpp"
 #include "players/external_players.hpp"
 #include "store/bookkeeping.hpp"
 #include "updater/update.hpp"
@@ -35,7 +37,9 @@ class SystemClock final : public AppClock {
 };
 
 // What a job is, for runners that treat kinds apart (tests).
-enum class JobKind : uint8_t { PlaylistLoad, SeriesInfo, VodInfo, Guide, UpdateCheck, UpdateDownload, DeviceSync };
+enum class JobKind : uint8_t {
+  PlaylistLoad, SeriesInfo, VodInfo, Guide, UpdateCheck, UpdateDownload, DeviceSync, FileChooser
+};
 
 // Starts background jobs. A job that cannot be started, or that throws,
 // runs `on_failure` instead of finishing: the job's own way of reporting an
@@ -56,16 +60,6 @@ class ThreadJobRunner final : public JobRunner {
   void start(JobKind kind, std::function<void()> body, std::function<void()> on_failure) override;
 };
 
-// The built-in player as the shell drives it.
-class BuiltinPlayer {
- public:
-  virtual ~BuiltinPlayer() = default;
-  virtual void command(const std::vector<std::string>& words) = 0;
-  virtual void set_pause(bool paused) = 0;
-  // Frees the video path (when the OpenGL context is current) and the core.
-  virtual void shutdown(bool gl_context_current) = 0;
-};
-
 using PlayerFactory = std::function<Result<std::shared_ptr<BuiltinPlayer>>(const MpvInit& init)>;
 
 struct AppEnv {
@@ -76,6 +70,14 @@ struct AppEnv {
   // None: no built-in player, without a reason to show.
   PlayerFactory start_player;
   std::function<DetectedPlayers()> detect_players = [] { return DetectedPlayers{}; };
+  // Starts another program to play a stream (VLC, mpv, the user's, the opener).
+  std::function<Result<std::string>(PlayerChoice, std::string_view custom_program, const DetectedPlayers&,
+                                    std::string_view url, std::string_view title)>
+      launch_external = [](PlayerChoice, std::string_view, const DetectedPlayers&, std::string_view,
+                           std::string_view) -> Result<std::string> { return fail("No external player here."); };
+  // A native file chooser; runs on a job thread and waits for the user. None: cancelled or no chooser.
+  std::function<std::optional<std::filesystem::path>(const platform::FileChoice&)> choose_file =
+      [](const platform::FileChoice&) { return std::optional<std::filesystem::path>(); };
   SecretGenerator make_secret;
   // The vendor's services ("https://host", no trailing slash).
   std::string service_base;

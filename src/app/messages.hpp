@@ -69,11 +69,16 @@ struct DeviceStatusLoaded {
 
 struct DeviceUnknown {};
 
+// The file chooser's answer; none when cancelled or there is no chooser.
+struct SubtitleFileChosen {
+  std::optional<std::filesystem::path> path;
+};
+
 }  // namespace msg
 
 using AppMsg = std::variant<msg::PlaylistLoaded, msg::AccountLoaded, msg::SeriesInfoLoaded, msg::VodInfoLoaded,
                             msg::EpgLoaded, msg::UpdateChecked, msg::UpdateDownloaded, msg::DeviceRegistered,
-                            msg::DeviceStatusLoaded, msg::DeviceUnknown>;
+                            msg::DeviceStatusLoaded, msg::DeviceUnknown, msg::SubtitleFileChosen>;
 
 using AppChannel = Channel<AppMsg>;
 using AppSender = AppChannel::Sender;

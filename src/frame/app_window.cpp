@@ -11,6 +11,7 @@
 #include "app/app.hpp"
 #include "app/environment.hpp"
 #include "mpv/mpv.hpp"
+#include "mpv/mpv_player.hpp"
 #include "pages/pages.hpp"
 #include "ui/shell_look.hpp"
 
@@ -22,19 +23,6 @@ ImU32 rgb(int r, int g, int b, int a = 255) { return IM_COL32(r, g, b, a); }
 
 void* gl_proc_address(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
 
-// The libmpv player behind the shell's player interface.
-class MpvPlayer final : public BuiltinPlayer {
- public:
-  explicit MpvPlayer(Mpv mpv) : mpv_(std::move(mpv)) {}
-  void command(const std::vector<std::string>& words) override { mpv_.command(words); }
-  void set_pause(bool paused) override { mpv_.set_pause(paused); }
-  void shutdown(bool gl_context_current) override { mpv_.shutdown(gl_context_current); }
-  const Mpv& mpv() const { return mpv_; }
-
- private:
-  Mpv mpv_;
-};
-
 ShortcutKeys read_shortcut_keys() {
   const ImGuiIO& io = ImGui::GetIO();
   ShortcutKeys keys;
@@ -44,6 +32,32 @@ ShortcutKeys read_shortcut_keys() {
   keys.up = ImGui::IsKeyPressed(ImGuiKey_UpArrow);
   keys.down = ImGui::IsKeyPressed(ImGuiKey_DownArrow);
   keys.enter = ImGui::IsKeyPressed(ImGuiKey_Enter);
+  return keys;
+}
+
+PlayerKeys read_player_keys() {
+  const ImGuiIO& io = ImGui::GetIO();
+  auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(key); };
+  PlayerKeys keys;
+  keys.text_focus = io.WantTextInput;
+  keys.escape = pressed(ImGuiKey_Escape);
+  if (io.KeyCtrl || io.KeyAlt || io.KeySuper) return keys;
+  keys.cycle_subtitles = pressed(ImGuiKey_C);
+  keys.cycle_audio = pressed(ImGuiKey_A);
+  keys.screenshot = pressed(ImGuiKey_S);
+  keys.toggle_stats = pressed(ImGuiKey_I);
+  keys.toggle_channels = pressed(ImGuiKey_L);
+  keys.slower = pressed(ImGuiKey_LeftBracket);
+  keys.faster = pressed(ImGuiKey_RightBracket);
+  keys.pause = pressed(ImGuiKey_Space) || pressed(ImGuiKey_K);
+  keys.fullscreen = pressed(ImGuiKey_F) || pressed(ImGuiKey_F11);
+  keys.left = pressed(ImGuiKey_LeftArrow);
+  keys.right = pressed(ImGuiKey_RightArrow);
+  keys.page_up = pressed(ImGuiKey_PageUp);
+  keys.page_down = pressed(ImGuiKey_PageDown);
+  keys.volume_up = pressed(ImGuiKey_UpArrow);
+  keys.volume_down = pressed(ImGuiKey_DownArrow);
+  keys.mute = pressed(ImGuiKey_M);
   return keys;
 }
 
@@ -181,6 +195,12 @@ class AppWindow final : public shell::Application {
   std::chrono::milliseconds update(shell::FrameContext& frame) override {
     App& app = *app_;
     app.begin_frame(frame.time, read_shortcut_keys());
+    if (app.screen.kind == Screen::Kind::Player && app.now_playing && !app.any_dialog_open()) {
+      const PlayerKeys keys = read_player_keys();
+      // Escape in a text field over the player hands the keyboard back first.
+      if (keys.text_focus && keys.escape) ImGui::ClearActiveID();
+      app.player_keys(keys);
+    }
     look_.begin_frame(app);
     layout(app);
     const float lift = app.now_playing && app.screen.kind != Screen::Kind::Player ? 253.25f : 0.0f;
@@ -239,6 +259,16 @@ class AppWindow final : public shell::Application {
   }
 
   void apply_window_requests(App& app, shell::FrameContext& frame) {
+    if (app.window_requests.enter_fullscreen) {
+      app.window_requests.enter_fullscreen = false;
+      if (!glfwGetWindowMonitor(window_)) {
+        if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+          if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) {
+            glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+          }
+        }
+      }
+    }
     if (app.window_requests.leave_fullscreen) {
       app.window_requests.leave_fullscreen = false;
       if (glfwGetWindowMonitor(window_)) {

@@ -111,6 +111,9 @@ class Mpv {
   void set_pause(bool on) const;
   // One command as separate words; never parsed by libmpv as a line.
   void command(const std::vector<std::string>& words) const;
+  // The same, for a command whose outcome matters: libmpv's error text when
+  // it refused or failed (screenshots, subtitle files).
+  Status run_command(const std::vector<std::string>& words) const;
   // Sets the title, opens `url` in place of what plays and unpauses.
   void load(std::string_view url, std::string_view title) const;
   void seek_absolute(double seconds) const;

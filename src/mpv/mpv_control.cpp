@@ -48,7 +48,9 @@ void Mpv::set_volume(double volume) const { set_property("volume", format_whole(
 void Mpv::set_mute(bool on) const { set_property("mute", on ? "yes" : "no"); }
 void Mpv::set_pause(bool on) const { set_property("pause", on ? "yes" : "no"); }
 
-void Mpv::command(const std::vector<std::string>& words) const {
+namespace {
+
+int run_mpv_command(const MpvInner& inner, const std::vector<std::string>& words) {
   std::vector<std::string> storage;
   storage.reserve(words.size());
   for (const std::string& word : words) storage.push_back(to_cstring(word));
@@ -56,8 +58,20 @@ void Mpv::command(const std::vector<std::string>& words) const {
   arguments.reserve(storage.size() + 1);
   for (const std::string& word : storage) arguments.push_back(word.c_str());
   arguments.push_back(nullptr);
-  if (inner_->handle == nullptr) return;
-  inner_->api.command(inner_->handle, arguments.data());
+  if (inner.handle == nullptr) return -1;
+  return inner.api.command(inner.handle, arguments.data());
+}
+
+}  // namespace
+
+void Mpv::command(const std::vector<std::string>& words) const { run_mpv_command(*inner_, words); }
+
+Status Mpv::run_command(const std::vector<std::string>& words) const {
+  if (inner_->handle == nullptr) return fail("the player has stopped");
+  const int result = run_mpv_command(*inner_, words);
+  if (result >= 0) return {};
+  const char* text = inner_->api.error_string(result);
+  return fail(repair_utf8(text != nullptr ? text : "unknown error"));
 }
 
 void Mpv::load(std::string_view url, std::string_view title) const {

@@ -2,6 +2,7 @@
 // Starting other programs: external players, the system's opener, installers.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,17 @@ Status spawn_detached(const std::string& program, const std::vector<std::string>
 // The same start, for callers that word their own sentence: the operating
 // system's reason when it fails ("No such file or directory"), else empty.
 std::string start_detached(const std::string& program, const std::vector<std::string>& arguments);
+
+// What a program that ran to its end printed on its standard output.
+struct ProgramOutput {
+  int exit_code = -1;  // -1 when it did not exit normally
+  std::string output;
+};
+
+// Runs `program` (a path) with `arguments`, no shell, reading its standard
+// output, and waits for it to end. None when it could not be started.
+std::optional<ProgramOutput> run_and_read(const std::filesystem::path& program,
+                                          const std::vector<std::string>& arguments);
 
 // Whether `path` names an executable regular file.
 bool is_executable_file(const std::filesystem::path& path);

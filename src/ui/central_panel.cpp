@@ -102,7 +102,7 @@ void recent_page(App& app, ImageLoader& images, const LibraryScreens& screens) {
     app.store.recent.erase(app.store.recent.begin() + static_cast<std::ptrdiff_t>(*remove));
     app.save_library();
   }
-  if (play && app.play_item) app.play_item(app, play->item, play->subtitle);
+  if (play) app.play_item(play->item, play->subtitle);
 }
 
 std::string active_playlist_name(const App& app) {

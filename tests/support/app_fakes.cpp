@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <utility>
+
 #include "catalog/sections.hpp"
 #include "store/library.hpp"
 
@@ -30,6 +33,88 @@ void QueuedJobs::fail(JobKind kind) {
 }
 
 void QueuedJobs::drop(JobKind kind) { take(kind); }
+
+void RecordingPlayer::set_property(std::string_view name, std::string_view value) {
+  properties_set.emplace_back(std::string(name), std::string(value));
+}
+
+void RecordingPlayer::set_pause(bool paused) {
+  pauses.push_back(paused);
+  flags["pause"] = paused;
+}
+
+void RecordingPlayer::set_volume(double volume) {
+  properties_set.emplace_back("volume", std::to_string(volume));
+  f64["volume"] = volume;
+}
+
+void RecordingPlayer::set_mute(bool on) {
+  properties_set.emplace_back("mute", on ? "yes" : "no");
+  flags["mute"] = on;
+}
+
+Status RecordingPlayer::run_command(const std::vector<std::string>& words) {
+  run_commands.push_back(words);
+  if (failing_command) return fail(*failing_command);
+  if (words.size() >= 2 && words[0] == "screenshot-to-file") {
+    std::ofstream(words[1], std::ios::binary) << "\x89PNG";
+  }
+  return {};
+}
+
+std::optional<double> RecordingPlayer::get_f64(std::string_view name) {
+  auto found = f64.find(name);
+  if (found == f64.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<int64_t> RecordingPlayer::get_i64(std::string_view name) {
+  auto found = i64.find(name);
+  if (found == i64.end()) return std::nullopt;
+  return found->second;
+}
+
+bool RecordingPlayer::get_flag(std::string_view name) {
+  auto found = flags.find(name);
+  return found != flags.end() && found->second;
+}
+
+std::optional<std::string> RecordingPlayer::get_string(std::string_view name) {
+  auto found = strings.find(name);
+  if (found == strings.end()) return std::nullopt;
+  return found->second;
+}
+
+std::vector<MpvEvent> RecordingPlayer::poll_events() { return std::exchange(events, {}); }
+
+void RecordingPlayer::set_tracks(const std::vector<Track>& list) {
+  std::erase_if(strings, [](const auto& entry) { return entry.first.starts_with("track-list/"); });
+  std::erase_if(i64, [](const auto& entry) { return entry.first.starts_with("track-list/"); });
+  std::erase_if(flags, [](const auto& entry) { return entry.first.starts_with("track-list/"); });
+  i64["track-list/count"] = static_cast<int64_t>(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Track& track = list[i];
+    const std::string prefix = "track-list/" + std::to_string(i) + "/";
+    strings[prefix + "type"] = track.kind;
+    i64[prefix + "id"] = track.id;
+    if (!track.lang.empty()) strings[prefix + "lang"] = track.lang;
+    if (!track.title.empty()) strings[prefix + "title"] = track.title;
+    if (!track.codec.empty()) strings[prefix + "codec"] = track.codec;
+    flags[prefix + "selected"] = track.selected;
+    flags[prefix + "external"] = track.external;
+    i64[prefix + "demux-channel-count"] = track.channels;
+    i64[prefix + "demux-w"] = track.width;
+    i64[prefix + "demux-h"] = track.height;
+    i64[prefix + "demux-bitrate"] = track.bitrate;
+  }
+}
+
+std::string RecordingPlayer::last_set(std::string_view name) const {
+  for (auto it = properties_set.rbegin(); it != properties_set.rend(); ++it) {
+    if (it->first == name) return it->second;
+  }
+  return {};
+}
 
 AppEnv AppHarness::env() {
   AppEnv env;

@@ -6,12 +6,15 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app.hpp"
 #include "app/environment.hpp"
+#include "players/tracks.hpp"
 
 namespace kerno::testing {
 
@@ -51,15 +54,56 @@ class QueuedJobs final : public JobRunner {
   std::vector<Job> take(JobKind kind);
 };
 
+// A built-in player that records what it is told and answers reads from
+// the values a test puts in.
 class RecordingPlayer final : public BuiltinPlayer {
  public:
   void command(const std::vector<std::string>& words) override { commands.push_back(words); }
-  void set_pause(bool paused) override { pauses.push_back(paused); }
+  void set_property(std::string_view name, std::string_view value) override;
+  void set_pause(bool paused) override;
+  void set_volume(double volume) override;
+  void set_mute(bool on) override;
+  void seek_relative(double seconds) override { seeks.push_back(seconds); }
+  void load(std::string_view url, std::string_view title) override { loads.push_back({std::string(url), std::string(title)}); }
+  // Succeeds unless `failing_command` is set; "screenshot-to-file" writes a
+  // small file where it is told to, as libmpv would.
+  Status run_command(const std::vector<std::string>& words) override;
+  std::optional<double> get_f64(std::string_view name) override;
+  std::optional<int64_t> get_i64(std::string_view name) override;
+  bool get_flag(std::string_view name) override;
+  std::optional<std::string> get_string(std::string_view name) override;
+  std::vector<MpvEvent> poll_events() override;
+  bool painted_recently() override { return painted; }
+  uint64_t frame_count() override { return frames; }
   void shutdown(bool gl_context_current) override { shutdowns.push_back(gl_context_current); }
 
+  // The track list the player reports ("track-list/...").
+  void set_tracks(const std::vector<Track>& list);
+  // The value last set for a property, or empty.
+  std::string last_set(std::string_view name) const;
+
+  struct Load {
+    std::string url;
+    std::string title;
+    bool operator==(const Load&) const = default;
+  };
+
   std::vector<std::vector<std::string>> commands;
+  std::vector<std::vector<std::string>> run_commands;
+  std::vector<std::pair<std::string, std::string>> properties_set;
+  std::vector<Load> loads;
   std::vector<bool> pauses;
+  std::vector<double> seeks;
   std::vector<bool> shutdowns;
+  std::vector<MpvEvent> events;  // handed out by the next poll_events
+  std::optional<std::string> failing_command;
+
+  std::map<std::string, double, std::less<>> f64;
+  std::map<std::string, int64_t, std::less<>> i64;
+  std::map<std::string, bool, std::less<>> flags;
+  std::map<std::string, std::string, std::less<>> strings;
+  bool painted = false;
+  uint64_t frames = 0;
 };
 
 struct AppHarness {

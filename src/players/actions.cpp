@@ -1,0 +1,267 @@
+// The player actions the keys and side panels call: tracks, subtitle files
+// and size, delays, speed, picture mode, sleep timer, screenshots, and the
+// player screen's keys.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "app/app.hpp"
+#include "mpv/mpv.hpp"
+#include "players/playback.hpp"
+#include "players/screenshots.hpp"
+#include "players/tracks.hpp"
+
+namespace kerno {
+
+namespace {
+
+constexpr std::array<double, 7> kSpeedPresets = {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0};
+constexpr double kSeekStep = 10.0;
+constexpr double kVolumeStep = 5.0;
+
+}  // namespace
+
+void App::cycle_track(std::string_view kind) {
+  if (!player) return;
+  const bool subtitles = kind == "sub";
+  std::vector<Track> list = tracks_of_kind(collect_tracks(*player), kind);
+  if (list.empty()) {
+    push_toast(subtitles ? "This stream has no subtitles" : "This stream has only one audio track", ToastKind::Info);
+    return;
+  }
+  std::optional<size_t> selected;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].selected) {
+      selected = i;
+      break;
+    }
+  }
+  if (!subtitles) {
+    const size_t next = selected ? (*selected + 1) % list.size() : 0;
+    set_audio_track(list[next]);
+    push_toast("Audio: " + list[next].label(next), ToastKind::Info);
+    return;
+  }
+  const size_t next = selected ? *selected + 1 : 0;
+  if (next >= list.size()) {
+    set_subtitle_track(std::nullopt);
+    push_toast("Subtitles: Off", ToastKind::Info);
+    return;
+  }
+  set_subtitle_track(list[next]);
+  push_toast("Subtitles: " + list[next].label(next), ToastKind::Info);
+}
+
+void App::set_audio_track(const Track& track) {
+  if (!player) return;
+  player->set_property("aid", std::to_string(track.id));
+  if (!track.lang.empty()) {
+    store.settings.audio_lang = track.lang;
+    save_library();
+  }
+  refresh_tracks();
+}
+
+void App::set_subtitle_track(const std::optional<Track>& track) {
+  if (!player) return;
+  if (track) {
+    player->set_property("sid", std::to_string(track->id));
+    store.settings.subs_off = false;
+    if (!track->lang.empty()) store.settings.sub_lang = track->lang;
+  } else {
+    player->set_property("sid", "no");
+    store.settings.subs_off = true;
+  }
+  save_library();
+  refresh_tracks();
+}
+
+void App::set_subtitle_scale(double scale, bool save) {
+  if (!std::isfinite(scale)) return;
+  const double clamped = std::clamp(scale, Settings::kMinSubScale, Settings::kMaxSubScale);
+  store.settings.sub_scale = clamped;
+  if (player) player->set_property("sub-scale", format_two_decimals(clamped));
+  if (save) save_library();
+}
+
+void App::load_subtitle_file() {
+  if (!player || subtitle_chooser_open) return;
+  subtitle_chooser_open = true;
+  platform::FileChoice choice;
+  choice.title = "Choose a subtitle file";
+  choice.filter_name = "Subtitles";
+  choice.extensions = {"srt", "ass", "ssa", "vtt", "sub"};
+  AppSender tx = tx_;
+  auto choose = env_.choose_file;
+  auto repaint = env_.repaint;
+  env_.jobs->start(
+      JobKind::FileChooser,
+      [tx, choose, repaint, choice] {
+        tx.send(msg::SubtitleFileChosen{choose(choice)});
+        repaint();
+      },
+      [tx, repaint] {
+        tx.send(msg::SubtitleFileChosen{std::nullopt});
+        repaint();
+      });
+}
+
+void App::on(msg::SubtitleFileChosen& message) {
+  subtitle_chooser_open = false;
+  // Cancelled, or the stream was closed while the chooser was open.
+  if (!message.path || !player || !now_playing) return;
+  Status added = player->run_command({"sub-add", message.path->string(), "select"});
+  if (!added.ok()) {
+    push_toast("Couldn't load the subtitle file: " + added.error(), ToastKind::Error);
+    return;
+  }
+  store.settings.subs_off = false;
+  save_library();
+  refresh_tracks();
+  push_toast("Subtitle file loaded", ToastKind::Success);
+}
+
+void App::adjust_player_property(std::string_view name, double step) {
+  if (!player) return;
+  std::optional<double> current = player->get_f64(name);
+  double value = current && std::isfinite(*current) ? *current + step : step;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.3f", value);
+  player->set_property(name, buffer);
+}
+
+void App::set_speed(double speed) {
+  if (!player || std::isnan(speed)) return;
+  const std::string text = format_speed(std::clamp(speed, 0.25, 4.0));
+  player->set_property("speed", text);
+  push_toast("Speed " + text + "×", ToastKind::Info);
+}
+
+void App::step_speed(int direction) {
+  double current = 1.0;
+  if (player) {
+    std::optional<double> read = player->get_f64("speed");
+    if (read && std::isfinite(*read)) current = *read;
+  }
+  std::optional<double> next;
+  if (direction < 0) {
+    for (double preset : kSpeedPresets) {
+      if (preset < current - 0.01) next = preset;
+    }
+  } else {
+    for (double preset : kSpeedPresets) {
+      if (preset > current + 0.01) {
+        next = preset;
+        break;
+      }
+    }
+  }
+  if (next) set_speed(*next);
+}
+
+void App::set_sleep_timer(std::optional<uint32_t> minutes) {
+  if (minutes) {
+    sleep_deadline = gui_time + static_cast<double>(*minutes) * 60.0;
+    push_toast("Sleep timer: pausing in " + std::to_string(*minutes) + " minutes", ToastKind::Info);
+  } else {
+    sleep_deadline.reset();
+    push_toast("Sleep timer off", ToastKind::Info);
+  }
+}
+
+void App::take_screenshot() {
+  if (!player) return;
+  const std::filesystem::path folder = screenshot_folder();
+  const std::string title = now_playing ? now_playing->item.name : std::string();
+  const std::filesystem::path path =
+      free_screenshot_path(folder, title, screenshot_time_stamp(env_.clock->unix_seconds()));
+  Status written = player->run_command({"screenshot-to-file", path.string(), "video"});
+  std::error_code error;
+  if (written.ok() && !std::filesystem::is_regular_file(path, error)) written = fail("no file was written");
+  if (!written.ok()) {
+    push_toast("Couldn't save the screenshot: " + written.error(), ToastKind::Error);
+    return;
+  }
+  push_toast("Screenshot saved to " + shown_folder(folder), ToastKind::Success);
+}
+
+void App::set_aspect(AspectMode mode) {
+  aspect = mode;
+  apply_aspect();
+}
+
+void App::set_player_volume(double volume) {
+  if (!std::isfinite(volume)) return;
+  const double value = std::clamp(volume, Settings::kMinVolume, Settings::kMaxVolume);
+  readings.volume = value;
+  store.settings.volume = value;
+  if (player) {
+    player->set_volume(value);
+    if (value > 0 && readings.muted) {
+      player->set_mute(false);
+      readings.muted = false;
+    }
+  }
+  save_library();
+}
+
+void App::toggle_fullscreen() {
+  fullscreen = !fullscreen;
+  (fullscreen ? window_requests.enter_fullscreen : window_requests.leave_fullscreen) = true;
+}
+
+void App::player_keys(const PlayerKeys& keys) {
+  if (!now_playing) return;
+  if (keys.text_focus) {
+    // The window takes the focus away from the field.
+    if (keys.escape) overlay.reset();
+    return;
+  }
+  const bool live = now_playing->item.kind == ItemKind::Live;
+  if (keys.cycle_subtitles) cycle_track("sub");
+  if (keys.cycle_audio) cycle_track("audio");
+  if (keys.screenshot) take_screenshot();
+  if (keys.toggle_stats) show_stats = !show_stats;
+  if (keys.toggle_channels && live) {
+    overlay = overlay == OverlayPanel::Channels ? std::nullopt : std::optional(OverlayPanel::Channels);
+  }
+  if (!live && keys.slower) step_speed(-1);
+  if (!live && keys.faster) step_speed(+1);
+  if (keys.pause && player && now_playing &&
+      (now_playing->status.state == PlaybackState::Opening || now_playing->status.state == PlaybackState::Playing)) {
+    readings.paused = !readings.paused;
+    player->set_pause(readings.paused);
+  }
+  if (keys.fullscreen) toggle_fullscreen();
+  if (keys.volume_up) set_player_volume(readings.volume + kVolumeStep);
+  if (keys.volume_down) set_player_volume(readings.volume - kVolumeStep);
+  if (keys.mute && player) {
+    readings.muted = !readings.muted;
+    player->set_mute(readings.muted);
+  }
+  if ((keys.left || keys.right) && now_playing) {
+    if (live) {
+      step_channel(keys.left ? -1 : +1);
+    } else if (player) {
+      const double by = keys.left ? -kSeekStep : kSeekStep;
+      player->seek_relative(by);
+      readings.position = std::max(0.0, readings.position + by);
+    }
+  }
+  if (keys.page_up || keys.page_down) step_channel(keys.page_up ? -1 : +1);
+  if (keys.escape) {
+    if (overlay) {
+      overlay.reset();
+    } else if (fullscreen) {
+      fullscreen = false;
+      window_requests.leave_fullscreen = true;
+    } else {
+      leave_player_view();
+    }
+  }
+}
+
+}  // namespace kerno

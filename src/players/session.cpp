@@ -1,0 +1,131 @@
+// Playing an item and the playback session: where a stream plays, its
+// address, the session record, stepping through channels, leaving and
+// stopping.
+
+#include <algorithm>
+#include <utility>
+
+#include "app/app.hpp"
+#include "players/playback.hpp"
+#include "store/bookkeeping.hpp"
+
+namespace kerno {
+
+namespace {
+
+bool plays_in_builtin(PlayerChoice choice) { return choice == PlayerChoice::Auto || choice == PlayerChoice::Builtin; }
+
+}  // namespace
+
+void App::play_item(Item item, std::string subtitle) {
+  if (item.url.empty()) {
+    fetch_item_details(item);
+    return;
+  }
+  if (!player || !plays_in_builtin(store.settings.player)) {
+    open_external(item, subtitle);
+    return;
+  }
+
+  std::string address = item.url;
+  std::optional<std::string> fallback;
+  if (item.kind == ItemKind::Live && !store.settings.live_ts_only &&
+      (hls_failed_hosts.empty() || !hls_failed_hosts.contains(stream_host(item.url)))) {
+    if (std::optional<std::string> hls = hls_form(item.url)) {
+      address = std::move(*hls);
+      fallback = item.url;
+    }
+  }
+
+  player->load(address, item.name);
+  stall_snapshot = StallSnapshot{};
+
+  // Changing channel or playing again from the player keeps where the user came from.
+  Screen return_to = screen.kind == Screen::Kind::Player ? Screen::home() : screen;
+  if (now_playing && screen.kind == Screen::Kind::Player) return_to = now_playing->return_screen;
+
+  NowPlaying session;
+  session.item = item;
+  session.subtitle = subtitle;
+  session.url = std::move(address);
+  session.fallback_url = std::move(fallback);
+  session.return_screen = return_to;
+  now_playing = std::move(session);
+
+  readings = PlayerReadings{};
+  readings.volume = store.settings.volume;
+  details_item.reset();
+  screen = Screen::player();
+  last_activity = gui_time;
+
+  if (store.active) add_recent(store, *store.active, item, std::move(subtitle));
+}
+
+void App::open_external(const Item& item, const std::string& subtitle) {
+  Result<std::string> started = env_.launch_external(store.settings.player, store.settings.custom_player, players,
+                                                     item.url, item.name);
+  if (!started.ok()) {
+    push_toast(started.error(), ToastKind::Error);
+    return;
+  }
+  push_toast("Opening “" + item.name + "” in " + started.value(), ToastKind::Success);
+  if (store.active) add_recent(store, *store.active, item, subtitle);
+}
+
+void App::reopen_in_builtin_player() {
+  if (!now_playing) return;
+  Item item = now_playing->item;
+  std::string subtitle = now_playing->subtitle;
+  const Screen return_to = now_playing->return_screen;
+  screen = Screen::player();
+  play_item(std::move(item), std::move(subtitle));
+  if (now_playing) now_playing->return_screen = return_to;
+}
+
+void App::leave_player_view() {
+  if (fullscreen) {
+    fullscreen = false;
+    window_requests.leave_fullscreen = true;
+  }
+  if (screen.kind == Screen::Kind::Player) screen = now_playing ? now_playing->return_screen : Screen::home();
+}
+
+void App::step_channel(int64_t delta) {
+  if (!catalog || !now_playing || now_playing->item.kind != ItemKind::Live) return;
+  std::shared_ptr<const Catalog> shown = catalog;
+  const std::vector<Item>& channels = shown->live.items;
+  const std::string& key = now_playing->item.key;
+
+  std::vector<ItemIndex> list = *section_items(*shown, ItemKind::Live, false);
+  auto is_current = [&](ItemIndex index) { return index < channels.size() && channels[index].key == key; };
+  auto found = std::find_if(list.begin(), list.end(), is_current);
+  if (found == list.end()) {
+    // The filter hides the channel: step through every channel instead.
+    list.clear();
+    for (size_t index = 0; index < channels.size(); ++index) list.push_back(static_cast<ItemIndex>(index));
+    found = std::find_if(list.begin(), list.end(), is_current);
+    if (found == list.end()) return;  // the channel has left the catalogue
+  }
+
+  const auto n = static_cast<int64_t>(list.size());
+  const int64_t position = found - list.begin();
+  int64_t next = (position + delta % n) % n;
+  if (next < 0) next += n;
+  const ItemIndex index = list[static_cast<size_t>(next)];
+  section_view(ItemKind::Live).selected = index;
+  play_item(channels[index], std::string());
+}
+
+void App::stop_playback() {
+  if (player && now_playing) player->command({"stop"});
+  std::optional<NowPlaying> ended = std::move(now_playing);
+  now_playing.reset();
+  if (screen.kind == Screen::Kind::Player) screen = ended ? ended->return_screen : Screen::home();
+  if (fullscreen) {
+    fullscreen = false;
+    window_requests.leave_fullscreen = true;
+  }
+  seek_drag.reset();
+}
+
+}  // namespace kerno

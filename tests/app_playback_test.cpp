@@ -1,0 +1,715 @@
+// Playback control on the application object, with a recording player and
+// the test's own clock: playing, the session's life, the per-frame step and
+// the player actions.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+
+#include "app/app.hpp"
+#include "catalog/sections.hpp"
+#include "players/screenshots.hpp"
+#include "store/library.hpp"
+#include "support/app_fakes.hpp"
+#include "support/player_test_support.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace kerno {
+namespace {
+
+using testing::AppHarness;
+using testing::RecordingPlayer;
+using Load = RecordingPlayer::Load;
+
+constexpr const char* kServer = "http://tv.example:8080";
+
+// Live channels on the provider's "/live/" addresses, in groups G0, G1, G2;
+// movies under "/movie/".
+Catalog playback_catalog(size_t live, size_t movies) {
+  Catalog catalog = testing::sample_catalog(0, 0, 0);
+  std::vector<Item> channels;
+  for (size_t i = 0; i < live; ++i) {
+    Item item;
+    item.kind = ItemKind::Live;
+    item.key = "live:" + std::to_string(i);
+    item.name = "Channel " + std::to_string(i);
+    item.group = "G" + std::to_string(i % 3);
+    item.url = std::string(kServer) + "/live/u/p/" + std::to_string(i) + ".ts";
+    item.stream_id = i;
+    channels.push_back(item);
+  }
+  std::vector<Item> films;
+  for (size_t i = 0; i < movies; ++i) {
+    Item item;
+    item.kind = ItemKind::Movie;
+    item.key = "movie:" + std::to_string(i);
+    item.name = "Movie " + std::to_string(i);
+    item.group = "Films";
+    item.url = std::string(kServer) + "/movie/u/p/" + std::to_string(i) + ".ts";
+    films.push_back(item);
+  }
+  catalog.live = build_section(std::move(channels), {});
+  catalog.movies = build_section(std::move(films), {});
+  prepare_catalog(catalog);
+  return catalog;
+}
+
+struct AppPlayback : ::testing::Test {
+  testing::TempDataDir dir;
+  AppHarness harness;
+  std::unique_ptr<App> app;
+  RecordingPlayer& player = *harness.player;
+  std::vector<std::string> launched;  // "choice url title"
+  std::optional<std::filesystem::path> chooser_answer;
+  std::vector<platform::FileChoice> chooser_asked;
+  double now = 100.0;
+
+  void SetUp() override {
+    Store store;
+    store.playlists = {testing::xtream_playlist(1, kServer)};
+    store.active = 1;
+    ASSERT_TRUE(save_store(store).ok());
+    AppEnv env = harness.env();
+    env.launch_external = [this](PlayerChoice choice, std::string_view, const DetectedPlayers&, std::string_view url,
+                                 std::string_view title) -> Result<std::string> {
+      launched.push_back(std::to_string(static_cast<int>(choice)) + " " + std::string(url) + " " +
+                         std::string(title));
+      if (choice == PlayerChoice::Vlc) return std::string("VLC");
+      return fail("mpv isn't installed. Install it, or pick another player in Settings.");
+    };
+    env.choose_file = [this](const platform::FileChoice& choice) {
+      chooser_asked.push_back(choice);
+      return chooser_answer;
+    };
+    app = std::make_unique<App>(std::move(env));
+    harness.jobs->jobs.clear();
+    app->sender().send(msg::PlaylistLoaded{playback_catalog(5, 2), 1, false, false, app->loading->load_number});
+    frame();
+  }
+
+  std::chrono::milliseconds frame(double at) {
+    now = at;
+    app->begin_frame(at, {});
+    return app->end_frame(at);
+  }
+  std::chrono::milliseconds frame() { return frame(now); }
+
+  const Item& channel(size_t i) const { return app->catalog->live.items[i]; }
+  const Item& movie(size_t i) const { return app->catalog->movies.items[i]; }
+
+  void event(MpvEventKind kind, std::string message = {}) { player.events.push_back({kind, std::move(message)}); }
+
+  // A playing live picture: size known, drawn, `frames` rendered, at `position`.
+  void picture(uint64_t frames, double position) {
+    player.i64["video-params/w"] = 1280;
+    player.i64["video-params/h"] = 720;
+    player.painted = true;
+    player.frames = frames;
+    player.f64["time-pos"] = position;
+  }
+
+  std::vector<std::string> notices() const {
+    std::vector<std::string> texts;
+    for (const Toast& toast : app->toasts) texts.push_back(toast.text);
+    return texts;
+  }
+  std::string last_notice() const { return app->toasts.empty() ? std::string() : app->toasts.back().text; }
+};
+
+TEST_F(AppPlayback, PlayingALiveChannelTriesItsHlsForm) {
+  app->screen = Screen::browse_of(ItemKind::Live);
+  app->details_item = movie(0);
+  app->store.settings.volume = 70;
+  app->play_item(channel(2), "");
+
+  ASSERT_EQ(player.loads.size(), 1u);
+  EXPECT_EQ(player.loads[0], (Load{std::string(kServer) + "/live/u/p/2.m3u8", "Channel 2"}));
+  ASSERT_TRUE(app->now_playing);
+  const NowPlaying& session = *app->now_playing;
+  EXPECT_EQ(session.url, std::string(kServer) + "/live/u/p/2.m3u8");
+  EXPECT_EQ(session.fallback_url, channel(2).url);
+  EXPECT_EQ(session.status.state, PlaybackState::Opening);
+  EXPECT_EQ(session.return_screen, Screen::browse_of(ItemKind::Live));
+  EXPECT_EQ(app->screen, Screen::player());
+  EXPECT_FALSE(app->details_item);
+  EXPECT_EQ(app->readings.volume, 70);
+  EXPECT_EQ(app->last_activity, now);
+  ASSERT_FALSE(app->store.recent.empty());
+  EXPECT_EQ(app->store.recent.front().item.key, "live:2");
+  EXPECT_EQ(load_store().recent.size(), 1u);  // saved
+}
+
+TEST_F(AppPlayback, AddressRules) {
+  // A film under "/live/"-free paths and a channel with the TS-only setting load their own address.
+  app->play_item(movie(0), "S1 E2");
+  EXPECT_EQ(player.loads.back().url, movie(0).url);
+  EXPECT_FALSE(app->now_playing->fallback_url);
+  EXPECT_EQ(app->now_playing->subtitle, "S1 E2");
+
+  Item film_on_live = movie(1);
+  film_on_live.url = std::string(kServer) + "/live/u/p/9.ts";
+  app->play_item(film_on_live, "");
+  EXPECT_EQ(player.loads.back().url, film_on_live.url);  // the rewrite is for channels only
+
+  app->store.settings.live_ts_only = true;
+  app->play_item(channel(0), "");
+  EXPECT_EQ(player.loads.back().url, channel(0).url);
+  app->store.settings.live_ts_only = false;
+
+  app->hls_failed_hosts.insert("tv.example:8080");
+  app->play_item(channel(1), "");
+  EXPECT_EQ(player.loads.back().url, channel(1).url);
+  EXPECT_FALSE(app->now_playing->fallback_url);
+}
+
+TEST_F(AppPlayback, ReturnScreenAndHistory) {
+  app->screen = Screen{Screen::Kind::Favorites};
+  app->play_item(channel(0), "");
+  app->play_item(channel(1), "");  // from the player screen: the first page stays
+  EXPECT_EQ(app->now_playing->return_screen, Screen{Screen::Kind::Favorites});
+  app->leave_player_view();
+  EXPECT_EQ(app->screen, Screen{Screen::Kind::Favorites});
+  ASSERT_TRUE(app->now_playing);  // goes on in the mini player
+
+  app->screen = Screen::home();
+  app->store.active.reset();
+  const size_t history = app->store.recent.size();
+  app->play_item(movie(0), "");
+  EXPECT_EQ(app->now_playing->return_screen, Screen::home());
+  EXPECT_EQ(app->store.recent.size(), history);  // no active playlist: no history
+}
+
+TEST_F(AppPlayback, AnItemWithoutAddressOpensItsDetails) {
+  Item series = movie(0);
+  series.url.clear();
+  app->play_item(series, "");
+  EXPECT_TRUE(player.loads.empty());
+  EXPECT_FALSE(app->now_playing);
+  EXPECT_EQ(app->screen, Screen::home());
+}
+
+TEST_F(AppPlayback, OtherPlayersGetTheStream) {
+  app->store.settings.player = PlayerChoice::Vlc;
+  app->play_item(channel(3), "");
+  EXPECT_TRUE(player.loads.empty());
+  EXPECT_FALSE(app->now_playing);
+  EXPECT_EQ(app->screen, Screen::home());
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0], "2 " + channel(3).url + " Channel 3");  // the stream's own address
+  EXPECT_EQ(last_notice(), "Opening “Channel 3” in VLC");
+  EXPECT_EQ(app->toasts.back().kind, ToastKind::Success);
+  EXPECT_EQ(app->store.recent.front().item.key, "live:3");
+
+  app->store.settings.player = PlayerChoice::Mpv;
+  app->play_item(channel(4), "");
+  EXPECT_EQ(last_notice(), "mpv isn't installed. Install it, or pick another player in Settings.");
+  EXPECT_EQ(app->toasts.back().kind, ToastKind::Error);
+  EXPECT_EQ(app->store.recent.front().item.key, "live:3");  // no history for a failed start
+}
+
+TEST_F(AppPlayback, WithoutTheBuiltInPlayerEveryChoiceGoesOutside) {
+  app->player.reset();
+  app->store.settings.player = PlayerChoice::Builtin;
+  app->play_item(channel(0), "");
+  EXPECT_EQ(launched.size(), 1u);
+  EXPECT_FALSE(app->now_playing);
+}
+
+TEST_F(AppPlayback, ReopeningUsesTheRulesAgain) {
+  app->screen = Screen::browse_of(ItemKind::Live);
+  app->play_item(channel(0), "");
+  app->leave_player_view();
+  app->hls_failed_hosts.insert("tv.example:8080");
+  app->reopen_in_builtin_player();
+  EXPECT_EQ(player.loads.back().url, channel(0).url);
+  EXPECT_EQ(app->screen, Screen::player());
+  EXPECT_EQ(app->now_playing->return_screen, Screen::browse_of(ItemKind::Live));
+
+  // Changed to another program meanwhile: it gets the item, the old session stays.
+  app->store.settings.player = PlayerChoice::Vlc;
+  app->reopen_in_builtin_player();
+  EXPECT_EQ(launched.size(), 1u);
+  EXPECT_EQ(app->screen, Screen::player());
+  EXPECT_EQ(player.loads.size(), 2u);
+}
+
+TEST_F(AppPlayback, SteppingThroughChannels) {
+  app->play_item(channel(4), "");
+  app->step_channel(+1);  // the last wraps to the first
+  EXPECT_EQ(app->now_playing->item.key, "live:0");
+  EXPECT_EQ(app->section_views[ItemKind::Live].selected, 0u);
+  EXPECT_EQ(app->now_playing->subtitle, "");
+  app->step_channel(-1);  // and back
+  EXPECT_EQ(app->now_playing->item.key, "live:4");
+  app->step_channel(-7);
+  EXPECT_EQ(app->now_playing->item.key, "live:2");
+
+  // The Live TV page shows G1 only (channels 1 and 4): stepping follows it.
+  app->section_view(ItemKind::Live).category = "G1";
+  app->play_item(channel(1), "");
+  app->step_channel(+1);
+  EXPECT_EQ(app->now_playing->item.key, "live:4");
+  app->step_channel(+1);
+  EXPECT_EQ(app->now_playing->item.key, "live:1");
+  // A channel the filter hides steps through every channel.
+  app->play_item(channel(2), "");
+  app->step_channel(+1);
+  EXPECT_EQ(app->now_playing->item.key, "live:3");
+
+  // A film does not step.
+  const size_t loads = player.loads.size();
+  app->play_item(movie(0), "");
+  app->step_channel(+1);
+  EXPECT_EQ(app->now_playing->item.key, "movie:0");
+  EXPECT_EQ(player.loads.size(), loads + 1);
+}
+
+TEST_F(AppPlayback, StoppingEndsTheSession) {
+  app->screen = Screen::browse_of(ItemKind::Movie);
+  app->play_item(movie(0), "");
+  app->toggle_fullscreen();
+  app->seek_drag = 0.5f;
+  app->stop_playback();
+  EXPECT_EQ(player.commands.back(), std::vector<std::string>{"stop"});
+  EXPECT_FALSE(app->now_playing);
+  EXPECT_EQ(app->screen, Screen::browse_of(ItemKind::Movie));
+  EXPECT_FALSE(app->fullscreen);
+  EXPECT_TRUE(app->window_requests.leave_fullscreen);
+  EXPECT_FALSE(app->seek_drag);
+
+  // Leaving a player screen without a session shows Home, leaving full screen first.
+  app->screen = Screen::player();
+  app->toggle_fullscreen();
+  app->window_requests = {};
+  app->leave_player_view();
+  EXPECT_EQ(app->screen, Screen::home());
+  EXPECT_TRUE(app->window_requests.leave_fullscreen);
+}
+
+TEST_F(AppPlayback, LoadedChoosesTracksAndPictureMode) {
+  Track english_sub;
+  english_sub.kind = "sub";
+  english_sub.id = 3;
+  english_sub.lang = "eng";
+  Track en_sub = english_sub;
+  en_sub.id = 4;
+  en_sub.lang = "en";
+  Track audio = english_sub;
+  audio.kind = "audio";
+  audio.id = 7;
+  audio.lang = "FRE";
+  player.set_tracks({english_sub, en_sub, audio});
+
+  app->store.settings.sub_lang = "EN";  // matches "en", not "eng"
+  app->store.settings.audio_lang = "fre";
+  app->aspect = AspectMode::Ratio4x3;
+  app->play_item(channel(0), "");
+  event(MpvEventKind::Loaded);
+  frame();
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Playing);
+  EXPECT_FALSE(app->now_playing->fallback_url);
+  EXPECT_EQ(player.last_set("sid"), "4");
+  EXPECT_EQ(player.last_set("aid"), "7");
+  EXPECT_EQ(player.last_set("video-aspect-override"), "4:3");
+  EXPECT_EQ(player.last_set("panscan"), "0");
+  EXPECT_EQ(player.last_set("keepaspect"), "yes");
+  EXPECT_EQ(app->tracks.size(), 3u);
+
+  // Subtitles off wins over the language; no match leaves the player's choice.
+  player.properties_set.clear();
+  app->store.settings.subs_off = true;
+  app->store.settings.audio_lang = "deu";
+  event(MpvEventKind::Loaded);
+  frame();
+  EXPECT_EQ(player.last_set("sid"), "no");
+  EXPECT_EQ(player.last_set("aid"), "");
+}
+
+TEST_F(AppPlayback, FailedHlsFallsBackSilentlyOnce) {
+  app->play_item(channel(0), "");
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  ASSERT_EQ(player.loads.size(), 2u);
+  EXPECT_EQ(player.loads[1], (Load{channel(0).url, "Channel 0"}));
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
+  EXPECT_EQ(app->now_playing->url, channel(0).url);
+  EXPECT_FALSE(app->now_playing->fallback_url);
+  EXPECT_TRUE(app->hls_failed_hosts.contains("tv.example:8080"));
+  EXPECT_TRUE(app->toasts.empty());
+
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "loading failed"}));
+  EXPECT_EQ(player.loads.size(), 2u);
+
+  // The next channel on the server starts on its own address.
+  app->play_item(channel(1), "");
+  EXPECT_EQ(player.loads.back().url, channel(1).url);
+}
+
+TEST_F(AppPlayback, LiveChannelsReconnectThreeTimes) {
+  app->store.settings.live_ts_only = true;
+  app->play_item(channel(0), "");
+  for (uint32_t attempt = 1; attempt <= 3; ++attempt) {
+    event(MpvEventKind::Ended);
+    frame();
+    EXPECT_EQ(app->now_playing->reconnect_attempts, attempt);
+    EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
+    EXPECT_EQ(player.loads.size(), attempt + 1);
+    EXPECT_EQ(player.loads.back().url, channel(0).url);
+  }
+  event(MpvEventKind::Ended);
+  frame();
+  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "The channel stopped broadcasting."}));
+  EXPECT_EQ(player.loads.size(), 4u);
+
+  // A film that ends is finished, not reloaded.
+  app->play_item(movie(0), "");
+  event(MpvEventKind::Ended);
+  frame();
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Finished);
+  EXPECT_EQ(player.loads.size(), 5u);
+}
+
+TEST_F(AppPlayback, PlaybackThatRunsOnEarnsBackReconnections) {
+  // A radio channel: sound only, no pictures ever painted.
+  app->store.settings.live_ts_only = true;
+  app->play_item(channel(0), "");
+  double position = 0;
+  for (int drop = 0; drop < 6; ++drop) {
+    event(MpvEventKind::Loaded);
+    player.f64["time-pos"] = position;
+    frame(now + 1);
+    player.f64["time-pos"] = position + 9.9;
+    frame(now + 10);
+    EXPECT_EQ(app->now_playing->reconnect_attempts, drop == 0 ? 0u : 1u);
+    player.f64["time-pos"] = position + 10.0;
+    frame(now + 1);
+    EXPECT_EQ(app->now_playing->reconnect_attempts, 0u);
+    event(MpvEventKind::Ended);
+    frame(now + 1);
+    EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening) << drop;
+    position = 0;
+  }
+}
+
+TEST_F(AppPlayback, ReadingsAreSafeNumbers) {
+  app->play_item(movie(0), "");
+  player.f64["time-pos"] = std::numeric_limits<double>::quiet_NaN();
+  player.f64["duration"] = 1e300;
+  player.f64["volume"] = 55;
+  player.flags["pause"] = true;
+  player.i64["cache-buffering-state"] = 40;
+  player.i64["video-params/w"] = 640;
+  frame();
+  EXPECT_EQ(app->readings.position, 0.0);
+  EXPECT_EQ(app->readings.duration, kMaxPlayerSeconds);
+  EXPECT_EQ(app->readings.volume, 55);
+  EXPECT_TRUE(app->readings.paused);
+  EXPECT_EQ(app->readings.cache_percent, 40);
+  EXPECT_FALSE(app->readings.video_size);  // one of the two reads failed
+  player.f64.erase("volume");
+  player.f64["time-pos"] = -5;
+  player.i64["video-params/h"] = 360;
+  frame();
+  EXPECT_EQ(app->readings.volume, 55);  // kept when the read fails
+  EXPECT_EQ(app->readings.position, 0.0);
+  EXPECT_EQ(app->readings.video_size, std::make_pair(int64_t{640}, int64_t{360}));
+}
+
+TEST_F(AppPlayback, RepaintCadenceWhilePlaying) {
+  app->play_item(movie(0), "");
+  EXPECT_EQ(frame(), std::chrono::milliseconds(250));
+  player.flags["pause"] = true;
+  EXPECT_GT(frame(), std::chrono::milliseconds(250));
+}
+
+TEST_F(AppPlayback, StallWatchdogTimingEdges) {
+  struct Case {
+    const char* name;
+    double advance;  // position gained since the snapshot
+    double elapsed;  // GUI time since the snapshot
+    bool reloaded;
+    std::function<void(AppPlayback&)> tweak = {};
+  } cases[] = {
+      {"advance 2.9", 2.9, 5.0, false},
+      {"time 3.9", 3.5, 3.9, false},
+      {"advance 3.0 over 4.0", 3.0, 4.0, true},
+      {"paused", 5.0, 6.0, false, [](AppPlayback& t) { t.player.flags["pause"] = true; }},
+      {"buffering", 5.0, 6.0, false, [](AppPlayback& t) { t.player.flags["paused-for-cache"] = true; }},
+      {"not painted", 5.0, 6.0, false, [](AppPlayback& t) { t.player.painted = false; }},
+      {"no video size", 5.0, 6.0, false, [](AppPlayback& t) { t.player.i64.erase("video-params/h"); }},
+      {"going backwards", -5.0, 6.0, false},
+      {"new frames", 5.0, 6.0, false, [](AppPlayback& t) { ++t.player.frames; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player.flags.clear();
+    app->play_item(channel(0), "");
+    event(MpvEventKind::Loaded);
+    picture(player.frames + 1, 500.0);
+    frame(now + 1);  // new frames: the snapshot is taken
+    const size_t loads = player.loads.size();
+    if (c.tweak) c.tweak(*this);
+    player.f64["time-pos"] = 500.0 + c.advance;
+    frame(now + c.elapsed);
+    EXPECT_EQ(player.loads.size(), loads + (c.reloaded ? 1 : 0));
+    if (c.reloaded) {
+      EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
+      EXPECT_EQ(player.loads.back().url, app->now_playing->url);
+      EXPECT_EQ(app->stall_snapshot.position, 0.0);
+      EXPECT_EQ(app->stall_snapshot.at, now);
+    }
+  }
+}
+
+TEST_F(AppPlayback, NewPicturesEarnBackReconnections) {
+  app->store.settings.live_ts_only = true;
+  app->play_item(channel(0), "");
+  event(MpvEventKind::Ended);
+  event(MpvEventKind::Ended);
+  frame(now + 1);
+  EXPECT_EQ(app->now_playing->reconnect_attempts, 2u);
+  event(MpvEventKind::Loaded);
+  picture(10, 1.0);
+  frame(now + 1);
+  EXPECT_EQ(app->now_playing->reconnect_attempts, 0u);
+}
+
+TEST_F(AppPlayback, SleepTimer) {
+  app->play_item(movie(0), "");
+  app->toggle_fullscreen();
+  app->window_requests = {};
+  app->set_sleep_timer(90);
+  EXPECT_EQ(app->sleep_deadline, now + 5400);
+  EXPECT_EQ(last_notice(), "Sleep timer: pausing in 90 minutes");
+  app->set_sleep_timer(1);
+  EXPECT_EQ(app->sleep_deadline, now + 60);
+  const double armed = now;
+  frame(armed + 59.9);
+  EXPECT_TRUE(player.pauses.empty());
+  frame(armed + 60);
+  EXPECT_EQ(player.pauses, std::vector<bool>{true});
+  EXPECT_FALSE(app->sleep_deadline);
+  EXPECT_FALSE(app->fullscreen);
+  EXPECT_TRUE(app->window_requests.leave_fullscreen);
+  EXPECT_EQ(last_notice(), "Sleep timer: playback paused");
+  EXPECT_EQ(app->screen, Screen::player());
+  frame(armed + 61);
+  EXPECT_EQ(player.pauses.size(), 1u);  // once
+
+  app->set_sleep_timer(std::nullopt);
+  EXPECT_EQ(last_notice(), "Sleep timer off");
+
+  // A deadline that passes without a session fires on the next session's first frame.
+  app->stop_playback();
+  app->set_sleep_timer(1);
+  frame(now + 120);
+  EXPECT_EQ(player.pauses.size(), 1u);
+  app->play_item(movie(1), "");
+  frame();
+  EXPECT_EQ(player.pauses.size(), 2u);
+}
+
+Track sub_track(int64_t id, std::string lang, bool selected = false) {
+  Track track;
+  track.kind = "sub";
+  track.id = id;
+  track.lang = std::move(lang);
+  track.selected = selected;
+  return track;
+}
+
+TEST_F(AppPlayback, CyclingSubtitles) {
+  app->play_item(movie(0), "");
+  app->cycle_track("sub");
+  EXPECT_EQ(last_notice(), "This stream has no subtitles");
+  EXPECT_EQ(player.last_set("sid"), "");
+
+  player.set_tracks({sub_track(1, "eng"), sub_track(2, "fre", true)});
+  app->cycle_track("sub");
+  EXPECT_EQ(player.last_set("sid"), "no");
+  EXPECT_EQ(last_notice(), "Subtitles: Off");
+  EXPECT_TRUE(app->store.settings.subs_off);
+  EXPECT_TRUE(load_store().settings.subs_off);
+
+  player.set_tracks({sub_track(1, "eng"), sub_track(2, "fre")});
+  app->cycle_track("sub");
+  EXPECT_EQ(player.last_set("sid"), "1");
+  EXPECT_EQ(last_notice(), "Subtitles: English");
+  EXPECT_FALSE(app->store.settings.subs_off);
+  EXPECT_EQ(load_store().settings.sub_lang, "eng");
+
+  // A track without a language keeps the remembered one but clears "off".
+  app->set_subtitle_track(std::nullopt);
+  app->set_subtitle_track(sub_track(5, ""));
+  EXPECT_EQ(app->store.settings.sub_lang, "eng");
+  EXPECT_FALSE(app->store.settings.subs_off);
+}
+
+TEST_F(AppPlayback, CyclingAudio) {
+  app->play_item(movie(0), "");
+  app->cycle_track("audio");
+  EXPECT_EQ(last_notice(), "This stream has only one audio track");
+
+  Track only;
+  only.kind = "audio";
+  only.id = 1;
+  only.lang = "ger";
+  only.codec = "aac";
+  only.channels = 2;
+  only.selected = true;
+  player.set_tracks({only});
+  app->cycle_track("audio");
+  EXPECT_EQ(player.last_set("aid"), "1");
+  EXPECT_EQ(last_notice(), "Audio: German  ·  AAC stereo");
+  EXPECT_EQ(load_store().settings.audio_lang, "ger");
+  EXPECT_EQ(app->tracks.size(), 1u);  // read again for the panels
+}
+
+TEST_F(AppPlayback, SizesDelaysAndSpeed) {
+  app->set_subtitle_scale(3, true);
+  EXPECT_EQ(app->store.settings.sub_scale, 2.5);
+  EXPECT_EQ(player.last_set("sub-scale"), "2.50");
+  EXPECT_EQ(load_store().settings.sub_scale, 2.5);
+  app->set_subtitle_scale(0.1, false);
+  EXPECT_EQ(app->store.settings.sub_scale, 0.5);
+  EXPECT_EQ(load_store().settings.sub_scale, 2.5);  // not saved
+  app->player.reset();
+  app->set_subtitle_scale(1.25, true);  // stored and saved without a player
+  EXPECT_EQ(load_store().settings.sub_scale, 1.25);
+  app->player = harness.player;
+
+  app->adjust_player_property("sub-delay", -0.1);
+  EXPECT_EQ(player.last_set("sub-delay"), "-0.100");
+  player.f64["audio-delay"] = 0.2;
+  app->adjust_player_property("audio-delay", 0.1);
+  EXPECT_EQ(player.last_set("audio-delay"), "0.300");
+
+  app->set_speed(8);
+  EXPECT_EQ(player.last_set("speed"), "4");
+  EXPECT_EQ(last_notice(), "Speed 4×");
+  app->set_speed(0.1);
+  EXPECT_EQ(player.last_set("speed"), "0.25");
+  app->set_speed(1.5);
+  EXPECT_EQ(last_notice(), "Speed 1.5×");
+
+  // The speed keys step through the presets and stop at either end.
+  app->play_item(movie(0), "");
+  player.f64["speed"] = 2.0;
+  const size_t notices = app->toasts.size();
+  app->player_keys({.faster = true});
+  EXPECT_EQ(app->toasts.size(), notices);
+  app->player_keys({.slower = true});
+  EXPECT_EQ(player.last_set("speed"), "1.75");
+  player.f64["speed"] = 0.5;
+  player.properties_set.clear();
+  app->player_keys({.slower = true});
+  EXPECT_EQ(player.last_set("speed"), "");
+}
+
+TEST_F(AppPlayback, PlayerKeys) {
+  app->play_item(movie(0), "");
+  app->readings.volume = 148;
+  app->readings.muted = true;
+  app->player_keys({.volume_up = true});
+  EXPECT_EQ(app->readings.volume, 150);
+  EXPECT_EQ(load_store().settings.volume, 150);
+  EXPECT_FALSE(app->readings.muted);  // unmuted by a volume above 0
+  app->player_keys({.right = true});
+  EXPECT_EQ(player.seeks, std::vector<double>{10.0});
+  app->player_keys({.pause = true});
+  EXPECT_EQ(player.pauses, std::vector<bool>{true});
+  app->player_keys({.toggle_channels = true});
+  EXPECT_FALSE(app->overlay);  // films have no channel list
+
+  app->play_item(channel(0), "");
+  app->player_keys({.toggle_channels = true});
+  EXPECT_EQ(app->overlay, OverlayPanel::Channels);
+  app->player_keys({.right = true});
+  EXPECT_EQ(app->now_playing->item.key, "live:1");
+  app->player_keys({.text_focus = true, .escape = true, .right = true});
+  EXPECT_FALSE(app->overlay);  // Escape in the search field closes the panel
+  EXPECT_EQ(app->now_playing->item.key, "live:1");
+  app->player_keys({.escape = true});
+  EXPECT_EQ(app->screen, Screen::home());
+}
+
+struct TempHome {
+  testing::TempFolder folder;
+  std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  TempHome() {
+    ::setenv("HOME", folder.path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
+  }
+  ~TempHome() {
+    ::setenv("HOME", old_home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+};
+
+TEST_F(AppPlayback, ScreenshotsGoToPicturesKerno) {
+  TempHome home;
+  app->play_item(movie(0), "");
+  app->take_screenshot();
+  app->take_screenshot();  // the same second
+  ASSERT_EQ(player.run_commands.size(), 2u);
+  const std::filesystem::path first = player.run_commands[0][1];
+  const std::filesystem::path second = player.run_commands[1][1];
+  EXPECT_EQ(first.parent_path(), home.folder.path() / "Pictures" / "Kerno");
+  EXPECT_EQ(player.run_commands[0][2], "video");
+  const std::string stamp = screenshot_time_stamp(harness.clock->unix);
+  EXPECT_EQ(first.filename(), "Movie 0 " + stamp + ".png");
+  EXPECT_EQ(second.filename(), "Movie 0 " + stamp + " (2).png");
+  EXPECT_EQ(std::filesystem::status(first.parent_path()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  EXPECT_EQ(last_notice(), "Screenshot saved to ~/Pictures/Kerno");
+  EXPECT_EQ(app->toasts.back().kind, ToastKind::Success);
+
+  player.failing_command = "error running command";
+  app->take_screenshot();
+  EXPECT_EQ(last_notice(), "Couldn't save the screenshot: error running command");
+  EXPECT_EQ(app->toasts.back().kind, ToastKind::Error);
+}
+
+TEST_F(AppPlayback, LoadingASubtitleFile) {
+  app->play_item(movie(0), "");
+  app->store.settings.subs_off = true;
+  app->load_subtitle_file();
+  app->load_subtitle_file();  // still open: not a second chooser
+  EXPECT_TRUE(app->subtitle_chooser_open);
+  ASSERT_EQ(harness.jobs->count(JobKind::FileChooser), 1u);
+
+  chooser_answer = "/films/Movie 0.srt";
+  harness.jobs->run(JobKind::FileChooser);
+  ASSERT_EQ(chooser_asked.size(), 1u);
+  EXPECT_EQ(chooser_asked[0].title, "Choose a subtitle file");
+  EXPECT_EQ(chooser_asked[0].filter_name, "Subtitles");
+  EXPECT_EQ(chooser_asked[0].extensions, (std::vector<std::string>{"srt", "ass", "ssa", "vtt", "sub"}));
+  frame();
+  EXPECT_FALSE(app->subtitle_chooser_open);
+  ASSERT_EQ(player.run_commands.size(), 1u);
+  EXPECT_EQ(player.run_commands[0], (std::vector<std::string>{"sub-add", "/films/Movie 0.srt", "select"}));
+  EXPECT_EQ(last_notice(), "Subtitle file loaded");
+  EXPECT_FALSE(load_store().settings.subs_off);
+
+  // A failure says so; a cancel says nothing.
+  player.failing_command = "loading failed";
+  app->load_subtitle_file();
+  harness.jobs->run(JobKind::FileChooser);
+  frame();
+  EXPECT_EQ(last_notice(), "Couldn't load the subtitle file: loading failed");
+  const size_t notices = app->toasts.size();
+  chooser_answer.reset();
+  app->load_subtitle_file();
+  harness.jobs->fail(JobKind::FileChooser);
+  frame();
+  EXPECT_EQ(app->toasts.size(), notices);
+  EXPECT_FALSE(app->subtitle_chooser_open);
+}
+
+}  // namespace
+}  // namespace kerno
