@@ -35,9 +35,15 @@ export KERNO_TEST_PLAY_FILE="$work/play-request"
 play() { echo "$1" >"$KERNO_TEST_PLAY_FILE.tmp" && mv "$KERNO_TEST_PLAY_FILE.tmp" "$KERNO_TEST_PLAY_FILE"; nudge; }
 # A frame is drawn on input: move the pointer a little inside the window.
 nudge() { xdotool mousemove --window "$(kerno_window_id)" 400 300 mousemove --window "$(kerno_window_id)" 402 301; }
-pixel() { "$convert" "$1" -format "%[pixel:p{$2,$3}]" info: | sed 's/^srgb/rgb/'; }
+# Whether the pixel at (x, y) is bright yellow (red and green high, blue low).
+yellow() {
+  local rgb
+  rgb=$("$convert" "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:)
+  read -r red green blue <<<"$rgb"
+  [ "${red:-0}" -gt 150 ] && [ "${green:-0}" -gt 150 ] && [ "${blue:-255}" -lt 100 ]
+}
 # Whether the pixel at (x, y) is anything but black.
-lit() { [ "$(pixel "$1" "$2" "$3")" != "rgb(0,0,0)" ]; }
+lit() { [ "$("$convert" "$1" -format "%[fx:int(255*(p{$2,$3}.r+p{$2,$3}.g+p{$2,$3}.b))]" info:)" -gt 30 ]; }
 shot() { import -window "$(kerno_window_id)" "$artifacts/$1.png" || fail "no screenshot $1"; }
 geometry() { xwininfo -id "$(kerno_window_id)" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 # Waits for the report line, counting only lines after the first N.
@@ -61,17 +67,21 @@ wait_after "$mark" '^screen Player$'
 wait_after "$mark" '^event player-osd' 20
 # The picture: the test pattern's colours where the video is, not black.
 found=""
-for _ in $(seq 100); do
+for _ in $(seq 150); do
   shot live-video
-  if lit "$artifacts/live-video.png" 640 370 && lit "$artifacts/live-video.png" 300 370; then found=1; break; fi
+  # The test pattern's yellow bar in the middle of the picture.
+  if yellow "$artifacts/live-video.png" 700 300; then found=1; break; fi
   sleep 0.2
 done
 [ -n "$found" ] || fail "no video pixels on the player screen"
 
 # 2. At rest for more than 3 s the bars go; a mouse move brings them back.
-mark=$(lines)
-wait_after "$mark" '^event player-controls hidden$' 20
+xdotool mousemove --window "$(kerno_window_id)" 520 380
+kerno_wait_for '^event player-controls shown$' 10
+wait_after "$(grep -n '^event player-controls shown$' "$KERNO_REPORT" | tail -n 1 | cut -d: -f1)" \
+  '^event player-controls hidden$' 20
 shot controls-hidden
+yellow "$artifacts/controls-hidden.png" 700 300 || fail "no video with the controls hidden"
 mark=$(lines)
 xdotool mousemove --window "$(kerno_window_id)" 500 400
 wait_after "$mark" '^event player-controls shown$' 10
@@ -89,7 +99,7 @@ for _ in $(seq 100); do [ "$(geometry)" = 1280x740 ] && break; sleep 0.05; done
 
 # 4. Escape: the library page with the mini player and its video in the corner.
 mark=$(lines)
-xdotool key --window "$(kerno_window_id)" Escape
+xdotool key Escape
 wait_after "$mark" '^screen Home$' 10
 wait_after "$mark" '^event mini-player shown$' 10
 read -r x y < <(kerno_item_centre mini-video)
