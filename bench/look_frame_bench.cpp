@@ -1,6 +1,7 @@
 // The window's frame around the pages (sidebar, top bar, central panel) drawn
 // in headless frames, with catalogues of different sizes: its cost must not
-// grow with the catalogue.
+// grow with the catalogue. And what the fonts add to the start: opening the
+// faces and rasterising the first frame's glyphs.
 
 #include <benchmark/benchmark.h>
 
@@ -25,20 +26,31 @@ class NoJobs final : public kerno::JobRunner {
   void start(kerno::JobKind, std::function<void()>, std::function<void()>) override {}
 };
 
+// A context drawing with `fonts`, themed, with no renderer: glyphs are
+// rasterised into the atlas, which nothing uploads.
+void open_context(const kerno::FontLibrary& fonts) {
+  ImGui::CreateContext(fonts.atlas());
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(1280, 740);
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+  kerno::setup_theme(fonts);
+}
+
+void shell_frame(kerno::App& app, kerno::ShellResources& resources, kerno::LibraryScreens& screens) {
+  ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+  ImGui::NewFrame();
+  kerno::draw_shell_panels(app, resources, screens);
+  ImGui::Render();
+}
+
 void BM_ShellFrame(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / "kerno-look-bench";
   std::filesystem::create_directories(folder);
   ::setenv("TALVESK_DATA_DIR", folder.c_str(), 1);
 
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1280, 740);
-  unsigned char* pixels = nullptr;
-  int width = 0, height = 0;
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
-  kerno::apply_dark_scheme(ImGui::GetStyle());
-  kerno::apply_text_styles(ImGui::GetStyle());
+  kerno::FontLibrary fonts;
+  open_context(fonts);
 
   kerno::AppEnv env;
   env.jobs = std::make_shared<NoJobs>();
@@ -54,16 +66,39 @@ void BM_ShellFrame(benchmark::State& state) {
   kerno::ShellResources resources{images, brand};
   kerno::LibraryScreens screens;
 
-  for (auto _ : state) {
-    io.DeltaTime = 1.0f / 60.0f;
-    ImGui::NewFrame();
-    kerno::draw_shell_panels(app, resources, screens);
-    ImGui::Render();
-  }
+  shell_frame(app, resources, screens);  // the glyphs are loaded once
+  for (auto _ : state) shell_frame(app, resources, screens);
   ImGui::DestroyContext();
+  kerno::use_font_library(nullptr);
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ShellFrame)->Arg(100)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// The faces opened and the first frame of an empty library drawn, as at
+// start (the texture upload, done by the renderer, is not included).
+void BM_FontsAndFirstFrame(benchmark::State& state) {
+  const auto folder = std::filesystem::temp_directory_path() / "kerno-fonts-bench";
+  std::filesystem::create_directories(folder);
+  ::setenv("TALVESK_DATA_DIR", folder.c_str(), 1);
+  kerno::AppEnv env;
+  env.jobs = std::make_shared<NoJobs>();
+  kerno::App app(env);
+  kerno::ImageLoader images(nullptr, nullptr, [](const std::string&) -> kerno::Result<std::string> {
+    return kerno::fail("offline");
+  });
+  kerno::BrandTextures brand;
+  kerno::ShellResources resources{images, brand};
+  kerno::LibraryScreens screens;
+  for (auto _ : state) {
+    kerno::FontLibrary fonts;
+    open_context(fonts);
+    shell_frame(app, resources, screens);
+    ImGui::DestroyContext();
+  }
+  kerno::use_font_library(nullptr);
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_FontsAndFirstFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

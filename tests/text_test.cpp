@@ -31,10 +31,5 @@ TEST(Text, TrimTakesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(prepare_query("  NeWs "), "news");
 }
 
-TEST(Text, DistinctNonAsciiCharactersInOrderOfFirstUse) {
-  std::string a = "Москва 24", b = "ΟΔΟΣ Москва", c = "plain", d = "bad \xff byte 東京";
-  EXPECT_EQ(distinct_non_ascii({&a, &b, &c, &d}), "МоскваΟΔΣ東京");
-}
-
 }  // namespace
 }  // namespace kerno

@@ -6,14 +6,10 @@
 // characters; with 16-bit ones they decode to U+FFFD.
 #define IMGUI_USE_WCHAR32
 
-// Inter ships OpenType/CFF outlines, which only the FreeType builder reads.
+// Inter ships OpenType/CFF outlines, which only the FreeType loader reads.
 #define IMGUI_ENABLE_FREETYPE
 
 #define IMGUI_DISABLE_OBSOLETE_FUNCTIONS
 
-// Fonts are baked on a worker thread while the interface thread draws. The
-// debug tools' allocation hook would make every allocation of that worker
-// write into the interface thread's context; without the tools, baking an
-// atlas touches no context at all. (The metrics and debug log windows go
-// with them; the program shows neither.)
+// The program shows neither the metrics nor the debug log windows.
 #define IMGUI_DISABLE_DEBUG_TOOLS

@@ -147,7 +147,7 @@ void toast_area(const std::vector<Toast>& toasts, float lift) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 11));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 4));
     ImGui::BeginChild("toast", ImVec2(380, 0),
-                      ImGuiChildFlags_Border | ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_AlwaysUseWindowPadding);
+                      ImGuiChildFlags_Borders | ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_AlwaysUseWindowPadding);
     const ImVec2 dot = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(8, 16));
     ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(dot.x + 4, dot.y + 8), 3.5f, toast_colour(toast.kind));

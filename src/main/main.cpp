@@ -9,7 +9,6 @@
 #include "platform/memory.hpp"
 #include "shell/assets.hpp"
 #include "shell/window_shell.hpp"
-#include "theme/theme.hpp"
 #include "util/process_end.hpp"
 #include "util/test_report.hpp"
 
@@ -26,7 +25,6 @@ int main(int, char** argv) {
   options.min_width = 960;
   options.min_height = 600;
   options.icon_png = kerno::assets::brand_icon_png();
-  options.fonts = kerno::theme_font_setup();
 
   const int status = kerno::shell::run(options, kerno::create_app);
   kerno::test_report::event("exit");

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
-#include <future>
 #include <optional>
 
 #include <GLFW/glfw3.h>
@@ -51,45 +49,6 @@ void set_window_icon(GLFWwindow* window, std::span<const unsigned char> png) {
   glfwSetWindowIcon(window, 1, &image);
 }
 
-// Puts a bake in use and returns its atlas, which the toolkit must draw with
-// from now on (the previous one is gone). A bake that failed outright gives
-// the toolkit's default font.
-ImFontAtlas* take_fonts(FontLibrary& fonts, std::unique_ptr<BakedFonts> baked) {
-  if (!baked) baked = bake_fonts(FontBakeRequest{});
-  return fonts.install(std::move(baked));
-}
-
-// Once the texture holds the atlas, its input copies of the font files and its
-// pixels are no longer needed: well over 100 MB with many sizes (a later bake
-// adds the fonts again).
-void free_atlas_inputs(ImFontAtlas& atlas) {
-  atlas.ClearInputData();
-  atlas.ClearTexData();
-}
-
-// Switches the toolkit to a new bake between two frames.
-void switch_fonts(FontLibrary& fonts, std::unique_ptr<BakedFonts> baked) {
-  ImGuiIO& io = ImGui::GetIO();
-  io.Fonts = take_fonts(fonts, std::move(baked));
-  io.FontDefault = nullptr;  // the atlas's first font
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
-  ImGui_ImplOpenGL3_CreateFontsTexture();
-  free_atlas_inputs(*io.Fonts);
-}
-
-std::future<std::unique_ptr<BakedFonts>> start_bake(FontBakeRequest request, RepaintHandle repainter) {
-  return std::async(std::launch::async, [request = std::move(request), repainter = std::move(repainter)] {
-    std::unique_ptr<BakedFonts> baked;
-    try {
-      baked = bake_fonts(request);
-    } catch (const std::exception&) {
-      // Out of memory for the atlas: the default font takes its place.
-    }
-    if (repainter) repainter->request_repaint();
-    return baked;
-  });
-}
-
 std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a, std::optional<Clock::time_point> b) {
   if (!a) return b;
   if (!b) return a;
@@ -120,12 +79,6 @@ void draw_frame(GLFWwindow* window) {
 void FrameContext::close_window() const { glfwSetWindowShouldClose(window, GLFW_TRUE); }
 
 int run(const WindowOptions& options, const ApplicationFactory& factory) {
-  // Baking the fonts takes about as long as opening the window and its
-  // OpenGL context: do both at once. The atlas needs neither.
-  FontLibrary fonts;
-  fonts.configure(options.fonts);
-  std::future<std::unique_ptr<BakedFonts>> baking = start_bake(*fonts.take_bake_request(), nullptr);
-
   if (!glfwInit()) {
     // No window, so no other way to say why the program ends at once.
     std::fputs("Kerno: the window system could not be started\n", stderr);
@@ -151,8 +104,16 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   install_event_callbacks(window);
 
   IMGUI_CHECKVERSION();
-  // The context draws with the atlases the FontLibrary owns.
-  ImGui::CreateContext(take_fonts(fonts, baking.get()));
+  // Opening the font files takes a few milliseconds; glyphs are rasterised
+  // when text first needs them, and the renderer backend uploads them.
+  FontLibrary fonts;
+  if (test_report::active())
+    fonts.on_missing_glyph([](char32_t c) {
+      char text[32];
+      std::snprintf(text, sizeof text, "glyph-missing U+%04X", static_cast<unsigned>(c));
+      test_report::event(text);
+    });
+  ImGui::CreateContext(fonts.atlas());
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // window positions are not kept between runs
   io.LogFilename = nullptr;
@@ -161,10 +122,6 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   ImGui::StyleColorsDark();
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 330");
-  // Made now (with the font texture), so the backend never builds the atlas
-  // by itself after its input was freed.
-  ImGui_ImplOpenGL3_CreateDeviceObjects();
-  free_atlas_inputs(*io.Fonts);
 
   auto repainter = std::make_shared<Repainter>([] { glfwPostEmptyEvent(); });
   CreationContext creation{window, repainter, fonts};
@@ -194,12 +151,6 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
     events.redraw = false;
 
     const double cpu_start = platform::thread_cpu_seconds();
-    // A new font setup is baked on a worker; the current fonts serve until it is done.
-    if (baking.valid() && baking.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-      switch_fonts(fonts, baking.get());
-    if (!baking.valid())
-      if (std::optional<FontBakeRequest> request = fonts.take_bake_request())
-        baking = start_bake(std::move(*request), repainter);
     repainter->begin_frame(now);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();

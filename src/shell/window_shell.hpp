@@ -30,7 +30,6 @@ struct WindowOptions {
   int min_width = 960;
   int min_height = 600;
   std::span<const unsigned char> icon_png;  // no icon when empty or undecodable
-  FontSetup fonts = default_font_setup();   // baked while the window opens: give the final setup here
 };
 
 // Handed to the factory: the window and its OpenGL context exist, the context
@@ -38,14 +37,14 @@ struct WindowOptions {
 struct CreationContext {
   GLFWwindow* window = nullptr;
   RepaintHandle repainter;  // clone it into jobs and workers
-  FontLibrary& fonts;       // holds WindowOptions::fonts; a change is baked on a worker and swapped in when done
+  FontLibrary& fonts;       // the faces the toolkit draws with
 };
 
 // Handed to every frame, between the toolkit's NewFrame and Render.
 struct FrameContext {
   GLFWwindow* window = nullptr;  // full screen, always on top, closing
   Repainter& repainter;          // request_repaint_after for frames of a page's own
-  FontLibrary& fonts;            // look fonts up here each frame
+  FontLibrary& fonts;            // the faces the toolkit draws with
   double time = 0.0;             // the toolkit's input time, seconds
 
   void close_window() const;

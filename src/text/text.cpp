@@ -95,23 +95,4 @@ std::string_view trim_unicode(std::string_view text) {
 
 std::string prepare_query(std::string_view text) { return to_lower(trim_unicode(text)); }
 
-std::string distinct_non_ascii(const std::vector<const std::string*>& texts) {
-  std::vector<bool> seen(0x110000);
-  std::string out;
-  for (const std::string* text : texts) {
-    if (is_ascii(*text)) continue;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text->data());
-    const auto length = static_cast<int32_t>(std::min<size_t>(text->size(), INT32_MAX));
-    for (int32_t at = 0; at < length;) {
-      int32_t start = at;
-      UChar32 c;
-      U8_NEXT(bytes, at, length, c);
-      if (c < 0x80 || seen[static_cast<size_t>(c)]) continue;
-      seen[static_cast<size_t>(c)] = true;
-      out.append(text->data() + start, static_cast<size_t>(at - start));
-    }
-  }
-  return out;
-}
-
 }  // namespace kerno

@@ -3,7 +3,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kerno {
 
@@ -16,10 +15,6 @@ void to_lower_into(std::string_view text, std::string& out);
 
 // The text without leading and trailing Unicode white space.
 std::string_view trim_unicode(std::string_view text);
-
-// Every character above U+007F that occurs in `texts`, each once, in the
-// order of first appearance, as UTF-8. Ill-formed bytes are skipped.
-std::string distinct_non_ascii(const std::vector<const std::string*>& texts);
 
 // A search text as the filters expect it: trimmed and lower-cased.
 std::string prepare_query(std::string_view text);

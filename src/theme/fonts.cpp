@@ -1,7 +1,7 @@
 #include "theme/fonts.hpp"
 
-#include <span>
-#include <utility>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <imgui_internal.h>
 
@@ -10,160 +10,108 @@
 namespace kerno {
 namespace {
 
-// Scripts and symbols baked at every size. Characters Inter lacks are simply
-// skipped by the builder, so the ranges may be generous.
-const ImWchar kTextRanges[] = {
-    0x0020, 0x036F,  // Latin, Latin Extended A/B, IPA, modifiers, combining marks
-    0x0370, 0x03FF,  // Greek
-    0x0400, 0x052F,  // Cyrillic
-    0x1E00, 0x1EFF,  // Latin Extended Additional
-    0x2000, 0x214F,  // punctuation, super/subscripts, currency, letterlike
-    0x2150, 0x22FF,  // number forms, arrows, mathematical operators
-    0x2300, 0x23FF,  // technical symbols
-    0x25A0, 0x25FF,  // geometric shapes
-    0xFFFD, 0xFFFD,  // replacement character
-    0,
-};
+// The size the faces are added at. Text is drawn at the size the caller
+// asks for; this one only anchors the merged faces' relative sizes.
+constexpr float kReferenceSize = 14.0f;
 
-bool in_text_ranges(ImWchar c) {
-  for (const ImWchar* r = kTextRanges; r[0]; r += 2)
-    if (c >= r[0] && c <= r[1]) return true;
+// Em size over ascender + descender: what the toolkit's FreeType loader
+// turns a nominal size into. 0 when the face cannot be read.
+float em_share(FT_Library library, std::span<const unsigned char> bytes) {
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0) return 0.0f;
+  const float height = static_cast<float>(face->ascender) - static_cast<float>(face->descender);
+  const float share = FT_IS_SCALABLE(face) && height > 0.0f ? static_cast<float>(face->units_per_EM) / height : 0.0f;
+  FT_Done_Face(face);
+  return share;
+}
+
+ImFont* add_face(ImFontAtlas& atlas, std::span<const unsigned char> bytes, float size, bool merge) {
+  ImFontConfig config;
+  // "Owned" only to keep the atlas from copying the bytes (the CJK face
+  // alone is 5 MB, added once per face); ownership is handed back below, as
+  // they are the program's static data.
+  config.FontDataOwnedByAtlas = true;
+  config.MergeMode = merge;
+  // ImGui's signature takes a non-const pointer but only reads the data.
+  ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
+                                            size, &config);
+  atlas.Sources.back().FontDataOwnedByAtlas = false;
+  return font;
+}
+
+// A last face without glyphs: the toolkit asks it only for characters that
+// no real face has, the first time a size needs one. Control characters have
+// no glyph anywhere (the toolkit asks for the tab's to size it).
+bool note_missing_glyph(ImFontAtlas* atlas, ImFontConfig*, ImFontBaked*, void*, ImWchar c, ImFontGlyph*, float*) {
+  const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+  if (const auto* library = static_cast<const FontLibrary*>(atlas->UserData); library && !control)
+    library->missing_glyph(c);
   return false;
 }
 
-ImVector<ImWchar> build_ranges(const ImWchar* base, const std::string* text, const ImFontGlyphRangesBuilder* extra) {
-  ImFontGlyphRangesBuilder builder;
-  if (base) builder.AddRanges(base);
-  if (text) builder.AddText(text->c_str(), text->c_str() + text->size());
-  if (extra)
-    for (int i = 0; i < extra->UsedChars.Size; ++i) builder.UsedChars[i] |= extra->UsedChars[i];
-  ImVector<ImWchar> ranges;
-  builder.BuildRanges(&ranges);
-  return ranges;
+ImFontLoader missing_glyph_loader() {
+  ImFontLoader loader;
+  loader.Name = "missing glyphs";
+  loader.FontBakedLoadGlyph = note_missing_glyph;
+  return loader;
 }
 
-std::span<const unsigned char> face_bytes(FontFace face) {
-  return face == FontFace::SemiBold ? assets::inter_semibold() : assets::inter_regular();
-}
-
-ImFont* add_face(ImFontAtlas& atlas, std::span<const unsigned char> bytes, float size, const ImWchar* ranges,
-                 bool merge) {
+void add_missing_glyph_face(ImFontAtlas& atlas) {
+  static const ImFontLoader loader = missing_glyph_loader();
   ImFontConfig config;
-  // The bytes are the program's own static data: the atlas must not free them.
-  config.FontDataOwnedByAtlas = false;
-  config.MergeMode = merge;
-  // ImGui's signature takes a non-const pointer but only reads the data.
-  return atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), size,
-                                    &config, ranges);
+  config.MergeMode = true;
+  config.FontLoader = &loader;
+  atlas.AddFont(&config);
 }
 
 }  // namespace
 
-FontSetup default_font_setup() {
-  FontSetup setup;
-  setup.fonts = {
-      {FontFace::Regular, 14.0f, true},    // body
-      {FontFace::Regular, 12.0f, true},    // small
-      {FontFace::Regular, 24.0f, false},   // heading
-      {FontFace::SemiBold, 14.0f, true},   // buttons, emphasis
-      {FontFace::SemiBold, 24.0f, false},  // titles
-      {FontFace::Monospace, 13.0f, false},
+FontLibrary::FontLibrary() : atlas_(std::make_unique<ImFontAtlas>()) {
+  atlas_->UserData = this;
+  struct Fallback {
+    std::span<const unsigned char> bytes;
+    float scale = 0.0f;  // 0: the face cannot be read and is left out
   };
-  setup.icon_text = "ℹ⚙✖✔➕⭐★☆▶⏸⏹⏭⏮🔄📋📺🎬🍿🔍❤🕘⚠";
-  return setup;
-}
-
-ImFont* BakedFonts::get(FontFace face, float size) const {
-  for (const Entry& entry : fonts)
-    if (entry.spec.face == face && entry.spec.size == size) return entry.font;
-  return fonts.empty() ? nullptr : fonts.front().font;
-}
-
-std::unique_ptr<BakedFonts> bake_fonts(const FontBakeRequest& request) {
-  auto baked = std::make_unique<BakedFonts>();
-  ImFontAtlas& atlas = baked->atlas;
-
-  // The atlas reads these until Build() returns.
-  const ImVector<ImWchar> text_ranges = build_ranges(kTextRanges, nullptr, nullptr);
-  const ImVector<ImWchar> text_catalog_ranges = build_ranges(kTextRanges, nullptr, &request.catalog_glyphs);
-  const ImVector<ImWchar> icon_ranges = build_ranges(nullptr, &request.setup.icon_text, nullptr);
-  const ImVector<ImWchar> icon_catalog_ranges =
-      build_ranges(nullptr, &request.setup.icon_text, &request.catalog_glyphs);
-  const ImVector<ImWchar> catalog_only_ranges = build_ranges(nullptr, nullptr, &request.catalog_glyphs);
-
-  for (const FontSpec& spec : request.setup.fonts) {
-    ImFont* font = nullptr;
-    if (spec.face == FontFace::Monospace) {
-      ImFontConfig config;
-      config.SizePixels = spec.size;
-      font = atlas.AddFontDefault(&config);
-    } else {
-      const bool catalog = spec.catalog_glyphs;
-      font = add_face(atlas, face_bytes(spec.face), spec.size, (catalog ? text_catalog_ranges : text_ranges).Data,
-                      false);
-      add_face(atlas, assets::symbola(), spec.size, (catalog ? icon_catalog_ranges : icon_ranges).Data, true);
-      // Catalogue names in other scripts: each face adds the characters it has that none before it had.
-      if (catalog && catalog_only_ranges.Size > 1)
-        for (std::span<const unsigned char> bytes : {assets::cjk_face(), assets::arabic_face(), assets::hebrew_face(),
-                                                     assets::devanagari_face(), assets::thai_face()})
-          add_face(atlas, bytes, spec.size, catalog_only_ranges.Data, true);
+  // In the order they are asked for a character: the first that has it draws it.
+  Fallback fallbacks[] = {{assets::symbola()},   {assets::cjk_face()},    {assets::thai_face()},
+                          {assets::arabic_face()}, {assets::hebrew_face()}, {assets::devanagari_face()}};
+  // Inter Regular and SemiBold share their vertical metrics, so one scale
+  // per fallback serves both (and the monospaced face, which has no outline
+  // metrics of its own to match).
+  float main_share = 0.0f;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) == 0) {
+    main_share = em_share(library, assets::inter_regular());
+    for (Fallback& fallback : fallbacks) {
+      const float share = em_share(library, fallback.bytes);
+      if (share > 0.0f) fallback.scale = main_share > 0.0f ? main_share / share : 1.0f;
     }
-    baked->fonts.push_back({spec, font});
+    FT_Done_FreeType(library);
   }
 
-  baked->complete = !baked->fonts.empty() && atlas.Build();
-  if (!baked->complete) {
-    atlas.Clear();
-    baked->fonts = {{FontSpec{FontFace::Monospace, 13.0f, false}, atlas.AddFontDefault()}};
-    atlas.Build();
+  for (FontFace face : {FontFace::Regular, FontFace::SemiBold, FontFace::Monospace}) {
+    ImFont* font = nullptr;
+    if (face == FontFace::Monospace || main_share == 0.0f) {
+      ImFontConfig config;
+      // The toolkit's own face, drawn for 13 px; also stands in for Inter
+      // should its bytes not read (they are compiled in).
+      config.SizePixels = face == FontFace::Monospace ? kReferenceSize - 1.0f : kReferenceSize;
+      font = atlas_->AddFontDefault(&config);
+    } else {
+      font = add_face(*atlas_, face == FontFace::SemiBold ? assets::inter_semibold() : assets::inter_regular(),
+                      kReferenceSize, false);
+    }
+    for (const Fallback& fallback : fallbacks)
+      if (fallback.scale > 0.0f) add_face(*atlas_, fallback.bytes, font->Sources[0]->SizePixels * fallback.scale, true);
+    add_missing_glyph_face(*atlas_);
+    fonts_[static_cast<size_t>(face)] = font;
   }
-  // The renderer uploads RGBA pixels: convert here, off the interface thread.
-  unsigned char* pixels = nullptr;
-  int width = 0, height = 0;
-  atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
-  return baked;
 }
 
-void FontLibrary::configure(FontSetup setup) {
-  setup_ = std::move(setup);
-  changed_ = true;
-}
+FontLibrary::~FontLibrary() = default;
 
-bool FontLibrary::add_catalog_text(std::string_view text) {
-  bool added = false;
-  const char* at = text.data();
-  const char* end = text.data() + text.size();
-  while (at < end) {
-    unsigned int c = 0;
-    const int length = ImTextCharFromUtf8(&c, at, end);
-    at += length > 0 ? length : 1;
-    if (c == 0 || c > IM_UNICODE_CODEPOINT_MAX) continue;
-    const auto glyph = static_cast<ImWchar>(c);
-    if (in_text_ranges(glyph) || catalog_glyphs_.GetBit(glyph)) continue;
-    catalog_glyphs_.SetBit(glyph);
-    added = true;
-  }
-  if (added) changed_ = true;
-  return added;
-}
-
-ImFont* FontLibrary::get(FontFace face, float size) const { return baked_ ? baked_->get(face, size) : nullptr; }
-
-std::optional<FontBakeRequest> FontLibrary::take_bake_request() {
-  if (!changed_) return std::nullopt;
-  changed_ = false;
-  return FontBakeRequest{setup_, catalog_glyphs_};
-}
-
-ImFontAtlas* FontLibrary::install(std::unique_ptr<BakedFonts> baked) {
-  baked_ = std::move(baked);
-  return &baked_->atlas;
-}
-
-ImFontAtlas* FontLibrary::bake_now() {
-  std::optional<FontBakeRequest> request = take_bake_request();
-  if (!request) return baked_ ? &baked_->atlas : nullptr;
-  return install(bake_fonts(*request));
+void FontLibrary::missing_glyph(char32_t c) const {
+  if (on_missing_glyph_) on_missing_glyph_(c);
 }
 
 }  // namespace kerno

@@ -1,22 +1,18 @@
 #pragma once
-// The font faces of the interface and the atlas they are baked into.
+// The font faces of the interface and the atlas that holds their glyphs.
 //
-// Dear ImGui bakes every face at each size it is used at, so an atlas holds
-// one font per (face, size) pair of the FontSetup. Inter carries the text;
-// Symbola is merged after it for the icons and emoji Inter lacks, but only
-// for the characters the program asks for (icon text, catalogue names):
-// whole symbol ranges at every size would not fit a 4096 × 4096 atlas.
-//
-// Baking takes a few hundred milliseconds, so the window shell bakes on a
-// worker thread and swaps the new atlas in between two frames; until then the
-// previous fonts stay in use. Font pointers therefore change after a bake:
-// look fonts up with FontLibrary::get in the frame that uses them.
+// Each face is one toolkit font for every size: the toolkit rasterises a
+// glyph the first time text needs it at a size, so no script or size has to
+// be named in advance. Inter carries Latin, Greek and Cyrillic; Symbola
+// (icons, emoji as outlines), WenQuanYi Micro Hei (CJK, Hangul) and Noto Sans
+// Thai, Arabic, Hebrew and Devanagari are merged behind it, each scaled so
+// that its letters have Inter's em size. The first face that has a character
+// draws it.
 
+#include <array>
+#include <functional>
 #include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
+#include <span>
 
 #include <imgui.h>
 
@@ -24,73 +20,31 @@ namespace kerno {
 
 enum class FontFace { Regular, SemiBold, Monospace };
 
-struct FontSpec {
-  FontFace face = FontFace::Regular;
-  float size = 14.0f;
-  // Also bake the characters of catalogue names that the base ranges miss
-  // (set for the sizes lists and cards use).
-  bool catalog_glyphs = false;
-};
-
-struct FontSetup {
-  std::vector<FontSpec> fonts;  // the first one is the default font
-  std::string icon_text;        // UTF-8: every character here comes from the symbol face
-};
-
-// Inter at the interface's text sizes with the icons in use; the theme refines it.
-FontSetup default_font_setup();
-
-// A baked atlas and where each requested font ended up in it.
-struct BakedFonts {
-  struct Entry {
-    FontSpec spec;
-    ImFont* font = nullptr;
-  };
-  ImFontAtlas atlas;
-  std::vector<Entry> fonts;
-  bool complete = false;  // false: the builder failed and the atlas holds the default font
-
-  // The font of `face` at `size`; the first font when there is no such pair.
-  ImFont* get(FontFace face, float size) const;
-};
-
-// Everything a bake needs, copied so that it can run on any thread.
-struct FontBakeRequest {
-  FontSetup setup;
-  ImFontGlyphRangesBuilder catalog_glyphs;
-};
-
-// Bakes the fonts of `request` into a new atlas (pixels built, nothing
-// uploaded). Touches no toolkit context: safe on a worker thread.
-std::unique_ptr<BakedFonts> bake_fonts(const FontBakeRequest& request);
-
-// The interface's fonts: what is wanted, and the bake in use. Interface thread only.
+// The faces in an atlas of their own. Interface thread; the atlas must
+// outlive every toolkit context that draws with it.
 class FontLibrary {
  public:
-  // Replaces the setup: a bake follows.
-  void configure(FontSetup setup);
-  // Adds the characters of `text` (catalogue names, UTF-8) that no font has
-  // yet; when any is new a bake follows. Returns whether one was asked for.
-  bool add_catalog_text(std::string_view text);
+  // Adds the faces to the atlas: the font files are opened, nothing is
+  // rasterised yet.
+  FontLibrary();
+  ~FontLibrary();
+  FontLibrary(const FontLibrary&) = delete;
+  FontLibrary& operator=(const FontLibrary&) = delete;
 
-  // The font of `face` at `size` from the bake in use (the first font when
-  // there is no such pair); nullptr before the first bake is installed.
-  ImFont* get(FontFace face, float size) const;
+  // The atlas to create the toolkit context with.
+  ImFontAtlas* atlas() const { return atlas_.get(); }
+  // The font of `face`; draw with the size itself.
+  ImFont* get(FontFace face) const { return fonts_[static_cast<size_t>(face)]; }
 
-  // For the window shell: what to bake when something changed since the last
-  // request was taken.
-  std::optional<FontBakeRequest> take_bake_request();
-  // Puts a finished bake in use and returns its atlas; the previous bake is
-  // released, so the toolkit must be switched to the new atlas at once.
-  ImFontAtlas* install(std::unique_ptr<BakedFonts> baked);
-  // Takes the request and bakes it here (start-up, tests).
-  ImFontAtlas* bake_now();
+  // Called with each character that no face has, once per face and size,
+  // when text first needs it there (the test report lists them).
+  void on_missing_glyph(std::function<void(char32_t)> callback) { on_missing_glyph_ = std::move(callback); }
+  void missing_glyph(char32_t c) const;
 
  private:
-  FontSetup setup_ = default_font_setup();
-  ImFontGlyphRangesBuilder catalog_glyphs_;
-  bool changed_ = true;
-  std::unique_ptr<BakedFonts> baked_;
+  std::unique_ptr<ImFontAtlas> atlas_;
+  std::array<ImFont*, 3> fonts_{};
+  std::function<void(char32_t)> on_missing_glyph_;
 };
 
 }  // namespace kerno

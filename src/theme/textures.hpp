@@ -17,9 +17,8 @@ TextureHandle upload_texture(int width, int height, const std::uint8_t* rgba);
 // The loader's texture factory.
 TextureHandle make_gl_texture(std::string_view name, const DecodedImage& image);
 
-inline ImTextureID texture_id(const Texture& texture) {
-  return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture.id));
-}
+// The toolkit's name for the texture (an OpenGL texture name).
+inline ImTextureID texture_id(const Texture& texture) { return static_cast<ImTextureID>(texture.id); }
 
 // The brand mark alone (sidebar header) and with the wordmark (welcome page);
 // each absent when its image does not decode.

@@ -13,57 +13,14 @@ ImVec4 colour(ImU32 packed) { return ImGui::ColorConvertU32ToFloat4(packed); }
 
 }  // namespace
 
-FontSetup theme_font_setup() {
-  FontSetup setup;
-  using F = FontFace;
-  setup.fonts = {
-      {F::Regular, kBodySize, true},  // the default font: body text and buttons
-      {F::Regular, kSmallSize, true},
-      {F::Regular, 13.0f, false},
-      // The toolkit bakes whole sizes only: 14.5 and 16.5 are drawn from 15 and 17.
-      {F::Regular, 15.0f, true},  // names in list rows and the sidebar
-      {F::Regular, 17.0f, false},
-      {F::Regular, 18.0f, false},
-      {F::Regular, 19.0f, false},
-      {F::Regular, kHeadingSize, false},
-      {F::Regular, 25.0f, false},
-      {F::Regular, 42.0f, false},  // initials of the largest placeholders
-      {F::Regular, 44.0f, false},  // icons of empty lists
-      {F::SemiBold, 11.0f, false},  // also 10.5
-      {F::SemiBold, 14.0f, false},
-      {F::SemiBold, 17.0f, false},
-      {F::SemiBold, 18.0f, false},
-      {F::SemiBold, 19.0f, false},
-      {F::SemiBold, 22.0f, false},
-      {F::SemiBold, 26.0f, false},
-      {F::Monospace, kMonospaceSize, false},
-  };
-  // Every character the interface writes that Inter lacks.
-  setup.icon_text =
-      "ℹ⚙✖✔➕⭐★☆▶⏸⏹⏭⏮⏪⏩🔄📋📺🎬🎞🍿🔍❤🕘🏠📂🗑⚠•›…✓✕🔊🔇📱💻🔗📁🖼⛶🌙⏱🎧💬"
-      // the player's
-      "‹⟲💤📷";
-  return setup;
-}
-
 void use_font_library(const FontLibrary* fonts) { g_fonts = fonts; }
 
-ImFont* theme_font(FontFace face, float size) {
-  // The smallest baked size at or above `size` (else the largest): text
-  // drawn a little smaller than baked stays sharp.
-  static const FontSetup setup = theme_font_setup();
-  float best = -1.0f;
-  for (const FontSpec& spec : setup.fonts) {
-    if (spec.face != face) continue;
-    const bool fits = spec.size >= size;
-    if (best < 0.0f || (fits && (best < size || spec.size < best)) || (!fits && best < size && spec.size > best))
-      best = spec.size;
-  }
-  ImFont* font = g_fonts ? g_fonts->get(face, best < 0.0f ? size : best) : nullptr;
+ImFont* theme_font(FontFace face, float) {
+  ImFont* font = g_fonts ? g_fonts->get(face) : nullptr;
   return font ? font : ImGui::GetFont();
 }
 
-void push_font(FontFace face, float size) { ImGui::PushFont(theme_font(face, size)); }
+void push_font(FontFace face, float size) { ImGui::PushFont(theme_font(face, size), size); }
 
 void pop_font() { ImGui::PopFont(); }
 
@@ -126,9 +83,9 @@ void apply_dark_scheme(ImGuiStyle& style) {
   c[ImGuiCol_ResizeGripActive] = colour(ACCENT);
   c[ImGuiCol_Tab] = colour(SURFACE_RAISED);
   c[ImGuiCol_TabHovered] = colour(HOVER_FILL);
-  c[ImGuiCol_TabActive] = colour(PRESSED_FILL);
-  c[ImGuiCol_TabUnfocused] = colour(SURFACE_RAISED);
-  c[ImGuiCol_TabUnfocusedActive] = colour(PRESSED_FILL);
+  c[ImGuiCol_TabSelected] = colour(PRESSED_FILL);
+  c[ImGuiCol_TabDimmed] = colour(SURFACE_RAISED);
+  c[ImGuiCol_TabDimmedSelected] = colour(PRESSED_FILL);
   c[ImGuiCol_PlotHistogram] = colour(ACCENT);
   c[ImGuiCol_PlotHistogramHovered] = colour(ACCENT_SOFT);
   c[ImGuiCol_TableHeaderBg] = colour(SURFACE_RAISED);
@@ -138,13 +95,15 @@ void apply_dark_scheme(ImGuiStyle& style) {
   c[ImGuiCol_TableRowBgAlt] = colour(SURFACE);  // faint background of striped rows
   c[ImGuiCol_TextSelectedBg] = colour(SELECTION);
   c[ImGuiCol_DragDropTarget] = colour(ACCENT_SOFT);
-  c[ImGuiCol_NavHighlight] = colour(ACCENT);
+  c[ImGuiCol_NavCursor] = colour(ACCENT);
   c[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 140.0f / 255.0f);
 }
 
 void setup_theme(const FontLibrary& fonts) {
   use_font_library(&fonts);
+  ImGui::GetIO().FontDefault = fonts.get(FontFace::Regular);
   ImGuiStyle& style = ImGui::GetStyle();
+  style.FontSizeBase = kBodySize;
   apply_dark_scheme(style);
   apply_text_styles(style);
 }

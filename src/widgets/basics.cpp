@@ -28,11 +28,12 @@ const char* next_char(const char* at, const char* end) {
 const char* fit_prefix(ImFont* font, float size, const char* begin, const char* end, float width) {
   const char* fits = begin;
   float used = 0.0f;
-  const float scale = size / font->FontSize;
+  ImFontBaked* baked = font->GetFontBaked(size);
+  const float scale = size / baked->Size;
   for (const char* at = begin; at < end;) {
     unsigned int c = 0;
     const int length = std::max(ImTextCharFromUtf8(&c, at, end), 1);
-    used += font->GetCharAdvance(static_cast<ImWchar>(c)) * scale;
+    used += baked->GetCharAdvance(static_cast<ImWchar>(c)) * scale;
     if (used > width) break;
     at += length;
     fits = at;
@@ -116,7 +117,6 @@ TextBlock text_label(std::string_view text, float size, ImU32 colour, float max_
   const float width = std::isnan(max_width) ? 10.0f : std::max(max_width, 10.0f);
   const int rows = std::clamp(max_rows, 1, TextBlock::kMaxRows);
   ImFont* font = block.font;
-  const float scale = size / font->FontSize;
   const char* at = text.data();
   const char* end = text.data() + text.size();
   float widest = 0.0f;
@@ -125,7 +125,7 @@ TextBlock text_label(std::string_view text, float size, ImU32 colour, float max_
     const char* row_end = line_end;
     if (width_of(font, size, at, line_end) > width) {
       row_end = rows == 1 ? fit_prefix(font, size, at, line_end, width)
-                          : font->CalcWordWrapPositionA(scale, at, line_end, width);
+                          : font->CalcWordWrapPosition(size, at, line_end, width);
       if (row_end <= at) row_end = next_char(at, line_end);  // always progress
     }
     TextBlock::Row& row = block.rows[static_cast<size_t>(block.row_count++)];

@@ -16,7 +16,6 @@ void centred_label(std::string_view text, float size, ImU32 colour, FontFace fac
   ImFont* font = theme_font(face, size);
   const float width = std::max(ImGui::GetContentRegionAvail().x, 10.0f);
   const float left = ImGui::GetCursorPosX();
-  const float scale = size / font->FontSize;
   const char* at = text.data();
   const char* end = text.data() + text.size();
   ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -25,7 +24,7 @@ void centred_label(std::string_view text, float size, ImU32 colour, FontFace fac
   const ImVec2 top = window->DC.CursorPos;
   do {
     const char* line_end = std::find(at, end, '\n');
-    const char* row_end = font->CalcWordWrapPositionA(scale, at, line_end, width);
+    const char* row_end = font->CalcWordWrapPosition(size, at, line_end, width);
     if (row_end <= at) row_end = std::min(line_end, at + 1);
     const float row_width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, at, row_end).x;
     window->DrawList->AddText(font, size, ImVec2(std::round(top.x + (width - row_width) / 2.0f), top.y + height),

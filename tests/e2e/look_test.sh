@@ -97,8 +97,15 @@ cat >"$work/loaded/library.json" <<JSON
 JSON
 kerno_start "$binary" "$work/loaded" "$artifacts/loaded-report.txt"
 kerno_wait_for '^event catalog (fresh|cached) ' 60
-# The catalogue's scripts are baked on a worker; its fonts arrive a moment later.
-sleep 3
+# Two frames after the catalogue went in (its names' glyphs load in the
+# first), then a moment for the last swap to reach the screen.
+event_line=$(grep -n '^event catalog ' "$KERNO_REPORT" | head -n 1 | cut -d: -f1)
+deadline=$((SECONDS + 30))
+until [ "$(tail -n +"$event_line" "$KERNO_REPORT" | grep -c '^frame ')" -ge 2 ]; do
+  [ $SECONDS -lt $deadline ] || fail "no frame after the catalogue"
+  sleep 0.05
+done
+sleep 0.5
 check_frame "$artifacts/loaded-catalogue.png"
 # The playlist selector card (SURFACE) where the add button stood.
 expect_pixel "$artifacts/loaded-catalogue.png" 120 136 "rgb(21,29,69)" "the playlist card"
@@ -111,4 +118,6 @@ echo "idle 3 s with a catalogue: ${idle_frames} frames" | tee "$artifacts/measur
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "exit status ${KERNO_STATUS} with a loaded catalogue"
 grep -q '^event exit$' "$KERNO_REPORT" || fail "the program did not reach its normal end"
+# The catalogue's Japanese and Arabic names, the icons: every character had a glyph.
+! grep -h '^event glyph-missing ' "$artifacts"/*-report.txt || fail "characters without a glyph"
 echo "passed"

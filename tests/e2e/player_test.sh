@@ -140,7 +140,10 @@ wait_after "$mark" '^screen Player$' 10
 
 xdotool mousemove --window "$(kerno_window_id)" 500 400
 kerno_click player-audio
-wait_after "$mark" '^rect audio-track-1 ' 20
+# The panel lists the tracks once the file has loaded.
+wait_after "$mark" '^event audio-track English' 90
+wait_after "$mark" '^rect audio-track-1 ' 10
+sleep 0.5  # the panel grows with its list and settles
 shot audio-panel
 mark=$(lines)
 kerno_click audio-track-1

@@ -1,60 +1,148 @@
+// The interface's faces: every script and icon the program writes has a real
+// glyph at every size the theme draws text at, loaded when first drawn.
+
 #include <gtest/gtest.h>
 
-#include "theme/fonts.hpp"
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <imgui_internal.h>
+
+#include "support/headless_ui.hpp"
+#include "theme/theme.hpp"
 
 namespace kerno {
 namespace {
 
-constexpr ImWchar kInformation = 0x2139;  // ℹ: not in Inter
-constexpr ImWchar kClipboard = 0x1F4CB;   // 📋: above U+FFFF
-constexpr ImWchar kRegionalD = 0x1F1E9;   // first half of the flag 🇩🇪
-constexpr ImWchar kCyrillicZhe = 0x0416;  // Ж: baked at every size
-
-bool has_glyph(const ImFont* font, ImWchar c) { return font && font->FindGlyphNoFallback(c) != nullptr; }
-
-TEST(FontLibrary, BakesInterWithTheIconsFromTheSymbolFace) {
-  FontLibrary fonts;
-  EXPECT_EQ(fonts.get(FontFace::Regular, 14.0f), nullptr);
-  ASSERT_NE(fonts.bake_now(), nullptr);
-  EXPECT_FALSE(fonts.take_bake_request());
-  for (FontFace face : {FontFace::Regular, FontFace::SemiBold}) {
-    const ImFont* font = fonts.get(face, 14.0f);
-    ASSERT_NE(font, nullptr);
-    EXPECT_TRUE(has_glyph(font, 'K'));
-    EXPECT_TRUE(has_glyph(font, kCyrillicZhe));
-    EXPECT_TRUE(has_glyph(font, kInformation));
-    EXPECT_TRUE(has_glyph(font, kClipboard));
+std::vector<ImWchar> code_points(const char* text) {
+  std::vector<ImWchar> points;
+  for (const char* at = text; *at;) {
+    unsigned int c = 0;
+    at += ImTextCharFromUtf8(&c, at, nullptr);
+    if (c != ' ') points.push_back(static_cast<ImWchar>(c));
   }
-  EXPECT_NE(fonts.get(FontFace::Regular, 24.0f), fonts.get(FontFace::Regular, 14.0f));
-  EXPECT_NE(fonts.get(FontFace::SemiBold, 14.0f), fonts.get(FontFace::Regular, 14.0f));
+  return points;
 }
 
-TEST(FontLibrary, CatalogueNamesAddTheirMissingGlyphsAtCatalogueSizesOnly) {
-  FontSetup setup;
-  setup.fonts = {{FontFace::Regular, 14.0f, true}, {FontFace::Regular, 24.0f, false}};
-  setup.icon_text = "ℹ";
-  FontLibrary fonts;
-  fonts.configure(setup);
-  ASSERT_NE(fonts.bake_now(), nullptr);
-  EXPECT_FALSE(has_glyph(fonts.get(FontFace::Regular, 14.0f), kRegionalD));
+std::string hex(unsigned c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", c);
+  return text;
+}
 
-  // Characters already baked ask for no new bake.
-  EXPECT_FALSE(fonts.add_catalog_text("Первый канал HD"));
-  EXPECT_FALSE(fonts.take_bake_request());
+// One line per script, as names and titles from a provider may be written.
+constexpr const char* kScriptLines[] = {
+    "Ça déjà vu? Ñandú, Øresund, Łódź, Straße, Việt Nam",  // Latin
+    "Ελληνικά κανάλια: Ειδήσεις ΕΡΤ",                          // Greek
+    "Первый канал — Кино HD, Ёлка, Україна",                   // Cyrillic
+    "日本語のテレビ番組、ニュース「アニメ」",                  // Japanese
+    "中文电视节目新闻频道，电影",                              // Chinese
+    "한국어 방송 뉴스 채널",                                   // Korean
+    "ภาษาไทย ข่าว ช่องหนึ่ง",                                  // Thai
+    // No shaping and no right-to-left order: only the glyphs must be there.
+    "العربية قناة",      // Arabic
+    "עברית ערוץ",        // Hebrew
+    "हिन्दी दूरदर्शन",   // Devanagari
+};
 
-  EXPECT_TRUE(fonts.add_catalog_text("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA Das Erste"));
-  EXPECT_FALSE(fonts.add_catalog_text("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA ZDF"));
+// Every icon and symbol the interface writes, the player screen's included.
+constexpr const char* kInterfaceIcons =
+    "ℹ ⚙ ✖ ✔ ➕ ⭐ ★ ☆ ▶ ⏸ ⏹ ⏭ ⏮ ⏪ ⏩ 🔄 📋 📺 🎬 🎞 🍿 🔍 ❤ 🕘 🏠 📂 🗑 ⚠ • › ‹ … ✓ ✕ 🔊 🔇 📱 💻 🔗 📁 🖼 ⛶ 🌙 "
+    "⏱ 🎧 💬 ⟲ 💤 📷 − × ÷ → ≤ · “ ” –";
 
-  // The bake runs apart from the library, as on the shell's worker thread;
-  // the fonts in use change only when it is installed.
-  std::optional<FontBakeRequest> request = fonts.take_bake_request();
-  ASSERT_TRUE(request);
-  std::unique_ptr<BakedFonts> baked = bake_fonts(*request);
-  ASSERT_TRUE(baked->complete);
-  EXPECT_FALSE(has_glyph(fonts.get(FontFace::Regular, 14.0f), kRegionalD));
-  fonts.install(std::move(baked));
-  EXPECT_TRUE(has_glyph(fonts.get(FontFace::Regular, 14.0f), kRegionalD));
-  EXPECT_FALSE(has_glyph(fonts.get(FontFace::Regular, 24.0f), kRegionalD));
+// Every size the pages draw text at (halves are drawn from the whole size above).
+constexpr float kThemeSizes[] = {10.5f, 11.0f, 12.0f, 12.5f, 13.0f, 13.5f, 14.0f, 14.5f, 15.0f, 16.5f,
+                                 17.0f, 18.0f, 19.0f, 20.0f, 22.0f, 24.0f, 25.0f, 26.0f, 42.0f, 44.0f};
+
+class Fonts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fonts_.on_missing_glyph([this](char32_t c) { missing_.push_back(static_cast<unsigned>(c)); });
+    use_font_library(&fonts_);
+  }
+  void TearDown() override { use_font_library(nullptr); }
+
+  // Draws `lines` in one frame with `face` at `size`, as a page would.
+  void draw(const std::vector<const char*>& lines, FontFace face, float size) {
+    ui_.frame([&] {
+      ImGui::Begin("page");
+      push_font(face, size);
+      for (const char* line : lines) ImGui::TextUnformatted(line);
+      pop_font();
+      ImGui::End();
+    });
+  }
+
+  FontLibrary fonts_;
+  testing::HeadlessUi ui_{&fonts_};
+  std::vector<unsigned> missing_;
+};
+
+TEST_F(Fonts, EveryScriptAndIconHasARealGlyphAtEveryThemeSize) {
+  std::vector<const char*> lines(std::begin(kScriptLines), std::end(kScriptLines));
+  lines.push_back(kInterfaceIcons);
+  for (FontFace face : {FontFace::Regular, FontFace::SemiBold}) {
+    for (float size : kThemeSizes) {
+      draw(lines, face, size);
+      for (unsigned c : missing_) ADD_FAILURE() << hex(c) << " has no glyph at " << size;
+      missing_.clear();
+      ImFontBaked* baked = theme_font(face, size)->GetFontBaked(size);
+      for (const char* line : lines)
+        for (ImWchar c : code_points(line)) {
+          const ImFontGlyph* glyph = baked->FindGlyphNoFallback(c);
+          EXPECT_TRUE(glyph && glyph->Visible) << hex(c) << " is blank at " << size;
+        }
+    }
+  }
+}
+
+TEST_F(Fonts, ACharacterNoFaceHasIsReported) {
+  const char* text = "A\xF4\x8F\xBF\xBD";  // U+10FFFD, private use
+  draw({text}, FontFace::Regular, 14.0f);
+  EXPECT_EQ(missing_, std::vector<unsigned>{0x10FFFD});
+  draw({text}, FontFace::Regular, 14.0f);  // once per size
+  EXPECT_EQ(missing_.size(), 1u);
+}
+
+TEST_F(Fonts, TextFirstDrawnLaterIsThereInThatFrame) {
+  draw({"Home"}, FontFace::Regular, 15.0f);
+  const char* later = "Ελληνικά 日本語 ไทย";
+  draw({"Home", later}, FontFace::Regular, 15.0f);
+  ImFontBaked* baked = fonts_.get(FontFace::Regular)->GetFontBaked(15.0f);
+  for (ImWchar c : code_points(later)) EXPECT_TRUE(baked->IsGlyphLoaded(c)) << hex(c);
+  EXPECT_TRUE(missing_.empty());
+}
+
+// Merged faces are scaled to Inter's em: their letters are as tall as Inter's.
+TEST_F(Fonts, OtherScriptsLettersAreAsLargeAsInters) {
+  const float size = 40.0f;
+  draw({"lHx ا ก 口 ש"}, FontFace::Regular, size);
+  ImFontBaked* baked = fonts_.get(FontFace::Regular)->GetFontBaked(size);
+  auto height = [&](ImWchar c) {
+    const ImFontGlyph* glyph = baked->FindGlyphNoFallback(c);
+    return glyph ? glyph->Y1 - glyph->Y0 : 0.0f;
+  };
+  // Unscaled, the Arabic alef would be 0.57 of Inter's l and the Thai ko 0.8 of its x.
+  EXPECT_NEAR(height(0x0627) / height('l'), 1.0f, 0.12f);  // ا
+  EXPECT_NEAR(height(0x0E01) / height('x'), 1.0f, 0.12f);  // ก
+  EXPECT_NEAR(height(0x05E9) / height('x'), 1.0f, 0.12f);  // ש
+  EXPECT_NEAR(height(0x53E3) / height('H'), 1.1f, 0.12f);  // 口: ideographs fill most of the em
+}
+
+TEST_F(Fonts, PagesPushAFaceAtTheirSize) {
+  float pushed = 0.0f;
+  ui_.frame([&] {
+    ImGui::Begin("page");
+    push_font(FontFace::SemiBold, 14.5f);
+    pushed = ImGui::GetFontSize();
+    EXPECT_EQ(ImGui::GetFont(), fonts_.get(FontFace::SemiBold));
+    pop_font();
+    EXPECT_EQ(ImGui::GetFont(), fonts_.get(FontFace::Regular));
+    EXPECT_EQ(ImGui::GetFontSize(), kBodySize);
+    ImGui::End();
+  });
+  EXPECT_EQ(pushed, 15.0f);  // whole pixels
 }
 
 }  // namespace

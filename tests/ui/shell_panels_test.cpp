@@ -202,13 +202,16 @@ TEST_F(ShellPanels, TypingOnSettingsGoesHomeAndOnFavoritesStays) {
   using K = Screen::Kind;
   for (const auto& [from, to] : {std::pair{Screen{K::Settings, ItemKind::Live}, Screen::home()},
                                  std::pair{Screen{K::Favorites, ItemKind::Live}, Screen{K::Favorites, ItemKind::Live}}}) {
-    app().screen = from;
-    app().search.clear();
-    ImGui::ClearActiveID();  // the field of the previous round lets go of its text
-    app().focus_search = true;
     auto page = [&] {
       in_window([&] { apply_top_bar_intents(app(), top_bar_panel(app())); });
     };
+    // The field of the previous round lets go; the toolkit writes its last
+    // text back once in the next frame, before the round starts afresh.
+    ImGui::ClearActiveID();
+    ui_.frame(page);
+    app().screen = from;
+    app().search.clear();
+    app().focus_search = true;
     ui_.frame(page);
     EXPECT_FALSE(app().focus_search);
     ui_.frame(page);

@@ -41,7 +41,7 @@ bool frame_uses_colour(ImU32 colour) {
 TextureQuad texture_quad(ImTextureID texture) {
   TextureQuad quad;
   each_vertex([&](const ImDrawCmd& command, const ImDrawVert& vertex) {
-    if (command.TextureId != texture) return;
+    if (command.TexRef.GetTexID() != texture) return;
     quad.found = true;
     quad.min = ImVec2(std::min(quad.min.x, vertex.pos.x), std::min(quad.min.y, vertex.pos.y));
     quad.max = ImVec2(std::max(quad.max.x, vertex.pos.x), std::max(quad.max.y, vertex.pos.y));
