@@ -42,8 +42,6 @@ yellow() {
   read -r red green blue <<<"$rgb"
   [ "${red:-0}" -gt 150 ] && [ "${green:-0}" -gt 150 ] && [ "${blue:-255}" -lt 100 ]
 }
-# Whether the pixel at (x, y) is anything but black.
-lit() { [ "$("$convert" "$1" -format "%[fx:int(255*(p{$2,$3}.r+p{$2,$3}.g+p{$2,$3}.b))]" info:)" -gt 30 ]; }
 shot() { import -window "$(kerno_window_id)" "$artifacts/$1.png" || fail "no screenshot $1"; }
 geometry() { xwininfo -id "$(kerno_window_id)" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 # Waits for the report line, counting only lines after the first N.
@@ -56,6 +54,15 @@ wait_after() {
   done
 }
 lines() { wc -l <"$KERNO_REPORT"; }
+# Waits until N more frames were drawn (windows that size themselves settle).
+wait_frames() {
+  local target=$(($(kerno_frames) + $1)) deadline=$((SECONDS + 20))
+  while [ "$(kerno_frames)" -lt "$target" ]; do
+    [ $SECONDS -lt $deadline ] || fail "no frames drawn"
+    xdotool mousemove_relative 1 0
+    sleep 0.05
+  done
+}
 
 kerno_start "$binary" "$work/data" "$artifacts/report.txt"
 kerno_wait_for '^screen Home$' 60
@@ -107,14 +114,13 @@ xdotool mousemove --window "$(kerno_window_id)" 600 300
 found=""
 for _ in $(seq 100); do
   shot mini-player
-  if lit "$artifacts/mini-player.png" "$x" "$y" && lit "$artifacts/mini-player.png" $((x - 100)) "$y"; then found=1; break; fi
+  if yellow "$artifacts/mini-player.png" $((x + 20)) "$y"; then found=1; break; fi
   sleep 0.2
 done
 [ -n "$found" ] || fail "no video in the mini player"
 # Its ✖ (shown while the pointer is over it) ends playback.
 xdotool mousemove --window "$(kerno_window_id)" "$x" "$y"
-sleep 0.3
-xdotool mousemove --window "$(kerno_window_id)" $((x + 2)) "$y"
+wait_frames 2
 mark=$(lines)
 kerno_click mini-stop
 wait_after "$mark" '^event mini-player hidden$' 10
@@ -143,7 +149,7 @@ kerno_click player-audio
 # The panel lists the tracks once the file has loaded.
 wait_after "$mark" '^event audio-track English' 90
 wait_after "$mark" '^rect audio-track-1 ' 10
-sleep 0.5  # the panel grows with its list and settles
+wait_frames 3  # the panel grows with its list and settles
 shot audio-panel
 mark=$(lines)
 kerno_click audio-track-1
