@@ -18,58 +18,25 @@
 
 #include "mpv/mpv.hpp"
 #include "platform/dynamic_library.hpp"
+#include "support/media_server.hpp"
 #include "support/player_test_support.hpp"
 
 namespace kerno {
 namespace {
 namespace fs = std::filesystem;
+using testing::MediaServer;
 using testing::TempFolder;
+using testing::make_media;
 
 constexpr int kWidth = 640, kHeight = 360;
 constexpr auto kPatience = std::chrono::seconds(15);
 
 std::atomic<int> wakeups{0};
 
-bool make_media(const std::string& output_arguments) {
-  std::string command =
-      "ffmpeg -v error -nostdin -y -f lavfi -i testsrc=size=640x360:rate=25 -f lavfi -i sine -t 5 "
-      "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac " +
-      output_arguments;
-  return std::system(command.c_str()) == 0;
-}
-
 // The test pattern as one MPEG-TS file, "clip.ts" in `folder`.
 void make_clip(const fs::path& folder) {
   ASSERT_TRUE(make_media("-f mpegts '" + (folder / "clip.ts").string() + "'"));
 }
-
-// Serves a folder on 127.0.0.1 for the life of the object.
-class MediaServer {
- public:
-  explicit MediaServer(const fs::path& folder) {
-    server_.set_mount_point("/", folder.string());
-    // One request per connection, so stopping never waits for an idle player.
-    server_.set_keep_alive_max_count(1);
-    server_.set_logger([this](const httplib::Request&, const httplib::Response& response) {
-      if (response.status == 404) ++not_found_;
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~MediaServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  int not_found_count() const { return not_found_; }
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::atomic<int> not_found_{0};
-  std::thread thread_;
-};
 
 class MpvWindow : public ::testing::Test {
  protected:
@@ -120,6 +87,8 @@ class MpvWindow : public ::testing::Test {
       PaintView view{.clip = {0, 0, kWidth, kHeight}, .pixels_per_point = 1.0f, .window_width = kWidth,
                      .window_height = kHeight};
       player_->paint_callback({0, 0, kWidth, kHeight}).paint(view);
+      // Asked at once: reading the frame back may take long on a busy machine.
+      painted_recently_ = player_->painted_recently();
       read_back();
       glfwSwapBuffers(window_);
       if (done()) return true;
@@ -146,6 +115,7 @@ class MpvWindow : public ::testing::Test {
   std::optional<Mpv> player_;
   std::vector<MpvEvent> events_;
   std::vector<unsigned char> pixels_;  // the last frame, top row first
+  bool painted_recently_ = false;      // as the player said right after the last paint
 };
 
 // One frame of the test pattern as ffmpeg decodes it, top row first.
@@ -205,7 +175,7 @@ TEST_F(MpvWindow, PlaysMpegTsAndHlsIntoTheWindow) {
     EXPECT_TRUE(shown);
     EXPECT_FALSE(saw(MpvEventKind::Failed));
     EXPECT_GT(player_->frame_count(), frames_before);
-    EXPECT_TRUE(player_->painted_recently());
+    EXPECT_TRUE(painted_recently_);
     EXPECT_EQ(player_->get_string("media-title"), "Test pattern");
     EXPECT_GT(player_->get_i64("video-params/w").value_or(0), 0);
   }

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "app/app.hpp"
-#include "mpv/mpv.hpp"
 #include "players/playback.hpp"
 #include "players/screenshots.hpp"
 #include "players/tracks.hpp"
@@ -83,7 +82,11 @@ void App::set_subtitle_scale(double scale, bool save) {
   if (!std::isfinite(scale)) return;
   const double clamped = std::clamp(scale, Settings::kMinSubScale, Settings::kMaxSubScale);
   store.settings.sub_scale = clamped;
-  if (player) player->set_property("sub-scale", format_two_decimals(clamped));
+  if (player) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", clamped);
+    player->set_property("sub-scale", buffer);
+  }
   if (save) save_library();
 }
 

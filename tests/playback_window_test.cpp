@@ -1,0 +1,244 @@
+// Playback control with the real libmpv in a real window: the application
+// object plays media made by ffmpeg and served from loopback, and its
+// per-frame step reacts to what really happens.
+
+#include <gtest/gtest.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+#include "app/app.hpp"
+#include "mpv/mpv.hpp"
+#include "mpv/mpv_player.hpp"
+#include "platform/dynamic_library.hpp"
+#include "platform/file_chooser.hpp"
+#include "support/app_fakes.hpp"
+#include "support/media_server.hpp"
+#include "support/player_test_support.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace kerno {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MediaServer;
+using testing::TempFolder;
+
+constexpr int kWidth = 480, kHeight = 270;
+constexpr auto kPatience = std::chrono::seconds(40);
+
+class PlaybackWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    if (!platform::DynamicLibrary::open_by_name(platform::kLibmpvFileName).ok()) GTEST_SKIP() << "no libmpv";
+    ASSERT_TRUE(glfwInit());
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    window_ = glfwCreateWindow(kWidth, kHeight, "Kerno playback test", nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    glfwMakeContextCurrent(window_);
+    glfwPollEvents();
+    ASSERT_TRUE(save_store(Store{}).ok());
+
+    AppEnv env = harness_.env();
+    env.start_player = [this](const MpvInit& init) -> Result<std::shared_ptr<BuiltinPlayer>> {
+      MpvHost host{.wake = [] { glfwPostEmptyEvent(); },
+                   .gl_proc_address = [](const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }};
+      Result<Mpv> started =
+          Mpv::create(LibmpvSearch{.files = {}, .system_name = platform::kLibmpvFileName}, init, host);
+      if (!started.ok()) return fail(started.error());
+      mpv_.emplace(started.value());
+      // No sound card here: without a null output a file with sound fails.
+      mpv_->set_property("ao", "null");
+      return std::shared_ptr<BuiltinPlayer>(std::make_shared<MpvPlayer>(std::move(started).value()));
+    };
+    env.choose_file = [](const platform::FileChoice& choice) { return platform::choose_file(choice); };
+    app_ = std::make_unique<App>(std::move(env));
+    ASSERT_TRUE(app_->player) << app_->player_error.value_or("");
+    started_ = std::chrono::steady_clock::now();
+  }
+
+  void TearDown() override {
+    if (app_) app_->on_exit(true);
+    app_.reset();
+    mpv_.reset();
+    if (window_ != nullptr) glfwDestroyWindow(window_);
+    glfwTerminate();
+  }
+
+  // Frames as the window program runs them (step, paint, swap) until `done`
+  // holds or patience runs out; the GUI clock is the real one.
+  bool run_frames(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      glfwWaitEventsTimeout(0.02);
+      const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+      app_->begin_frame(now, {});
+      glViewport(0, 0, kWidth, kHeight);
+      glClear(GL_COLOR_BUFFER_BIT);
+      PaintView view{.clip = {0, 0, kWidth, kHeight}, .pixels_per_point = 1.0f, .window_width = kWidth,
+                     .window_height = kHeight};
+      if (app_->now_playing) mpv_->paint_callback({0, 0, kWidth, kHeight}).paint(view);
+      glfwSwapBuffers(window_);
+      app_->end_frame(now);
+      if (done()) return true;
+    }
+    return false;
+  }
+
+  PlaybackState state() const { return app_->now_playing ? app_->now_playing->status.state : PlaybackState::Opening; }
+
+  static Item item(ItemKind kind, const std::string& key, const std::string& url) {
+    Item made;
+    made.kind = kind;
+    made.key = key;
+    made.name = key;
+    made.url = url;
+    return made;
+  }
+
+  testing::TempDataDir dir_;
+  testing::AppHarness harness_;
+  GLFWwindow* window_ = nullptr;
+  std::optional<Mpv> mpv_;
+  std::unique_ptr<App> app_;
+  std::chrono::steady_clock::time_point started_;
+};
+
+TEST_F(PlaybackWindow, MissingHlsFormFallsBackToTheStreamAndIsRemembered) {
+  TempFolder media;
+  fs::create_directories(media.path() / "live" / "u" / "p");
+  ASSERT_TRUE(testing::make_media("-f mpegts '" + (media.path() / "live/u/p/1.ts").string() + "'"));
+  fs::copy_file(media.path() / "live/u/p/1.ts", media.path() / "live/u/p/2.ts");
+  MediaServer server(media.path());
+
+  app_->play_item(item(ItemKind::Live, "one", server.url("/live/u/p/1.ts")), "");
+  EXPECT_EQ(app_->now_playing->url, server.url("/live/u/p/1.m3u8"));
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing; }));
+  EXPECT_EQ(server.request_count("/live/u/p/1.m3u8"), 1u);
+  EXPECT_GE(server.request_count("/live/u/p/1.ts"), 1u);
+  EXPECT_TRUE(app_->hls_failed_hosts.contains(server.host()));
+  EXPECT_TRUE(app_->toasts.empty());
+
+  app_->play_item(item(ItemKind::Live, "two", server.url("/live/u/p/2.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing; }));
+  EXPECT_EQ(server.request_count("/live/u/p/2.m3u8"), 0u);
+  EXPECT_GE(server.request_count("/live/u/p/2.ts"), 1u);
+}
+
+TEST_F(PlaybackWindow, AnAudioOnlyChannelThatKeepsEndingFails) {
+  TempFolder media;
+  fs::create_directories(media.path() / "live");
+  ASSERT_TRUE(testing::run_ffmpeg("-f lavfi -i sine=duration=1 -c:a aac -f mpegts '" +
+                                  (media.path() / "live/radio.ts").string() + "'"));
+  MediaServer server(media.path());
+  app_->store.settings.live_ts_only = true;
+  app_->play_item(item(ItemKind::Live, "radio", server.url("/live/radio.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Failed; }));
+  EXPECT_EQ(app_->now_playing->status.message, "The channel stopped broadcasting.");
+  EXPECT_EQ(app_->now_playing->reconnect_attempts, 3u);
+  EXPECT_GE(server.request_count("/live/radio.ts"), 4u);
+}
+
+TEST_F(PlaybackWindow, AFrozenPictureIsReloaded) {
+  TempFolder media;
+  fs::create_directories(media.path() / "live");
+  // Two seconds of pictures, then twenty of sound alone: the picture stays
+  // on its last frame while the clock runs on.
+  ASSERT_TRUE(testing::run_ffmpeg(
+      "-f lavfi -i testsrc=size=320x180:rate=25:duration=2 -f lavfi -i sine=duration=20 "
+      "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -f mpegts '" +
+      (media.path() / "live/frozen.ts").string() + "'"));
+  MediaServer server(media.path());
+  app_->store.settings.live_ts_only = true;
+  app_->play_item(item(ItemKind::Live, "frozen", server.url("/live/frozen.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing && mpv_->frame_count() > 0; }));
+  // Past the last picture (opening a file may take more than one request).
+  ASSERT_TRUE(run_frames([&] { return app_->readings.position > 2.5; }));
+  const size_t requests = server.request_count("/live/frozen.ts");
+  double furthest = 0;
+  ASSERT_TRUE(run_frames([&] {
+    furthest = std::max(furthest, app_->readings.position);
+    return server.request_count("/live/frozen.ts") > requests;
+  }));
+  // The last picture came at 2 s: the clock ran on for 3 s more before the reload.
+  EXPECT_GE(furthest, 4.9);
+  EXPECT_EQ(app_->now_playing->reconnect_attempts, 0u);  // a reload, not a reconnection
+}
+
+TEST_F(PlaybackWindow, AFilmEndsAsFinished) {
+  TempFolder media;
+  ASSERT_TRUE(testing::run_ffmpeg("-f lavfi -i testsrc=size=320x180:rate=25:duration=1 -c:v libx264 -preset "
+                                  "ultrafast -pix_fmt yuv420p -f mpegts '" +
+                                  (media.path() / "film.ts").string() + "'"));
+  MediaServer server(media.path());
+  app_->play_item(item(ItemKind::Movie, "film", server.url("/film.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Finished; }));
+  EXPECT_EQ(app_->now_playing->url, server.url("/film.ts"));  // films are never rewritten
+}
+
+TEST_F(PlaybackWindow, TheScreenshotKeyWritesAPictureIntoPicturesKerno) {
+  TempFolder home;
+  const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("HOME", home.path().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home.path() / ".config").c_str(), 1);
+  TempFolder media;
+  ASSERT_TRUE(testing::make_media("-f mpegts '" + (media.path() / "clip.ts").string() + "'"));
+  MediaServer server(media.path());
+  app_->play_item(item(ItemKind::Movie, "Clip: one/two", server.url("/clip.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing && mpv_->frame_count() > 2; }));
+
+  app_->player_keys({.screenshot = true});
+  const fs::path folder = home.path() / "Pictures" / "Kerno";
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  ::setenv("HOME", old_home.c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].extension(), ".png");
+  EXPECT_EQ(files[0].filename().string().rfind("Clip_ one_two ", 0), 0u);
+  std::ifstream in(files[0], std::ios::binary);
+  char signature[4] = {};
+  in.read(signature, 4);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+  EXPECT_EQ(app_->toasts.back().text, "Screenshot saved to ~/Pictures/Kerno");
+}
+
+TEST_F(PlaybackWindow, AChosenSubtitleFileBecomesATrack) {
+  TempFolder media;
+  ASSERT_TRUE(testing::make_media("-f mpegts '" + (media.path() / "clip.ts").string() + "'"));
+  // ffmpeg writes the subtitle file from a small WebVTT source.
+  std::ofstream(media.path() / "source.vtt") << "WEBVTT\n\n00:00.000 --> 00:04.000\nHello\n";
+  const fs::path srt = media.path() / "Clip subtitles.srt";
+  ASSERT_TRUE(testing::run_ffmpeg("-i '" + (media.path() / "source.vtt").string() + "' '" + srt.string() + "'"));
+  TempFolder bin;
+  testing::write_script(bin.path() / "zenity", "#!/bin/sh\nprintf '%s\\n' '" + srt.string() + "'\n");
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin.path().string() + ":" + old_path).c_str(), 1);
+
+  MediaServer server(media.path());
+  app_->play_item(item(ItemKind::Movie, "clip", server.url("/clip.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing; }));
+  app_->load_subtitle_file();
+  harness_.jobs->run(JobKind::FileChooser);
+  ::setenv("PATH", old_path.c_str(), 1);
+  auto has_file_track = [&] {
+    return std::any_of(app_->tracks.begin(), app_->tracks.end(),
+                       [](const Track& track) { return track.kind == "sub" && track.external && track.selected; });
+  };
+  ASSERT_TRUE(run_frames(has_file_track));
+  EXPECT_EQ(app_->toasts.back().text, "Subtitle file loaded");
+  EXPECT_FALSE(app_->subtitle_chooser_open);
+}
+
+}  // namespace
+}  // namespace kerno
