@@ -226,6 +226,7 @@ class App {
   std::optional<double> sleep_deadline;      // GUI time at which the sleep timer pauses
   bool fullscreen = false;                   // set while the player put the window in full screen
   bool show_stats = false;                   // the stream information window
+  bool always_on_top = false;                // the window stays above the others (the window follows it)
   std::string channel_search;                // the channel list's search text
   std::optional<float> seek_drag;
   double last_activity = 0.0;  // GUI time of the last activity on the player screen

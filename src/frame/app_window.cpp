@@ -13,6 +13,9 @@
 #include "mpv/mpv.hpp"
 #include "mpv/mpv_player.hpp"
 #include "pages/pages.hpp"
+#include "player_ui/player_ui.hpp"
+#include "player_ui/player_widgets.hpp"
+#include "player_ui/test_play.hpp"
 #include "ui/shell_look.hpp"
 
 namespace kerno {
@@ -63,21 +66,6 @@ PlayerKeys read_player_keys() {
 
 constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
-
-// A fixed panel of the window; its content belongs to the pages.
-void panel(const char* id, ImVec2 position, ImVec2 size, ImU32 fill, ImVec4 margin) {
-  const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + position.x, viewport->Pos.y + position.y));
-  ImGui::SetNextWindowSize(size);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, fill);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin.x, margin.y));
-  ImGui::Begin(id, nullptr, kPanelFlags);
-  ImGui::End();
-  ImGui::PopStyleVar(3);
-  ImGui::PopStyleColor();
-}
 
 struct DialogStyle {
   float margin;
@@ -213,10 +201,13 @@ class AppWindow final : public shell::Application {
       if (keys.text_focus && keys.escape) ImGui::ClearActiveID();
       app.player_keys(keys);
     }
+    run_test_play_request(app);
     look_.begin_frame(app);
-    layout(app);
+    const bool controls_shown = layout(app);
     const float lift = app.now_playing && app.screen.kind != Screen::Kind::Player ? 253.25f : 0.0f;
-    const std::chrono::milliseconds next = app.end_frame(frame.time);
+    std::chrono::milliseconds next = app.end_frame(frame.time);
+    // The controls' idle test and clock texts advance without input.
+    if (controls_shown) next = std::min(next, kControlsFrame);
     if (!app.toasts.empty()) toast_area(app.toasts, lift);
     apply_window_requests(app, frame);
     return next;
@@ -225,14 +216,37 @@ class AppWindow final : public shell::Application {
   void on_exit() override { app_->on_exit(true); }
 
  private:
-  void layout(App& app) {
+  // The frame's windows; true while the player's controls show.
+  bool layout(App& app) {
     const ImVec2 size = ImGui::GetMainViewport()->Size;
     if (app.screen.kind == Screen::Kind::Player) {
-      if (app.now_playing) panel("##player", ImVec2(0, 0), size, rgb(0, 0, 0), ImVec4(0, 0, 0, 0));
-      return;
+      if (!app.now_playing) return false;
+      const ImGuiViewport* viewport = ImGui::GetMainViewport();
+      ImGui::SetNextWindowPos(viewport->Pos);
+      ImGui::SetNextWindowSize(size);
+      ImGui::PushStyleColor(ImGuiCol_WindowBg, rgb(0, 0, 0));
+      ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+      ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+      ImGui::Begin("##player", nullptr, kPanelFlags | ImGuiWindowFlags_NoScrollWithMouse);
+      const PlayerScreenResult result = player_screen(app, look_.images());
+      ImGui::End();
+      ImGui::PopStyleVar(3);
+      ImGui::PopStyleColor();
+      if (app.screen.kind == Screen::Kind::Player && app.now_playing) show_player_overlays(app, look_.images());
+      report_state("mini-player", "hidden");
+      return result.controls_shown;
     }
     look_.draw_panels(app);
+    // While something plays, the mini player floats over the pages.
+    if (app.now_playing) {
+      const MiniPlayerFlags flags = mini_player(app, look_.images());
+      app.mini_player_actions(flags.toggle_pause, flags.stop, flags.open_full_player);
+    } else {
+      report_state("mini-player", "hidden");
+    }
     dialogs(app, size);
+    return false;
   }
 
   // The dialogs' bodies belong to the library screens; the frame and its
@@ -285,6 +299,9 @@ class AppWindow final : public shell::Application {
       if (!glfwGetWindowMonitor(window_)) {
         if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
           if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) {
+            // Where the window was, to put it back when full screen ends.
+            glfwGetWindowPos(window_, &windowed_.x, &windowed_.y);
+            glfwGetWindowSize(window_, &windowed_.width, &windowed_.height);
             glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
           }
         }
@@ -297,16 +314,27 @@ class AppWindow final : public shell::Application {
     if (app.window_requests.leave_fullscreen) {
       app.window_requests.leave_fullscreen = false;
       if (glfwGetWindowMonitor(window_)) {
-        glfwSetWindowMonitor(window_, nullptr, 100, 100, 1280, 740, GLFW_DONT_CARE);
+        glfwSetWindowMonitor(window_, nullptr, windowed_.x, windowed_.y, windowed_.width, windowed_.height,
+                             GLFW_DONT_CARE);
       }
     }
+    // Always on top follows the player's check box.
+    const bool floating = glfwGetWindowAttrib(window_, GLFW_FLOATING) == GLFW_TRUE;
+    if (floating != app.always_on_top) glfwSetWindowAttrib(window_, GLFW_FLOATING, app.always_on_top ? GLFW_TRUE : GLFW_FALSE);
+    report_state("always-on-top", glfwGetWindowAttrib(window_, GLFW_FLOATING) == GLFW_TRUE ? "on" : "off");
     if (app.window_requests.close) {
       app.window_requests.close = false;
       frame.close_window();
     }
   }
 
+  // The window's place before full screen.
+  struct WindowedPlace {
+    int x = 100, y = 100, width = 1280, height = 740;
+  };
+
   GLFWwindow* window_;
+  WindowedPlace windowed_;
   ShellLook look_;
   std::unique_ptr<App> app_;
 };

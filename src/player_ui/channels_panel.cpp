@@ -1,0 +1,201 @@
+// The channel list over a live channel, and the stream information window.
+
+#include <algorithm>
+#include <string>
+#include <string>
+#include <vector>
+
+#include <imgui_internal.h>
+
+#include "app/app.hpp"
+#include "player_ui/overlays.hpp"
+#include "player_ui/player_texts.hpp"
+#include "player_ui/player_widgets.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "widgets/basics.hpp"
+#include "widgets/items.hpp"
+#include "widgets/test_marks.hpp"
+
+namespace kerno {
+namespace {
+
+constexpr float kChannelsWidth = 340.0f;
+constexpr float kRowHeight = 44.0f;
+
+// The filtered list, kept while its inputs stay the same, so a frame at
+// rest scans nothing.
+struct ChannelFilter {
+  ItemList base;
+  std::string query;
+  std::vector<ItemIndex> shown;
+};
+
+const std::vector<ItemIndex>& filtered_channels(const ItemList& base, const std::vector<Item>& items,
+                                                const std::string& query) {
+  static ChannelFilter filter;
+  if (filter.base != base || filter.query != query) {
+    filter.base = base;
+    filter.query = query;
+    filter.shown.clear();
+    if (base)
+      for (ItemIndex index : *base)
+        if (index < items.size() && channel_matches_search(query, items[index])) filter.shown.push_back(index);
+  }
+  return filter.shown;
+}
+
+int grow_string(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* text = static_cast<std::string*>(data->UserData);
+    text->resize(static_cast<size_t>(data->BufTextLen));
+    data->Buf = text->data();
+  }
+  return 0;
+}
+
+// One row; true when it was clicked.
+bool player_channel_row(ImageLoader& images, const Item& item, bool now_playing) {
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  const Interaction row = clickable_area("channel", ImVec2(width, kRowHeight));
+  if (!row.visible) return row.clicked;
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  if (now_playing)
+    painter->AddRectFilled(row.min, row.max, palette::ACCENT_TINT, 8.0f);
+  else if (row.hovered)
+    painter->AddRectFilled(row.min, row.max, palette::SURFACE_RAISED, 8.0f);
+  const float middle = row.centre().y;
+  paint_text(painter, ImVec2(row.min.x + 30.0f, middle), Anchor::RightCentre, std::to_string(item.number()), 11.5f,
+             palette::TEXT_DIM);
+  const ImVec2 logo(row.min.x + 38.0f, row.min.y + 6.0f);
+  poster_image(images, logo, ImVec2(logo.x + 56.0f, logo.y + 32.0f), item.logo(), item.name(), 5.0f, true);
+  const TextBlock name =
+      text_label(item.name(), 13.5f, now_playing ? palette::WHITE : palette::TEXT_SOFT, width - 120.0f, 1);
+  paint_text_block(painter, name, ImVec2(row.min.x + 104.0f, middle - name.extent.y * 0.5f));
+  if (now_playing) painter->AddCircleFilled(ImVec2(row.max.x - 14.0f, middle), 4.0f, palette::SUCCESS);
+  return row.clicked;
+}
+
+}  // namespace
+
+void channel_list_panel(App& app, ImageLoader& images) {
+  if (!app.now_playing || app.now_playing->item.kind() != ItemKind::Live || !app.catalog) return;
+  const std::shared_ptr<const Catalog> catalog = app.catalog;  // kept for the frame
+  const std::vector<Item>& items = catalog->live.items;
+  const ItemList base = app.section_items(*catalog, ItemKind::Live, false);
+  const std::string query = channel_query(app.channel_search);
+  const std::vector<ItemIndex>& shown = filtered_channels(base, items, query);
+  const auto view = app.section_views.find(ItemKind::Live);
+  const std::string subtitle =
+      view != app.section_views.end() && view->second.category ? *view->second.category : "All channels";
+
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  const float height = std::max(viewport->Size.y - 260.0f, 200.0f);
+  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - 380.0f, viewport->Pos.y + 90.0f));
+  ImGui::SetNextWindowSize(ImVec2(kChannelsWidth + 28.0f, height + 28.0f));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette::rgb(13, 7, 29, 240));
+  ImGui::PushStyleColor(ImGuiCol_Border, palette::BORDER);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 14.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 14.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+  ImGui::Begin("##player-channels", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoFocusOnAppearing);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+
+  // Header: "Channels", the category, ✖ at the right end.
+  const float top = ImGui::GetCursorPosY();
+  label("Channels", 16.0f, palette::TEXT, bold_family());
+  ImGui::SameLine();
+  ImGui::SetCursorPosY(top + 3.0f);
+  const float cross_width = text_size("\u2716", 12.0f).x + 8.0f;
+  const TextBlock category = text_label(subtitle, 12.5f, palette::TEXT_MUTED,
+                                        ImGui::GetContentRegionAvail().x - cross_width - 8.0f, 1);
+  const ImVec2 category_at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(std::max(category.extent.x, 1.0f), category.extent.y));
+  paint_text_block(ImGui::GetWindowDrawList(), category, category_at);
+  ImGui::SameLine();
+  ImGui::SetCursorPos(
+      ImVec2(ImGui::GetCursorPosX() + std::max(ImGui::GetContentRegionAvail().x - cross_width, 0.0f), top + 2.0f));
+  const Interaction cross = clickable_area("close", ImVec2(cross_width, 18.0f));
+  paint_text(ImGui::GetWindowDrawList(), cross.centre(), Anchor::CentreCentre, "\u2716", 12.0f,
+             cross.hovered ? palette::TEXT : palette::TEXT_MUTED);
+  mark_item("channels-close");
+  const bool close = cross.clicked;
+
+  ImGui::SetNextItemWidth(-FLT_MIN);
+  std::string& search = app.channel_search;
+  ImGui::InputTextWithHint("##find-channel", "\xF0\x9F\x94\x8D  Find a channel", search.data(), search.capacity() + 1,
+                           ImGuiInputTextFlags_CallbackResize, grow_string, &search);
+  mark_item("channels-search");
+  gap(4.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2.0f));
+  std::optional<ItemIndex> clicked;
+  if (ImGui::BeginChild("##channel-rows", ImVec2(0.0f, std::max(ImGui::GetContentRegionAvail().y, 1.0f)))) {
+    const std::string playing_key(app.now_playing->item.key());
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(shown.size()), kRowHeight + 2.0f);
+    while (clipper.Step()) {
+      for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+        const ItemIndex index = shown[static_cast<size_t>(row)];
+        const Item& item = items[index];
+        ImGui::PushID(static_cast<int>(index));
+        if (player_channel_row(images, item, item.key() == playing_key)) clicked = index;
+        mark_item("channel-row-" + std::to_string(row));
+        ImGui::PopID();
+      }
+    }
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar();
+  ImGui::End();
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(2);
+
+  app.last_activity = app.gui_time;
+  if (close) app.overlay.reset();
+  if (clicked) {
+    const Item channel = items[*clicked];
+    app.section_view(ItemKind::Live).selected = *clicked;
+    app.play_item(channel, "");
+    app.overlay = OverlayPanel::Channels;
+  }
+}
+
+void stream_info_window(App& app) {
+  if (!app.player) return;
+  BuiltinPlayer& player = *app.player;
+  const StreamProperties properties{[&](std::string_view name) { return player.get_f64(name); },
+                                    [&](std::string_view name) { return player.get_i64(name); },
+                                    [&](std::string_view name) { return player.get_string(name); }};
+  const std::vector<StreamInfoRow> rows = stream_info_rows(properties, app.readings.video_size);
+
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - 24.0f, viewport->Pos.y + 100.0f),
+                          ImGuiCond_Always, ImVec2(1.0f, 0.0f));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette::rgb(0, 0, 0, 185));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12.0f, 12.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 10.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7.0f, 2.0f));
+  ImGui::Begin("##stream-info", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_AlwaysAutoResize |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  if (ImGui::BeginTable("##stream-info-rows", 2, ImGuiTableFlags_SizingFixedFit)) {
+    for (const StreamInfoRow& row : rows) {
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      label(row.label, 12.5f, palette::TEXT_MUTED);
+      ImGui::TableNextColumn();
+      label(row.value, 12.5f, palette::WHITE, FontFace::Monospace);
+    }
+    ImGui::EndTable();
+  }
+  ImGui::End();
+  ImGui::PopStyleVar(4);
+  ImGui::PopStyleColor();
+  report_state("stream-info", rows.empty() ? "" : rows.front().label);
+}
+
+}  // namespace kerno

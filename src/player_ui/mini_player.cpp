@@ -1,0 +1,144 @@
+// The small player in the bottom-right corner while the library pages show.
+
+#include <algorithm>
+
+#include <imgui_internal.h>
+
+#include "app/app.hpp"
+#include "player_ui/player_ui.hpp"
+#include "player_ui/player_video.hpp"
+#include "player_ui/player_widgets.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "widgets/basics.hpp"
+#include "widgets/items.hpp"
+#include "widgets/test_marks.hpp"
+
+namespace kerno {
+namespace {
+
+constexpr float kVideoWidth = 340.0f;
+constexpr float kVideoHeight = 191.25f;
+
+// A round button filling `min`–`max`; clicked.
+bool mini_player_button(std::string_view id, ImVec2 min, ImVec2 max, std::string_view icon,
+                        std::string_view tooltip) {
+  ImGui::SetCursorScreenPos(min);
+  const Interaction button = clickable_area(id, ImVec2(max.x - min.x, max.y - min.y));
+  text_tooltip(tooltip);
+  if (button.visible) {
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    painter->AddRectFilled(min, max, palette::rgb(0, 0, 0, button.hovered ? 190 : 150), 18.0f);
+    paint_text(painter, button.centre(), Anchor::CentreCentre, icon, 17.0f, palette::WHITE);
+  }
+  return button.clicked;
+}
+
+void paint_shadow(ImDrawList* painter, ImVec2 min, ImVec2 max) {
+  // A soft shadow: black at alpha 150, 8 px down, blurred over 24 px.
+  constexpr int kSteps = 8;
+  for (int i = kSteps; i >= 1; --i) {
+    const float spread = 24.0f * static_cast<float>(i) / kSteps;
+    const auto alpha = static_cast<int>(150.0f / kSteps * (1.0f - static_cast<float>(i - 1) / kSteps));
+    painter->AddRectFilled(ImVec2(min.x - spread * 0.5f, min.y + 8.0f - spread * 0.5f),
+                           ImVec2(max.x + spread * 0.5f, max.y + 8.0f + spread * 0.5f), palette::rgb(0, 0, 0, alpha),
+                           12.0f + spread * 0.5f);
+  }
+}
+
+}  // namespace
+
+MiniPlayerFlags mini_player(App& app, ImageLoader& images) {
+  MiniPlayerFlags flags;
+  if (!app.now_playing) return flags;
+  const NowPlaying& session = *app.now_playing;
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - 20.0f, viewport->Pos.y + viewport->Size.y - 20.0f),
+                          ImGuiCond_Always, ImVec2(1.0f, 1.0f));
+  ImGui::SetNextWindowSize(ImVec2(kVideoWidth, 0.0f));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette::SURFACE);
+  ImGui::PushStyleColor(ImGuiCol_Border, palette::BORDER);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
+  ImGui::Begin("##mini-player", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  ImGui::BringWindowToDisplayFront(window);
+  paint_shadow(ImGui::GetBackgroundDrawList(), window->Pos,
+               ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y));
+
+  // The video area.
+  const ImVec2 min = ImGui::GetCursorScreenPos();
+  const ImVec2 max(min.x + kVideoWidth, min.y + kVideoHeight);
+  ImGui::SetNextItemAllowOverlap();
+  ImGui::InvisibleButton("##mini-video", ImVec2(kVideoWidth, kVideoHeight));
+  const bool released_on_video = ImGui::IsItemDeactivated() && ImGui::IsItemHovered();
+  const bool area_hovered = ImGui::IsMouseHoveringRect(min, max) && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  mark_item("mini-video");
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  // Square corners inside the rounded frame: the top corners are clipped by
+  // the window's rounding anyway.
+  painter->AddRectFilled(min, max, palette::rgb(0, 0, 0));
+  const ImVec2 centre((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+  switch (session.status.state) {
+    case PlaybackState::Finished:
+      paint_text(painter, centre, Anchor::CentreCentre, "Finished", 15.0f, palette::TEXT);
+      break;
+    case PlaybackState::Failed:
+      poster_image(images, ImVec2(min.x + 40.0f, min.y + 40.0f), ImVec2(max.x - 40.0f, max.y - 40.0f),
+                   session.item.logo(), session.item.name(), 8.0f, true);
+      paint_text(painter, ImVec2(centre.x, max.y - 14.0f), Anchor::CentreCentre, "Couldn't play this stream", 13.0f,
+                 palette::STAR);
+      break;
+    case PlaybackState::Opening:
+    case PlaybackState::Playing:
+      if (app.player) add_video(painter, app.player.get(), min, max);
+      if (session.status.state == PlaybackState::Opening || app.readings.buffering)
+        paint_spinner(painter, centre, 24.0f, palette::ACCENT_SOFT);
+      break;
+  }
+
+  if (area_hovered) {
+    painter->AddRectFilled(min, max, palette::rgb(0, 0, 0, 110));
+    const bool paused = app.readings.paused;
+    if (mini_player_button("pause", ImVec2(centre.x - 24.0f, centre.y - 24.0f), ImVec2(centre.x + 24.0f, centre.y + 24.0f),
+                           paused ? "\u25B6" : "\u23F8", paused ? "Play" : "Pause"))
+      flags.toggle_pause = true;
+    mark_item("mini-pause");
+    if (mini_player_button("stop", ImVec2(max.x - 42.0f, min.y + 8.0f), ImVec2(max.x - 8.0f, min.y + 42.0f), "\u2716",
+                           "Stop"))
+      flags.stop = true;
+    mark_item("mini-stop");
+    if (mini_player_button("open", ImVec2(min.x + 8.0f, min.y + 8.0f), ImVec2(min.x + 42.0f, min.y + 42.0f), "\u26F6",
+                           "Open the full player"))
+      flags.open_full_player = true;
+    mark_item("mini-open");
+  }
+  if (released_on_video && !flags.toggle_pause && !flags.stop) flags.open_full_player = true;
+
+  // The header row under the video.
+  ImGui::SetCursorScreenPos(ImVec2(min.x, max.y + 8.0f));
+  const float row_top = ImGui::GetCursorPosY();
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 12.0f);
+  if (session.item.kind() == ItemKind::Live) {
+    live_badge();
+    ImGui::SameLine(0.0f, 8.0f);
+  }
+  ImGui::SetCursorPosY(row_top + 1.0f);
+  const TextBlock name =
+      text_label(session.item.name(), 14.0f, palette::TEXT, ImGui::GetContentRegionAvail().x - 14.0f, 1);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(std::max(name.extent.x, 1.0f), std::max(name.extent.y, 18.0f)));
+  paint_text_block(painter, name, at);
+  ImGui::Dummy(ImVec2(1.0f, 10.0f));
+  ImGui::End();
+  ImGui::PopStyleVar(4);
+  ImGui::PopStyleColor(2);
+  report_state("mini-player", "shown");
+  return flags;
+}
+
+}  // namespace kerno

@@ -1,0 +1,285 @@
+#include "player_ui/player_bars.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include <imgui_internal.h>
+
+#include "app/app.hpp"
+#include "mpv/mpv.hpp"
+#include "player_ui/player_texts.hpp"
+#include "player_ui/player_widgets.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "widgets/painting.hpp"
+#include "widgets/test_marks.hpp"
+
+namespace kerno {
+namespace {
+
+// Places the next item of a row so that an item `height` high is centred
+// on a row `row_height` high that starts at `top` (window coordinates).
+void centre_in_row(float top, float row_height, float height) {
+  ImGui::SetCursorPosY(top + std::max(0.0f, (row_height - height) * 0.5f));
+}
+
+bool session_playable(const App& app) {
+  return app.now_playing && (app.now_playing->status.state == PlaybackState::Opening ||
+                             app.now_playing->status.state == PlaybackState::Playing);
+}
+
+void now_playing_line(App& app, const PlayerFrame& frame) {
+  const float top = ImGui::GetCursorPosY();
+  constexpr float kLine = 20.0f;
+  bool first = true;
+  auto next = [&](float height) {
+    if (!first) ImGui::SameLine(0.0f, 8.0f);
+    first = false;
+    centre_in_row(top, kLine, height);
+  };
+  auto text = [&](const std::string& value, float size, ImU32 colour) {
+    next(size + 2.0f);
+    label(value, size, colour);
+  };
+  if (frame.is_live) {
+    next(20.0f);
+    live_badge();
+    if (frame.item.number() != 0) text("Channel " + std::to_string(frame.item.number()), kBodySize, palette::TEXT_SOFT);
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    if (auto title = on_air_title(app, frame.item, now))
+      text("\u00B7  " + *title, kBodySize, palette::TEXT_SOFT);
+  } else {
+    text(frame.subtitle.empty() ? std::string(frame.item.group()) : frame.subtitle, kBodySize, palette::TEXT_SOFT);
+  }
+  if (frame.readings.video_size)
+    text("\u00B7  " + std::to_string(frame.readings.video_size->first) + "\u00D7" + std::to_string(frame.readings.video_size->second), 12.0f,
+         palette::TEXT_MUTED);
+}
+
+void player_title_bar(App& app, const PlayerFrame& frame) {
+  const float width = ImGui::GetContentRegionAvail().x - 80.0f;
+  const TextBlock title = text_label(frame.item.name(), 20.0f, palette::WHITE, width, 1);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(std::max(title.extent.x, 1.0f), title.extent.y));
+  paint_text_block(ImGui::GetWindowDrawList(), title, at);
+  now_playing_line(app, frame);
+}
+
+void player_control_buttons(App& app, const PlayerFrame& frame, float row_top, float row_height) {
+  const PlayerReadings& readings = frame.readings;
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const std::string_view mute = mute_icon(readings.muted, readings.volume);
+  constexpr std::string_view kFull = "\u26F6";
+  constexpr std::string_view kSettings = "\u2699";
+  constexpr std::string_view kAudio = "\xF0\x9F\x8E\xA7";     // 🎧
+  constexpr std::string_view kChannels = "\xF0\x9F\x93\xBA";  // 📺
+  // Left to right: mute, volume, (channels), subtitles, audio, playback settings, full screen.
+  float total = player_icon_button_width(mute, kPlayerIconSmall) + 110.0f + 10.0f +
+                player_toggle_button_width("CC") + player_toggle_button_width(kAudio) +
+                player_toggle_button_width(kSettings) + player_icon_button_width(kFull, kPlayerIconMedium) +
+                spacing * 6.0f;
+  if (frame.is_live) total += player_toggle_button_width(kChannels) + spacing;
+  const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
+  const float start = std::max(right - total, ImGui::GetCursorPosX());
+  ImGui::SetCursorPosX(start);
+
+  centre_in_row(row_top, row_height, kPlayerIconSmall + 18.0f);
+  if (player_icon_button("mute", mute, readings.muted ? "Unmute  (M)" : "Mute  (M)", kPlayerIconSmall).clicked &&
+      app.player) {
+    app.readings.muted = !readings.muted;
+    app.player->set_mute(app.readings.muted);
+  }
+  mark_item("player-mute");
+
+  ImGui::SameLine();
+  centre_in_row(row_top, row_height, ImGui::GetFrameHeight());
+  double volume = std::clamp(readings.volume, 0.0, 150.0);
+  const double low = 0.0, high = 150.0;
+  ImGui::SetNextItemWidth(110.0f);
+  const bool changed = ImGui::SliderScalar("##volume", ImGuiDataType_Double, &volume, &low, &high, "");
+  text_tooltip(volume_tooltip(volume));
+  mark_item("player-volume");
+  if (changed) {
+    const double v = std::clamp(volume, 0.0, 150.0);
+    app.readings.volume = v;
+    app.store.settings.volume = v;
+    if (app.player) {
+      app.player->set_volume(v);
+      if (v > 0.0 && readings.muted) app.player->set_mute(false);
+    }
+  }
+  // Written once, when the drag ends.
+  if (ImGui::IsItemDeactivatedAfterEdit()) app.save_library();
+  ImGui::SameLine(0.0f, spacing + 10.0f);
+
+  auto toggle = [&](OverlayPanel panel, std::string_view icon, std::string_view hover, const char* mark) {
+    centre_in_row(row_top, row_height, 38.0f);
+    player_toggle_button(app.overlay, panel, icon, hover);
+    mark_item(mark);
+    ImGui::SameLine();
+  };
+  if (frame.is_live) toggle(OverlayPanel::Channels, kChannels, "Channel list  (L)", "player-channels");
+  toggle(OverlayPanel::Subtitles, "CC", "Subtitles  (C to switch)", "player-subtitles");
+  toggle(OverlayPanel::Audio, kAudio, "Audio language  (A to switch)", "player-audio");
+  toggle(OverlayPanel::PlaybackSettings, kSettings, "Playback settings: speed, picture, sleep timer, more",
+         "player-settings");
+
+  centre_in_row(row_top, row_height, kPlayerIconMedium + 18.0f);
+  if (player_icon_button("fullscreen", kFull, app.fullscreen ? "Exit full screen  (F or Esc)" : "Full screen  (F)",
+                         kPlayerIconMedium)
+          .clicked)
+    app.toggle_fullscreen();
+  mark_item("player-fullscreen");
+}
+
+}  // namespace
+
+std::optional<std::string> on_air_title(const App& app, const Item& channel, int64_t now) {
+  if (!channel.stream_id()) return std::nullopt;
+  const auto found = app.epg.find(*channel.stream_id());
+  if (found == app.epg.end()) return std::nullopt;
+  const auto* entries = std::get_if<std::vector<EpgEntry>>(&found->second.state);
+  if (!entries) return std::nullopt;
+  for (const EpgEntry& entry : *entries)
+    if (entry.start <= now && now < entry.stop && !entry.title.empty()) return entry.title;
+  return std::nullopt;
+}
+
+void player_top_bar(App& app, const PlayerFrame& frame) {
+  const float top = ImGui::GetCursorPosY();
+  if (player_icon_button("back", "\u2039", "Back to browsing. Keeps playing in a small window  (Esc)",
+                         kPlayerIconLarge)
+          .clicked)
+    app.leave_player_view();
+  mark_item("player-back");
+  ImGui::SameLine(0.0f, 6.0f);
+  const float close_width = player_icon_button_width("\u2716", kPlayerIconSmall);
+  const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
+  ImGui::SetCursorPosY(top);
+  ImGui::BeginGroup();
+  ImGui::PushItemWidth(std::max(right - close_width - ImGui::GetCursorPosX() - 8.0f, 1.0f));
+  player_title_bar(app, frame);
+  ImGui::PopItemWidth();
+  ImGui::EndGroup();
+  ImGui::SameLine();
+  ImGui::SetCursorPos(ImVec2(std::max(right - close_width, ImGui::GetCursorPosX()), top));
+  if (player_icon_button("close", "\u2716", "Stop and close the player", kPlayerIconSmall).clicked)
+    app.stop_playback();
+  mark_item("player-close");
+}
+
+void seek_bar(App& app, const PlayerFrame& frame) {
+  const double duration = frame.readings.duration;
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::InvisibleButton("##seek", ImVec2(width, 22.0f));
+  mark_item("player-seek");
+  const bool hovered = ImGui::IsItemHovered();
+  const bool active = ImGui::IsItemActive();
+  const bool released = ImGui::IsItemDeactivated();
+  const ImGuiIO& io = ImGui::GetIO();
+  std::optional<float> f;
+  if ((active || hovered || released) && ImGui::IsMousePosValid(&io.MousePos))
+    f = std::clamp((io.MousePos.x - at.x) / width, 0.0f, 1.0f);
+
+  if (active && !released) {
+    app.seek_drag = f;
+    app.last_activity = frame.now;
+  }
+  if (released) {
+    if (!f) f = app.seek_drag;
+    if (f && app.player) {
+      const double target = static_cast<double>(*f) * duration;
+      app.player->command({"seek", format_command_number(target), "absolute"});
+      app.readings.position = target;
+    }
+    app.seek_drag.reset();
+  }
+
+  const bool lively = hovered || active;
+  const float thickness = lively ? 6.0f : 4.0f;
+  const float middle = at.y + 11.0f;
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const ImVec2 track_min(at.x, middle - thickness * 0.5f);
+  const ImVec2 track_max(at.x + width, middle + thickness * 0.5f);
+  painter->AddRectFilled(track_min, track_max, palette::rgb(255, 255, 255, 60), 3.0f);
+  double shown = app.seek_drag ? static_cast<double>(*app.seek_drag)
+                               : (duration > 0.0 ? frame.readings.position / duration : 0.0);
+  shown = std::isfinite(shown) ? std::clamp(shown, 0.0, 1.0) : 0.0;
+  const float played = std::max(width * static_cast<float>(shown), thickness);
+  paint_gradient_bar(painter, track_min, ImVec2(track_min.x + played, track_max.y), 3.0f, palette::ACCENT,
+                     palette::ACCENT_BLUE);
+  if (!lively) return;
+  painter->AddCircleFilled(ImVec2(at.x + width * static_cast<float>(shown), middle), 7.0f, palette::WHITE);
+  ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  if (!f) return;
+  const float x = at.x + width * *f;
+  const ImVec2 box_min(x - 32.0f, at.y - 16.0f - 11.0f);
+  const ImVec2 box_max(x + 32.0f, at.y - 16.0f + 11.0f);
+  ImDrawList* over = ImGui::GetForegroundDrawList();
+  over->AddRectFilled(box_min, box_max, palette::rgb(0, 0, 0, 200), 6.0f);
+  paint_text(over, ImVec2(x, at.y - 16.0f), Anchor::CentreCentre,
+             format_playback_time(static_cast<double>(*f) * duration), 12.5f, palette::WHITE);
+}
+
+void player_transport_bar(App& app, const PlayerFrame& frame) {
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, ImGui::GetStyle().ItemSpacing.y));
+  const float top = ImGui::GetCursorPosY();
+  constexpr float kRow = kPlayerIconLarge + 18.0f;
+  const PlayerReadings& readings = frame.readings;
+
+  centre_in_row(top, kRow, kPlayerIconMedium + 18.0f);
+  if (frame.is_live) {
+    if (player_icon_button("previous", "\u23EE", "Previous channel  (Page Up)", kPlayerIconMedium).clicked)
+      app.step_channel(-1);
+    mark_item("player-previous");
+  } else {
+    if (player_icon_button("back10", "\u23EA", "Back 10 seconds  (Left)", kPlayerIconMedium).clicked && app.player) {
+      app.player->seek_relative(-10.0);
+      app.readings.position = std::max(readings.position - 10.0, 0.0);
+    }
+    mark_item("player-back10");
+  }
+  ImGui::SameLine();
+  centre_in_row(top, kRow, kRow);
+  const bool paused = readings.paused;
+  if (player_icon_button("pause", paused ? "\u25B6" : "\u23F8", paused ? "Play  (Space)" : "Pause  (Space)",
+                         kPlayerIconLarge)
+          .clicked &&
+      app.player && session_playable(app)) {
+    app.readings.paused = !paused;
+    app.player->set_pause(app.readings.paused);
+  }
+  mark_item("player-pause");
+  ImGui::SameLine();
+  centre_in_row(top, kRow, kPlayerIconMedium + 18.0f);
+  if (frame.is_live) {
+    if (player_icon_button("next", "\u23ED", "Next channel  (Page Down)", kPlayerIconMedium).clicked)
+      app.step_channel(1);
+    mark_item("player-next");
+  } else {
+    if (player_icon_button("forward10", "\u23E9", "Forward 10 seconds  (Right)", kPlayerIconMedium).clicked &&
+        app.player) {
+      app.player->seek_relative(10.0);
+      app.readings.position = std::max(readings.position + 10.0, 0.0);
+    }
+    mark_item("player-forward10");
+  }
+
+  const std::string time = transport_time_text(frame.is_live, readings.position, readings.duration, app.seek_drag);
+  if (!time.empty()) {
+    ImGui::SameLine(0.0f, 4.0f + 10.0f);
+    const float size = frame.is_live ? 13.0f : 14.0f;
+    centre_in_row(top, kRow, size + 2.0f);
+    label(time, size, frame.is_live ? palette::TEXT_MUTED : palette::TEXT_SOFT);
+  }
+  ImGui::SameLine();
+  player_control_buttons(app, frame, top, kRow);
+  ImGui::PopStyleVar();
+}
+
+}  // namespace kerno

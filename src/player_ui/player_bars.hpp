@@ -1,0 +1,35 @@
+#pragma once
+// The player screen's controls: the top bar (back, title, what plays, close)
+// and the bottom bar (seek bar, transport buttons, time, panel toggles,
+// volume and mute). They draw in the current window and act on the App at
+// once; they keep nothing between frames.
+
+#include <string_view>
+
+#include "app/app_types.hpp"
+#include "model/records.hpp"
+
+namespace kerno {
+
+class App;
+
+// The per-frame values the screen hands down: the session's item as it
+// stood at the start of the frame, and the readings copied then.
+struct PlayerFrame {
+  Item item;
+  bool is_live = false;
+  std::string subtitle;
+  PlayerReadings readings;
+  double now = 0.0;
+};
+
+void player_top_bar(App& app, const PlayerFrame& frame);
+// The seek bar: films and episodes with a known duration. Seeks once, when
+// the drag ends (or on a click, or on keyboard activation).
+void seek_bar(App& app, const PlayerFrame& frame);
+void player_transport_bar(App& app, const PlayerFrame& frame);
+
+// The title of the guide entry on air at `now` (Unix seconds), if any.
+std::optional<std::string> on_air_title(const App& app, const Item& channel, int64_t now);
+
+}  // namespace kerno

@@ -1,0 +1,226 @@
+#include <algorithm>
+#include <string>
+
+#include <imgui_internal.h>
+
+#include "app/app.hpp"
+#include "player_ui/player_bars.hpp"
+#include "player_ui/player_texts.hpp"
+#include "player_ui/player_ui.hpp"
+#include "player_ui/player_video.hpp"
+#include "player_ui/player_widgets.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "widgets/basics.hpp"
+#include "widgets/test_marks.hpp"
+
+namespace kerno {
+namespace {
+
+constexpr float kTopArea = 110.0f;
+constexpr float kBottomArea = 150.0f;
+
+OsdState osd_state(PlaybackState state) {
+  switch (state) {
+    case PlaybackState::Opening: return OsdState::Opening;
+    case PlaybackState::Playing: return OsdState::Playing;
+    case PlaybackState::Finished: return OsdState::Finished;
+    case PlaybackState::Failed: return OsdState::Failed;
+  }
+  return OsdState::Playing;
+}
+
+void player_osd_box(ImVec2 screen_min, ImVec2 screen_max, const std::string& text) {
+  const ImVec2 centre((screen_min.x + screen_max.x) * 0.5f, (screen_min.y + screen_max.y) * 0.5f);
+  const ImVec2 min(centre.x - 170.0f, centre.y - 32.0f);
+  const ImVec2 max(centre.x + 170.0f, centre.y + 32.0f);
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  painter->AddRectFilled(min, max, palette::rgb(0, 0, 0, 170), 14.0f);
+  // Inside, 18 px in: the spinner, 6 px, the text.
+  const float middle = centre.y;
+  paint_spinner(painter, ImVec2(min.x + 18.0f + 11.0f, middle), 22.0f, palette::ACCENT_SOFT);
+  const TextBlock block = text_label(text, 14.5f, palette::WHITE, 260.0f, 1);
+  paint_text_block(painter, block, ImVec2(min.x + 18.0f + 22.0f + 6.0f, middle - block.extent.y * 0.5f));
+  report_state("player-osd", text);
+}
+
+enum class DialogChoice { None, Again, OpenExternal, Back };
+
+// The card of a dialog over the video; `body` lays out its content and
+// reports the button clicked.
+DialogChoice player_dialog_frame(ImVec2 screen_min, ImVec2 screen_max, const std::function<DialogChoice()>& body) {
+  const float width = player_dialog_width(screen_max.x - screen_min.x);
+  const ImVec2 centre((screen_min.x + screen_max.x) * 0.5f, (screen_min.y + screen_max.y) * 0.5f);
+  ImGui::SetCursorScreenPos(ImVec2(centre.x - width * 0.5f, centre.y - 110.0f));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, palette::SURFACE);
+  ImGui::PushStyleColor(ImGuiCol_Border, palette::BORDER);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 16.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(22.0f, 22.0f));
+  DialogChoice choice = DialogChoice::None;
+  if (ImGui::BeginChild("##player-dialog", ImVec2(width, 0.0f),
+                        ImGuiChildFlags_Borders | ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_AlwaysUseWindowPadding,
+                        ImGuiWindowFlags_NoScrollbar)) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(width - 44.0f, 1.0f));
+    choice = body();
+    ImGui::PopTextWrapPos();
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(2);
+  return choice;
+}
+
+void wrapped(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular) {
+  label(text, size, colour, face, true);
+}
+
+DialogChoice playback_error_dialog_body(const App& app, bool is_live, const std::string& message) {
+  label("\u26A0", 30.0f, palette::STAR);
+  wrapped(playback_error_title(is_live), 19.0f, palette::TEXT, bold_family());
+  wrapped("It may be offline right now, or your provider may be limiting how many streams you can watch at once.",
+          kBodySize, palette::TEXT_MUTED);
+  wrapped("Details: " + message, 12.0f, palette::TEXT_DIM);
+  gap(10.0f);
+  DialogChoice choice = DialogChoice::None;
+  if (primary_button("\xF0\x9F\x94\x84  Try again").clicked) choice = DialogChoice::Again;
+  mark_item("player-try-again");
+  ImGui::SameLine();
+  if (secondary_button("Open in " + std::string(external_player_word(app.players))).clicked)
+    choice = DialogChoice::OpenExternal;
+  mark_item("player-open-in");
+  ImGui::SameLine();
+  if (secondary_button("Back").clicked) choice = DialogChoice::Back;
+  mark_item("player-dialog-back");
+  return choice;
+}
+
+DialogChoice playback_finished_dialog_body(const Item& item) {
+  wrapped("Finished", 19.0f, palette::TEXT, bold_family());
+  wrapped(item.name(), kBodySize, palette::TEXT_MUTED);
+  gap(10.0f);
+  DialogChoice choice = DialogChoice::None;
+  if (primary_button("\u27F2  Watch again").clicked) choice = DialogChoice::Again;
+  mark_item("player-watch-again");
+  ImGui::SameLine();
+  if (secondary_button("Back").clicked) choice = DialogChoice::Back;
+  mark_item("player-dialog-back");
+  return choice;
+}
+
+// A child window over `min`–`max` holding part of the controls. A double
+// click on its empty part still toggles full screen.
+template <class Draw>
+void control_area(const char* id, ImVec2 min, ImVec2 max, App& app, Draw draw) {
+  ImGui::SetCursorScreenPos(min);
+  const ImVec2 size(std::max(max.x - min.x, 1.0f), std::max(max.y - min.y, 1.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  if (ImGui::BeginChild(id, size, ImGuiChildFlags_None,
+                        ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar |
+                            ImGuiWindowFlags_NoScrollWithMouse)) {
+    draw();
+    if (ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered() && !ImGui::IsAnyItemActive() &&
+        ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+      app.toggle_fullscreen();
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar();
+}
+
+// Pointer movement, a button press or a key press over the player counts
+// as activity: the controls come back.
+void note_activity(App& app) {
+  const ImGuiIO& io = ImGui::GetIO();
+  bool active = io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f;
+  for (int button = 0; button < ImGuiMouseButton_COUNT && !active; ++button)
+    active = ImGui::IsMouseClicked(button);
+  for (int key = ImGuiKey_NamedKey_BEGIN; key < ImGuiKey_NamedKey_END && !active; ++key)
+    active = ImGui::IsKeyPressed(static_cast<ImGuiKey>(key), false);
+  if (active) app.last_activity = app.gui_time;
+}
+
+}  // namespace
+
+PlayerScreenResult player_screen(App& app, ImageLoader& /*images*/) {
+  PlayerScreenResult result;
+  if (!app.now_playing) return result;
+  note_activity(app);
+  PlayerFrame frame;
+  frame.item = app.now_playing->item;
+  frame.is_live = frame.item.kind() == ItemKind::Live;
+  frame.subtitle = app.now_playing->subtitle;
+  frame.readings = app.readings;
+  frame.now = app.gui_time;
+  const PlaybackStatus status = app.now_playing->status;
+
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImVec2 min = window->InnerRect.Min;
+  const ImVec2 max(std::max(window->InnerRect.Max.x, min.x + 1.0f), std::max(window->InnerRect.Max.y, min.y + 1.0f));
+
+  // 1. The whole screen senses clicks; the controls drawn later take their own.
+  ImGui::SetCursorScreenPos(min);
+  ImGui::SetNextItemAllowOverlap();
+  ImGui::InvisibleButton("##player-screen", ImVec2(max.x - min.x, max.y - min.y));
+  const bool screen_double_clicked =
+      ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  mark_item("player-screen");
+
+  // 2. The video, in Opening and Playing.
+  const bool has_picture = status.state == PlaybackState::Opening || status.state == PlaybackState::Playing;
+  if (has_picture && app.player) add_video(ImGui::GetWindowDrawList(), app.player.get(), min, max);
+
+  // 3. Double click: full screen.
+  if (screen_double_clicked) app.toggle_fullscreen();
+
+  // 4. The controls hide after 3 s of rest while a stream plays.
+  result.controls_shown = controls_visible({.now = frame.now,
+                                            .last_activity = app.last_activity,
+                                            .paused = frame.readings.paused,
+                                            .playing = status.state == PlaybackState::Playing,
+                                            .seeking = app.seek_drag.has_value(),
+                                            .panel_open = app.overlay.has_value()});
+  if (!result.controls_shown) ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+  report_state("player-controls", result.controls_shown ? "shown" : "hidden");
+
+  // 5. The message box or a dialog.
+  if (auto message = osd_message(osd_state(status.state), frame.readings.buffering, frame.readings.cache_percent,
+                                 frame.item.name()))
+    player_osd_box(min, max, *message);
+  DialogChoice choice = DialogChoice::None;
+  if (status.state == PlaybackState::Failed) {
+    choice = player_dialog_frame(
+        min, max, [&] { return playback_error_dialog_body(app, frame.is_live, status.message); });
+    report_state("player-dialog", "failed");
+  } else if (status.state == PlaybackState::Finished) {
+    choice = player_dialog_frame(min, max, [&] { return playback_finished_dialog_body(frame.item); });
+    report_state("player-dialog", "finished");
+  }
+  switch (choice) {
+    case DialogChoice::Again: app.reopen_in_builtin_player(); break;
+    case DialogChoice::OpenExternal: app.open_external(frame.item, frame.subtitle); break;
+    case DialogChoice::Back: app.stop_playback(); break;
+    case DialogChoice::None: break;
+  }
+
+  // 6. The bars over their gradients.
+  if (!result.controls_shown) return result;
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const float top_bottom = std::min(min.y + kTopArea, max.y);
+  gradient_rect(painter, min, ImVec2(max.x, top_bottom), palette::rgb(0, 0, 0, 200), palette::rgb(0, 0, 0, 0));
+  control_area("##player-top", ImVec2(min.x + 20.0f, min.y + 16.0f), ImVec2(max.x - 20.0f, top_bottom - 16.0f), app,
+               [&] { player_top_bar(app, frame); });
+  if (!app.now_playing) return result;  // closed from the top bar this frame
+  const float bottom_top = std::max(max.y - kBottomArea, min.y);
+  gradient_rect(painter, ImVec2(min.x, bottom_top), max, palette::rgb(0, 0, 0, 0), palette::rgb(0, 0, 0, 220));
+  control_area("##player-bottom", ImVec2(min.x + 24.0f, max.y - 104.0f), ImVec2(max.x - 24.0f, max.y - 14.0f), app,
+               [&] {
+                 if (!frame.is_live && frame.readings.duration > 0.0)
+                   seek_bar(app, frame);
+                 else
+                   ImGui::Dummy(ImVec2(1.0f, 22.0f));
+                 player_transport_bar(app, frame);
+               });
+  return result;
+}
+
+}  // namespace kerno

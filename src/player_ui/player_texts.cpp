@@ -1,0 +1,141 @@
+#include "player_ui/player_texts.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "model/records.hpp"
+#include "players/external_players.hpp"
+#include "text/text.hpp"
+
+namespace kerno {
+namespace {
+
+// Whole seconds of a reading; NaN and negatives are 0, huge values capped
+// (a cast of an out-of-range double is undefined).
+uint64_t whole_seconds(double seconds) {
+  if (!(seconds > 0.0)) return 0;
+  constexpr double kCap = 18'000'000'000'000'000'000.0;  // below 2^64
+  if (seconds >= kCap) return static_cast<uint64_t>(kCap);
+  return static_cast<uint64_t>(seconds);
+}
+
+double finite_or_zero(double value) { return std::isfinite(value) ? value : 0.0; }
+
+std::string two_digits(uint64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+}  // namespace
+
+std::string fixed_decimals(double value, int decimals) {
+  char buffer[400];
+  const int length = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, finite_or_zero(value));
+  return length > 0 ? std::string(buffer, static_cast<size_t>(std::min<int>(length, sizeof buffer - 1))) : "0";
+}
+
+std::string format_playback_time(double seconds) {
+  const uint64_t n = whole_seconds(seconds);
+  if (n > 3599) return std::to_string(n / 3600) + ":" + two_digits((n % 3600) / 60) + ":" + two_digits(n % 60);
+  return std::to_string(n / 60) + ":" + two_digits(n % 60);
+}
+
+std::string transport_time_text(bool is_live, double position, double duration, std::optional<float> seek_drag) {
+  if (is_live) return "Watching for " + format_playback_time(position);
+  if (!(duration > 0.0)) return {};
+  const double shown = seek_drag ? static_cast<double>(*seek_drag) * duration : position;
+  return format_playback_time(shown) + "  /  " + format_playback_time(duration);
+}
+
+std::optional<std::string> osd_message(OsdState state, bool buffering, int64_t cache_percent, std::string_view name) {
+  if (state == OsdState::Opening) return "Opening \u201C" + std::string(name) + "\u201D\u2026";
+  if (state == OsdState::Playing && buffering)
+    return "Buffering\u2026  " + std::to_string(std::clamp<int64_t>(cache_percent, 0, 100)) + "%";
+  return std::nullopt;
+}
+
+bool controls_visible(const ControlsInput& input) {
+  // A clock that is not a number never hides the controls.
+  const bool idle = input.now - input.last_activity > kControlsIdleSeconds;
+  return !(idle && !input.paused && input.playing && !input.seeking && !input.panel_open);
+}
+
+std::string percent_text(double factor) { return fixed_decimals(finite_or_zero(factor) * 100.0, 0) + "%"; }
+
+std::string speed_label(double speed) {
+  char buffer[64];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, finite_or_zero(speed));
+  const std::string number = error == std::errc() ? std::string(buffer, end) : "1";
+  return number + "\u00D7";
+}
+
+bool speed_matches(double current, double choice) { return std::fabs(current - choice) < 0.01; }
+
+std::string delay_text(double seconds) {
+  double value = finite_or_zero(seconds);
+  if (std::fabs(value) < 0.05) value = 0.0;  // no "-0.0 s"
+  return (value >= 0.0 ? "+" : "") + fixed_decimals(value, 1) + " s";
+}
+
+bool delay_resettable(double seconds) { return std::fabs(finite_or_zero(seconds)) > 0.001; }
+
+std::string sleep_countdown(double deadline, double now) { return format_playback_time(deadline - now); }
+
+std::string volume_tooltip(double volume) {
+  return "Volume " + fixed_decimals(std::clamp(finite_or_zero(volume), 0.0, 150.0), 0) + "%  (Up / Down)";
+}
+
+std::string_view mute_icon(bool muted, double volume) {
+  if (muted || !(volume > 0.0)) return "\xF0\x9F\x94\x87";  // 🔇
+  return "\xF0\x9F\x94\x8A";                                // 🔊
+}
+
+std::string_view external_player_word(const DetectedPlayers& players) {
+  if (players.vlc) return "VLC";
+  if (players.mpv) return "mpv";
+  return "another app";
+}
+
+std::string playback_error_title(bool is_live) {
+  return std::string("This ") + (is_live ? "channel" : "video") + " couldn't be played";
+}
+
+float player_dialog_width(float screen_width) {
+  const float width = std::isfinite(screen_width) ? screen_width - 40.0f : 470.0f;
+  return std::clamp(width, 120.0f, 470.0f);
+}
+
+std::string channel_query(std::string_view text) { return prepare_query(text); }
+
+bool channel_matches_search(std::string_view lowered_query, const Item& item) {
+  return lowered_query.empty() || item.search_name().find(lowered_query) != std::string::npos;
+}
+
+std::vector<StreamInfoRow> stream_info_rows(const StreamProperties& properties,
+                                            const std::optional<std::pair<int64_t, int64_t>>& video_size) {
+  auto f64 = [&](std::string_view name) { return properties.f64 ? properties.f64(name) : std::nullopt; };
+  auto i64 = [&](std::string_view name) { return properties.i64 ? properties.i64(name) : std::nullopt; };
+  auto text = [&](std::string_view name) { return properties.text ? properties.text(name) : std::nullopt; };
+  auto finite = [](std::optional<double> value) { return value && std::isfinite(*value) ? value : std::nullopt; };
+
+  std::vector<StreamInfoRow> rows;
+  if (video_size) {
+    std::optional<double> fps = finite(f64("estimated-vf-fps"));
+    if (!fps) fps = finite(f64("container-fps"));
+    std::string value = std::to_string(video_size->first) + "\u00D7" + std::to_string(video_size->second);
+    if (fps) value += " @ " + fixed_decimals(*fps, 2) + " fps";
+    rows.push_back({"Video", std::move(value)});
+  }
+  if (auto codec = text("video-codec"); codec && !codec->empty()) rows.push_back({"Codec", *codec});
+  if (auto bitrate = finite(f64("video-bitrate")))
+    rows.push_back({"Bitrate", fixed_decimals(*bitrate / 1'000'000.0, 2) + " Mb/s"});
+  const std::optional<std::string> hwdec = text("hwdec-current");
+  rows.push_back({"Decoding", !hwdec || hwdec->empty() || *hwdec == "no" ? std::string("Software")
+                                                                          : "Hardware (" + *hwdec + ")"});
+  if (auto audio = text("audio-codec-name"); audio && !audio->empty())
+    rows.push_back({"Audio", *audio + " " + text("audio-params/channels").value_or("")});
+  if (auto buffer = finite(f64("demuxer-cache-duration"))) rows.push_back({"Buffer", fixed_decimals(*buffer, 1) + " s"});
+  if (auto dropped = i64("frame-drop-count")) rows.push_back({"Dropped", std::to_string(*dropped) + " frames"});
+  return rows;
+}
+
+}  // namespace kerno

@@ -1,0 +1,16 @@
+#pragma once
+// The built-in player's picture in a window's draw list.
+
+#include <imgui.h>
+
+namespace kerno {
+
+class BuiltinPlayer;
+
+// Adds a paint callback that draws the player's current frame into
+// `min`–`max` of `painter` (clipped like everything else in that window),
+// then resets the toolkit's render state. Does nothing for a player that
+// draws no video (a stand-in in tests).
+void add_video(ImDrawList* painter, BuiltinPlayer* player, ImVec2 min, ImVec2 max);
+
+}  // namespace kerno

@@ -1,0 +1,200 @@
+#include "player_ui/player_widgets.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include <imgui_internal.h>
+
+#include "app/app.hpp"
+#include "player_ui/player_texts.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "util/test_report.hpp"
+
+namespace kerno {
+
+void text_tooltip(std::string_view text) {
+  if (!ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) return;
+  ImGui::BeginTooltip();
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::EndTooltip();
+}
+
+void live_badge() {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(46, 20));
+  if (!rect_visible(at, ImVec2(at.x + 46, at.y + 20))) return;
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const ImVec2 max(at.x + 46, at.y + 20);
+  painter->AddRectFilled(at, max, palette::SUCCESS, 5.0f);
+  paint_text(painter, ImVec2(at.x + 23, at.y + 10), Anchor::CentreCentre, "LIVE", 11.5f, palette::rgb(12, 18, 46),
+             bold_family());
+}
+
+float player_icon_button_width(std::string_view icon, float size) {
+  return std::max(size + 22.0f, text_size(icon, size).x + 12.0f);
+}
+
+Interaction player_icon_button(std::string_view id, std::string_view icon, std::string_view hover, float size) {
+  const ImVec2 box(player_icon_button_width(icon, size), size + 18.0f);
+  Interaction result = clickable_area(id, box);
+  text_tooltip(hover);
+  if (!result.visible) return result;
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  if (result.held)
+    painter->AddRectFilled(result.min, result.max, palette::rgb(255, 255, 255, 40), 10.0f);
+  else if (result.hovered)
+    painter->AddRectFilled(result.min, result.max, palette::rgb(255, 255, 255, 24), 10.0f);
+  paint_text(painter, result.centre(), Anchor::CentreCentre, icon, size, palette::WHITE);
+  return result;
+}
+
+namespace {
+float toggle_icon_size(std::string_view icon) { return icon == "CC" ? 14.0f : 18.0f; }
+}  // namespace
+
+float player_toggle_button_width(std::string_view icon) {
+  return std::max(42.0f, text_size(icon, toggle_icon_size(icon), bold_family()).x + 16.0f);
+}
+
+void player_toggle_button(std::optional<OverlayPanel>& overlay, OverlayPanel panel, std::string_view icon,
+                          std::string_view hover) {
+  const bool open = overlay == panel;
+  const float size = toggle_icon_size(icon);
+  const ImVec2 box(player_toggle_button_width(icon), 38.0f);
+  const Interaction result = clickable_area(hover, box);
+  text_tooltip(hover);
+  if (result.visible) {
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    if (open)
+      painter->AddRectFilled(result.min, result.max, palette::ACCENT, 10.0f);
+    else if (result.hovered)
+      painter->AddRectFilled(result.min, result.max, palette::rgb(255, 255, 255, 24), 10.0f);
+    paint_text(painter, result.centre(), Anchor::CentreCentre, icon, size, open ? palette::WHITE : palette::TEXT_SOFT,
+               bold_family());
+  }
+  if (result.clicked) overlay = open ? std::nullopt : std::optional<OverlayPanel>(panel);
+}
+
+bool check_row(std::string_view id, std::string_view text, bool selected) {
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  const Interaction result = clickable_area(id, ImVec2(width, 32.0f));
+  if (!result.visible) return result.clicked;
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const float middle = result.centre().y;
+  if (selected) {
+    painter->AddRectFilled(result.min, result.max, palette::ACCENT_TINT, 8.0f);
+    paint_text(painter, ImVec2(result.min.x + 16.0f, middle), Anchor::CentreCentre, "\u2714", 13.0f,
+               palette::ACCENT_SOFT);
+  } else if (result.hovered) {
+    painter->AddRectFilled(result.min, result.max, palette::SURFACE_RAISED, 8.0f);
+  }
+  const TextBlock block =
+      text_label(text, 13.5f, selected ? palette::WHITE : palette::TEXT_SOFT, width - 40.0f, 1);
+  paint_text_block(painter, block, ImVec2(result.min.x + 32.0f, middle - block.extent.y * 0.5f));
+  return result.clicked;
+}
+
+bool choice_button(std::string_view text, bool selected) {
+  const ImVec2 label = text_size(text, 13.0f);
+  const ImVec2 box(label.x + 24.0f, std::max(28.0f, label.y + 10.0f));
+  const Interaction result = clickable_area(text, box);
+  if (result.visible) {
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    ImU32 fill = selected ? palette::ACCENT : palette::SURFACE_RAISED;
+    if (!selected && result.hovered) fill = palette::rgb(44, 56, 120);
+    painter->AddRectFilled(result.min, result.max, fill, 14.0f);
+    paint_text(painter, result.centre(), Anchor::CentreCentre, text, 13.0f,
+               selected ? palette::WHITE : palette::TEXT_SOFT);
+  }
+  return result.clicked;
+}
+
+void gradient_rect(ImDrawList* painter, ImVec2 min, ImVec2 max, ImU32 top, ImU32 bottom) {
+  const ImVec2 uv = painter->_Data->TexUvWhitePixel;
+  painter->PrimReserve(6, 4);
+  const auto base = static_cast<ImDrawIdx>(painter->_VtxCurrentIdx);
+  painter->PrimWriteVtx(min, uv, top);                     // top-left
+  painter->PrimWriteVtx(ImVec2(max.x, min.y), uv, top);    // top-right
+  painter->PrimWriteVtx(ImVec2(min.x, max.y), uv, bottom); // bottom-left
+  painter->PrimWriteVtx(max, uv, bottom);                  // bottom-right
+  painter->PrimWriteIdx(base);
+  painter->PrimWriteIdx(static_cast<ImDrawIdx>(base + 1));
+  painter->PrimWriteIdx(static_cast<ImDrawIdx>(base + 2));
+  painter->PrimWriteIdx(static_cast<ImDrawIdx>(base + 1));
+  painter->PrimWriteIdx(static_cast<ImDrawIdx>(base + 2));
+  painter->PrimWriteIdx(static_cast<ImDrawIdx>(base + 3));
+}
+
+namespace {
+
+// The stepper's width, to place it against the right edge.
+float delay_stepper_width() {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float reset = text_size("Reset", kButtonSize).x + style.FramePadding.x * 2.0f;
+  const float plus = text_size(" + ", kButtonSize).x + style.FramePadding.x * 2.0f;
+  const float minus = text_size(" \u2212 ", kButtonSize).x + style.FramePadding.x * 2.0f;
+  return reset + plus + minus + text_size("+00.0 s", kMonospaceSize, FontFace::Monospace).x +
+         style.ItemSpacing.x * 3.0f;
+}
+
+}  // namespace
+
+void delay_stepper(App& app, std::string_view property, double value, std::string_view earlier,
+                   std::string_view later) {
+  // Reads " − ", the value, " + ", "Reset" from left to right, in keyboard order too.
+  ImGui::PushID(property.data(), property.data() + property.size());
+  if (ImGui::Button(" \u2212 ")) app.adjust_player_property(property, -0.1);
+  text_tooltip(earlier);
+  ImGui::SameLine();
+  const std::string shown = delay_text(value);
+  const float value_width = text_size("+00.0 s", kMonospaceSize, FontFace::Monospace).x;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(value_width, kInteractiveHeight));
+  paint_text(ImGui::GetWindowDrawList(), ImVec2(at.x + value_width * 0.5f, at.y + kInteractiveHeight * 0.5f),
+             Anchor::CentreCentre, shown, kMonospaceSize, palette::TEXT, FontFace::Monospace);
+  ImGui::SameLine();
+  if (ImGui::Button(" + ")) app.adjust_player_property(property, 0.1);
+  text_tooltip(later);
+  ImGui::SameLine();
+  ImGui::BeginDisabled(!delay_resettable(value));
+  const bool reset = ImGui::Button("Reset");
+  ImGui::EndDisabled();
+  if (reset && app.player) app.player->set_property(property, "0.000");
+  ImGui::PopID();
+}
+
+void delay_adjust_row(App& app, std::string_view label, std::string_view property, std::string_view earlier,
+                      std::string_view later) {
+  double value = 0.0;
+  if (app.player) value = app.player->get_f64(property).value_or(0.0);
+  const float row_top = ImGui::GetCursorPosY();
+  const float left = ImGui::GetCursorPosX();
+  const float right = left + ImGui::GetContentRegionAvail().x;
+  ImGui::SetCursorPosY(row_top + (kInteractiveHeight - 13.0f) * 0.5f);
+  kerno::label(label, 13.0f, palette::TEXT_SOFT);
+  // The stepper hugs the right edge.
+  ImGui::SetCursorPos(ImVec2(std::max(right - delay_stepper_width(), left), row_top));
+  delay_stepper(app, property, value, earlier, later);
+}
+
+void paint_spinner(ImDrawList* painter, ImVec2 centre, float size, ImU32 colour) {
+  const float radius = size * 0.5f - 2.0f;
+  const auto time = static_cast<float>(ImGui::GetTime());
+  const float start = time * 6.0f;
+  painter->PathArcTo(centre, std::max(radius, 1.0f), start, start + IM_PI * 1.4f, 24);
+  painter->PathStroke(colour, 0, 2.5f);
+}
+
+void report_state(std::string_view key, std::string_view value) {
+  if (!test_report::active()) return;
+  static std::map<std::string, std::string, std::less<>> last;
+  auto found = last.find(key);
+  if (found != last.end() && found->second == value) return;
+  last[std::string(key)] = std::string(value);
+  test_report::event(std::string(key) + " " + std::string(value));
+}
+
+}  // namespace kerno

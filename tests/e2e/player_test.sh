@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The player screen with the real libmpv and media served on loopback:
+# video pixels appear; the bars hide after 3 s at rest and return on a mouse
+# move; a double click fills the screen and another restores the window;
+# Escape leaves a mini player with video in the corner and its ✖ ends
+# playback; a film that is not there shows the error dialog whose "Back"
+# returns to the page it came from; choosing the second audio track of a
+# two-language file switches to it and remembers its language in the library.
+# Screenshots stay in the artefact folder.
+# Usage: player_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
+set -uo pipefail
+binary=$1 probe=$2 fake_provider=$3 artifacts=$4
+export KERNO_TEST_SERVICE_BASE="http://127.0.0.1:9"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
+convert=$(command -v convert-im6.q16 || command -v convert)
+command -v ffmpeg >/dev/null || { echo "no ffmpeg: skipped"; exit 77; }
+
+mkdir -p "$artifacts"
+
+# The media: a live stream as one MPEG-TS file, a film with two audio tracks.
+mkdir -p "$work/provider/live/user/pass" "$work/provider/movie/user/pass"
+ffmpeg -v error -y -f lavfi -i testsrc=size=640x360:rate=25 -f lavfi -i sine=frequency=440 -t 120 \
+  -c:v libx264 -preset ultrafast -g 25 -c:a aac -f mpegts "$work/provider/live/user/pass/11.ts" ||
+  fail "ffmpeg could not make the live stream"
+ffmpeg -v error -y -f lavfi -i testsrc=size=640x360:rate=25 -f lavfi -i sine=frequency=440 \
+  -f lavfi -i sine=frequency=880 -t 60 -map 0:v -map 1:a -map 2:a -c:v libx264 -preset ultrafast -c:a aac \
+  -metadata:s:a:0 language=eng -metadata:s:a:1 language=ger "$work/provider/movie/user/pass/22.mkv" ||
+  fail "ffmpeg could not make the film"
+provider_start "$fake_provider" "$work/provider"
+base="http://127.0.0.1:$port"
+
+mkdir "$work/data"
+export KERNO_TEST_PLAY_FILE="$work/play-request"
+play() { echo "$1" >"$KERNO_TEST_PLAY_FILE.tmp" && mv "$KERNO_TEST_PLAY_FILE.tmp" "$KERNO_TEST_PLAY_FILE"; nudge; }
+# A frame is drawn on input: move the pointer a little inside the window.
+nudge() { xdotool mousemove --window "$(kerno_window_id)" 400 300 mousemove --window "$(kerno_window_id)" 402 301; }
+# Whether the pixel at (x, y) is bright yellow (red and green high, blue low).
+yellow() {
+  local rgb
+  rgb=$("$convert" "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:)
+  read -r red green blue <<<"$rgb"
+  [ "${red:-0}" -gt 150 ] && [ "${green:-0}" -gt 150 ] && [ "${blue:-255}" -lt 100 ]
+}
+shot() { import -window "$(kerno_window_id)" "$artifacts/$1.png" || fail "no screenshot $1"; }
+geometry() { xwininfo -id "$(kerno_window_id)" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+# Waits for the report line, counting only lines after the first N.
+wait_after() {
+  local skip=$1 pattern=$2 seconds=${3:-30} deadline=$((SECONDS + ${3:-30}))
+  until tail -n +"$((skip + 1))" "$KERNO_REPORT" | grep -Eq "$pattern"; do
+    kill -0 "$KERNO_PID" 2>/dev/null || fail "the program ended while waiting for '$pattern'"
+    [ $SECONDS -lt $deadline ] || fail "no '$pattern' within ${seconds}s"
+    sleep 0.05
+  done
+}
+lines() { wc -l <"$KERNO_REPORT"; }
+# Waits until N more frames were drawn (windows that size themselves settle).
+wait_frames() {
+  local target=$(($(kerno_frames) + $1)) deadline=$((SECONDS + 20))
+  while [ "$(kerno_frames)" -lt "$target" ]; do
+    [ $SECONDS -lt $deadline ] || fail "no frames drawn"
+    xdotool mousemove_relative 1 0
+    sleep 0.05
+  done
+}
+
+kerno_start "$binary" "$work/data" "$artifacts/report.txt"
+kerno_wait_for '^screen Home$' 60
+
+# 1. A live channel: the picture shows.
+mark=$(lines)
+play "Live|Loopback One|$base/live/user/pass/11.ts"
+wait_after "$mark" '^screen Player$'
+wait_after "$mark" '^event player-osd' 20
+# The picture: the test pattern's colours where the video is, not black.
+found=""
+for _ in $(seq 150); do
+  shot live-video
+  # The test pattern's yellow bar in the middle of the picture.
+  if yellow "$artifacts/live-video.png" 700 300; then found=1; break; fi
+  sleep 0.2
+done
+[ -n "$found" ] || fail "no video pixels on the player screen"
+
+# 2. At rest for more than 3 s the bars go; a mouse move brings them back.
+xdotool mousemove --window "$(kerno_window_id)" 520 380
+kerno_wait_for '^event player-controls shown$' 10
+wait_after "$(grep -n '^event player-controls shown$' "$KERNO_REPORT" | tail -n 1 | cut -d: -f1)" \
+  '^event player-controls hidden$' 20
+shot controls-hidden
+yellow "$artifacts/controls-hidden.png" 700 300 || fail "no video with the controls hidden"
+mark=$(lines)
+xdotool mousemove --window "$(kerno_window_id)" 500 400
+wait_after "$mark" '^event player-controls shown$' 10
+shot controls-shown
+
+# 3. A double click on the picture fills the screen; another one restores the window.
+[ "$(geometry)" = 1280x740 ] || fail "the window is $(geometry) before full screen"
+xdotool mousemove --window "$(kerno_window_id)" 640 370 click --repeat 2 --delay 80 1
+for _ in $(seq 100); do [ "$(geometry)" = 1280x800 ] && break; sleep 0.05; done
+[ "$(geometry)" = 1280x800 ] || fail "a double click left the window at $(geometry), not the screen's 1280x800"
+shot fullscreen
+xdotool mousemove --window "$(kerno_window_id)" 640 400 click --repeat 2 --delay 80 1
+for _ in $(seq 100); do [ "$(geometry)" = 1280x740 ] && break; sleep 0.05; done
+[ "$(geometry)" = 1280x740 ] || fail "the second double click left the window at $(geometry)"
+
+# 4. Escape: the library page with the mini player and its video in the corner.
+mark=$(lines)
+xdotool key Escape
+wait_after "$mark" '^screen Home$' 10
+wait_after "$mark" '^event mini-player shown$' 10
+read -r x y < <(kerno_item_centre mini-video)
+xdotool mousemove --window "$(kerno_window_id)" 600 300
+found=""
+for _ in $(seq 100); do
+  shot mini-player
+  if yellow "$artifacts/mini-player.png" $((x + 20)) "$y"; then found=1; break; fi
+  sleep 0.2
+done
+[ -n "$found" ] || fail "no video in the mini player"
+# Its ✖ (shown while the pointer is over it) ends playback.
+xdotool mousemove --window "$(kerno_window_id)" "$x" "$y"
+wait_frames 2
+mark=$(lines)
+kerno_click mini-stop
+wait_after "$mark" '^event mini-player hidden$' 10
+shot mini-closed
+
+# 5. A film that is not there: the error dialog; "Back" returns to Settings.
+kerno_click nav-Settings
+kerno_wait_for '^screen Settings$' 10
+mark=$(lines)
+play "Movie|Missing film|$base/movie/user/pass/404.mp4"
+wait_after "$mark" '^screen Player$' 10
+wait_after "$mark" '^event player-dialog failed$' 30
+shot error-dialog
+mark=$(lines)
+kerno_click player-dialog-back
+wait_after "$mark" '^screen Settings$' 10
+grep -q '^event mini-player shown$' <(tail -n +"$((mark + 1))" "$KERNO_REPORT") && fail "a mini player after Back"
+
+# 6. Two audio tracks: the second one chosen in the Audio panel.
+mark=$(lines)
+play "Movie|Two languages|$base/movie/user/pass/22.mkv"
+wait_after "$mark" '^screen Player$' 10
+
+xdotool mousemove --window "$(kerno_window_id)" 500 400
+kerno_click player-audio
+# The panel lists the tracks once the file has loaded.
+wait_after "$mark" '^event audio-track English' 90
+wait_after "$mark" '^rect audio-track-1 ' 10
+wait_frames 3  # the panel grows with its list and settles
+shot audio-panel
+mark=$(lines)
+kerno_click audio-track-1
+wait_after "$mark" '^event audio-track German' 10
+for _ in $(seq 100); do grep -q '"audio_lang": "ger"' "$work/data/library.json" && break; sleep 0.05; done
+grep -q '"audio_lang": "ger"' "$work/data/library.json" || fail "the audio language was not saved"
+shot audio-chosen
+
+kerno_close "$probe"
+[ "$KERNO_STATUS" -eq 0 ] || fail "exit status ${KERNO_STATUS}"
+echo "player: passed"
