@@ -18,4 +18,8 @@ struct PageContext {
 
 void install_library_pages(LibraryScreens& screens, PageContext context);
 
+void install_search_page(LibraryScreens& screens, PageContext context);
+void install_details_dialog(LibraryScreens& screens, PageContext context);
+void install_favorites_history(LibraryScreens& screens, PageContext context);
+
 }  // namespace kerno

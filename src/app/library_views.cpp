@@ -1,0 +1,124 @@
+#include "app/library_views.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "display/display.hpp"
+#include "store/bookkeeping.hpp"
+#include "text/text.hpp"
+
+namespace kerno {
+
+namespace {
+
+std::string_view search_kind_name(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::Live: return "Live TV";
+    case ItemKind::Movie: return "Movies";
+    case ItemKind::Series: return "Series";
+  }
+  return "Live TV";
+}
+
+}  // namespace
+
+std::string_view search_query(const App& app) { return trim_unicode(app.search); }
+
+std::vector<SearchSection> search_sections(App& app, const Catalog& catalog) {
+  std::vector<SearchSection> sections;
+  for (ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series}) {
+    // The shell's list cache matches with the catalogue's own lower-cased
+    // search names, and an unchanged query does not search again.
+    ItemList matches = app.section_items(catalog, kind, true);
+    if (!matches || matches->empty()) continue;
+    SearchSection section;
+    section.kind = kind;
+    section.total = matches->size();
+    section.title = std::string(search_kind_name(kind)) + "  \xC2\xB7  " + format_count(section.total);
+    section.shown = std::min(section.total, kind == ItemKind::Live ? kSearchChannelRows : kSearchPosterCards);
+    section.matches = std::move(matches);
+    sections.push_back(std::move(section));
+  }
+  return sections;
+}
+
+std::string search_nothing_title(std::string_view query) {
+  return "Nothing matches \xE2\x80\x9C" + std::string(query) + "\xE2\x80\x9D";
+}
+
+void search_see_all(App& app, ItemKind kind) {
+  app.section_view(kind).category.reset();
+  app.screen = Screen::browse_of(kind);
+}
+
+std::set<std::string, std::less<>> favorite_keys(const Store& store) {
+  std::set<std::string, std::less<>> keys;
+  if (!store.active) return keys;
+  for (const Saved& saved : store.favorites)
+    if (saved.playlist == *store.active) keys.emplace(saved.item.key());
+  return keys;
+}
+
+bool is_favorite(const Store& store, const Item& item) {
+  if (!store.active) return false;
+  return std::any_of(store.favorites.begin(), store.favorites.end(), [&](const Saved& saved) {
+    return saved.playlist == *store.active && saved.item.key() == item.key();
+  });
+}
+
+std::string favorite_chip_text(ItemKind kind, size_t count) {
+  std::string_view icon = "\xF0\x9F\x93\xBA";
+  if (kind == ItemKind::Movie) icon = "\xF0\x9F\x8E\xAC";
+  if (kind == ItemKind::Series) icon = "\xF0\x9F\x8E\x9E";
+  return std::string(icon) + "  " + std::string(search_kind_name(kind)) + "   " + std::to_string(count);
+}
+
+void clear_history(App& app) {
+  clear_saved_for_playlist(app.store.recent, app.store.active);
+  if (app.save_library()) app.push_toast("History cleared", ToastKind::Info);
+}
+
+float details_body_width(float screen_width) { return std::clamp(screen_width - 120.0f, 520.0f, 860.0f); }
+
+std::optional<uint32_t> shown_season(uint32_t chosen, const std::vector<Season>& seasons) {
+  if (seasons.empty()) return std::nullopt;
+  for (const Season& season : seasons)
+    if (season.number == chosen) return chosen;
+  return seasons.front().number;
+}
+
+std::string season_label(uint32_t number) { return number == 0 ? "Specials" : "Season " + std::to_string(number); }
+
+std::string season_tab_text(const Season& season) {
+  return season_label(season.number) + "  \xC2\xB7  " + std::to_string(season.episodes.size());
+}
+
+std::string episode_title(const Episode& episode) {
+  return episode.title.empty() ? "Episode " + std::to_string(episode.episode_num) : episode.title;
+}
+
+Item episode_item(const Item& series, const Episode& episode) {
+  ItemFields fields;
+  fields.key = "episode:" + episode.id;
+  fields.kind = ItemKind::Series;
+  char code[32];
+  std::snprintf(code, sizeof code, "S%02uE%02u", static_cast<unsigned>(episode.season),
+                static_cast<unsigned>(episode.episode_num));
+  fields.name = std::string(series.name()) + " \xC2\xB7 " + code;
+  fields.logo = std::string(series.logo());
+  fields.group = std::string(series.group());
+  fields.url = episode.url;
+  fields.series_id = series.series_id();
+  return make_item(std::move(fields));
+}
+
+std::string episode_subtitle(const Episode& episode) {
+  return "Season " + std::to_string(episode.season) + " \xC2\xB7 " + episode_title(episode);
+}
+
+std::string favorite_toggled_notice(const Item& item, bool added) {
+  const std::string quoted = "\xE2\x80\x9C" + std::string(item.name()) + "\xE2\x80\x9D";
+  return added ? "Added " + quoted + " to favorites" : "Removed " + quoted + " from favorites";
+}
+
+}  // namespace kerno
