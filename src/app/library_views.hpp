@@ -49,6 +49,39 @@ std::string favorite_chip_text(ItemKind kind, size_t count);
 // and says so once it is saved; a failed save has its own notice.
 void clear_history(App& app);
 
+// --- home page ----------------------------------------------------------------
+
+// "Good morning" from 05:00 to 11:59:59, "Good afternoon" to 17:59:59,
+// "Good evening" otherwise.
+std::string_view greeting(int hour);
+// The subscription notice when the account ends within 8 days or has ended;
+// `now` and `expires` in Unix seconds. Out-of-range times cannot overflow.
+std::optional<std::string> account_notice_text(int64_t expires, int64_t now);
+// "12,345 channels · 40 categories" style label of a count card.
+std::string stat_card_label(ItemKind kind, const Section& section);
+// The live categories with the most channels, most first, at most 30.
+inline constexpr size_t kHomeCategoryButtons = 30;
+std::vector<std::pair<std::string, uint64_t>> top_live_categories(const Section& live);
+// The title of a top-rated row: rated by its first item or not.
+std::string top_rated_title(ItemKind kind, const Item& first);
+// What a click on a card of a saved entry does.
+enum class SavedCardEffect : uint8_t { Play, Details };
+SavedCardEffect saved_card_effect(const Item& item);
+std::string_view saved_card_subtitle(const Saved& entry);
+// A click on a live category button of Home opens Live TV on that category.
+void open_live_category(App& app, const std::string& group);
+
+// --- player availability -------------------------------------------------------
+
+// The ready card's sentence: the built-in player, or the program by name.
+std::string player_ready_text(bool builtin_loaded, PlayerChoice choice, std::string_view name);
+struct PlayerCheck {
+  std::string text;
+  ToastKind kind = ToastKind::Info;
+};
+// The notice after looking for players again.
+PlayerCheck player_check_notice(const DetectedPlayers& players);
+
 // --- details window ---------------------------------------------------------
 
 float details_body_width(float screen_width);

@@ -20,6 +20,8 @@
 namespace kerno {
 namespace {
 
+using namespace palette;
+
 constexpr ImU32 kRowFill = rgb(10, 15, 39);
 constexpr ImU32 kHoverFill = rgb(32, 42, 94);
 
@@ -40,7 +42,7 @@ void spinner(float size) {
   const ImVec2 centre(at.x + size * 0.5f, at.y + size * 0.5f);
   const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
   ImDrawList* painter = ImGui::GetWindowDrawList();
-  painter->PathArc(centre, size * 0.5f - 1.5f, start, start + 4.5f, 24);
+  painter->PathArcTo(centre, size * 0.5f - 1.5f, start, start + 4.5f, 24);
   painter->PathStroke(ACCENT_SOFT, ImDrawFlags_None, 2.0f);
 }
 

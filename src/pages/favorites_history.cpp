@@ -18,6 +18,8 @@
 namespace kerno {
 namespace {
 
+using namespace palette;
+
 constexpr ImU32 kRowHover = rgb(21, 29, 69);
 
 std::string_view kind_icon(ItemKind kind) {
@@ -80,11 +82,13 @@ void favorite_poster_grid(const std::vector<Saved>& saved, ImageLoader& images, 
 }
 
 void history_header(App& app, const std::vector<std::pair<size_t, Saved>>& entries) {
+  const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
   ImGui::AlignTextToFramePadding();
   label(std::to_string(entries.size()) + " items", ImGui::GetFontSize(), TEXT_MUTED);
   const char* text = "\xF0\x9F\x97\x91  Clear history";
   const float button = ImGui::CalcTextSize(text).x + 2.0f * ImGui::GetStyle().FramePadding.x + 24.0f;
-  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - button));
+  ImGui::SameLine();
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - button));
   if (secondary_button(text).clicked) clear_history(app);
   mark_item("history-clear");
 }

@@ -5,6 +5,7 @@ namespace kerno {
 void install_library_pages(LibraryScreens& screens, PageContext context) {
   // One line per page file, in the order the shell draws them.
   install_favorites_history(screens, context);
+  install_home_page(screens, context);
   install_search_page(screens, context);
   install_details_dialog(screens, context);
 }

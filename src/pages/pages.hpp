@@ -21,5 +21,6 @@ void install_library_pages(LibraryScreens& screens, PageContext context);
 void install_search_page(LibraryScreens& screens, PageContext context);
 void install_details_dialog(LibraryScreens& screens, PageContext context);
 void install_favorites_history(LibraryScreens& screens, PageContext context);
+void install_home_page(LibraryScreens& screens, PageContext context);
 
 }  // namespace kerno
