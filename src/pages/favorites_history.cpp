@@ -101,6 +101,8 @@ void history_rows(const std::vector<std::pair<size_t, Saved>>& entries, ImageLoa
     ImGui::PushID(static_cast<int>(row));
     const Interaction area = clickable_area("history-row", ImVec2(ImGui::GetContentRegionAvail().x, 64.0f));
     mark_item("history-" + std::to_string(row));
+    // End-to-end tests read which entry a row shows through a second mark.
+    mark_item("history-" + std::to_string(row) + "-" + std::string(item.name()) + "-" + entry.subtitle);
     if (area.visible) {
       ImDrawList* painter = ImGui::GetWindowDrawList();
       const float l = area.min.x, t = area.min.y, r = area.max.x, c = area.centre().y;

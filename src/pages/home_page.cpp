@@ -71,6 +71,8 @@ void content_stat_cards(App& app, const Catalog& catalog) {
     if (stat_card(width, card.icon, format_count(section.items.size()), stat_card_label(card.kind, section)))
       opened = card.kind;
     mark_item(card.mark);
+    // End-to-end tests read the count drawn through a second mark.
+    mark_item(std::string(card.mark) + "-count-" + format_count(section.items.size()));
     ImGui::PopID();
   }
   if (opened) app.screen = Screen::browse_of(*opened);

@@ -28,6 +28,7 @@ void channel_rows(const SearchSection& section, const Section& items, ImageLoade
     ImGui::PushID(static_cast<int>(row));
     const ItemAction action = item_row(images, item, false, favourites.contains(item.key()), true);
     mark_item("search-channel-" + std::to_string(row));
+    mark_item("search-result-" + std::string(item.name()));
     ImGui::PopID();
     if (action != ItemAction::None) clicks.channel = std::make_pair(item, action);
   }
@@ -47,6 +48,7 @@ void search_card_row(const SearchSection& section, const Section& items, ImageLo
       const Interaction response = item_card(images, item, 130.0f, favourites.contains(item.key()));
       mark_item(std::string(section.kind == ItemKind::Movie ? "search-movie-" : "search-series-") +
                 std::to_string(card));
+      mark_item("search-result-" + std::string(item.name()));
       ImGui::PopID();
       if (response.clicked) clicks.opened = item;
     }
