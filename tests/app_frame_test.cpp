@@ -78,7 +78,7 @@ TEST_F(AppFrame, ChannelListKeys) {
   EXPECT_FALSE(app->section_views[ItemKind::Live].selected);
 
   SectionViewState& view = app->section_view(ItemKind::Live);
-  view.visible_height = 120.0f;
+  view.list_viewport = 120.0f;
   frame({.down = true});
   EXPECT_EQ(view.selected, 0u);
   EXPECT_EQ(harness.jobs->count(JobKind::Guide), 1u);  // the guide follows the selection
@@ -87,7 +87,7 @@ TEST_F(AppFrame, ChannelListKeys) {
   frame({.down = true});
   EXPECT_EQ(view.selected, 2u);
   EXPECT_EQ(view.scroll_request, 2 * 58.0f + 58.0f - 120.0f);
-  view.scroll_offset = 100.0f;
+  view.list_offset = 100.0f;
   frame({.up = true, .down = true});  // up wins
   EXPECT_EQ(view.selected, 1u);
   EXPECT_EQ(view.scroll_request, 58.0f);

@@ -114,15 +114,16 @@ TEST_F(AppMessages, FailuresGoToThePageOrANotice) {
 
 TEST_F(AppMessages, ANewCatalogueKeepsOnlyBrowseStatesThatStillFit) {
   loaded(sample_catalog(9, 0, 0), true, true);
-  app->section_view(ItemKind::Live) = SectionViewState{"G1", "g", 8, std::nullopt, 10.0f, 100.0f};
-  app->section_view(ItemKind::Movie) = SectionViewState{"Gone", "", 0, std::nullopt, 0.0f, 0.0f};
+  app->section_view(ItemKind::Live) =
+      SectionViewState{.selected = 8, .category_filter = "g", .category = "G1", .list_offset = 10.0f};
+  app->section_view(ItemKind::Movie) = SectionViewState{.selected = 0, .category = "Gone"};
   loaded(sample_catalog(5, 2, 0, 0, true));
 
   const SectionViewState& live = app->section_views[ItemKind::Live];
   EXPECT_EQ(live.category, "G1");
   EXPECT_FALSE(live.selected);  // 8 is beyond five channels
   EXPECT_EQ(live.category_filter, "g");
-  EXPECT_EQ(live.scroll_offset, 10.0f);
+  EXPECT_EQ(live.list_offset, 10.0f);
   const SectionViewState& movies = app->section_views[ItemKind::Movie];
   EXPECT_FALSE(movies.category);
   EXPECT_EQ(movies.selected, 0u);

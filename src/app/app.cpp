@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/browse_rules.hpp"
 #include "catalog/search.hpp"
 #include "display/display.hpp"
 #include "m3u/m3u.hpp"
@@ -131,44 +132,19 @@ void App::run_shortcuts(const ShortcutKeys& keys) {
 }
 
 void App::channel_list_keys(const ShortcutKeys& keys) {
-  std::shared_ptr<const Catalog> shown = catalog;
-  ItemList list = section_items(*shown, ItemKind::Live, false);
-  if (list->empty()) return;
-  SectionViewState& view = section_view(ItemKind::Live);
-
-  std::optional<size_t> position;
-  if (view.selected) {
-    auto found = std::find(list->begin(), list->end(), *view.selected);
-    if (found != list->end()) position = static_cast<size_t>(found - list->begin());
+  const std::shared_ptr<const Catalog> shown = catalog;
+  const ItemList list = section_items(*shown, ItemKind::Live, false);
+  const ListKeyOutcome outcome =
+      apply_list_keys(section_view(ItemKind::Live), shown->live, *list, keys.up, keys.down, keys.enter);
+  if (outcome.play) {
+    const Item& channel = shown->live.items[*outcome.play];
+    if (test_report::active()) test_report::event("play " + std::string(channel.key()));
+    if (play_item) play_item(*this, channel, std::string());
   }
-
-  size_t next = 0;
-  if (position) {
-    if (keys.enter) {
-      if (play_item) play_item(*this, shown->live.items[(*list)[*position]], std::string());
-      return;
-    }
-    if (keys.up) {
-      next = *position == 0 ? 0 : *position - 1;
-    } else {
-      next = std::min(*position + 1, list->size() - 1);
-    }
-  } else {
-    if (!keys.up && !keys.down) return;
-    next = 0;
+  if (outcome.moved_to) {
+    const Item& channel = shown->live.items[*outcome.moved_to];
+    if (channel.stream_id()) fetch_epg(*channel.stream_id());
   }
-
-  const ItemIndex index = (*list)[next];
-  view.selected = index;
-  const float y = static_cast<float>(next) * kChannelRowHeight;
-  if (y < view.scroll_offset) {
-    view.scroll_request = y;
-  } else if (y + kChannelRowHeight > view.scroll_offset + view.visible_height) {
-    view.scroll_request = y + kChannelRowHeight - view.visible_height;
-  }
-
-  const Item& channel = shown->live.items[index];
-  if (channel.stream_id()) fetch_epg(*channel.stream_id());
 }
 
 void App::stop_playback() {

@@ -32,7 +32,6 @@ inline constexpr std::chrono::seconds kDeviceSyncInterval{60};
 inline constexpr std::chrono::seconds kPairingCardSyncInterval{4};
 inline constexpr std::chrono::seconds kReRegisterInterval{60};
 inline constexpr std::chrono::seconds kGuideFreshFor{300};
-inline constexpr float kChannelRowHeight = 58.0f;
 
 // What a dialog body reported this frame.
 enum class DeleteChoice : uint8_t { None, Delete, Cancel };
@@ -42,6 +41,8 @@ enum class UpdateChoice : uint8_t { None, InstallNow, Later };
 struct WindowRequests {
   bool close = false;
   bool leave_fullscreen = false;
+  // Text for the system clipboard, put there at the end of the frame.
+  std::optional<std::string> clipboard;
 };
 
 // Everything the load job needs, moved into its thread.
@@ -103,6 +104,10 @@ class App {
   void mini_player_actions(bool toggle_pause, bool stop, bool open_full_player);
   ItemList section_items(const Catalog& catalog, ItemKind kind, bool all_categories);
   SectionViewState& section_view(ItemKind kind);
+
+  // A page that changes with time asks for a frame within `delay` (during the
+  // layout, before end_frame).
+  void request_frame_after(std::chrono::milliseconds delay);
 
   void push_toast(std::string text, ToastKind kind);
   // Saves the library; the first failure of the run is told once. Whether
@@ -176,7 +181,6 @@ class App {
   bool submit_playlist_form();
   void delete_playlist(uint64_t id);
   bool is_active(uint64_t playlist_id) const;
-  void request_frame_after(std::chrono::milliseconds delay);
 
   void on(msg::PlaylistLoaded& message);
   void on(msg::AccountLoaded& message);

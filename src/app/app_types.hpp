@@ -84,15 +84,21 @@ struct PlaylistForm {
   SourceKind kind = SourceKind::Link;
 };
 
-// The browse state of one content kind.
+// The browse state of one content kind, kept for the whole run (emptied when
+// another playlist is chosen, reconciled when a refresh brings a new
+// catalogue of the same playlist).
 struct SectionViewState {
-  std::optional<std::string> category;  // none: all categories
+  std::optional<size_t> selected;          // index into the section's items
+  std::optional<std::string> selected_key;  // that item's key: a reordered list keeps the same channel
   std::string category_filter;
-  std::optional<size_t> selected;       // index into the section's items
-  std::optional<float> scroll_request;  // taken by the list when drawn
-  float scroll_offset = 0.0f;           // written by the list
-  float visible_height = 0.0f;          // written by the list
+  std::optional<std::string> category;  // none: all categories
+  std::optional<float> scroll_request;  // taken by the list or grid when next drawn
+  float list_offset = 0.0f;             // the channel list's scroll offset, last drawn
+  float list_viewport = 0.0f;           // the channel list's visible height, last drawn
 };
+
+// What a row, card or menu asks for an item in one frame.
+enum class ItemAction : std::uint8_t { Select = 0, Play = 1, ToggleFavorite = 2, CopyLink = 3, None = 255 };
 
 // The running playlist load.
 struct LoadingState {

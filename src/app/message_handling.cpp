@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "app/browse_rules.hpp"
 #include "catalog/search.hpp"
 #include "display/display.hpp"
 #include "util/test_report.hpp"
@@ -38,13 +39,7 @@ void App::on(msg::PlaylistLoaded& message) {
   }
 
   auto installed = std::make_shared<const Catalog>(std::move(message.result).value());
-  for (auto& [kind, view] : section_views) {
-    const Section& section = installed->section(kind);
-    if (view.category && std::find(section.groups.begin(), section.groups.end(), *view.category) == section.groups.end()) {
-      view.category.reset();
-    }
-    if (view.selected && *view.selected >= section.items.size()) view.selected.reset();
-  }
+  for (auto& [kind, view] : section_views) reconcile_section_view(view, installed->section(kind));
 
   top_rated.clear();
   top_rated[ItemKind::Movie] = top_rated_indices(installed->movies);

@@ -239,6 +239,10 @@ class AppWindow final : public shell::Application {
   }
 
   void apply_window_requests(App& app, shell::FrameContext& frame) {
+    if (app.window_requests.clipboard) {
+      ImGui::SetClipboardText(app.window_requests.clipboard->c_str());
+      app.window_requests.clipboard.reset();
+    }
     if (app.window_requests.leave_fullscreen) {
       app.window_requests.leave_fullscreen = false;
       if (glfwGetWindowMonitor(window_)) {

@@ -1,9 +1,13 @@
 #include "pages/pages.hpp"
 
+#include "pages/item_actions.hpp"
+
 namespace kerno {
 
 void install_library_pages(LibraryScreens& screens, PageContext context) {
   // One line per page file, in the order the shell draws them.
+  install_item_actions(screens, context);
+  install_browse_pages(screens, context);
   install_favorites_history(screens, context);
   install_home_page(screens, context);
   install_search_page(screens, context);

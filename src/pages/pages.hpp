@@ -18,6 +18,8 @@ struct PageContext {
 
 void install_library_pages(LibraryScreens& screens, PageContext context);
 
+// The Live TV, Movies and Series pages.
+void install_browse_pages(LibraryScreens& screens, PageContext context);
 void install_search_page(LibraryScreens& screens, PageContext context);
 void install_details_dialog(LibraryScreens& screens, PageContext context);
 void install_favorites_history(LibraryScreens& screens, PageContext context);

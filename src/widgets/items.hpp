@@ -10,14 +10,13 @@
 
 #include <imgui.h>
 
+#include "app/app_types.hpp"
 #include "images/image_loader.hpp"
 #include "model/records.hpp"
 #include "widgets/basics.hpp"
 
 namespace kerno {
 
-// What a row, card or menu reports for an item in one frame.
-enum class ItemAction : std::uint8_t { Select = 0, Play = 1, ToggleFavorite = 2, CopyLink = 3, None = 255 };
 
 // The placeholder fill colours, chosen by a hash of the name.
 inline constexpr ImU32 POSTER_PALETTE[8] = {

@@ -118,6 +118,11 @@ void FakeProvider::serve_directory(std::filesystem::path folder) {
   folder_ = std::move(folder);
 }
 
+void FakeProvider::set_request_log(std::FILE* log) {
+  std::lock_guard guard(lock_);
+  request_log_ = log;
+}
+
 std::vector<SeenRequest> FakeProvider::requests() const {
   std::lock_guard guard(lock_);
   return seen_;
@@ -135,6 +140,10 @@ void FakeProvider::handle(const SeenRequest& seen, void* response) {
     std::lock_guard guard(lock_);
     seen_.push_back(seen);
     folder = folder_;
+    if (request_log_) {
+      std::fprintf(request_log_, "%s %s\n", seen.method.c_str(), seen.target.c_str());
+      std::fflush(request_log_);
+    }
     if (seen.path.ends_with("/player_api.php")) {
       auto action = seen.params.find("action");
       auto found = actions_.find(action == seen.params.end() ? std::string() : action->second);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -73,6 +74,9 @@ class FakeProvider {
   // "player_api.json"; with an id parameter, "A_ID.json" first) and any other
   // path the file of that name, from this folder.
   void serve_directory(std::filesystem::path folder);
+  // Writes "METHOD TARGET" of every request to `log` as it arrives (the
+  // separate program's request log); null stops it.
+  void set_request_log(std::FILE* log);
 
   std::vector<SeenRequest> requests() const;
   size_t request_count() const;
@@ -89,6 +93,7 @@ class FakeProvider {
   std::map<std::string, FakeAnswer> actions_;
   std::map<std::string, FakeAnswer> paths_;
   std::filesystem::path folder_;
+  std::FILE* request_log_ = nullptr;
   std::vector<SeenRequest> seen_;
 };
 

@@ -1,7 +1,7 @@
 // kerno-fake-provider DIR [--port N]: serves a folder of saved provider
 // answers on 127.0.0.1 ("player_api.php?action=A" gives A.json, the login
 // player_api.json, any other path the file of that name), prints the port on
-// the first line of its output, and runs until it gets SIGINT or SIGTERM.
+// the first line of its output, then "METHOD TARGET" of each request, and runs until it gets SIGINT or SIGTERM.
 
 #include <csignal>
 #include <cstdio>
@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
     provider.serve_directory(argv[1]);
     std::printf("%d\n", provider.port());
     std::fflush(stdout);
+    // After the port, one line per request: end-to-end tests read what the
+    // program asked for.
+    provider.set_request_log(stdout);
     int signal = 0;
     sigwait(&stop, &signal);
   } catch (const std::exception& error) {

@@ -1,0 +1,144 @@
+#include "app/browse_rules.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "display/display.hpp"
+#include "text/text.hpp"
+
+namespace kerno {
+
+void select_item(SectionViewState& view, const Section& section, size_t index) {
+  view.selected = index;
+  if (index < section.items.size()) {
+    view.selected_key = std::string(section.items[index].key());
+  } else {
+    view.selected_key.reset();
+  }
+}
+
+void reconcile_section_view(SectionViewState& view, const Section& section) {
+  if (view.category &&
+      std::find(section.groups.begin(), section.groups.end(), *view.category) == section.groups.end()) {
+    view.category.reset();
+  }
+  if (!view.selected) return;
+  const size_t index = *view.selected;
+  if (!view.selected_key) {
+    if (index >= section.items.size()) view.selected.reset();
+    return;
+  }
+  if (index < section.items.size() && section.items[index].key() == *view.selected_key) return;
+  const auto found = std::find_if(section.items.begin(), section.items.end(),
+                                  [&](const Item& item) { return item.key() == *view.selected_key; });
+  if (found == section.items.end()) {
+    view.selected.reset();
+    view.selected_key.reset();
+    return;
+  }
+  view.selected = static_cast<size_t>(found - section.items.begin());
+}
+
+ListKeyOutcome apply_list_keys(SectionViewState& view, const Section& section, const std::vector<ItemIndex>& list,
+                               bool up, bool down, bool enter) {
+  ListKeyOutcome outcome;
+  if (list.empty() || !(up || down || enter)) return outcome;
+
+  std::optional<size_t> position;
+  if (view.selected) {
+    const auto found = std::find(list.begin(), list.end(), *view.selected);
+    if (found != list.end()) position = static_cast<size_t>(found - list.begin());
+  }
+
+  size_t next = 0;
+  if (position) {
+    if (enter) {
+      outcome.play = list[*position];
+      return outcome;
+    }
+    next = up ? (*position == 0 ? 0 : *position - 1) : std::min(*position + 1, list.size() - 1);
+  } else if (!up && !down) {
+    return outcome;
+  }
+
+  select_item(view, section, list[next]);
+  outcome.moved_to = list[next];
+  const float y = static_cast<float>(next) * kChannelRowPitch;
+  if (view.list_offset > y) {
+    view.scroll_request = y;
+  } else if (y + kChannelRowPitch > view.list_offset + view.list_viewport) {
+    view.scroll_request = y + kChannelRowPitch - view.list_viewport;
+  }
+  return outcome;
+}
+
+float shown_row_offset(size_t position) {
+  return std::max(kChannelRowPitch * static_cast<float>(position) - kShownRowFromTop, 0.0f);
+}
+
+uint64_t group_count(const Section& section, size_t group) {
+  return group < section.counts.size() ? section.counts[group] : 0;
+}
+
+std::vector<size_t> visible_group_indices(const Section& section, const std::string& filter) {
+  const bool field_shown = section.groups.size() > kCategoryFilterThreshold;
+  return matching_group_indices(section.groups, field_shown ? prepare_query(filter) : std::string());
+}
+
+GridMetrics grid_metrics(float width, size_t count) {
+  GridMetrics grid;
+  if (!std::isfinite(width)) width = 0.0f;
+  const double fitting = std::floor((static_cast<double>(width) + kGridGap) / 168.0);
+  grid.columns = fitting >= 1.0 ? static_cast<size_t>(std::min(fitting, 1000.0)) : 1;
+  const float columns = static_cast<float>(grid.columns);
+  const float card = std::min((width - (columns - 1.0f) * kGridGap) / columns, 210.0f);
+  // A window narrower than a card still gets a card a pixel wide, never a
+  // negative or empty one.
+  grid.card_width = std::max(card, 1.0f);
+  grid.card_height = 1.5f * grid.card_width + 48.0f;
+  grid.rows = (count + grid.columns - 1) / grid.columns;
+  return grid;
+}
+
+namespace {
+
+// a − b without overflow, clamped to the 64-bit range.
+int64_t difference(int64_t a, int64_t b) {
+  int64_t result = 0;
+  if (__builtin_sub_overflow(a, b, &result)) return a > b ? INT64_MAX : INT64_MIN;
+  return result;
+}
+
+}  // namespace
+
+GuideListing guide_listing(const std::vector<EpgEntry>& entries, int64_t now) {
+  GuideListing listing;
+  if (entries.empty()) return listing;
+  const EpgEntry& first = entries.front();
+  listing.on_now = now >= first.start;
+  listing.times = format_clock(first.start) + " \xE2\x80\x93 " + format_clock(first.stop);
+  listing.title = first.title;
+  listing.description = first.description;
+  if (listing.on_now) {
+    // An entry whose end is not after its start counts as one second long.
+    const double length = std::max(static_cast<double>(first.stop) - static_cast<double>(first.start), 1.0);
+    const double done = (static_cast<double>(now) - static_cast<double>(first.start)) / length;
+    listing.progress = static_cast<float>(std::clamp(done, 0.0, 1.0));
+    listing.minutes_left = std::max<int64_t>(difference(first.stop, now) / 60, 1);
+  }
+  for (size_t i = 1; i < entries.size() && i < 6; ++i) {
+    listing.later.push_back(GuideLater{format_clock(entries[i].start), entries[i].title});
+  }
+  return listing;
+}
+
+std::string minutes_left_text(int64_t minutes) { return std::to_string(minutes) + " min left"; }
+
+std::optional<std::string> on_air_title(const std::vector<EpgEntry>& entries, int64_t now) {
+  for (const EpgEntry& entry : entries) {
+    if (entry.start <= now && now < entry.stop) return entry.title;
+  }
+  return std::nullopt;
+}
+
+}  // namespace kerno

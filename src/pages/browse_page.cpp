@@ -1,0 +1,376 @@
+// The Live TV, Movies and Series pages: the categories at the left, the
+// channel list or poster grid in the middle and, for Live TV, the channel
+// panel at the right. Rows, cards and menus report what was asked; it is
+// carried out after the list is drawn.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "app/browse_rules.hpp"
+#include "app/item_actions.hpp"
+#include "display/display.hpp"
+#include "pages/browse_parts.hpp"
+#include "pages/page_parts.hpp"
+#include "pages/pages.hpp"
+#include "text/text.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "ui/shell_parts.hpp"
+#include "util/test_report.hpp"
+#include "widgets/cards.hpp"
+#include "widgets/items.hpp"
+#include "widgets/test_marks.hpp"
+
+namespace kerno {
+namespace {
+
+constexpr float kCategoryPanelWidth = 250.0f;
+constexpr float kChannelPanelWidth = 340.0f;
+constexpr float kCategoryRowHeight = 34.0f;
+constexpr float kCategoryRowGap = 2.0f;
+
+std::string_view kind_icon(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::Live: return "\xF0\x9F\x93\xBA";
+    case ItemKind::Movie: return "\xF0\x9F\x8E\xAC";
+    case ItemKind::Series: return "\xF0\x9F\x8E\x9E";
+  }
+  return "\xF0\x9F\x93\xBA";
+}
+
+std::string_view all_categories_label(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::Live: return "All channels";
+    case ItemKind::Movie: return "All movies";
+    case ItemKind::Series: return "All series";
+  }
+  return "All channels";
+}
+
+std::string in_quotes(std::string_view text) { return "\xE2\x80\x9C" + std::string(text) + "\xE2\x80\x9D"; }
+
+// The keys of the active playlist's favourites; they point into the store,
+// which nothing changes while the page draws.
+std::unordered_set<std::string_view> favourite_keys(const App& app) {
+  std::unordered_set<std::string_view> keys;
+  if (!app.store.active) return keys;
+  for (const Saved& saved : app.store.favorites) {
+    if (saved.playlist == *app.store.active) keys.insert(saved.item.key());
+  }
+  return keys;
+}
+
+int grow_string(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* text = static_cast<std::string*>(data->UserData);
+    text->resize(static_cast<size_t>(data->BufTextLen));
+    data->Buf = text->data();
+  }
+  return 0;
+}
+
+// Starts a scroll area whose content is `content_height` high, applying a
+// pending scroll request of the view at once.
+bool begin_scroll_area(const char* id, ImVec2 size, std::optional<float>& request, std::optional<float>& applying) {
+  if (request) {
+    ImGui::SetNextWindowScroll(ImVec2(-1.0f, *request));
+    applying = request;
+    request.reset();
+  }
+  return ImGui::BeginChild(id, size);
+}
+
+// Before the end of the area: a request that the content height of the last
+// drawing cut short (a longer list than before) is applied again on the
+// next frame, now that the area holds `content_height`.
+void finish_scroll_request(App& app, std::optional<float> applying, float content_height) {
+  if (!applying) return;
+  const float wanted = std::clamp(*applying, 0.0f, std::max(content_height - ImGui::GetWindowHeight(), 0.0f));
+  if (ImGui::GetScrollY() != wanted) {
+    ImGui::SetScrollY(wanted);
+    app.request_frame_after(std::chrono::milliseconds(0));
+  }
+}
+
+// Tells end-to-end tests how many category rows the panel lists, once per change.
+void report_categories(ItemKind kind, size_t rows) {
+  if (!test_report::active()) return;
+  static size_t last[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+  size_t& known = last[static_cast<size_t>(kind) % 3];
+  if (known == rows) return;
+  known = rows;
+  test_report::event("categories " + std::string(kind_display_name(kind)) + " " + std::to_string(rows));
+}
+
+// --- categories ----------------------------------------------------------------
+
+// One category row; true when clicked.
+bool category_row(std::string_view label_text, uint64_t count, bool selected, float width) {
+  const Interaction row = clickable_area("category", ImVec2(width, kCategoryRowHeight));
+  if (!row.visible) return row.clicked;
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  ImU32 colour = palette::TEXT_MUTED;
+  if (selected) {
+    painter->AddRectFilled(row.min, row.max, palette::ACCENT_TINT, 8.0f);
+    colour = palette::TEXT;
+  } else if (row.hovered) {
+    painter->AddRectFilled(row.min, row.max, palette::SURFACE, 8.0f);
+    colour = palette::TEXT_SOFT;
+  }
+  const float middle = row.centre().y;
+  const TextBlock name = text_label(label_text, 13.5f, colour, width - 64.0f, 1);
+  paint_text_block(painter, name, ImVec2(row.min.x + 10.0f, middle - name.extent.y / 2.0f));
+  paint_text(painter, ImVec2(row.max.x - 10.0f, middle), Anchor::RightCentre, format_count(count), 12.0f,
+             palette::TEXT_DIM);
+  return row.clicked;
+}
+
+void categories_panel(App& app, const Section& section, ItemKind kind, float width, float height) {
+  SectionViewState& view = app.section_view(kind);
+  const float top = ImGui::GetCursorPosY();
+  if (section.groups.size() > kCategoryFilterThreshold) {
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10.0f, 6.0f));
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::TEXT_DIM);
+    push_font(FontFace::Regular, 13.5f);
+    ImGui::SetNextItemWidth(width);
+    std::string& filter = view.category_filter;
+    ImGui::InputTextWithHint("##category-filter", "Filter categories", filter.data(), filter.capacity() + 1,
+                             ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EscapeClearsAll, grow_string,
+                             &filter);
+    mark_item("category-filter");
+    pop_font();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+    gap(4.0f);
+  }
+  const std::vector<size_t> groups = visible_group_indices(section, view.category_filter);
+  report_categories(kind, groups.size());
+
+  std::optional<std::optional<std::string>> clicked;
+  const float rows_height = std::max(height - (ImGui::GetCursorPosY() - top), 1.0f);
+  if (ImGui::BeginChild("category-rows", ImVec2(width, rows_height))) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, kCategoryRowGap));
+    const float row_width = ImGui::GetContentRegionAvail().x;
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(groups.size() + 1), kCategoryRowHeight + kCategoryRowGap);
+    while (clipper.Step()) {
+      for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+        ImGui::PushID(row);
+        if (row == 0) {
+          if (category_row(all_categories_label(kind), section.items.size(), !view.category, row_width))
+            clicked = std::optional<std::string>();
+          mark_item("category-all");
+        } else {
+          const size_t group = groups[static_cast<size_t>(row - 1)];
+          const std::string& name = section.groups[group];
+          if (category_row(name, group_count(section, group), view.category && *view.category == name, row_width))
+            clicked = name;
+          mark_numbered("category-", group);
+        }
+        ImGui::PopID();
+      }
+    }
+    ImGui::PopStyleVar();
+  }
+  ImGui::EndChild();
+
+  if (clicked) {
+    view.category = std::move(*clicked);
+    view.scroll_request = 0.0f;
+  }
+}
+
+// --- central area ------------------------------------------------------------------
+
+void items_header(const std::optional<std::string>& category, ItemKind kind, size_t count) {
+  const float width = ImGui::GetContentRegionAvail().x;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const TextBlock title =
+      text_label(category ? std::string_view(*category) : all_categories_label(kind), 17.0f, palette::TEXT,
+                 width - 150.0f, 1);
+  const std::string counted = format_count(count);
+  const float height = std::max(title.extent.y, 24.0f);
+  ImGui::Dummy(ImVec2(width, height));
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  paint_text_block(painter, title, ImVec2(at.x, at.y + (height - title.extent.y) / 2.0f));
+  paint_text(painter, ImVec2(at.x + title.extent.x + 10.0f, at.y + height / 2.0f), Anchor::LeftCentre, counted,
+             kBodySize, palette::TEXT_DIM);
+}
+
+void channel_list(App& app, ImageLoader& images, const Section& section, const std::vector<ItemIndex>& list,
+                  bool search_typed) {
+  SectionViewState& view = app.section_view(ItemKind::Live);
+  const bool two_lines = !view.category || search_typed;
+  const std::unordered_set<std::string_view> favourites = favourite_keys(app);
+  std::optional<std::pair<ItemIndex, ItemAction>> result;
+  std::optional<float> applying;
+  if (begin_scroll_area("channel-list", ImVec2(0.0f, 0.0f), view.scroll_request, applying)) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, kChannelRowPitch - 56.0f));
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(list.size()), kChannelRowPitch);
+    while (clipper.Step()) {
+      for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+        const ItemIndex index = list[static_cast<size_t>(row)];
+        const Item& item = section.items[index];
+        ImGui::PushID(static_cast<int>(index));
+        const ItemAction action =
+            item_row(images, item, view.selected == index, favourites.contains(item.key()), two_lines);
+        mark_numbered("channel-", static_cast<size_t>(row));
+        ImGui::PopID();
+        if (action != ItemAction::None) result = std::make_pair(index, action);
+      }
+    }
+    ImGui::PopStyleVar();
+    finish_scroll_request(app, applying, static_cast<float>(list.size()) * kChannelRowPitch);
+    view.list_offset = ImGui::GetScrollY();
+    view.list_viewport = ImGui::GetWindowHeight();
+  }
+  ImGui::EndChild();
+
+  if (!result) return;
+  const auto [index, action] = *result;
+  const Item item = section.items[index];
+  item_action(app, item, action, false);
+  if (action == ItemAction::Select || action == ItemAction::Play) select_item(app.section_view(ItemKind::Live), section, index);
+}
+
+// The right-click menu of a card: an action, or the details window.
+void card_context_menu(const Item& item, ItemIndex index, bool favourite, std::optional<ItemIndex>& clicked_card,
+                       std::optional<std::pair<ItemIndex, ItemAction>>& menu_result) {
+  if (!ImGui::BeginPopup("card-menu")) return;
+  const bool playable = !item.url().empty();
+  if (playable && ImGui::MenuItem("\xE2\x96\xB6  Play")) menu_result = std::make_pair(index, ItemAction::Play);
+  if (ImGui::MenuItem("\xE2\x84\xB9  Details")) clicked_card = index;
+  if (ImGui::MenuItem(favourite ? "\xE2\x98\x86  Remove from favorites" : "\xE2\x98\x85  Add to favorites"))
+    menu_result = std::make_pair(index, ItemAction::ToggleFavorite);
+  if (playable && ImGui::MenuItem("\xF0\x9F\x93\x8B  Copy link")) menu_result = std::make_pair(index, ItemAction::CopyLink);
+  ImGui::EndPopup();
+}
+
+void poster_grid(App& app, ImageLoader& images, const Section& section, ItemKind kind,
+                 const std::vector<ItemIndex>& list) {
+  SectionViewState& view = app.section_view(kind);
+  const std::unordered_set<std::string_view> favourites = favourite_keys(app);
+  std::optional<ItemIndex> clicked_card;
+  std::optional<std::pair<ItemIndex, ItemAction>> menu_result;
+  std::optional<float> applying;
+  if (begin_scroll_area("poster-grid", ImVec2(0.0f, 0.0f), view.scroll_request, applying)) {
+    const GridMetrics grid = grid_metrics(ImGui::GetContentRegionAvail().x - 4.0f, list.size());
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kGridGap, kGridGap));
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(grid.rows), grid.card_height + kGridGap);
+    while (clipper.Step()) {
+      for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+        const size_t first = static_cast<size_t>(row) * grid.columns;
+        const size_t last = std::min(first + grid.columns, list.size());
+        for (size_t position = first; position < last; ++position) {
+          if (position > first) ImGui::SameLine(0.0f, kGridGap);
+          const ItemIndex index = list[position];
+          const Item& item = section.items[index];
+          const bool favourite = favourites.contains(item.key());
+          ImGui::PushID(static_cast<int>(index));
+          const Interaction card = item_card(images, item, grid.card_width, favourite);
+          mark_numbered("card-", position);
+          if (card.clicked) clicked_card = index;
+          if (card.secondary_clicked) ImGui::OpenPopup("card-menu");
+          card_context_menu(item, index, favourite, clicked_card, menu_result);
+          ImGui::PopID();
+        }
+        // Every grid row is exactly one card height, whatever the card drew.
+        ImGui::SameLine(0.0f, 0.0f);
+        ImGui::Dummy(ImVec2(0.0f, grid.card_height));
+      }
+    }
+    ImGui::PopStyleVar();
+    finish_scroll_request(app, applying, static_cast<float>(grid.rows) * (grid.card_height + kGridGap));
+  }
+  ImGui::EndChild();
+
+  if (clicked_card) app.fetch_item_details(section.items[*clicked_card]);
+  if (menu_result) {
+    const Item item = section.items[menu_result->first];
+    item_action(app, item, menu_result->second, false);
+  }
+}
+
+void items_view(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind) {
+  const Section& section = catalog.section(kind);
+  const ItemList list = app.section_items(catalog, kind, false);
+  const std::optional<std::string> category = app.section_view(kind).category;
+  const std::string search(trim_unicode(app.search));
+
+  items_header(category, kind, list->size());
+  if (!search.empty()) wrapped_text("Matching " + in_quotes(search), 13.0f, palette::TEXT_MUTED,
+                                    ImGui::GetContentRegionAvail().x, 1);
+  gap(6.0f);
+
+  if (list->empty()) {
+    empty_state("\xF0\x9F\x94\x8D", "No " + std::string(kind_display_name_lower(kind)) + " match " + in_quotes(search),
+                category ? "Try \xE2\x80\x9C" "All\xE2\x80\x9D in the category list, or a different search."
+                         : "Try a different search.");
+    return;
+  }
+  if (kind == ItemKind::Live) {
+    channel_list(app, images, section, *list, !search.empty());
+  } else {
+    poster_grid(app, images, section, kind, *list);
+  }
+}
+
+}  // namespace
+
+void browse_screen(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind) {
+  const Section& section = catalog.section(kind);
+  if (section.items.empty()) {
+    empty_state(kind_icon(kind), "No " + std::string(kind_display_name_lower(kind)) + " in this playlist",
+                "Your provider didn't include any. Try another playlist.");
+    return;
+  }
+  const ImVec2 available = ImGui::GetContentRegionAvail();
+  const float height = std::max(available.y - 8.0f, 1.0f);
+  const float right = kind == ItemKind::Live ? kChannelPanelWidth : 0.0f;
+  constexpr ImGuiWindowFlags kFixed = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+
+  ImGui::PushID(static_cast<int>(kind));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, palette::BG);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+  if (ImGui::BeginChild("cats", ImVec2(kCategoryPanelWidth, height), ImGuiChildFlags_None, kFixed))
+    categories_panel(app, section, kind, kCategoryPanelWidth - 14.0f, height);
+  ImGui::EndChild();
+
+  ImGui::SameLine(0.0f, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 0.0f));
+  const float middle = std::max(available.x - kCategoryPanelWidth - right, 1.0f);
+  if (ImGui::BeginChild("items", ImVec2(middle, available.y), ImGuiChildFlags_AlwaysUseWindowPadding, kFixed))
+    items_view(app, images, catalog, kind);
+  ImGui::EndChild();
+  ImGui::PopStyleVar();
+
+  if (kind == ItemKind::Live) {
+    ImGui::SameLine(0.0f, 0.0f);
+    if (ImGui::BeginChild("channel-panel", ImVec2(kChannelPanelWidth, height), ImGuiChildFlags_None, kFixed)) {
+      ImGui::Indent(14.0f);
+      channel_panel(app, images, catalog);
+      ImGui::Unindent(14.0f);
+    }
+    ImGui::EndChild();
+  }
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+  ImGui::PopID();
+}
+
+void install_browse_pages(LibraryScreens& screens, PageContext context) {
+  ImageLoader* images = &context.images;
+  screens.browse_screen = [images](App& app, const Catalog& catalog, ItemKind kind) {
+    browse_screen(app, *images, catalog, kind);
+  };
+}
+
+}  // namespace kerno

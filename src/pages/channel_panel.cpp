@@ -1,0 +1,189 @@
+// The Live TV page's channel panel: logo, name, watch, favourite and copy
+// buttons, and the short TV guide of Xtream channels.
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "app/browse_rules.hpp"
+#include "app/item_actions.hpp"
+#include "pages/browse_parts.hpp"
+#include "pages/page_parts.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "widgets/items.hpp"
+#include "util/test_report.hpp"
+#include "widgets/test_marks.hpp"
+
+namespace kerno {
+namespace {
+
+// Tells end-to-end tests which programme the guide shows, once per change.
+void test_report_guide(const std::string& title) {
+  if (!test_report::active()) return;
+  static std::string last;
+  if (title == last) return;
+  last = title;
+  test_report::event("guide " + title);
+}
+
+// A filled button of a fixed size with its text centred.
+Interaction panel_button(std::string_view id, std::string_view text, ImVec2 size, float text_size, ImU32 text_colour,
+                         ImU32 fill, float radius) {
+  Interaction area = clickable_area(id, size);
+  if (!area.visible) return area;
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  painter->AddRectFilled(area.min, area.max, fill, radius);
+  if (area.hovered) painter->AddRect(area.min, area.max, palette::HOVER_OUTLINE, radius, 0, 1.0f);
+  paint_text(painter, area.centre(), Anchor::CentreCentre, text, text_size, text_colour);
+  return area;
+}
+
+void channel_actions(App& app, const Item& item, float width) {
+  const ImVec2 size(std::max((width - 8.0f) / 2.0f, 1.0f), 34.0f);
+  const bool favourite = is_favorite_of_active(app, item);
+  const Interaction star =
+      panel_button("favourite", favourite ? "\xE2\x98\x85  Favorite" : "\xE2\x98\x86  Add to favorites", size, 14.0f,
+                   favourite ? palette::STAR : palette::TEXT, palette::SURFACE_RAISED, 8.0f);
+  mark_item("channel-favourite");
+  ImGui::SameLine(0.0f, 8.0f);
+  const Interaction copy =
+      panel_button("copy-link", "\xF0\x9F\x93\x8B  Copy link", size, 14.0f, palette::TEXT, palette::SURFACE_RAISED, 8.0f);
+  mark_item("copy-link");
+  if (copy.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip))
+    ImGui::SetTooltip("%s", "Copy the stream address, e.g. to paste into another player");
+  if (star.clicked) toggle_favorite_with_notice(app, item);
+  if (copy.clicked) copy_stream_link(app, item);
+}
+
+void channel_header(App& app, ImageLoader& images, const Item& item, float width) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(width, width / 2.0f));
+  poster_image(images, at, ImVec2(at.x + width, at.y + width / 2.0f), item.logo(), item.name(), 12.0f, true);
+  gap(10.0f);
+  wrapped_text(item.name(), 19.0f, palette::TEXT, width, TextBlock::kMaxRows, bold_family());
+  const std::string line = "Channel " + std::to_string(item.number()) + "  \xC2\xB7  " + std::string(item.group());
+  wrapped_text(line, 13.0f, palette::TEXT_MUTED, width, 1);
+  gap(10.0f);
+  const Interaction watch = panel_button("watch-now", "\xE2\x96\xB6   Watch now", ImVec2(width, 40.0f), 15.0f,
+                                         palette::WHITE, palette::ACCENT, 10.0f);
+  mark_item("watch-now");
+  gap(4.0f);
+  channel_actions(app, item, width);
+  if (watch.clicked) item_action(app, item, ItemAction::Play, false);
+}
+
+void guide_listing_view(App& app, const std::vector<EpgEntry>& entries, float width) {
+  const int64_t now = app.env().clock->unix_seconds();
+  const GuideListing listing = guide_listing(entries, now);
+
+  const ImVec2 row = ImGui::GetCursorScreenPos();
+  const std::string_view badge = listing.on_now ? "ON NOW" : "NEXT";
+  const ImVec2 badge_size = text_size(badge, 11.0f, bold_family());
+  ImGui::Dummy(ImVec2(width, 16.0f));
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  paint_text(painter, ImVec2(row.x, row.y + 8.0f), Anchor::LeftCentre, badge, 11.0f,
+             listing.on_now ? palette::SUCCESS : palette::ACCENT_SOFT, bold_family());
+  paint_text(painter, ImVec2(row.x + badge_size.x + 8.0f, row.y + 8.0f), Anchor::LeftCentre, listing.times, 12.0f,
+             palette::TEXT_MUTED);
+
+  wrapped_text(listing.title, 15.0f, palette::TEXT, width, TextBlock::kMaxRows, bold_family());
+  if (listing.on_now) {
+    gap(2.0f);
+    const ImVec2 bar = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(width, 5.0f));
+    painter->AddRectFilled(bar, ImVec2(bar.x + width, bar.y + 5.0f), palette::SURFACE_RAISED, 3.0f);
+    if (listing.progress > 0.0f)
+      painter->AddRectFilled(bar, ImVec2(bar.x + width * listing.progress, bar.y + 5.0f), palette::ACCENT, 3.0f);
+    wrapped_text(minutes_left_text(listing.minutes_left), 12.0f, palette::TEXT_DIM, width, 1);
+    // The bar and the minutes move on: look again within a minute, and as the
+    // entry ends (when its guide is fetched again).
+    const int64_t until_end = entries.front().stop - now;
+    const int64_t seconds = std::clamp<int64_t>(until_end > 0 ? until_end : 30, 1, 30);
+    app.request_frame_after(std::chrono::seconds(seconds));
+  } else {
+    const int64_t until_start = entries.front().start - now;
+    app.request_frame_after(std::chrono::seconds(std::clamp<int64_t>(until_start, 1, 60)));
+  }
+  if (!listing.description.empty()) {
+    gap(2.0f);
+    wrapped_text(listing.description, 13.0f, palette::TEXT_MUTED, width, 5);
+  }
+  if (listing.later.empty()) return;
+  gap(8.0f);
+  wrapped_text("LATER", 11.0f, palette::TEXT_DIM, width, 1, bold_family());
+  for (const GuideLater& later : listing.later) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(width, 20.0f));
+    if (!ImGui::IsItemVisible()) continue;
+    const float clock_width = text_size(later.clock, 13.0f).x + 10.0f;
+    paint_text(painter, ImVec2(at.x, at.y + 10.0f), Anchor::LeftCentre, later.clock, 13.0f, palette::ACCENT_SOFT);
+    const TextBlock title = text_label(later.title, 13.5f, palette::TEXT_SOFT, width - clock_width, 1);
+    paint_text_block(painter, title, ImVec2(at.x + clock_width, at.y + 10.0f - title.extent.y / 2.0f));
+  }
+}
+
+void tv_guide_section(App& app, const Item& item, float width) {
+  wrapped_text("TV GUIDE", 11.0f, palette::TEXT_DIM, width, 1, bold_family());
+  gap(4.0f);
+  if (!item.stream_id() || !app.current_xtream_account()) {
+    wrapped_text("This playlist doesn't include a TV guide.", kBodySize, palette::TEXT_MUTED, width);
+    return;
+  }
+  const auto found = app.epg.find(*item.stream_id());
+  if (found == app.epg.end() || std::holds_alternative<DetailLoading>(found->second.state)) {
+    spinner(14.0f, palette::ACCENT_SOFT);
+    ImGui::SameLine(0.0f, 8.0f);
+    wrapped_text("Loading what's on\xE2\x80\xA6", kBodySize, palette::TEXT_MUTED, width - 22.0f, 1);
+    app.request_frame_after(std::chrono::milliseconds(100));  // the spinner turns
+    return;
+  }
+  if (std::holds_alternative<DetailFailed>(found->second.state)) {
+    wrapped_text("The TV guide isn't available right now.", kBodySize, palette::TEXT_MUTED, width);
+    return;
+  }
+  const auto& entries = std::get<std::vector<EpgEntry>>(found->second.state);
+  if (entries.empty()) {
+    wrapped_text("No guide information for this channel.", kBodySize, palette::TEXT_MUTED, width);
+    return;
+  }
+  test_report_guide(entries.front().title);
+  guide_listing_view(app, entries, width);
+}
+
+void no_channel_hint() {
+  page_card([](float width) {
+    wrapped_text("\xF0\x9F\x93\xBA", 30.0f, palette::TEXT_DIM, width, 1);
+    gap(4.0f);
+    wrapped_text("Pick a channel", 16.0f, palette::TEXT, width, 1, bold_family());
+    wrapped_text("Click a channel to see what's on. Double-click, or press Enter, to watch it.", kBodySize,
+                 palette::TEXT_MUTED, width);
+    gap(6.0f);
+    wrapped_text("Tip: use the Up and Down keys to move through the list.", 12.0f, palette::TEXT_DIM, width);
+  });
+}
+
+}  // namespace
+
+void channel_panel(App& app, ImageLoader& images, const Catalog& catalog) {
+  const SectionViewState& view = app.section_view(ItemKind::Live);
+  if (!view.selected || *view.selected >= catalog.live.items.size()) {
+    no_channel_hint();
+    return;
+  }
+  // A copy: the actions below may change the App while the item is drawn.
+  const Item item = catalog.live.items[*view.selected];
+  if (item.stream_id()) app.fetch_epg(*item.stream_id());
+  if (ImGui::BeginChild("channel-details", ImVec2(0.0f, 0.0f))) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 4.0f));
+    ImGui::PushID(item.key().data(), item.key().data() + item.key().size());
+    page_card([&](float width) { channel_header(app, images, item, width); });
+    gap(12.0f);
+    page_card([&](float width) { tv_guide_section(app, item, width); });
+    ImGui::PopID();
+    ImGui::PopStyleVar();
+  }
+  ImGui::EndChild();
+}
+
+}  // namespace kerno

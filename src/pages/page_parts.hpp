@@ -1,0 +1,33 @@
+#pragma once
+// Small drawing pieces the library pages share: framed cards, laid-out text
+// as an item, a spinner. Texts are drawn as they are, never as formats or IDs.
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "widgets/basics.hpp"
+
+namespace kerno {
+
+// A card as wide as the available width: fill (21,29,69), a 1 px border
+// (41,51,106), corner radius 14 and a 20 px margin inside. `draw` lays out the
+// content and gets the content width.
+void page_card(const std::function<void(float content_width)>& draw);
+
+// A laid-out text block placed at the cursor as an item.
+void text_block_item(const TextBlock& block);
+// Text wrapped at `width`, at most `max_rows` rows (the last cut with "…").
+void wrapped_text(std::string_view text, float size, ImU32 colour, float width, int max_rows = TextBlock::kMaxRows,
+                  FontFace face = FontFace::Regular);
+
+// Marks the last item for end-to-end tests as "{prefix}{number}"; builds the
+// name only when the test report is on.
+void mark_numbered(std::string_view prefix, size_t number);
+
+// An arc turning with time, `size` square.
+void spinner(float size, ImU32 colour);
+
+}  // namespace kerno

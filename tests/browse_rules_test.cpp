@@ -1,0 +1,251 @@
+// The browse pages' rules that need no window.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+
+#include "app/browse_rules.hpp"
+
+namespace kerno {
+namespace {
+
+Section section_of(std::vector<std::string> keys, std::vector<std::string> groups = {},
+                   std::vector<uint64_t> counts = {}) {
+  Section section;
+  for (std::string& key : keys) section.items.push_back(make_item(ItemFields{.key = key, .name = key}));
+  section.groups = std::move(groups);
+  section.counts = std::move(counts);
+  return section;
+}
+
+TEST(GridMetrics, ColumnsCardsAndRows) {
+  struct Case {
+    float width;
+    size_t count;
+    size_t columns;
+    float card;
+    size_t rows;
+  };
+  const Case cases[] = {
+      {318.0f, 5, 2, 150.0f, 3},
+      {100.0f, 1, 1, 100.0f, 1},
+      {1000.0f, 13, 6, (1000.0f - 5 * 18.0f) / 6, 3},
+      {2000.0f, 0, 12, (2000.0f - 11 * 18.0f) / 12, 0},
+      {300.0f, 3, 1, 210.0f, 3},     // capped: the row leaves space at the right
+      {0.0f, 2, 1, 1.0f, 2},         // a tiny window still gets cards a pixel wide
+      {-40.0f, 2, 1, 1.0f, 2},
+      {std::numeric_limits<float>::quiet_NaN(), 3, 1, 1.0f, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const GridMetrics grid = grid_metrics(c.width, c.count);
+    EXPECT_EQ(grid.columns, c.columns);
+    EXPECT_FLOAT_EQ(grid.card_width, c.card);
+    EXPECT_FLOAT_EQ(grid.card_height, 1.5f * c.card + 48.0f);
+    EXPECT_EQ(grid.rows, c.rows);
+  }
+  EXPECT_FLOAT_EQ(grid_metrics(318.0f, 1).card_height, 273.0f);
+}
+
+TEST(ListKeys, TheKeyboardRule) {
+  // The list shows items 4, 2, 7, 9 of a section of ten; rows are 58 px.
+  const Section section = section_of({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+  const std::vector<ItemIndex> list = {4, 2, 7, 9};
+  struct Case {
+    const char* name;
+    std::optional<size_t> selected;
+    bool up, down, enter;
+    float offset, viewport;
+    std::optional<size_t> selected_after;
+    std::optional<float> scroll;
+    std::optional<ItemIndex> play;
+  };
+  const Case cases[] = {
+      {"down without selection picks the first", std::nullopt, false, true, false, 0, 300, 4, std::nullopt, {}},
+      {"up with a selection not in the list picks the first", 5, true, false, false, 100, 300, 4, 0.0f, {}},
+      {"enter without selection does nothing", std::nullopt, false, false, true, 0, 300, std::nullopt, {}, {}},
+      {"enter with a selection not in the list does nothing", 5, false, false, true, 0, 300, 5, {}, {}},
+      {"enter plays the selected", 7, false, false, true, 0, 300, 7, {}, 7},
+      {"down moves one row", 2, false, true, false, 0, 300, 7, std::nullopt, {}},
+      {"down past the viewport scrolls to the bottom", 2, false, true, false, 0, 100, 7, 2 * 58.0f + 58.0f - 100.0f, {}},
+      {"down on the last stays", 9, false, true, false, 0, 300, 9, std::nullopt, {}},
+      {"up on the first stays", 4, true, false, false, 0, 300, 4, std::nullopt, {}},
+      {"up above the offset scrolls to the top", 7, true, false, false, 100, 300, 2, 58.0f, {}},
+      {"up wins over down", 7, true, true, false, 0, 300, 2, std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SectionViewState view;
+    view.selected = c.selected;
+    view.list_offset = c.offset;
+    view.list_viewport = c.viewport;
+    const ListKeyOutcome outcome = apply_list_keys(view, section, list, c.up, c.down, c.enter);
+    EXPECT_EQ(view.selected, c.selected_after);
+    EXPECT_EQ(view.scroll_request, c.scroll);
+    EXPECT_EQ(outcome.play, c.play);
+    if (outcome.moved_to) {
+      EXPECT_EQ(view.selected_key, section.items[*outcome.moved_to].key());
+    }
+  }
+  SectionViewState view;
+  EXPECT_FALSE(apply_list_keys(view, section, {}, false, true, false).moved_to);
+  EXPECT_FALSE(view.selected);
+}
+
+TEST(Reconcile, ANewCatalogueOfTheSamePlaylist) {
+  const Section before = section_of({"a", "b", "c", "d"}, {"News", "Sport"}, {2, 2});
+  struct Case {
+    const char* name;
+    Section after;
+    std::optional<std::string> category;
+    std::optional<size_t> selected;
+  };
+  const Case cases[] = {
+      {"unchanged", section_of({"a", "b", "c", "d"}, {"News", "Sport"}), "Sport", 2},
+      {"the category is gone", section_of({"a", "b", "c", "d"}, {"News"}), std::nullopt, 2},
+      {"reordered: the same channel stays selected", section_of({"c", "a", "d", "b"}, {"Sport", "News"}), "Sport", 0},
+      {"the channel is gone", section_of({"a", "b", "d"}, {"News", "Sport"}), "Sport", std::nullopt},
+      {"fewer channels, the channel moved up", section_of({"c"}, {"Sport"}), "Sport", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SectionViewState view;
+    view.category = "Sport";
+    view.category_filter = "sp";
+    view.list_offset = 40.0f;
+    select_item(view, before, 2);
+    reconcile_section_view(view, c.after);
+    EXPECT_EQ(view.category, c.category);
+    EXPECT_EQ(view.selected, c.selected);
+    EXPECT_EQ(view.selected_key.has_value(), c.selected.has_value());
+    EXPECT_EQ(view.category_filter, "sp");
+    EXPECT_EQ(view.list_offset, 40.0f);
+  }
+
+  // A selection made without a key (an index only) is kept while in range.
+  SectionViewState view;
+  view.selected = 3;
+  reconcile_section_view(view, section_of({"x", "y", "z", "w"}));
+  EXPECT_EQ(view.selected, 3u);
+  reconcile_section_view(view, section_of({"x", "y", "z"}));
+  EXPECT_FALSE(view.selected);
+}
+
+TEST(ShowInLiveTv, ScrollOffsetOfAPosition) {
+  EXPECT_EQ(shown_row_offset(0), 0.0f);
+  EXPECT_EQ(shown_row_offset(1), 0.0f);
+  EXPECT_EQ(shown_row_offset(2), 0.0f);
+  EXPECT_EQ(shown_row_offset(3), 54.0f);
+  EXPECT_EQ(shown_row_offset(10), 460.0f);
+}
+
+TEST(Categories, CountsAreReadWithinBounds) {
+  const Section section = section_of({}, {"A", "B", "C"}, {5, 7});
+  EXPECT_EQ(group_count(section, 0), 5u);
+  EXPECT_EQ(group_count(section, 1), 7u);
+  EXPECT_EQ(group_count(section, 2), 0u);   // the cache held fewer counts than groups
+  EXPECT_EQ(group_count(section, 99), 0u);
+}
+
+TEST(Categories, TheFilterAppliesOnlyWhileItsFieldIsShown) {
+  std::vector<std::string> eight = {"News", "Sport", "Kids", "Music", "Films", "Docs", "Radio", "Local"};
+  const Section small = section_of({}, eight);
+  EXPECT_EQ(visible_group_indices(small, "spo").size(), 8u);  // no field: nothing hidden
+  eight.push_back("Sports HD");
+  const Section large = section_of({}, eight);
+  EXPECT_EQ(visible_group_indices(large, "  SPO ").size(), 2u);
+  EXPECT_EQ(visible_group_indices(large, "").size(), 9u);
+}
+
+struct GuideModel : ::testing::Test {
+  std::string saved_tz;
+  bool had_tz = false;
+  void SetUp() override {
+    if (const char* tz = std::getenv("TZ")) {
+      had_tz = true;
+      saved_tz = tz;
+    }
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+  }
+  void TearDown() override {
+    if (had_tz) {
+      ::setenv("TZ", saved_tz.c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+};
+
+// 2026-01-01 10:00:00 UTC.
+constexpr int64_t kTen = 1'767'261'600;
+
+EpgEntry entry(const char* title, int64_t start, int64_t stop, const char* description = "") {
+  return EpgEntry{title, description, start, stop};
+}
+
+TEST_F(GuideModel, FromEntriesAndNow) {
+  struct Case {
+    const char* name;
+    std::vector<EpgEntry> entries;
+    int64_t now;
+    bool on_now;
+    std::string times;
+    float progress;
+    int64_t minutes;
+    size_t later;
+  };
+  const std::vector<EpgEntry> eight = {
+      entry("A", kTen, kTen + 3600),         entry("B", kTen + 3600, kTen + 7200),
+      entry("C", kTen + 7200, kTen + 9000),  entry("D", kTen + 9000, kTen + 9900),
+      entry("E", kTen + 9900, kTen + 10800), entry("F", kTen + 10800, kTen + 12600),
+      entry("G", kTen + 12600, kTen + 14400), entry("H", kTen + 14400, kTen + 16200)};
+  const Case cases[] = {
+      {"half way", {entry("A", kTen, kTen + 3600)}, kTen + 1800, true, "10:00 \xE2\x80\x93 11:00", 0.5f, 30, 0},
+      {"starts later: next", {entry("A", kTen + 600, kTen + 3600)}, kTen, false, "10:10 \xE2\x80\x93 11:00", 0, 0, 0},
+      {"30 s before the end", {entry("A", kTen, kTen + 3600)}, kTen + 3570, true, "10:00 \xE2\x80\x93 11:00",
+       3570.0f / 3600.0f, 1, 0},
+      {"59 s before the end", {entry("A", kTen, kTen + 3600)}, kTen + 3541, true, "10:00 \xE2\x80\x93 11:00",
+       3541.0f / 3600.0f, 1, 0},
+      {"121 s before the end", {entry("A", kTen, kTen + 3600)}, kTen + 3479, true, "10:00 \xE2\x80\x93 11:00",
+       3479.0f / 3600.0f, 2, 0},
+      {"ended but still first", {entry("A", kTen, kTen + 60)}, kTen + 600, true, "10:00 \xE2\x80\x93 10:01", 1.0f, 1,
+       0},
+      {"no length: divides by one", {entry("A", kTen, kTen)}, kTen, true, "10:00 \xE2\x80\x93 10:00", 0.0f, 1, 0},
+      {"end before start", {entry("A", kTen, kTen - 7200)}, kTen + 5, true, "10:00 \xE2\x80\x93 08:00", 1.0f, 1, 0},
+      {"extreme times", {entry("A", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min())}, kTen,
+       true, " \xE2\x80\x93 ", 1.0f, 1, 0},
+      {"eight entries: five later", eight, kTen + 60, true, "10:00 \xE2\x80\x93 11:00", 60.0f / 3600.0f, 59, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GuideListing listing = guide_listing(c.entries, c.now);
+    EXPECT_EQ(listing.on_now, c.on_now);
+    EXPECT_EQ(listing.times, c.times);
+    EXPECT_EQ(listing.title, "A");
+    EXPECT_FLOAT_EQ(listing.progress, c.progress);
+    EXPECT_EQ(listing.minutes_left, c.minutes);
+    EXPECT_EQ(listing.later.size(), c.later);
+  }
+  const GuideListing listing = guide_listing(eight, kTen);
+  ASSERT_EQ(listing.later.size(), 5u);
+  EXPECT_EQ(listing.later.front().clock, "11:00");
+  EXPECT_EQ(listing.later.front().title, "B");
+  EXPECT_EQ(listing.later.back().title, "F");
+  EXPECT_EQ(minutes_left_text(1), "1 min left");
+}
+
+TEST(GuideModelOnAir, StartInclusiveStopExclusive) {
+  const std::vector<EpgEntry> entries = {entry("First", kTen, kTen + 3600), entry("Second", kTen + 3600, kTen + 7200)};
+  EXPECT_EQ(on_air_title(entries, kTen + 3600), "Second");
+  EXPECT_EQ(on_air_title(entries, kTen), "First");
+  EXPECT_EQ(on_air_title(entries, kTen - 1), std::nullopt);
+  EXPECT_EQ(on_air_title(entries, kTen + 7200), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kerno

@@ -1,0 +1,217 @@
+// The browse pages in headless frames: what clicks on rows, stars, categories
+// and the channel panel's buttons do to the App.
+
+#include <gtest/gtest.h>
+
+#include <imgui_internal.h>
+
+#include <string_view>
+
+#include "app/browse_rules.hpp"
+#include "pages/browse_parts.hpp"
+#include "support/app_fakes.hpp"
+#include "support/headless_ui.hpp"
+#include "support/temp_data_dir.hpp"
+#include "support/ui_checks.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+
+namespace kerno {
+namespace {
+
+using testing::in_window;
+
+// The child window whose name ends in `/{id}_...`: where a scroll area of the page is.
+ImGuiWindow* child_window(std::string_view id) {
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+    const std::string_view name = window->Name;
+    const auto slash = name.rfind('/');
+    if (slash != std::string_view::npos && name.substr(slash + 1).starts_with(std::string(id) + "_") &&
+        window->WasActive)
+      return window;
+  }
+  return nullptr;
+}
+
+class BrowsePage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    apply_dark_scheme(ImGui::GetStyle());
+    apply_text_styles(ImGui::GetStyle());
+    Store store;
+    store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9")};
+    app_ = harness_.start(store);
+    app_->play_item = [this](App&, Item item, std::string) { played_.push_back(std::string(item.key())); };
+  }
+  void load(Catalog catalog) {
+    app_->catalog = std::make_shared<const Catalog>(std::move(catalog));
+    ++app_->catalog_generation;
+  }
+  std::function<void()> page(ItemKind kind) {
+    return [this, kind] {
+      in_window([&] {
+        const std::shared_ptr<const Catalog> shown = app_->catalog;
+        browse_screen(*app_, *images_, *shown, kind);
+      });
+    };
+  }
+  // The centre of row `row` of the channel list, `x` px from its left.
+  ImVec2 row_point(size_t row, float x = 300.0f) {
+    ImGuiWindow* list = child_window("channel-list");
+    EXPECT_NE(list, nullptr);
+    if (!list) return ImVec2(-1, -1);
+    return ImVec2(list->Pos.x + x, list->Pos.y + kChannelRowPitch * static_cast<float>(row) + 28.0f - list->Scroll.y);
+  }
+  void idle(const std::function<void()>& draw) {
+    for (int i = 0; i < 30; ++i) ui_.frame(draw);  // past the double-click time
+  }
+
+  testing::TempDataDir data_;
+  testing::AppHarness harness_;
+  std::unique_ptr<App> app_;
+  testing::HeadlessUi ui_;
+  std::unique_ptr<ImageLoader> images_ = testing::offline_loader();
+  std::vector<std::string> played_;
+};
+
+TEST_F(BrowsePage, ClickSelectsDoubleClickPlaysStarFavourites) {
+  load(testing::sample_catalog(40, 0, 0));
+  const auto draw = page(ItemKind::Live);
+  ui_.frame(draw);
+  ui_.frame(draw);
+
+  ui_.click(row_point(2), draw);
+  const SectionViewState& view = app_->section_views[ItemKind::Live];
+  EXPECT_EQ(view.selected, 2u);
+  EXPECT_EQ(view.selected_key, "Channel:2");
+  EXPECT_TRUE(played_.empty());
+  EXPECT_EQ(harness_.jobs->count(JobKind::Guide), 1u);  // the panel's guide is on its way
+
+  // A second click within the double-click time plays.
+  ui_.press_mouse(true);
+  ui_.frame(draw);
+  ui_.press_mouse(false);
+  ui_.frame(draw);
+  EXPECT_EQ(played_, std::vector<std::string>{"Channel:2"});
+  EXPECT_EQ(view.selected, 2u);
+  idle(draw);
+
+  // The star of row 4 stars channel 4 and leaves the selection alone.
+  const ImVec2 row = row_point(4);
+  ImGuiWindow* list = child_window("channel-list");
+  ASSERT_NE(list, nullptr);
+  ui_.click(ImVec2(list->Pos.x + list->ContentRegionRect.GetWidth() - 24.0f, row.y), draw);
+  ASSERT_EQ(app_->store.favorites.size(), 1u);
+  EXPECT_EQ(app_->store.favorites[0].item.key(), "Channel:4");
+  EXPECT_EQ(view.selected, 2u);
+  ASSERT_FALSE(app_->toasts.empty());
+  EXPECT_EQ(app_->toasts.back().text, "Added \xE2\x80\x9C" "Channel 4\xE2\x80\x9D to favorites");
+}
+
+TEST_F(BrowsePage, CategoryClickFiltersAndScrollsToTheTop) {
+  load(testing::sample_catalog(300, 0, 0));
+  const auto draw = page(ItemKind::Live);
+  SectionViewState& view = app_->section_view(ItemKind::Live);
+  view.scroll_request = 58.0f * 100;
+  ui_.frame(draw);
+  ui_.frame(draw);
+  ASSERT_NE(child_window("channel-list"), nullptr);
+  EXPECT_EQ(child_window("channel-list")->Scroll.y, 5800.0f);  // applied on the first drawing
+  EXPECT_FALSE(view.scroll_request);
+  EXPECT_EQ(view.list_offset, 5800.0f);
+  EXPECT_GT(view.list_viewport, 100.0f);
+
+  // "G1" is the third row (after "All channels" and "G0").
+  ImGuiWindow* rows = child_window("category-rows");
+  ASSERT_NE(rows, nullptr);
+  ui_.click(ImVec2(rows->Pos.x + 60.0f, rows->Pos.y + 2 * 36.0f + 17.0f), draw);
+  EXPECT_EQ(view.category, "G1");
+  ui_.frame(draw);
+  EXPECT_EQ(child_window("channel-list")->Scroll.y, 0.0f);
+  EXPECT_EQ(app_->section_items(*app_->catalog, ItemKind::Live, false)->size(), 100u);
+
+  // The first row now is channel 1, the first of G1.
+  ui_.click(row_point(0), draw);
+  EXPECT_EQ(view.selected, 1u);
+}
+
+TEST_F(BrowsePage, ProviderTextsAreNeverLabelsOrFormats) {
+  Catalog catalog = testing::sample_catalog(12, 0, 0);
+  for (Item& item : catalog.live.items) {
+    ItemFields fields = item_fields(item);
+    fields.name = "50% ##HD %s%n";
+    fields.search_name.reset();
+    fields.group = "%s ## %n" + fields.group;
+    item = make_item(fields);
+  }
+  for (std::string& group : catalog.live.groups) group = "%s ## %n" + group;
+  catalog.live.counts.resize(1);  // a cache with fewer counts than groups
+  load(std::move(catalog));
+  const auto draw = page(ItemKind::Live);
+  ui_.frame(draw);
+  ui_.frame(draw);
+  // Rows with the same name are still told apart.
+  ui_.click(row_point(5), draw);
+  EXPECT_EQ(app_->section_views[ItemKind::Live].selected, 5u);
+  idle(draw);
+  ui_.click(row_point(7), draw);
+  EXPECT_EQ(app_->section_views[ItemKind::Live].selected, 7u);
+  ui_.frame(draw);
+}
+
+TEST_F(BrowsePage, GridSurvivesATinyWindowAndOpensDetails) {
+  load(testing::sample_catalog(0, 30, 5));
+  const auto draw = page(ItemKind::Movie);
+  ImGui::GetIO().DisplaySize = ImVec2(120.0f, 90.0f);
+  ui_.frame(draw);
+  ui_.frame(draw);
+  ImGui::GetIO().DisplaySize = ImVec2(1280.0f, 740.0f);
+  ui_.frame(draw);
+  ui_.frame(draw);
+  ImGuiWindow* grid = child_window("poster-grid");
+  ASSERT_NE(grid, nullptr);
+  ui_.click(ImVec2(grid->Pos.x + 30.0f, grid->Pos.y + 30.0f), draw);
+  ASSERT_TRUE(app_->details_item);
+  EXPECT_EQ(app_->details_item->key(), "Movie:0");
+}
+
+TEST_F(BrowsePage, ChannelPanelButtons) {
+  load(testing::sample_catalog(5, 0, 0));
+  select_item(app_->section_view(ItemKind::Live), app_->catalog->live, 3);
+  const int64_t now = harness_.clock->unix;
+  app_->epg[103] = EpgState{std::vector<EpgEntry>{{"News at ten", "", now - 600, now + 600}}, harness_.clock->instant};
+  const auto draw = page(ItemKind::Live);
+  ui_.frame(draw);
+  ui_.frame(draw);
+  EXPECT_TRUE(testing::frame_uses_colour(palette::SUCCESS));  // "ON NOW"
+  EXPECT_EQ(harness_.jobs->count(JobKind::Guide), 0u);         // a fresh guide is not fetched again
+
+  ImGuiWindow* panel = child_window("channel-details");
+  ASSERT_NE(panel, nullptr);
+  const float left = panel->Pos.x + 20.0f;
+  const float width = panel->ContentRegionRect.GetWidth() - 40.0f;
+  // The header: the logo (w × w/2), the name, the channel line, then "Watch now".
+  const float logo_bottom = panel->Pos.y + 20.0f + width / 2.0f;
+  // Find the buttons by sweeping down the card for the accent fill of "Watch now".
+  float watch_y = 0.0f;
+  for (float y = logo_bottom + 20.0f; y < logo_bottom + 160.0f && played_.empty(); y += 6.0f) {
+    ui_.click(ImVec2(left + width / 2.0f, y), draw);
+    watch_y = y;
+    idle(draw);
+  }
+  EXPECT_EQ(played_, std::vector<std::string>{"Channel:3"});
+  EXPECT_TRUE(app_->toasts.empty());
+
+  // Below it, "Copy link" at the right: the address goes to the clipboard.
+  for (float y = watch_y + 12.0f; y < watch_y + 90.0f && !app_->window_requests.clipboard; y += 6.0f) {
+    ui_.click(ImVec2(left + width * 0.75f, y), draw);
+    idle(draw);
+  }
+  EXPECT_EQ(app_->window_requests.clipboard, app_->catalog->live.items[3].url());
+  EXPECT_TRUE(app_->store.favorites.empty());
+  ASSERT_EQ(app_->toasts.size(), 1u);
+  EXPECT_EQ(app_->toasts[0].text, "Stream link copied");
+}
+
+}  // namespace
+}  // namespace kerno
