@@ -139,8 +139,6 @@ TEST(DetailsRules, AnEpisodePlaysAsAnItemOfItsSeries) {
   Episode untitled{"e7", 1, 7, "", "u", "", ""};
   EXPECT_EQ(episode_title(untitled), "Episode 7");
   EXPECT_EQ(episode_subtitle(untitled), "Season 1 \xC2\xB7 Episode 7");
-  EXPECT_EQ(favorite_toggled_notice(series, true), "Added \xE2\x80\x9CShow\xE2\x80\x9D to favorites");
-  EXPECT_EQ(favorite_toggled_notice(series, false), "Removed \xE2\x80\x9CShow\xE2\x80\x9D from favorites");
 }
 
 // --- Home page --------------------------------------------------------------

@@ -63,10 +63,7 @@ std::set<std::string, std::less<>> favorite_keys(const Store& store) {
 }
 
 bool is_favorite(const Store& store, const Item& item) {
-  if (!store.active) return false;
-  return std::any_of(store.favorites.begin(), store.favorites.end(), [&](const Saved& saved) {
-    return saved.playlist == *store.active && saved.item.key() == item.key();
-  });
+  return store.active && is_favorite(store, *store.active, item.key());
 }
 
 std::string favorite_chip_text(ItemKind kind, size_t count) {
@@ -203,9 +200,5 @@ std::string episode_subtitle(const Episode& episode) {
   return "Season " + std::to_string(episode.season) + " \xC2\xB7 " + episode_title(episode);
 }
 
-std::string favorite_toggled_notice(const Item& item, bool added) {
-  const std::string quoted = "\xE2\x80\x9C" + std::string(item.name()) + "\xE2\x80\x9D";
-  return added ? "Added " + quoted + " to favorites" : "Removed " + quoted + " from favorites";
-}
 
 }  // namespace kerno

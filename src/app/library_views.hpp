@@ -94,7 +94,5 @@ std::string episode_title(const Episode& episode);
 // What plays when an episode row is clicked, and its history subtitle.
 Item episode_item(const Item& series, const Episode& episode);
 std::string episode_subtitle(const Episode& episode);
-// The favourite button's notice after toggling.
-std::string favorite_toggled_notice(const Item& item, bool added);
 
 }  // namespace kerno

@@ -8,9 +8,9 @@
 #include <imgui.h>
 
 #include "app/detail_text.hpp"
+#include "app/item_actions.hpp"
 #include "app/library_views.hpp"
 #include "pages/pages.hpp"
-#include "store/bookkeeping.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -100,18 +100,13 @@ void details_buttons(App& app, const Item& item) {
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(4);
     if (clicked) {
-      const bool added = toggle_favorite(app.store, *app.store.active, item);
+      toggle_favorite_with_notice(app, item);
       app.save_library();
-      app.push_toast(favorite_toggled_notice(item, added), ToastKind::Info);
     }
   }
   if (!item.url().empty()) {
     next();
-    if (secondary_button("\xF0\x9F\x93\x8B  Copy link").clicked) {
-      const std::string address(item.url());
-      ImGui::SetClipboardText(address.c_str());
-      app.push_toast("Stream link copied", ToastKind::Info);
-    }
+    if (secondary_button("\xF0\x9F\x93\x8B  Copy link").clicked) copy_stream_link(app, item);
   }
 }
 
