@@ -68,17 +68,18 @@ sleep 0.5
 import -display "$DISPLAY" -window root "$artifacts/home.png"
 
 # Typing a movie's name in the top bar's search shows it.
-xdotool key --window "$id" ctrl+f
+kerno_click nav-Home
+xdotool key ctrl+f
 sleep 0.3
-xdotool type --window "$id" --delay 60 "harbour"
+xdotool type --delay 60 "harbour"
 kerno_wait_for '^rect search-result-Blue_Harbour ' 30
 grep -q '^rect search-result-Red_Desert ' "$KERNO_REPORT" && fail "a movie that does not match was shown"
 sleep 0.5
 import -display "$DISPLAY" -window root "$artifacts/search.png"
 
 # The series opens with its seasons; season 2 lists its episodes.
-xdotool key --window "$id" ctrl+a BackSpace
-xdotool type --window "$id" --delay 60 "night"
+xdotool key ctrl+a BackSpace
+xdotool type --delay 60 "night"
 kerno_wait_for '^rect search-series-0 ' 30
 kerno_click search-series-0
 kerno_wait_for '^rect season-1 ' 30
@@ -88,7 +89,7 @@ kerno_wait_for '^rect episode-1 ' 30
 sleep 0.5
 import -display "$DISPLAY" -window root "$artifacts/series.png"
 kerno_click details-close
-xdotool key --window "$id" Escape
+xdotool key Escape
 
 # The history shows the episode with its subtitle; its remove mark empties it.
 kerno_click nav-Recently_watched
