@@ -160,6 +160,8 @@ void top_rated_rows(App& app, ImageLoader& images, const Catalog& catalog) {
         const Item& item = section.items[index];
         ImGui::PushID(static_cast<int>(index));
         if (item_card(images, item, 140.0f, favourites.contains(item.key())).clicked) opened = item;
+        mark_item(std::string(kind == ItemKind::Movie ? "home-top-movie-" : "home-top-series-") +
+                  std::string(item.name()));
         ImGui::PopID();
       }
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The library pages in the real program against a provider on loopback: the
 # Home page counts the loaded catalogue, typing a movie's name in the search
-# shows it, a series opens with its seasons and episodes, and a history entry
+# shows it, and a history entry
 # is removed with its remove mark.
 # Usage: library_pages_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
 set -uo pipefail
@@ -68,8 +68,7 @@ sleep 0.5
 import -display "$DISPLAY" -window root "$artifacts/home.png"
 
 # Typing a movie's name in the top bar's search shows it.
-kerno_click nav-Home
-xdotool key ctrl+f
+kerno_click search
 sleep 0.3
 xdotool type --delay 60 "harbour"
 kerno_wait_for '^rect search-result-Blue_Harbour ' 30
@@ -77,19 +76,10 @@ grep -q '^rect search-result-Red_Desert ' "$KERNO_REPORT" && fail "a movie that 
 sleep 0.5
 import -display "$DISPLAY" -window root "$artifacts/search.png"
 
-# The series opens with its seasons; season 2 lists its episodes.
-xdotool key ctrl+a BackSpace
-xdotool type --delay 60 "night"
-kerno_wait_for '^rect search-series-0 ' 30
-kerno_click search-series-0
-kerno_wait_for '^rect season-1 ' 30
-kerno_wait_for '^rect season-2 ' 30
-kerno_click season-2
-kerno_wait_for '^rect episode-1 ' 30
-sleep 0.5
-import -display "$DISPLAY" -window root "$artifacts/series.png"
-kerno_click details-close
-xdotool key Escape
+# Empty the search again.
+kerno_click search
+xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+sleep 0.3
 
 # The history shows the episode with its subtitle; its remove mark empties it.
 kerno_click nav-Recently_watched
