@@ -79,13 +79,15 @@ bool App::any_dialog_open() const {
 
 void App::request_frame_after(std::chrono::milliseconds delay) { next_frame_ = std::min(next_frame_, delay); }
 
-void App::save_library() {
+bool App::save_library() {
   Status saved = save_store(store);
-  if (saved.ok() || save_failure_told_) return;
+  if (saved.ok()) return true;
+  if (save_failure_told_) return false;
   save_failure_told_ = true;
   push_toast("Couldn't save your playlists and settings. Changes made now may be lost when Kerno closes. (" +
                  saved.error() + ")",
              ToastKind::Error);
+  return false;
 }
 
 // --- frames -----------------------------------------------------------------

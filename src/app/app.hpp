@@ -176,8 +176,9 @@ class App {
   void request_frame_after(std::chrono::milliseconds delay);
 
   void push_toast(std::string text, ToastKind kind);
-  // Saves the library; the first failure of the run is told once.
-  void save_library();
+  // Saves the library; the first failure of the run is told once. Whether
+  // it was saved, so a success notice is shown only when it was.
+  bool save_library();
 
   AppSender sender() const { return tx_; }
   const AppEnv& env() const { return env_; }

@@ -15,6 +15,10 @@ void install_library_pages(LibraryScreens& screens, PageContext context) {
   install_playlist_editor(screens, context);
   install_item_actions(screens, context);
   install_browse_pages(screens, context);
+  install_favorites_history(screens, context);
+  install_home_page(screens, context);
+  install_search_page(screens, context);
+  install_details_dialog(screens, context);
 }
 
 }  // namespace kerno

@@ -30,5 +30,9 @@ void install_welcome_page(LibraryScreens& screens, PageContext context);
 void install_no_catalog_page(LibraryScreens& screens, PageContext context);
 // The Live TV, Movies and Series pages.
 void install_browse_pages(LibraryScreens& screens, PageContext context);
+void install_search_page(LibraryScreens& screens, PageContext context);
+void install_details_dialog(LibraryScreens& screens, PageContext context);
+void install_favorites_history(LibraryScreens& screens, PageContext context);
+void install_home_page(LibraryScreens& screens, PageContext context);
 
 }  // namespace kerno

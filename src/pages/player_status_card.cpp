@@ -1,9 +1,80 @@
-// Placeholder until the player availability card lands: draws nothing.
-
 #include "pages/player_status_card.hpp"
 
-namespace kerno {
+#include <string>
 
-void player_status_card(App&) {}
+#include <imgui.h>
+
+#include "app/library_views.hpp"
+#include "players/external_players.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "ui/shell_parts.hpp"
+#include "widgets/basics.hpp"
+#include "widgets/test_marks.hpp"
+
+namespace kerno {
+namespace {
+
+using namespace palette;
+
+// VLC's official download page.
+constexpr const char* kVlcDownload = "https://www.videolan.org/vlc/";
+
+void no_player_actions(App& app) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ACCENT_SOFT);
+  const bool download = ImGui::TextLink("Download VLC");
+  ImGui::PopStyleColor();
+  if (download) (void)open_with_default_app(kVlcDownload);
+  ImGui::SameLine(0.0f, 10.0f);
+  if (secondary_button("I've installed it, check again").clicked) {
+    app.players = detect_players();
+    const PlayerCheck check = player_check_notice(app.players);
+    app.push_toast(check.text, check.kind);
+  }
+  mark_item("check-players");
+}
+
+void no_player_card(App& app) {
+  if (ImGui::BeginChild("no-player", ImVec2(0.0f, 0.0f), ImGuiChildFlags_AutoResizeY)) {
+    label("No video player found", ImGui::GetFontSize(), TEXT, bold_family());
+    label("Install VLC (free) to watch your channels.", ImGui::GetFontSize(), TEXT_MUTED);
+    no_player_actions(app);
+  }
+  ImGui::EndChild();
+}
+
+void player_status_text(App& app, bool available, const std::string& name) {
+  if (available) {
+    ImGui::AlignTextToFramePadding();
+    label("\xE2\x9C\x94", 16.0f, SUCCESS);
+    ImGui::SameLine(0.0f, 10.0f);
+    const std::string text = player_ready_text(app.player != nullptr, app.store.settings.player, name);
+    label(text, ImGui::GetFontSize(), TEXT);
+    return;
+  }
+  label("\xE2\x9A\xA0", 16.0f, STAR);
+  ImGui::SameLine(0.0f, 10.0f);
+  no_player_card(app);
+}
+
+}  // namespace
+
+void player_status_card(App& app) { player_status_card(app, true); }
+
+void player_status_card(App& app, bool always_show) {
+  const PlayerLabel player = player_label(app);
+  if (player.available && !always_show) return;
+  ImGui::PushID("player-status");
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, player.available ? rgb(18, 40, 34) : rgb(48, 38, 18));
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 12.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 14.0f));
+  if (ImGui::BeginChild("card", ImVec2(0.0f, 0.0f),
+                        ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_AlwaysUseWindowPadding))
+    player_status_text(app, player.available, player.name);
+  ImGui::EndChild();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+  ImGui::PopID();
+}
 
 }  // namespace kerno

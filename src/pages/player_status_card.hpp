@@ -5,6 +5,10 @@
 
 namespace kerno {
 
+// Always drawn (welcome and settings pages).
 void player_status_card(App& app);
+// Drawn only while the chosen player is unavailable unless `always_show`;
+// otherwise it takes no space.
+void player_status_card(App& app, bool always_show);
 
 }  // namespace kerno

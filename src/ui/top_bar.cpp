@@ -10,6 +10,7 @@
 #include "ui/shell_parts.hpp"
 #include "util/clock.hpp"
 #include "widgets/basics.hpp"
+#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -37,6 +38,7 @@ bool search_field(std::string& text, const std::string& hint, float width) {
       ImGui::InputTextWithHint("##search", hint.c_str(), text.data(), text.capacity() + 1,
                                ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EscapeClearsAll, grow_string,
                                &text);
+  mark_item("search");
   pop_font();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();

@@ -1,0 +1,282 @@
+// The details window of a movie or a series: poster, facts, plot, credits,
+// the buttons, and for a series its seasons as tabs with their episodes.
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include <imgui.h>
+
+#include "app/detail_text.hpp"
+#include "app/item_actions.hpp"
+#include "app/library_views.hpp"
+#include "pages/pages.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "widgets/basics.hpp"
+#include "widgets/items.hpp"
+#include "widgets/test_marks.hpp"
+
+namespace kerno {
+namespace {
+
+using namespace palette;
+
+constexpr ImU32 kRowFill = rgb(10, 15, 39);
+constexpr ImU32 kHoverFill = rgb(32, 42, 94);
+
+template <class Details>
+const Details* loaded(const DetailState<Details>* state) {
+  return state ? std::get_if<Details>(state) : nullptr;
+}
+
+template <class Details>
+bool is_loading(const DetailState<Details>* state) {
+  return state && std::holds_alternative<DetailLoading>(*state);
+}
+
+// A turning arc as wide as `size`, on the current line.
+void spinner(float size) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(size, size));
+  const ImVec2 centre(at.x + size * 0.5f, at.y + size * 0.5f);
+  const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  painter->PathArcTo(centre, size * 0.5f - 1.5f, start, start + 4.5f, 24);
+  painter->PathStroke(ACCENT_SOFT, ImDrawFlags_None, 2.0f);
+}
+
+void spinner_row(float size, std::string_view text) {
+  spinner(size);
+  ImGui::SameLine(0.0f, 8.0f);
+  ImGui::AlignTextToFramePadding();
+  label(text, 14.0f, TEXT_MUTED);
+}
+
+// A wrapped text of at most `rows` rows, cut with "…".
+void text_rows(std::string_view text, float size, ImU32 colour, int rows, float width,
+               FontFace face = FontFace::Regular) {
+  const TextBlock block = text_label(text, size, colour, width, rows, face);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(block.extent);
+  paint_text_block(ImGui::GetWindowDrawList(), block, at);
+}
+
+void details_header(std::string_view name, bool& close) {
+  const float width = ImGui::GetContentRegionAvail().x;
+  const ImVec2 start = ImGui::GetCursorPos();
+  text_rows(name, 24.0f, TEXT, 2, width - 44.0f, bold_family());
+  const ImVec2 after = ImGui::GetCursorPos();
+  ImGui::SetCursorPos(ImVec2(start.x + width - 32.0f, start.y));
+  if (icon_button("\xE2\x9C\x96", "Close  (Esc)").clicked) close = true;
+  mark_item("details-close");
+  ImGui::SetCursorPos(after);
+}
+
+void details_buttons(App& app, const Item& item) {
+  bool first = true;
+  auto next = [&] {
+    if (!first) ImGui::SameLine(0.0f, 10.0f);
+    first = false;
+  };
+  if (!item.url().empty()) {
+    next();
+    if (primary_button("\xE2\x96\xB6   Play").clicked) app.play_item(item, std::string());
+    mark_item("details-play");
+  }
+  if (app.store.active) {
+    next();
+    const bool favourite = is_favorite(app.store, item);
+    ImGui::PushStyleColor(ImGuiCol_Button, kHoverFill);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, rgb(44, 56, 120));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, rgb(52, 64, 132));
+    ImGui::PushStyleColor(ImGuiCol_Text, favourite ? STAR : TEXT);
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 9.0f);
+    const char* text = favourite ? "\xE2\x98\x85  In favorites###favourite" : "\xE2\x98\x86  Add to favorites###favourite";
+    const ImVec2 text_extent = ImGui::CalcTextSize(text, nullptr, true);
+    const float padding = ImGui::GetStyle().FramePadding.x;
+    const bool clicked = ImGui::Button(text, ImVec2(text_extent.x + 2.0f * padding + 8.0f, 36.0f));
+    mark_item("details-favorite");
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor(4);
+    if (clicked) {
+      toggle_favorite_with_notice(app, item);
+      app.save_library();
+    }
+  }
+  if (!item.url().empty()) {
+    next();
+    if (secondary_button("\xF0\x9F\x93\x8B  Copy link").clicked) copy_stream_link(app, item);
+  }
+}
+
+void details_text_column(App& app, const Item& item, const DetailText& texts, bool loading, bool& close) {
+  const float width = ImGui::GetContentRegionAvail().x;
+  details_header(item.name(), close);
+  if (!texts.meta_line.empty()) text_rows(texts.meta_line, 13.5f, TEXT_MUTED, 2, width);
+  gap(8.0f);
+  if (!texts.plot.empty()) {
+    text_rows(texts.plot, 14.0f, TEXT_SOFT, 7, width);
+  } else if (loading) {
+    spinner_row(14.0f, "Loading details\xE2\x80\xA6");
+  } else {
+    label("No description available.", 14.0f, TEXT_DIM);
+  }
+  if (!texts.credits_line.empty()) {
+    gap(6.0f);
+    text_rows(texts.credits_line, 12.5f, TEXT_DIM, 3, width);
+  }
+  gap(14.0f);
+  details_buttons(app, item);
+}
+
+void season_tabs(const std::vector<Season>& seasons, uint32_t& chosen) {
+  for (size_t index = 0; index < seasons.size(); ++index) {
+    const Season& season = seasons[index];
+    if (index > 0) ImGui::SameLine(0.0f, 8.0f);
+    ImGui::PushID(static_cast<int>(index));
+    const std::string text = season_tab_text(season);
+    const ImVec2 extent = ImGui::CalcTextSize(text.c_str());
+    const bool selected = season.number == chosen;
+    ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.5f, 0.5f));
+    if (ImGui::Selectable("##season", selected, ImGuiSelectableFlags_None, ImVec2(extent.x + 24.0f, 32.0f)))
+      chosen = season.number;
+    ImGui::PopStyleVar();
+    mark_item("season-" + std::to_string(season.number));
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    paint_text(ImGui::GetWindowDrawList(), ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f),
+               Anchor::CentreCentre, text, 14.0f, selected ? TEXT : TEXT_MUTED);
+    ImGui::PopID();
+  }
+}
+
+std::optional<Episode> episode_rows(const std::vector<Episode>& episodes) {
+  std::optional<Episode> clicked;
+  for (size_t index = 0; index < episodes.size(); ++index) {
+    const Episode& episode = episodes[index];
+    ImGui::PushID(static_cast<int>(index));
+    const Interaction row = clickable_area("episode", ImVec2(ImGui::GetContentRegionAvail().x, 50.0f));
+    mark_item("episode-" + std::to_string(index));
+    if (row.visible) {
+      ImDrawList* painter = ImGui::GetWindowDrawList();
+      painter->AddRectFilled(row.min, row.max, row.hovered ? kHoverFill : kRowFill, 10.0f);
+      const float middle = row.centre().y;
+      char number[16];
+      std::snprintf(number, sizeof number, "%2u", static_cast<unsigned>(episode.episode_num));
+      paint_text(painter, ImVec2(row.min.x + 16.0f, middle), Anchor::LeftCentre, number, 13.0f, ACCENT_SOFT);
+      const std::string title = episode_title(episode);
+      const TextBlock block = text_label(title, 14.0f, TEXT, std::max(10.0f, row.width() - 190.0f), 1);
+      paint_text_block(painter, block, ImVec2(row.min.x + 52.0f, middle - block.extent.y * 0.5f));
+      if (!episode.duration.empty())
+        paint_text(painter, ImVec2(row.max.x - 56.0f, middle), Anchor::RightCentre, episode.duration, 12.5f,
+                   TEXT_DIM);
+      paint_text(painter, ImVec2(row.max.x - 22.0f, middle), Anchor::CentreCentre, "\xE2\x96\xB6", 14.0f,
+                 row.hovered ? ACCENT_SOFT : TEXT_MUTED);
+      if (row.hovered && !episode.plot.empty()) {
+        ImGui::BeginTooltip();
+        ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
+        ImGui::TextUnformatted(episode.plot.c_str(), episode.plot.c_str() + episode.plot.size());
+        ImGui::PopTextWrapPos();
+        ImGui::EndTooltip();
+      }
+    }
+    if (row.clicked) clicked = episode;
+    ImGui::PopID();
+  }
+  return clicked;
+}
+
+void series_details(App& app, const Item& item) {
+  if (!item.series_id()) return;
+  const auto found = app.series_info.find(*item.series_id());
+  const DetailState<SeriesInfo>* state = found == app.series_info.end() ? nullptr : &found->second;
+  if (!state || std::holds_alternative<DetailLoading>(*state)) {
+    spinner_row(16.0f, "Loading episodes\xE2\x80\xA6");
+    return;
+  }
+  if (const auto* failed = std::get_if<DetailFailed>(state)) {
+    const std::string text = "Couldn't load the episodes. " + failed->message;
+    ImGui::PushStyleColor(ImGuiCol_Text, DANGER);
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+    return;
+  }
+  const SeriesInfo& info = std::get<SeriesInfo>(*state);
+  const std::optional<uint32_t> shown = shown_season(app.selected_season, info.seasons);
+  if (!shown) {
+    label("No episodes are available for this series yet.", 14.0f, TEXT_MUTED);
+    return;
+  }
+  app.selected_season = *shown;
+
+  const float tabs_height = 32.0f + ImGui::GetStyle().ScrollbarSize + 4.0f;
+  if (ImGui::BeginChild("season-tabs", ImVec2(0.0f, tabs_height), ImGuiChildFlags_None,
+                        ImGuiWindowFlags_HorizontalScrollbar))
+    season_tabs(info.seasons, app.selected_season);
+  ImGui::EndChild();
+  gap(8.0f);
+
+  std::vector<Episode> episodes;
+  for (const Season& season : info.seasons)
+    if (season.number == app.selected_season) episodes = season.episodes;
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const float height = std::min(320.0f, static_cast<float>(episodes.size()) * (50.0f + spacing));
+  std::optional<Episode> clicked;
+  if (ImGui::BeginChild("episodes", ImVec2(0.0f, std::max(height, 1.0f)))) clicked = episode_rows(episodes);
+  ImGui::EndChild();
+  if (clicked) app.play_item(episode_item(item, *clicked), episode_subtitle(*clicked));
+}
+
+void details_dialog_body(App& app, ImageLoader& images) {
+  if (!app.details_item) return;
+  // A copy: playing or closing clears the App's while this frame draws.
+  const Item item = *app.details_item;
+  const ImVec2 screen = ImGui::GetMainViewport()->Size;
+  const float width = details_body_width(screen.x);
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+
+  const DetailState<VodInfo>* movie_state = nullptr;
+  if (item.kind() == ItemKind::Movie && item.stream_id())
+    if (auto found = app.vod_info.find(*item.stream_id()); found != app.vod_info.end()) movie_state = &found->second;
+  const DetailState<SeriesInfo>* series_state = nullptr;
+  if (item.series_id())
+    if (auto found = app.series_info.find(*item.series_id()); found != app.series_info.end())
+      series_state = &found->second;
+  const DetailText texts = detail_meta_text(item, loaded(movie_state), loaded(series_state));
+  const bool loading = is_loading(movie_state) || is_loading(series_state);
+
+  bool close = false;
+  const ImVec2 poster_min = ImGui::GetCursorScreenPos();
+  const ImVec2 poster_max(poster_min.x + 200.0f, poster_min.y + 300.0f);
+  ImGui::Dummy(ImVec2(200.0f, 300.0f));
+  poster_image(images, poster_min, poster_max, texts.poster_url.empty() ? item.logo() : texts.poster_url,
+               item.name(), 12.0f, false);
+  ImGui::SameLine(0.0f, 14.0f);
+  if (ImGui::BeginChild("details-text", ImVec2(width - 214.0f, 0.0f), ImGuiChildFlags_AutoResizeY))
+    details_text_column(app, item, texts, loading, close);
+  ImGui::EndChild();
+  // The row is as tall as its taller part.
+  ImGui::SetCursorScreenPos(ImVec2(start.x, std::max(poster_max.y, ImGui::GetItemRectMax().y)));
+  ImGui::Dummy(ImVec2(width, 0.0f));
+
+  if (item.series_id()) {
+    gap(16.0f);
+    series_details(app, item);
+  }
+  // The window keeps nearly the whole height of the screen whatever it shows.
+  const float bottom = start.y + screen.y - 120.0f - 2.0f * 26.0f;
+  if (ImGui::GetCursorScreenPos().y < bottom) ImGui::Dummy(ImVec2(width, bottom - ImGui::GetCursorScreenPos().y));
+  if (close) app.details_item.reset();
+}
+
+}  // namespace
+
+void install_details_dialog(LibraryScreens& screens, PageContext context) {
+  ImageLoader& images = context.images;
+  screens.details_dialog = [&images](App& app) { details_dialog_body(app, images); };
+}
+
+}  // namespace kerno

@@ -1,0 +1,238 @@
+// The Home page: the greeting, the catalogue's counts, the account and
+// player notices, the saved entries, the top-rated rows and the live
+// categories with the most channels. Every block is bounded, whatever the
+// size of the catalogue.
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include <imgui.h>
+
+#include "app/library_views.hpp"
+#include "display/display.hpp"
+#include "pages/pages.hpp"
+#include "pages/player_status_card.hpp"
+#include "store/bookkeeping.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "widgets/basics.hpp"
+#include "widgets/cards.hpp"
+#include "widgets/items.hpp"
+#include "widgets/test_marks.hpp"
+
+namespace kerno {
+namespace {
+
+using namespace palette;
+
+constexpr size_t kSavedCards = 14;
+
+std::tm local_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+#ifdef _WIN32
+  localtime_s(&parts, &now);
+#else
+  localtime_r(&now, &parts);
+#endif
+  return parts;
+}
+
+const Playlist* active_playlist(const App& app) {
+  return app.store.active ? app.store.find_playlist(*app.store.active) : nullptr;
+}
+
+void greeting_block(const App& app) {
+  const std::tm now = local_now();
+  label(greeting(now.tm_hour), 28.0f, TEXT, bold_family());
+  char date[96] = {};
+  std::strftime(date, sizeof date, "%A %e %B", &now);
+  const Playlist* playlist = active_playlist(app);
+  label(std::string(date) + "  \xC2\xB7  " + (playlist ? playlist->name : std::string()), ImGui::GetFontSize(),
+        TEXT_MUTED);
+}
+
+void content_stat_cards(App& app, const Catalog& catalog) {
+  const float width = std::max((ImGui::GetContentRegionAvail().x - 32.0f) / 3.0f, 150.0f);
+  struct Card {
+    ItemKind kind;
+    const char* icon;
+    const char* mark;
+  };
+  constexpr Card kCards[] = {{ItemKind::Live, "\xF0\x9F\x93\xBA", "home-live"},
+                             {ItemKind::Movie, "\xF0\x9F\x8E\xAC", "home-movies"},
+                             {ItemKind::Series, "\xF0\x9F\x8E\x9E", "home-series"}};
+  std::optional<ItemKind> opened;
+  for (const Card& card : kCards) {
+    if (card.kind != ItemKind::Live) ImGui::SameLine(0.0f, 16.0f);
+    const Section& section = catalog.section(card.kind);
+    ImGui::PushID(card.mark);
+    if (stat_card(width, card.icon, format_count(section.items.size()), stat_card_label(card.kind, section)))
+      opened = card.kind;
+    mark_item(card.mark);
+    // End-to-end tests read the count drawn through a second mark.
+    mark_item(std::string(card.mark) + "-count-" + format_count(section.items.size()));
+    ImGui::PopID();
+  }
+  if (opened) app.screen = Screen::browse_of(*opened);
+}
+
+void account_notice(const App& app) {
+  const Playlist* playlist = active_playlist(app);
+  if (!playlist || !playlist->account || !playlist->account->expires) return;
+  const std::optional<std::string> text =
+      account_notice_text(*playlist->account->expires, static_cast<int64_t>(std::time(nullptr)));
+  if (!text) return;
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, rgb(37, 33, 112));
+  ImGui::PushStyleColor(ImGuiCol_Border, rgb(85, 70, 255));
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 12.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 14.0f));
+  if (ImGui::BeginChild("account-notice", ImVec2(0.0f, 0.0f), ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_Borders))
+    label(*text, ImGui::GetFontSize(), TEXT, bold_family(), true);
+  ImGui::EndChild();
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(2);
+  gap(12.0f);
+}
+
+// A sideways row of saved entries; the click is carried out after the row.
+void card_row(App& app, ImageLoader& images, const char* id, const std::vector<Saved>& entries) {
+  std::optional<Saved> clicked;
+  const float height = 158.0f + ImGui::GetStyle().ScrollbarSize + 4.0f;
+  if (ImGui::BeginChild(id, ImVec2(0.0f, height), ImGuiChildFlags_None, ImGuiWindowFlags_HorizontalScrollbar)) {
+    for (size_t index = 0; index < entries.size(); ++index) {
+      if (index > 0) ImGui::SameLine(0.0f, 14.0f);
+      ImGui::PushID(static_cast<int>(index));
+      const Saved& entry = entries[index];
+      if (continue_card(images, entry.item, saved_card_subtitle(entry)).clicked) clicked = entry;
+      mark_item(std::string(id) + "-" + std::to_string(index));
+      ImGui::PopID();
+    }
+  }
+  ImGui::EndChild();
+  if (!clicked) return;
+  if (saved_card_effect(clicked->item) == SavedCardEffect::Play) {
+    app.play_item(clicked->item, clicked->subtitle);
+  } else {
+    app.fetch_item_details(clicked->item);
+  }
+}
+
+void saved_rows(App& app, ImageLoader& images) {
+  const std::vector<Saved> recent = saved_for_playlist_take(app.store.recent, app.store.active, kSavedCards);
+  if (!recent.empty()) {
+    gap(10.0f);
+    if (section_header_row("Continue watching", "History")) app.screen.kind = Screen::Kind::Recent;
+    card_row(app, images, "recent-row", recent);
+  }
+  const std::vector<Saved> favourites = saved_for_playlist_take(app.store.favorites, app.store.active, kSavedCards);
+  if (!favourites.empty()) {
+    gap(14.0f);
+    if (section_header_row("Your favorites", "All favorites")) app.screen.kind = Screen::Kind::Favorites;
+    card_row(app, images, "fav-row", favourites);
+  }
+}
+
+void top_rated_rows(App& app, ImageLoader& images, const Catalog& catalog) {
+  const auto favourites = favorite_keys(app.store);
+  std::optional<Item> opened;
+  for (ItemKind kind : {ItemKind::Movie, ItemKind::Series}) {
+    const auto found = app.top_rated.find(kind);
+    if (found == app.top_rated.end() || found->second.empty()) continue;
+    const Section& section = catalog.section(kind);
+    const std::vector<ItemIndex>& indices = found->second;
+    if (indices.front() >= section.items.size()) continue;
+    gap(14.0f);
+    const std::string title = top_rated_title(kind, section.items[indices.front()]);
+    const std::string link = kind == ItemKind::Movie ? "All movies" : "All series";
+    if (section_header_row(title, link)) app.screen = Screen::browse_of(kind);
+    ImGui::PushID(title.c_str());
+    const float height = 140.0f * 1.5f + 46.0f + ImGui::GetStyle().ScrollbarSize + 4.0f;
+    if (ImGui::BeginChild("top-rated", ImVec2(0.0f, height), ImGuiChildFlags_None,
+                          ImGuiWindowFlags_HorizontalScrollbar)) {
+      bool first = true;
+      for (const ItemIndex index : indices) {
+        if (index >= section.items.size()) continue;
+        if (!first) ImGui::SameLine(0.0f, 16.0f);
+        first = false;
+        const Item& item = section.items[index];
+        ImGui::PushID(static_cast<int>(index));
+        if (item_card(images, item, 140.0f, favourites.contains(item.key())).clicked) opened = item;
+        mark_item(std::string(kind == ItemKind::Movie ? "home-top-movie-" : "home-top-series-") +
+                  std::string(item.name()));
+        ImGui::PopID();
+      }
+    }
+    ImGui::EndChild();
+    ImGui::PopID();
+  }
+  if (opened) app.fetch_item_details(*opened);
+}
+
+void live_category_buttons(App& app, const Catalog& catalog) {
+  const auto categories = top_live_categories(catalog.live);
+  std::optional<std::string> chosen;
+  ImGui::PushStyleColor(ImGuiCol_Button, rgb(21, 29, 69));
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, rgb(32, 42, 94));
+  ImGui::PushStyleColor(ImGuiCol_Border, rgb(41, 51, 106));
+  ImGui::PushStyleColor(ImGuiCol_Text, TEXT_SOFT);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 16.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 8.0f));
+  push_font(FontFace::Regular, 13.0f);
+  const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+  for (size_t index = 0; index < categories.size(); ++index) {
+    const std::string text = categories[index].first + "   " + std::to_string(categories[index].second);
+    const ImVec2 size = ImGui::CalcTextSize(text.c_str());
+    const ImVec2 button(size.x + 2.0f * ImGui::GetStyle().FramePadding.x, size.y + 2.0f * ImGui::GetStyle().FramePadding.y);
+    if (index > 0) {
+      const float last = ImGui::GetItemRectMax().x;
+      if (last + 8.0f + button.x <= right) ImGui::SameLine(0.0f, 8.0f);
+    }
+    ImGui::PushID(static_cast<int>(index));
+    // The name is the provider's: drawn as text, never read as an ID.
+    const bool clicked = ImGui::Button("##category", button);
+    const ImVec2 min = ImGui::GetItemRectMin();
+    ImGui::GetWindowDrawList()->AddText(
+        ImVec2(min.x + ImGui::GetStyle().FramePadding.x, min.y + ImGui::GetStyle().FramePadding.y), TEXT_SOFT,
+        text.c_str(), text.c_str() + text.size());
+    mark_item("home-category-" + std::to_string(index));
+    ImGui::PopID();
+    if (clicked) chosen = categories[index].first;
+  }
+  pop_font();
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(4);
+  if (chosen) open_live_category(app, *chosen);
+}
+
+void home_body(App& app, ImageLoader& images, const Catalog& catalog) {
+  greeting_block(app);
+  gap(18.0f);
+  content_stat_cards(app, catalog);
+  gap(18.0f);
+  account_notice(app);
+  player_status_card(app, false);
+  saved_rows(app, images);
+  top_rated_rows(app, images, catalog);
+  if (!catalog.live.groups.empty()) {
+    gap(18.0f);
+    if (section_header_row("Live TV categories", "Browse live TV")) app.screen = Screen::browse_of(ItemKind::Live);
+    live_category_buttons(app, catalog);
+  }
+  gap(30.0f);
+}
+
+}  // namespace
+
+void install_home_page(LibraryScreens& screens, PageContext context) {
+  ImageLoader& images = context.images;
+  screens.home_page = [&images](App& app, const Catalog& catalog) {
+    if (ImGui::BeginChild("home", ImVec2(0.0f, 0.0f))) home_body(app, images, catalog);
+    ImGui::EndChild();
+  };
+}
+
+}  // namespace kerno
