@@ -79,6 +79,8 @@ TEST_F(ItemActions, CopyLinkGoesToTheClipboard) {
 TEST_F(ItemActions, PlayAndSelect) {
   item_action(*app, channel(3), ItemAction::Play, false);
   EXPECT_EQ(played(), std::vector<std::string>{"Channel:3|"});
+  EXPECT_EQ(app->screen.kind, Screen::Kind::Player);
+  const Screen playing = app->screen;
 
   // Select on the Live TV page asks for the channel's guide only.
   item_action(*app, channel(3), ItemAction::Select, false);
@@ -89,7 +91,7 @@ TEST_F(ItemActions, PlayAndSelect) {
   movie.stream_id.reset();
   item_action(*app, make_item(movie), ItemAction::Select, false);  // nothing to fetch, nothing changes
   EXPECT_EQ(harness.jobs->count(JobKind::Guide), 1u);
-  EXPECT_EQ(app->screen, Screen::home());
+  EXPECT_EQ(app->screen, playing);
 }
 
 TEST_F(ItemActions, ShowInLiveTv) {
