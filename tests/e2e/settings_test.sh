@@ -107,27 +107,27 @@ sleep 1
 shot settings-before.png
 
 scroll_to player-Vlc
-kerno_click player-Vlc
+click_when_still player-Vlc
 library_has '"player": *"Vlc"' "the VLC choice was not saved"
 scroll_to player-Custom
-kerno_click player-Custom
+click_when_still player-Custom
 library_has '"player": *"Custom"' "the custom choice was not saved"
 scroll_to custom-player-path
-kerno_click custom-player-path
+click_when_still custom-player-path
 xdotool type --delay 40 "/usr/bin/true" || fail "could not type the program"
 library_has '"custom_player": *"/usr/bin/true"' "the typed program was not saved"
 scroll_to auto-refresh
-kerno_click auto-refresh
+click_when_still auto-refresh
 library_has '"auto_refresh": *false' "the automatic update box was not saved"
 scroll_to live-hls
-kerno_click live-hls
+click_when_still live-hls
 library_has '"live_ts_only": *true' "the HLS box was not saved"
 sleep 0.5
 shot settings-changed.png
 
 # 2. Clear the watch history of both playlists, after the question.
 scroll_to clear-watch-history
-kerno_click clear-watch-history
+click_when_still clear-watch-history
 kerno_wait_for '^rect confirm-clear-history '
 sleep 0.5
 shot clear-history-question.png
@@ -139,7 +139,7 @@ library_has '"recent": *\[\]' "the history of every playlist was not cleared"
 # 3. Clear the saved playlist data.
 [ -s "$work/data/cache/playlist-1.json" ] || fail "no cache to clear"
 scroll_to clear-playlist-data
-kerno_click clear-playlist-data
+click_when_still clear-playlist-data
 kerno_wait_for '^notice Info Saved playlist data cleared$'
 [ -e "$work/data/cache/playlist-1.json" ] && fail "the cache is still there"
 sleep 0.3
