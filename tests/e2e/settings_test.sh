@@ -59,19 +59,27 @@ library_has() {
   done
 }
 
-# Scrolls the page until the item NAME lies inside the window.
+# Scrolls the page down until the item NAME lies inside the window. A card
+# outside the window is not drawn, so its last reported place may be old:
+# only a place reported after a scroll counts, or one that stayed put while
+# the page could not scroll further.
 scroll_to() {
-  local name=$1 id rect y0 y1
+  local name=$1 id rect y0 y1 lines before still=0
   id=$(kerno_window_id)
-  for _ in $(seq 30); do
-    kerno_wait_for "^rect $name " 30
+  kerno_wait_for "^rect $name " 30
+  for _ in $(seq 40); do
+    before=$(grep -c "^rect $name " "$KERNO_REPORT")
+    xdotool mousemove --window "$id" 800 400 click --repeat 2 --delay 30 5 || fail "could not scroll"
+    sleep 0.4
+    lines=$(grep -c "^rect $name " "$KERNO_REPORT")
     rect=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
     y0=$(awk '{print int($4)}' <<<"$rect")
     y1=$(awk '{print int($6)}' <<<"$rect")
-    [ "$y0" -ge 70 ] && [ "$y1" -le 738 ] && return 0
-    xdotool mousemove --window "$id" 800 400 || fail "could not move the mouse"
-    if [ "$y1" -gt 738 ]; then xdotool click --repeat 3 --delay 30 5; else xdotool click --repeat 3 --delay 30 4; fi
-    sleep 0.3
+    if [ "$y0" -ge 70 ] && [ "$y1" -le 738 ]; then
+      [ "$lines" -gt "$before" ] && return 0
+      still=$((still + 1))
+      [ "$still" -ge 3 ] && return 0
+    fi
   done
   fail "$name never came into view"
 }
@@ -118,6 +126,7 @@ xdotool type --delay 40 "/usr/bin/true" || fail "could not type the program"
 library_has '"custom_player": *"/usr/bin/true"' "the typed program was not saved"
 scroll_to auto-refresh
 click_when_still auto-refresh
+shot after-auto-refresh.png
 library_has '"auto_refresh": *false' "the automatic update box was not saved"
 scroll_to live-hls
 click_when_still live-hls
