@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 
 #include "catalog/search.hpp"
 #include "catalog/sections.hpp"
@@ -48,6 +50,29 @@ TEST(Items, SearchNameIsTheLowerCaseName) {
   EXPECT_EQ(named("ΟΔΟΣ").search_name(), "οδος");
   // A given search name is kept as given.
   EXPECT_EQ(make_item({.name = "News", .search_name = "x"}).search_name(), "x");
+}
+
+TEST(Items, ACopyOutlivesItsCatalogue) {
+  std::optional<Item> kept;
+  std::vector<Item> copies;
+  {
+    auto text = std::make_shared<TextBlocks>();
+    std::vector<Item> items;
+    for (int i = 0; i < 3000; ++i) {  // more than the first block holds
+      std::string name = "Channel " + std::string(static_cast<size_t>(i % 90), 'X') + std::to_string(i);
+      items.push_back(text->add({.key = "live:" + std::to_string(i), .name = name, .group = "G", .number = 1}));
+    }
+    Section section = build_section(std::move(items), {}, {text});
+    kept = section.items[2999];
+    copies = section.items;
+    EXPECT_EQ(section, build_section(copies, {}));
+  }
+  EXPECT_EQ(kept->key(), "live:2999");
+  EXPECT_EQ(kept->search_name(), "channel " + std::string(29, 'x') + "2999");
+  EXPECT_EQ(copies[5].name(), "Channel XXXXX5");
+  Item moved = std::move(*kept);
+  EXPECT_EQ(moved.group(), "G");
+  EXPECT_EQ(kept->key(), "");
 }
 
 TEST(Items, FieldsRoundTrip) {

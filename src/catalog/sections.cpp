@@ -8,7 +8,8 @@
 
 namespace kerno {
 
-Section build_section(std::vector<Item> items, const std::vector<std::string>& categories) {
+Section build_section(std::vector<Item> items, const std::vector<std::string>& categories,
+                      std::vector<SharedText> text) {
   std::unordered_map<std::string_view, uint64_t> counts;
   std::vector<std::string_view> first_seen;
   for (const auto& item : items) {
@@ -30,6 +31,7 @@ Section build_section(std::vector<Item> items, const std::vector<std::string>& c
   section.counts.reserve(section.groups.size());
   for (const auto& group : section.groups) section.counts.push_back(counts.at(group));
   section.items = std::move(items);
+  section.text = std::move(text);
   return section;
 }
 

@@ -11,7 +11,9 @@ namespace kerno {
 
 // Groups: the provider's category names that have items, in the provider's
 // order, then every other group in the order of its first item.
-Section build_section(std::vector<Item> items, const std::vector<std::string>& categories);
+// `text` holds the blocks the items' text lives in.
+Section build_section(std::vector<Item> items, const std::vector<std::string>& categories,
+                      std::vector<SharedText> text = {});
 
 // The host part of an address: after "://" up to the first '/', '?' or '#',
 // without any "user:password@" in front.

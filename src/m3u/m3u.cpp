@@ -298,19 +298,18 @@ class UrlSet {
   size_t size_ = 0;
 };
 
-void fill_item(Item& item, const Candidate& c, ItemKind kind, uint32_t number) {
-  ItemFields fields{.key = std::string(c.url), .kind = kind};
-  if (!c.name.empty()) {
-    fields.name.assign(c.name);
-  } else {
-    fields.name = name_from_url(c.url);
-  }
-  fields.logo.assign(c.logo);
-  fields.group.assign(c.group.empty() ? kUncategorized : c.group);
-  fields.url.assign(c.url);
-  fields.year.assign(year_in(fields.name));
-  fields.number = number;
-  item = make_item(fields);
+void fill_item(Item& item, TextBlocks& text, const Candidate& c, ItemKind kind, uint32_t number) {
+  std::string made_name;
+  std::string_view name = c.name;
+  if (name.empty()) name = made_name = name_from_url(c.url);
+  item = text.add(ItemViews{.key = c.url,
+                            .kind = kind,
+                            .name = name,
+                            .logo = c.logo,
+                            .group = c.group.empty() ? kUncategorized : c.group,
+                            .url = c.url,
+                            .year = year_in(name),
+                            .number = number});
 }
 
 struct ViewHash {
@@ -424,6 +423,7 @@ Catalog parse_m3u(std::string_view text) {
   // Each part also tallies the groups of its items, so that the sections
   // need no second pass.
   std::vector<std::array<GroupTally, 3>> tallies(item_workers);
+  std::vector<TextBlocks> texts(item_workers);
   run_parts(item_workers, [&](size_t part) {
     size_t from = accepted_total * part / item_workers;
     size_t to = accepted_total * (part + 1) / item_workers;
@@ -432,7 +432,7 @@ Catalog parse_m3u(std::string_view text) {
       size_t last = std::min(to, offset + accepted[k].size());
       for (size_t i = first; i < last; ++i) {
         const Candidate& candidate = *accepted[k][i - offset].candidate;
-        fill_item(items[k][i - offset], candidate, static_cast<ItemKind>(k), accepted[k][i - offset].number);
+        fill_item(items[k][i - offset], texts[part], candidate, static_cast<ItemKind>(k), accepted[k][i - offset].number);
         tallies[part][k].add(candidate.group.empty() ? kUncategorized : candidate.group, 1);
       }
     }
@@ -440,6 +440,8 @@ Catalog parse_m3u(std::string_view text) {
 
   found.clear();
   for (auto& list : accepted) list = {};
+  std::vector<SharedText> shared;
+  for (auto& part : texts) shared.push_back(std::make_shared<const TextBlocks>(std::move(part)));
 
   // The groups of a section in the order of their first item, as
   // build_section gives them when the provider has no categories.
@@ -450,6 +452,7 @@ Catalog parse_m3u(std::string_view text) {
       for (size_t g = 0; g < part[k].groups.size(); ++g) whole.add(part[k].groups[g], part[k].counts[g]);
     }
     sections[k]->items = std::move(items[k]);
+    sections[k]->text = shared;
     sections[k]->groups.assign(whole.groups.begin(), whole.groups.end());
     sections[k]->counts = std::move(whole.counts);
   }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
+#include "platform/memory.hpp"
 #include "util/parallel.hpp"
 
 namespace kerno {
@@ -62,19 +64,19 @@ struct ItemFieldTable {
   static constexpr int kArrayRequired = 3;
   static constexpr uint32_t kObjectRequired = 0b111;
   static int field(std::string_view name) { return item_field_from_name(name); }
-  static void read(ItemFields& item, int field, JsonValue value) {
+  static void read(ItemViews& item, int field, JsonValue value) {
     switch (field) {
-      case 0: item.key = read_text(value); break;
+      case 0: item.key = read_text_view(value); break;
       case 1: item.kind = deserialize_item_kind(value); break;
-      case 2: item.name = read_text(value); break;
-      case 3: item.logo = read_text(value); break;
-      case 4: item.group = read_text(value); break;
-      case 5: item.url = read_text(value); break;
+      case 2: item.name = read_text_view(value); break;
+      case 3: item.logo = read_text_view(value); break;
+      case 4: item.group = read_text_view(value); break;
+      case 5: item.url = read_text_view(value); break;
       case 6: item.stream_id = read_optional_u64(value); break;
       case 7: item.series_id = read_optional_u64(value); break;
-      case 8: item.rating = read_text(value); break;
-      case 9: item.year = read_text(value); break;
-      case 10: item.plot = read_text(value); break;
+      case 8: item.rating = read_text_view(value); break;
+      case 9: item.year = read_text_view(value); break;
+      case 10: item.plot = read_text_view(value); break;
       case 11: item.number = read_u32(value); break;
     }
   }
@@ -92,7 +94,7 @@ struct SectionFields {
   }
   static void read(Section& section, int field, JsonValue value) {
     switch (field) {
-      case 0: section.items = read_item_list(value); break;
+      case 0: section.items = read_item_list(value, section.text); break;
       case 1: section.groups = read_text_list(value); break;
       case 2: section.counts = read_u64_list(value); break;
     }
@@ -543,20 +545,22 @@ int item_field_from_name(std::string_view name) {
   return -1;
 }
 
-Item deserialize_item(JsonValue value) { return make_item(read_record<ItemFields, ItemFieldTable>(value)); }
+Item deserialize_item(JsonValue value) { return item_from_views(read_record<ItemViews, ItemFieldTable>(value)); }
 
-std::vector<Item> read_item_list(JsonValue value) {
+std::vector<Item> read_item_list(JsonValue value, std::vector<SharedText>& text) {
   auto elements = read_array(value);
   constexpr size_t kItemsPerThread = 8192;
-  if (elements.size() < 2 * kItemsPerThread) {
-    return read_list<Item>(value, [](JsonValue element) { return deserialize_item(element); });
-  }
-  // A large section is read on a few threads: the parsed document is not
-  // changed by reading, and each thread fills its own slots.
   std::vector<JsonValue> values(elements.begin(), elements.end());
   std::vector<Item> items(values.size());
+  platform::advise_large_pages(items.data(), items.size() * sizeof(Item));
+  // A large section is read on a few threads: the parsed document is not
+  // changed by reading, and each range fills its own slots and text blocks.
+  std::mutex text_lock;
   for_each_range(values.size(), kItemsPerThread, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) items[i] = deserialize_item(values[i]);
+    auto blocks = std::make_shared<TextBlocks>();
+    for (size_t i = begin; i < end; ++i) items[i] = blocks->add(read_record<ItemViews, ItemFieldTable>(values[i]));
+    std::lock_guard hold(text_lock);
+    text.push_back(std::move(blocks));
   });
   return items;
 }

@@ -35,7 +35,8 @@ std::string store_to_json(const Store& store);
 ItemKind deserialize_item_kind(JsonValue value);
 int item_field_from_name(std::string_view name);  // 0-based field index, -1 for unknown
 Item deserialize_item(JsonValue value);
-std::vector<Item> read_item_list(JsonValue value);
+// The items of a section; their text goes into new blocks added to `text`.
+std::vector<Item> read_item_list(JsonValue value, std::vector<SharedText>& text);
 Section deserialize_section(JsonValue value);
 Catalog deserialize_catalog(JsonValue value);
 Source deserialize_source(JsonValue value);

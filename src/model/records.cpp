@@ -1,5 +1,12 @@
 #include "model/records.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "platform/memory.hpp"
 #include "text/text.hpp"
 
 namespace kerno {
@@ -13,26 +20,211 @@ std::string_view item_kind_name(ItemKind kind) {
   return "Live";
 }
 
-Item make_item(const ItemFields& fields) {
+static_assert(sizeof(Item) <= 96, "an item stays small: its text lives elsewhere");
+
+namespace {
+
+// The search name of `views`, in `buffer` when it has to be computed.
+std::string_view search_name_of(const ItemViews& views, std::string& buffer) {
+  if (views.search_name) return *views.search_name;
+  to_lower_into(views.name, buffer);
+  return buffer;
+}
+
+thread_local std::string search_buffer;
+
+}  // namespace
+
+size_t Item::text_size(const ItemViews& views, std::string_view search) {
+  size_t size = views.key.size() + views.name.size() + views.logo.size() + views.group.size() + views.url.size() +
+                views.rating.size() + views.year.size() + views.plot.size() + search.size();
+  if (size > UINT32_MAX) throw std::length_error("item text too long");
+  return size;
+}
+
+Item Item::fill(const ItemViews& views, std::string_view search, char* text) {
   Item item;
-  item.key_ = fields.key;
-  item.kind_ = fields.kind;
-  item.name_ = fields.name;
-  item.logo_ = fields.logo;
-  item.group_ = fields.group;
-  item.url_ = fields.url;
-  item.stream_id_ = fields.stream_id;
-  item.series_id_ = fields.series_id;
-  item.rating_ = fields.rating;
-  item.year_ = fields.year;
-  item.plot_ = fields.plot;
-  item.number_ = fields.number;
-  if (fields.search_name) {
-    item.search_name_ = *fields.search_name;
-  } else {
-    to_lower_into(fields.name, item.search_name_);
+  item.text_ = text;
+  uint32_t end = 0;
+  const std::string_view parts[kParts] = {views.key,    views.name, views.logo, views.group, views.url,
+                                          views.rating, views.year, views.plot, search};
+  for (size_t i = 0; i < kParts; ++i) {
+    if (!parts[i].empty()) std::memcpy(text + end, parts[i].data(), parts[i].size());
+    end += static_cast<uint32_t>(parts[i].size());
+    item.ends_[i] = end;
+  }
+  item.kind_ = views.kind;
+  item.number_ = views.number;
+  if (views.stream_id) {
+    item.stream_id_ = *views.stream_id;
+    item.flags_ |= kHasStream;
+  }
+  if (views.series_id) {
+    item.series_id_ = *views.series_id;
+    item.flags_ |= kHasSeries;
   }
   return item;
+}
+
+Item::Item(const Item& other)
+    : number_(other.number_),
+      stream_id_(other.stream_id_),
+      series_id_(other.series_id_),
+      kind_(other.kind_),
+      flags_(static_cast<uint8_t>(other.flags_ & ~kOwnsText)) {
+  std::memcpy(ends_, other.ends_, sizeof ends_);
+  if (size_t size = other.text_size()) {
+    char* text = new char[size];
+    std::memcpy(text, other.text_, size);
+    text_ = text;
+    flags_ |= kOwnsText;
+  }
+}
+
+Item::Item(Item&& other) noexcept
+    : text_(other.text_),
+      number_(other.number_),
+      stream_id_(other.stream_id_),
+      series_id_(other.series_id_),
+      kind_(other.kind_),
+      flags_(other.flags_) {
+  std::memcpy(ends_, other.ends_, sizeof ends_);
+  other.text_ = nullptr;
+  other.flags_ = 0;
+  std::memset(other.ends_, 0, sizeof other.ends_);
+}
+
+Item& Item::operator=(const Item& other) {
+  if (this != &other) *this = Item(other);
+  return *this;
+}
+
+Item& Item::operator=(Item&& other) noexcept {
+  if (this != &other) {
+    release();
+    text_ = other.text_;
+    std::memcpy(ends_, other.ends_, sizeof ends_);
+    number_ = other.number_;
+    stream_id_ = other.stream_id_;
+    series_id_ = other.series_id_;
+    kind_ = other.kind_;
+    flags_ = other.flags_;
+    other.text_ = nullptr;
+    other.flags_ = 0;
+    std::memset(other.ends_, 0, sizeof other.ends_);
+  }
+  return *this;
+}
+
+Item::~Item() { release(); }
+
+void Item::release() {
+  if (flags_ & kOwnsText) delete[] text_;
+  text_ = nullptr;
+  flags_ = static_cast<uint8_t>(flags_ & ~kOwnsText);
+}
+
+bool Item::operator==(const Item& other) const {
+  return kind_ == other.kind_ && number_ == other.number_ && stream_id() == other.stream_id() &&
+         series_id() == other.series_id() && std::memcmp(ends_, other.ends_, sizeof ends_) == 0 &&
+         std::string_view(text_, text_size()) == std::string_view(other.text_, other.text_size());
+}
+
+Item make_item(const ItemFields& fields) { return item_from_views(item_views(fields)); }
+
+ItemViews item_views(const ItemFields& fields) {
+  ItemViews views{.key = fields.key,
+                  .kind = fields.kind,
+                  .name = fields.name,
+                  .logo = fields.logo,
+                  .group = fields.group,
+                  .url = fields.url,
+                  .stream_id = fields.stream_id,
+                  .series_id = fields.series_id,
+                  .rating = fields.rating,
+                  .year = fields.year,
+                  .plot = fields.plot,
+                  .number = fields.number};
+  if (fields.search_name) views.search_name = *fields.search_name;
+  return views;
+}
+
+Item item_from_views(const ItemViews& views) {
+  std::string buffer;
+  std::string_view search = search_name_of(views, buffer);
+  size_t size = Item::text_size(views, search);
+  char* text = size ? new char[size] : nullptr;
+  Item item = Item::fill(views, search, text);
+  if (text) item.flags_ |= Item::kOwnsText;
+  return item;
+}
+
+// ---- the text blocks ----
+
+namespace {
+
+constexpr size_t kLargePage = size_t{2} << 20;
+constexpr size_t kFirstBlock = size_t{64} << 10;
+constexpr size_t kLargestBlock = size_t{8} << 20;
+
+}  // namespace
+
+TextBlocks::TextBlocks(TextBlocks&& other) noexcept : blocks_(std::move(other.blocks_)) { other.blocks_.clear(); }
+
+TextBlocks& TextBlocks::operator=(TextBlocks&& other) noexcept {
+  if (this != &other) {
+    release();
+    blocks_ = std::move(other.blocks_);
+    other.blocks_.clear();
+  }
+  return *this;
+}
+
+TextBlocks::~TextBlocks() { release(); }
+
+void TextBlocks::release() {
+  for (const Block& block : blocks_) std::free(block.data);
+  blocks_.clear();
+}
+
+size_t TextBlocks::bytes_used() const {
+  size_t used = 0;
+  for (const Block& block : blocks_) used += block.used;
+  return used;
+}
+
+char* TextBlocks::room(size_t bytes) {
+  if (!blocks_.empty() && blocks_.back().capacity - blocks_.back().used >= bytes) {
+    Block& block = blocks_.back();
+    char* at = block.data + block.used;
+    block.used += bytes;
+    return at;
+  }
+  // Blocks grow fourfold up to a few large pages, so a small catalogue stays
+  // small and a large one faults its text in 2 MiB steps.
+  size_t capacity = blocks_.empty() ? kFirstBlock : std::min(blocks_.back().capacity * 4, kLargestBlock);
+  capacity = std::max(capacity, bytes);
+  blocks_.reserve(blocks_.size() + 1);
+  Block block;
+  if (capacity >= kLargePage) {
+    capacity = (capacity + kLargePage - 1) / kLargePage * kLargePage;
+    block.data = static_cast<char*>(std::aligned_alloc(kLargePage, capacity));
+    block.large = true;
+  } else {
+    block.data = static_cast<char*>(std::malloc(capacity));
+  }
+  if (!block.data) throw std::bad_alloc();
+  if (block.large) platform::advise_large_pages(block.data, capacity);
+  block.capacity = capacity;
+  block.used = bytes;
+  blocks_.push_back(block);
+  return block.data;
+}
+
+Item TextBlocks::add(const ItemViews& views) {
+  std::string_view search = search_name_of(views, search_buffer);
+  size_t size = Item::text_size(views, search);
+  return Item::fill(views, search, size ? room(size) : nullptr);
 }
 
 ItemFields item_fields(const Item& item) {

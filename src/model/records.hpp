@@ -2,6 +2,7 @@
 // The records of a catalogue and of the library.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,48 +36,120 @@ struct ItemFields {
   bool operator==(const ItemFields&) const = default;
 };
 
-// One channel, movie or series. Read-only: made by `make_item` or by a
-// catalogue builder. A copy is always safe to keep after its catalogue is gone.
-class Item {
- public:
-  Item() = default;
-
-  std::string_view key() const { return key_; }
-  ItemKind kind() const { return kind_; }
-  std::string_view name() const { return name_; }
-  std::string_view logo() const { return logo_; }
-  std::string_view group() const { return group_; }
-  std::string_view url() const { return url_; }
-  std::optional<uint64_t> stream_id() const { return stream_id_; }
-  std::optional<uint64_t> series_id() const { return series_id_; }
-  std::string_view rating() const { return rating_; }
-  std::string_view year() const { return year_; }
-  std::string_view plot() const { return plot_; }
-  uint32_t number() const { return number_; }
-  // Lower-case form of `name` for searching; never written or read.
-  std::string_view search_name() const { return search_name_; }
-
-  bool operator==(const Item&) const = default;
-
- private:
-  friend Item make_item(const ItemFields& fields);
-
-  std::string key_;
-  ItemKind kind_ = ItemKind::Live;
-  std::string name_;
-  std::string logo_;
-  std::string group_;
-  std::string url_;
-  std::optional<uint64_t> stream_id_;
-  std::optional<uint64_t> series_id_;
-  std::string rating_;
-  std::string year_;
-  std::string plot_;
-  uint32_t number_ = 0;
-  std::string search_name_;
+// The parts of an item as views, for catalogue builders (`TextBlocks::add`).
+struct ItemViews {
+  std::string_view key;
+  ItemKind kind = ItemKind::Live;
+  std::string_view name;
+  std::string_view logo;
+  std::string_view group;
+  std::string_view url;
+  std::optional<uint64_t> stream_id;
+  std::optional<uint64_t> series_id;
+  std::string_view rating;
+  std::string_view year;
+  std::string_view plot;
+  uint32_t number = 0;
+  std::optional<std::string_view> search_name;  // computed from `name` when absent
 };
 
+// One channel, movie or series. Read-only: made by `make_item` or by a
+// catalogue builder. Its texts lie back to back in one place: in the blocks of
+// its catalogue (a catalogue's own items borrow them) or in one allocation of
+// its own. A copy always owns its text, so it is safe to keep after its
+// catalogue is gone; catalogue code uses references and indices, not copies.
+class Item {
+ public:
+  Item() noexcept = default;
+  Item(const Item& other);
+  Item(Item&& other) noexcept;
+  Item& operator=(const Item& other);
+  Item& operator=(Item&& other) noexcept;
+  ~Item();
+
+  std::string_view key() const { return part(kKey); }
+  ItemKind kind() const { return kind_; }
+  std::string_view name() const { return part(kName); }
+  std::string_view logo() const { return part(kLogo); }
+  std::string_view group() const { return part(kGroup); }
+  std::string_view url() const { return part(kUrl); }
+  std::optional<uint64_t> stream_id() const {
+    return flags_ & kHasStream ? std::optional<uint64_t>(stream_id_) : std::nullopt;
+  }
+  std::optional<uint64_t> series_id() const {
+    return flags_ & kHasSeries ? std::optional<uint64_t>(series_id_) : std::nullopt;
+  }
+  std::string_view rating() const { return part(kRating); }
+  std::string_view year() const { return part(kYear); }
+  std::string_view plot() const { return part(kPlot); }
+  uint32_t number() const { return number_; }
+  // Lower-case form of `name` for searching; never written or read.
+  std::string_view search_name() const { return part(kSearch); }
+
+  bool operator==(const Item& other) const;
+
+ private:
+  friend Item item_from_views(const ItemViews& views);
+  friend class TextBlocks;
+
+  enum Part : uint8_t { kKey, kName, kLogo, kGroup, kUrl, kRating, kYear, kPlot, kSearch, kParts };
+  enum Flag : uint8_t { kHasStream = 1, kHasSeries = 2, kOwnsText = 4 };
+
+  std::string_view part(Part which) const {
+    uint32_t begin = which == kKey ? 0 : ends_[which - 1];
+    return {text_ + begin, ends_[which] - begin};
+  }
+  size_t text_size() const { return ends_[kParts - 1]; }
+  // The size of the text `views` makes (the search name in `search`), and
+  // filling an item from them with its text written at `text`.
+  static size_t text_size(const ItemViews& views, std::string_view search);
+  static Item fill(const ItemViews& views, std::string_view search, char* text);
+  void release();
+
+  const char* text_ = nullptr;
+  uint32_t ends_[kParts] = {};
+  uint32_t number_ = 0;
+  uint64_t stream_id_ = 0;
+  uint64_t series_id_ = 0;
+  ItemKind kind_ = ItemKind::Live;
+  uint8_t flags_ = 0;
+};
+
+// The large blocks that hold the text of a catalogue's items. A builder fills
+// one per thread; the sections keep them (`Section::text`) for as long as
+// their items live. Never written again once the catalogue is shared.
+class TextBlocks {
+ public:
+  TextBlocks() = default;
+  TextBlocks(const TextBlocks&) = delete;
+  TextBlocks& operator=(const TextBlocks&) = delete;
+  TextBlocks(TextBlocks&& other) noexcept;
+  TextBlocks& operator=(TextBlocks&& other) noexcept;
+  ~TextBlocks();
+
+  // An item whose text is written into these blocks; it borrows them.
+  Item add(const ItemViews& views);
+  size_t bytes_used() const;
+
+ private:
+  struct Block {
+    char* data = nullptr;
+    size_t capacity = 0;
+    size_t used = 0;
+    bool large = false;
+  };
+  char* room(size_t bytes);
+  void release();
+
+  std::vector<Block> blocks_;
+};
+
+using SharedText = std::shared_ptr<const TextBlocks>;
+
 Item make_item(const ItemFields& fields);
+// An item that owns its text, made from views (which it copies).
+Item item_from_views(const ItemViews& views);
+ItemViews item_views(const ItemFields& fields);  // views into `fields`
 ItemFields item_fields(const Item& item);
 
 // One content kind of a catalogue: its items and their categories.
@@ -84,8 +157,13 @@ struct Section {
   std::vector<Item> items;
   std::vector<std::string> groups;  // display order
   std::vector<uint64_t> counts;     // items per entry of `groups`
+  // The blocks the items' text lives in; keep them with `items`.
+  std::vector<SharedText> text;
 
-  bool operator==(const Section&) const = default;
+  // Compares content: where the text lives does not matter.
+  bool operator==(const Section& other) const {
+    return items == other.items && groups == other.groups && counts == other.counts;
+  }
 };
 
 // The content of one playlist.

@@ -95,7 +95,9 @@ Result<SectionResult> load_section(const XtreamClient& client, LoadProgress& pro
     }
   }
   SectionResult result;
-  result.items = collect(entries, categories, client);
+  TextBlocks text;
+  result.items = collect(entries, categories, client, text);
+  result.text.push_back(std::make_shared<const TextBlocks>(std::move(text)));
   result.categories = std::move(names);
   entries.clear();  // frees the answer before the next step
   if (!strict) {
@@ -221,7 +223,7 @@ std::optional<ItemFields> common_item(const Json& entry, const std::array<std::s
 }  // namespace
 
 std::optional<Item> live_item_from_json(const CategoryMap& categories, const XtreamClient& client, uint64_t position,
-                                        const Json& entry) {
+                                        const Json& entry, TextBlocks& text) {
   enum { kNumber = kOwnFields };
   static constexpr std::array<std::string_view, 5> keys = {"stream_id", "name", "stream_icon", "category_id", "num"};
   EntryFields<5> fields;
@@ -232,11 +234,11 @@ std::optional<Item> live_item_from_json(const CategoryMap& categories, const Xtr
   item->stream_id = id;
   auto number = fields.number(kNumber);
   item->number = number ? low_u32(*number) : static_cast<uint32_t>(position);
-  return make_item(*item);
+  return text.add(item_views(*item));
 }
 
-std::optional<Item> movie_item_from_json(const CategoryMap& categories, const XtreamClient& client,
-                                         const Json& entry) {
+std::optional<Item> movie_item_from_json(const CategoryMap& categories, const XtreamClient& client, const Json& entry,
+                                         TextBlocks& text) {
   enum { kExtension = kOwnFields, kRating, kYear };
   static constexpr std::array<std::string_view, 10> keys = {
       "stream_id", "name", "stream_icon", "category_id", "container_extension", "rating",
@@ -251,10 +253,10 @@ std::optional<Item> movie_item_from_json(const CategoryMap& categories, const Xt
   item->stream_id = id;
   item->rating = fields.text(kRating);
   item->year = fields.year(kYear);
-  return make_item(*item);
+  return text.add(item_views(*item));
 }
 
-std::optional<Item> series_item_from_json(const CategoryMap& categories, const Json& entry) {
+std::optional<Item> series_item_from_json(const CategoryMap& categories, const Json& entry, TextBlocks& text) {
   enum { kRating = kOwnFields, kPlot, kYear };
   static constexpr std::array<std::string_view, 10> keys = {
       "series_id", "name", "cover", "category_id", "rating", "plot",
@@ -267,7 +269,7 @@ std::optional<Item> series_item_from_json(const CategoryMap& categories, const J
   item->rating = fields.text(kRating);
   item->year = fields.year(kYear);
   item->plot = fields.text(kPlot);
-  return make_item(*item);
+  return text.add(item_views(*item));
 }
 
 namespace {
@@ -288,22 +290,23 @@ std::vector<Item> collect_items(const std::vector<Json>& entries, Build build) {
 }  // namespace
 
 std::vector<Item> collect_live_items(const std::vector<Json>& entries, const CategoryMap& categories,
-                                     const XtreamClient& client) {
+                                     const XtreamClient& client, TextBlocks& text) {
   // The position counts skipped entries too: it is the entry's place in the list.
   return collect_items(entries, [&](const Json& entry, uint64_t position) {
-    return live_item_from_json(categories, client, position, entry);
+    return live_item_from_json(categories, client, position, entry, text);
   });
 }
 
 std::vector<Item> collect_movie_items(const std::vector<Json>& entries, const CategoryMap& categories,
-                                      const XtreamClient& client) {
-  return collect_items(entries,
-                       [&](const Json& entry, uint64_t) { return movie_item_from_json(categories, client, entry); });
+                                      const XtreamClient& client, TextBlocks& text) {
+  return collect_items(
+      entries, [&](const Json& entry, uint64_t) { return movie_item_from_json(categories, client, entry, text); });
 }
 
 std::vector<Item> collect_series_items(const std::vector<Json>& entries, const CategoryMap& categories,
-                                       const XtreamClient&) {
-  return collect_items(entries, [&](const Json& entry, uint64_t) { return series_item_from_json(categories, entry); });
+                                       const XtreamClient&, TextBlocks& text) {
+  return collect_items(entries,
+                       [&](const Json& entry, uint64_t) { return series_item_from_json(categories, entry, text); });
 }
 
 Result<SectionResult> xtream_load_live(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch) {
@@ -379,7 +382,9 @@ auto run_sections(const XtreamClient& client, LoadProgress& progress, const Xtre
 }
 
 // The section of one kind, built on the thread that loaded it.
-Section prepared_section(SectionResult result) { return build_section(std::move(result.items), result.categories); }
+Section prepared_section(SectionResult result) {
+  return build_section(std::move(result.items), result.categories, std::move(result.text));
+}
 
 }  // namespace
 

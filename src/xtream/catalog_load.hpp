@@ -44,6 +44,7 @@ std::string xtream_action_of(std::string_view address);
 struct SectionResult {
   std::vector<Item> items;
   std::vector<std::string> categories;
+  std::vector<SharedText> text;  // where the items' text lives
 };
 
 struct SectionResults {
@@ -93,16 +94,19 @@ Result<std::vector<Json>> xtream_fetch_list(const XtreamClient& client, LoadProg
 // Marks the step done with "{count} {noun}" ("12,408 channels").
 void report_step_count(LoadProgress& progress, size_t step, uint64_t count, std::string_view noun);
 
+// One item of a list, its text written into `text`; none when the entry is unusable.
 std::optional<Item> live_item_from_json(const CategoryMap& categories, const XtreamClient& client, uint64_t position,
-                                        const Json& entry);
-std::optional<Item> movie_item_from_json(const CategoryMap& categories, const XtreamClient& client, const Json& entry);
-std::optional<Item> series_item_from_json(const CategoryMap& categories, const Json& entry);
+                                        const Json& entry, TextBlocks& text);
+std::optional<Item> movie_item_from_json(const CategoryMap& categories, const XtreamClient& client, const Json& entry,
+                                         TextBlocks& text);
+std::optional<Item> series_item_from_json(const CategoryMap& categories, const Json& entry, TextBlocks& text);
 
+// The items of a whole list, their text written into `text`.
 std::vector<Item> collect_live_items(const std::vector<Json>& entries, const CategoryMap& categories,
-                                     const XtreamClient& client);
+                                     const XtreamClient& client, TextBlocks& text);
 std::vector<Item> collect_movie_items(const std::vector<Json>& entries, const CategoryMap& categories,
-                                      const XtreamClient& client);
+                                      const XtreamClient& client, TextBlocks& text);
 std::vector<Item> collect_series_items(const std::vector<Json>& entries, const CategoryMap& categories,
-                                       const XtreamClient& client);
+                                       const XtreamClient& client, TextBlocks& text);
 
 }  // namespace kerno
