@@ -139,3 +139,23 @@ kerno_click() {
   # shellcheck disable=SC2086
   xdotool mousemove --window "$id" $centre click --repeat "$repeat" --delay 80 "$button" || fail "could not click $name"
 }
+
+# Clicks the item reported under NAME once its place has stopped changing (a
+# new window's first frames are laid out before it settles). The pointer
+# moves first: a window that opened under a still pointer has not seen it yet.
+click_when_still() {
+  local name=$1 before after
+  kerno_wait_for "^rect $name " 60
+  for _ in $(seq 50); do
+    before=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
+    sleep 0.4
+    after=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
+    if [ "$before" = "$after" ]; then
+      xdotool mousemove --window "$(kerno_window_id)" 1 1 || fail "could not move the mouse"
+      sleep 0.2
+      kerno_click "$name"
+      return 0
+    fi
+  done
+  fail "$name kept moving"
+}

@@ -84,26 +84,6 @@ scroll_to() {
   fail "$name never came into view"
 }
 
-# Clicks NAME once it has stopped moving: a new window's first frame is laid
-# out before the window is centred.
-click_when_still() {
-  local name=$1 before after
-  kerno_wait_for "^rect $name " 60
-  for _ in $(seq 50); do
-    before=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
-    sleep 0.4
-    after=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
-    if [ "$before" = "$after" ]; then
-      # A window that opened under a still pointer has not seen it yet: move first.
-      xdotool mousemove --window "$(kerno_window_id)" 1 1 || fail "could not move the mouse"
-      sleep 0.2
-      kerno_click "$name"
-      return 0
-    fi
-  done
-  fail "$name kept moving"
-}
-
 shot() { import -window "$(kerno_window_id)" "$artifacts/$1" || fail "no screenshot $1"; }
 
 # 1. Change the settings.
