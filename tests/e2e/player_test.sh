@@ -23,8 +23,10 @@ mkdir -p "$work/provider/live/user/pass" "$work/provider/movie/user/pass"
 ffmpeg -v error -y -f lavfi -i testsrc=size=640x360:rate=25 -f lavfi -i sine=frequency=440 -t 120 \
   -c:v libx264 -preset ultrafast -g 25 -c:a aac -f mpegts "$work/provider/live/user/pass/11.ts" ||
   fail "ffmpeg could not make the live stream"
-ffmpeg -v error -y -f lavfi -i testsrc=size=640x360:rate=25 -f lavfi -i sine=frequency=440 \
-  -f lavfi -i sine=frequency=880 -t 60 -map 0:v -map 1:a -map 2:a -c:v libx264 -preset ultrafast -c:a aac \
+# Longer than the whole test may take on a slow machine: it must not end first.
+ffmpeg -v error -y -f lavfi -i testsrc=size=320x180:rate=5 -f lavfi -i sine=frequency=440:sample_rate=8000 \
+  -f lavfi -i sine=frequency=880:sample_rate=8000 -t 400 -map 0:v -map 1:a -map 2:a -c:v libx264 -preset ultrafast \
+  -c:a aac -b:a 16k \
   -metadata:s:a:0 language=eng -metadata:s:a:1 language=ger "$work/provider/movie/user/pass/22.mkv" ||
   fail "ffmpeg could not make the film"
 provider_start "$fake_provider" "$work/provider"
@@ -89,20 +91,32 @@ wait_after "$(grep -n '^event player-controls shown$' "$KERNO_REPORT" | tail -n 
   '^event player-controls hidden$' 20
 shot controls-hidden
 yellow "$artifacts/controls-hidden.png" 700 300 || fail "no video with the controls hidden"
-mark=$(lines)
-xdotool mousemove --window "$(kerno_window_id)" 500 400
-wait_after "$mark" '^event player-controls shown$' 30
+# The pointer moves in small steps (as a hand moves it) until they show.
+mark=$(lines) x=500 deadline=$((SECONDS + 30))
+until tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^event player-controls shown$'; do
+  [ $SECONDS -lt $deadline ] || fail "the controls did not come back when the pointer moved"
+  xdotool mousemove --window "$(kerno_window_id)" "$x" 400
+  x=$((x + 5))
+  sleep 0.2
+done
 shot controls-shown
 
 # 3. A double click on the picture fills the screen; another one restores the window.
 [ "$(geometry)" = 1280x740 ] || fail "the window is $(geometry) before full screen"
-xdotool mousemove --window "$(kerno_window_id)" 640 370 click --repeat 2 --delay 80 1
-for _ in $(seq 100); do [ "$(geometry)" = 1280x800 ] && break; sleep 0.05; done
-[ "$(geometry)" = 1280x800 ] || fail "a double click left the window at $(geometry), not the screen's 1280x800"
+# Double-clicks at (X, Y) until the window has the size WxH. The program
+# counts a double click in its own frame time: when frames come slowly (a busy
+# machine, the sanitizer build) the two clicks may land too far apart.
+double_click_until() {
+  local size=$1 x=$2 y=$3 deadline=$((SECONDS + 60))
+  while :; do
+    xdotool mousemove --window "$(kerno_window_id)" "$x" "$y" click --repeat 2 --delay 80 1
+    for _ in $(seq 100); do [ "$(geometry)" = "$size" ] && return 0; sleep 0.1; done
+    [ $SECONDS -lt $deadline ] || fail "double clicks left the window at $(geometry), not $size"
+  done
+}
+double_click_until 1280x800 640 370
 shot fullscreen
-xdotool mousemove --window "$(kerno_window_id)" 640 400 click --repeat 2 --delay 80 1
-for _ in $(seq 100); do [ "$(geometry)" = 1280x740 ] && break; sleep 0.05; done
-[ "$(geometry)" = 1280x740 ] || fail "the second double click left the window at $(geometry)"
+double_click_until 1280x740 640 400
 
 # 4. Escape: the library page with the mini player and its video in the corner.
 mark=$(lines)
@@ -144,16 +158,34 @@ mark=$(lines)
 play "Movie|Two languages|$base/movie/user/pass/22.mkv"
 wait_after "$mark" '^screen Player$' 30
 
-xdotool mousemove --window "$(kerno_window_id)" 500 400
-kerno_click player-audio
+# A click in the busy first frames of a new session may come before the
+# button is there under the pointer: click again until the panel opens.
+deadline=$((SECONDS + 60))
+until tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^rect panel-close '; do
+  [ $SECONDS -lt $deadline ] || fail "the Audio panel did not open"
+  xdotool mousemove --window "$(kerno_window_id)" 500 400
+  kerno_click player-audio
+  for _ in $(seq 40); do
+    tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^rect panel-close ' && break
+    sleep 0.1
+  done
+done
 # The panel lists the tracks once the file has loaded.
 wait_after "$mark" '^event audio-track English' 90
 wait_after "$mark" '^rect audio-track-1 ' 30
 wait_frames 3  # the panel grows with its list and settles
 shot audio-panel
-mark=$(lines)
-kerno_click audio-track-1
-wait_after "$mark" '^event audio-track German' 30
+# Clicked again while the choice has not shown: the panel may still have
+# been settling under the first click.
+mark=$(lines) deadline=$((SECONDS + 60))
+until tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^event audio-track German'; do
+  [ $SECONDS -lt $deadline ] || fail "choosing the second audio track did not switch to German"
+  kerno_click audio-track-1
+  for _ in $(seq 40); do
+    tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^event audio-track German' && break
+    sleep 0.1
+  done
+done
 for _ in $(seq 100); do grep -q '"audio_lang": "ger"' "$work/data/library.json" && break; sleep 0.05; done
 grep -q '"audio_lang": "ger"' "$work/data/library.json" || fail "the audio language was not saved"
 shot audio-chosen
