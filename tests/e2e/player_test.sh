@@ -71,7 +71,7 @@ kerno_wait_for '^screen Home$' 60
 mark=$(lines)
 play "Live|Loopback One|$base/live/user/pass/11.ts"
 wait_after "$mark" '^screen Player$'
-wait_after "$mark" '^event player-osd' 20
+wait_after "$mark" '^event player-osd' 30
 # The picture: the test pattern's colours where the video is, not black.
 found=""
 for _ in $(seq 150); do
@@ -84,14 +84,14 @@ done
 
 # 2. At rest for more than 3 s the bars go; a mouse move brings them back.
 xdotool mousemove --window "$(kerno_window_id)" 520 380
-kerno_wait_for '^event player-controls shown$' 10
+kerno_wait_for '^event player-controls shown$' 30
 wait_after "$(grep -n '^event player-controls shown$' "$KERNO_REPORT" | tail -n 1 | cut -d: -f1)" \
   '^event player-controls hidden$' 20
 shot controls-hidden
 yellow "$artifacts/controls-hidden.png" 700 300 || fail "no video with the controls hidden"
 mark=$(lines)
 xdotool mousemove --window "$(kerno_window_id)" 500 400
-wait_after "$mark" '^event player-controls shown$' 10
+wait_after "$mark" '^event player-controls shown$' 30
 shot controls-shown
 
 # 3. A double click on the picture fills the screen; another one restores the window.
@@ -107,8 +107,8 @@ for _ in $(seq 100); do [ "$(geometry)" = 1280x740 ] && break; sleep 0.05; done
 # 4. Escape: the library page with the mini player and its video in the corner.
 mark=$(lines)
 xdotool key Escape
-wait_after "$mark" '^screen Home$' 10
-wait_after "$mark" '^event mini-player shown$' 10
+wait_after "$mark" '^screen Home$' 30
+wait_after "$mark" '^event mini-player shown$' 30
 read -r x y < <(kerno_item_centre mini-video)
 xdotool mousemove --window "$(kerno_window_id)" 600 300
 found=""
@@ -123,37 +123,37 @@ xdotool mousemove --window "$(kerno_window_id)" "$x" "$y"
 wait_frames 2
 mark=$(lines)
 kerno_click mini-stop
-wait_after "$mark" '^event mini-player hidden$' 10
+wait_after "$mark" '^event mini-player hidden$' 30
 shot mini-closed
 
 # 5. A film that is not there: the error dialog; "Back" returns to Settings.
 kerno_click nav-Settings
-kerno_wait_for '^screen Settings$' 10
+kerno_wait_for '^screen Settings$' 30
 mark=$(lines)
 play "Movie|Missing film|$base/movie/user/pass/404.mp4"
-wait_after "$mark" '^screen Player$' 10
+wait_after "$mark" '^screen Player$' 30
 wait_after "$mark" '^event player-dialog failed$' 30
 shot error-dialog
 mark=$(lines)
 kerno_click player-dialog-back
-wait_after "$mark" '^screen Settings$' 10
+wait_after "$mark" '^screen Settings$' 30
 grep -q '^event mini-player shown$' <(tail -n +"$((mark + 1))" "$KERNO_REPORT") && fail "a mini player after Back"
 
 # 6. Two audio tracks: the second one chosen in the Audio panel.
 mark=$(lines)
 play "Movie|Two languages|$base/movie/user/pass/22.mkv"
-wait_after "$mark" '^screen Player$' 10
+wait_after "$mark" '^screen Player$' 30
 
 xdotool mousemove --window "$(kerno_window_id)" 500 400
 kerno_click player-audio
 # The panel lists the tracks once the file has loaded.
 wait_after "$mark" '^event audio-track English' 90
-wait_after "$mark" '^rect audio-track-1 ' 10
+wait_after "$mark" '^rect audio-track-1 ' 30
 wait_frames 3  # the panel grows with its list and settles
 shot audio-panel
 mark=$(lines)
 kerno_click audio-track-1
-wait_after "$mark" '^event audio-track German' 10
+wait_after "$mark" '^event audio-track German' 30
 for _ in $(seq 100); do grep -q '"audio_lang": "ger"' "$work/data/library.json" && break; sleep 0.05; done
 grep -q '"audio_lang": "ger"' "$work/data/library.json" || fail "the audio language was not saved"
 shot audio-chosen

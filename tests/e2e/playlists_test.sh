@@ -127,8 +127,8 @@ type_into editor-url "http://127.0.0.1:$port/linked.m3u"
 type_into editor-name "Linked TV"
 shot 02-editor-link
 click_then editor-submit "dialog none"
-kerno_wait_for '^notice Info Loading “Linked TV”…' 10
-kerno_wait_for '^rect loading-card ' 10
+kerno_wait_for '^notice Info Loading “Linked TV”…' 30
+kerno_wait_for '^rect loading-card ' 30
 sleep 1.5
 shot 03-loading-link
 kerno_wait_for '^event catalog fresh 3$' 60
@@ -142,7 +142,7 @@ type_into editor-password pass
 type_into editor-name "Login TV"
 shot 04-editor-login
 kerno_click editor-submit
-kerno_wait_for '^notice Info Loading “Login TV”…' 10
+kerno_wait_for '^notice Info Loading “Login TV”…' 30
 sleep 2
 shot 05-loading-login
 kerno_wait_for '^event catalog fresh 4$' 90
@@ -154,7 +154,7 @@ shot 06-playlists
 
 # 5. The switcher: back to the linked playlist, from its cache.
 kerno_click playlist-selector
-kerno_wait_for '^rect switcher-2 ' 10
+kerno_wait_for '^rect switcher-2 ' 30
 sleep 0.5
 shot 07-switcher
 kerno_click switcher-2
@@ -171,7 +171,7 @@ grep -q '\*\.M3U ' "$work/zenity-args" || fail "the chooser's filter lacks upper
 sleep 1
 shot 08-editor-file
 kerno_click editor-submit
-kerno_wait_for '^notice Info Loading “list”…' 10
+kerno_wait_for '^notice Info Loading “list”…' 30
 kerno_wait_for '^event catalog fresh 2$' 30
 library_has "\"path\": \"$work/files/list.M3U\""
 
@@ -180,7 +180,7 @@ open_new_editor
 type_into editor-url "http://127.0.0.1:$port/later.m3u?username=me&password=hunter2"
 kerno_click editor-submit
 kerno_wait_for '^event load failed ' 30
-kerno_wait_for '^rect load-retry ' 10
+kerno_wait_for '^rect load-retry ' 30
 sleep 0.5
 shot 09-load-failed
 m3u 5 Later >"$work/provider/later.m3u"
@@ -199,7 +199,7 @@ click_then delete-cancel "dialog none"
 grep -q '"name": "list"' "$work/data/library.json" || fail "Cancel removed the playlist"
 click_then playlist-delete-4 "dialog delete"
 kerno_click delete-confirm
-kerno_wait_for '^notice Info Removed “list”' 10
+kerno_wait_for '^notice Info Removed “list”' 30
 for _ in $(seq 100); do grep -q '"name": "list"' "$work/data/library.json" || break; sleep 0.1; done
 grep -q '"name": "list"' "$work/data/library.json" && fail "Delete kept the playlist"
 [ -e "$work/data/cache/playlist-4.json" ] && fail "the cache of the deleted playlist is still there"

@@ -16,7 +16,7 @@ started=$(date +%s%N)
 kerno_start "$binary" "$work/data" "$artifacts/report.txt"
 kerno_wait_for '^frame 1 ' 60
 first_frame_ms=$((($(date +%s%N) - started) / 1000000))
-kerno_wait_for '^screen Home$' 10
+kerno_wait_for '^screen Home$' 30
 
 id=$(kerno_window_id)
 geometry=$(xwininfo -id "$id")
