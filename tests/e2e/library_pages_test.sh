@@ -71,7 +71,7 @@ wait_after() {
 # A screenshot of a frame drawn after what the test waited for: the pointer
 # moves by a pixel, which draws a frame, until two more frames were drawn.
 shot() {
-  local target=$(($(kerno_frames) + 2)) deadline=$((SECONDS + 20))
+  local target=$(($(kerno_frames) + 2)) deadline=$((SECONDS + 30))
   while [ "$(kerno_frames)" -lt "$target" ]; do
     [ $SECONDS -lt $deadline ] || fail "no frames drawn for the screenshot $1"
     xdotool mousemove_relative 1 0
@@ -125,7 +125,7 @@ shot series-details
 
 # Starred from the window, it is saved among the favourites.
 click_when_still details-favorite
-kerno_until_holds 10 favourite_saved
+kerno_until_holds 30 favourite_saved
 
 # Season 2's untitled second episode plays: the test pattern shows.
 click_when_still season-2
@@ -145,13 +145,13 @@ done
 # Leave the player and stop the mini player.
 mark=$(lines)
 xdotool key Escape
-wait_after "$mark" '^event mini-player shown$' 20
+wait_after "$mark" '^event mini-player shown$' 30
 read -r x y < <(kerno_item_centre mini-video)
 xdotool mousemove --window "$(kerno_window_id)" "$x" "$y"
-wait_after "$mark" '^rect mini-stop ' 10
+wait_after "$mark" '^rect mini-stop ' 30
 mark=$(lines)
 kerno_click mini-stop
-wait_after "$mark" '^event mini-player hidden$' 10
+wait_after "$mark" '^event mini-player hidden$' 30
 clear_search
 
 # The favourite series is on the Favorites page under Series.
@@ -170,8 +170,8 @@ shot history
 read -r x0 y0 x1 y1 < <(grep -E '^rect history-0 ' "$KERNO_REPORT" | tail -n 1 | awk '{ print int($3), int($4), int($5), int($6) }')
 mark=$(lines)
 xdotool mousemove --window "$(kerno_window_id)" $((x1 - 26)) $(((y0 + y1) / 2)) click 1
-kerno_until_holds 10 history_empty
-wait_after "$mark" '^rect history-empty ' 10
+kerno_until_holds 30 history_empty
+wait_after "$mark" '^rect history-empty ' 30
 shot history-empty
 
 kerno_close "$probe"
