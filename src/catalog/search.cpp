@@ -11,7 +11,7 @@ namespace kerno {
 
 namespace {
 
-constexpr size_t kPrefetchAhead = 8;
+constexpr size_t kPrefetchAhead = 16;
 
 void prefetch(const char* address) {
 #if defined(__GNUC__) || defined(__clang__)
