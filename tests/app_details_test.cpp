@@ -208,6 +208,8 @@ TEST(AppDetailText, MetaCreditsAndPoster) {
   fields = base;
   fields.rating = "0";
   Item zero = make_item(fields);
+  fields.rating = "inf";
+  Item infinite = make_item(fields);
   fields.rating = "N/A";
   fields.logo = "http://logo";
   Item words = make_item(fields);
@@ -221,6 +223,12 @@ TEST(AppDetailText, MetaCreditsAndPoster) {
        std::nullopt,
        {"item plot", "2019" + dot + "★ 6.5" + dot + "01:40:00" + dot + "Thriller" + dot + "Drama",
         "Director: Ann" + dot + "Cast: Bob, Cy", "http://cover"}},
+      {"words and overflow are no rating", infinite, VodInfo{"", "", "", "", "", "", "1e60", ""}, std::nullopt,
+       {"", "Drama", "", ""}},
+      {"an unusable item rating gives way", infinite, VodInfo{"", "", "", "", "", "", "7", ""}, std::nullopt,
+       {"", "★ 7.0" + dot + "Drama", "", ""}},
+      {"hexadecimal is no rating", infinite, std::nullopt, SeriesInfo{{}, "", "", "", "", "0x7", ""},
+       {"", "0 seasons" + dot + "Drama", "", ""}},
       {"movie rating with spaces", unrated, VodInfo{"New plot", "", "", "", "", "201", " 6.5 ", ""}, std::nullopt,
        {"New plot", "Drama", "", ""}},
       {"one season", words, std::nullopt,

@@ -146,13 +146,11 @@ TEST(Search, RatingKeys) {
       {"8.5", 8.5f},   {"7.2", 7.2f},  {"7.20", 7.2f}, {" 7.2\u00a0", 7.2f}, {"7,2", 0},   {"N/A", 0},
       {"", 0},         {"-1", 0},      {"0", 0},       {"+5", 5},            {".5", 0.5f}, {"5.", 5},
       {"1e1", 10},     {"1,000", 0},   {"0x10", 0},    {"nan", 0},           {"NaN", 0},   {"abc", 0},
-      {"-inf", 0},     {".", 0},       {"1e", 0},      {"nan(1)", 0},
+      {"-inf", 0},     {".", 0},       {"1e", 0},      {"nan(1)", 0},        {"inf", 0},   {"INF", 0},
+      {"Infinity", 0}, {"+inf", 0},    {"0x1p3", 0},   {"0X10", 0},          {"1e60", 0},  {"1e-60", 0},
+      {"9.9e37", 9.9e37f},
   };
   for (const auto& c : cases) EXPECT_EQ(rating_key(rated(c.rating)), c.key) << c.rating;
-  EXPECT_TRUE(std::isinf(rating_key(rated("Infinity"))));
-  EXPECT_TRUE(std::isinf(rating_key(rated("INF"))));
-  EXPECT_TRUE(std::isinf(rating_key(rated("1e60"))));
-  EXPECT_EQ(rating_key(rated("1e-60")), 0);
 }
 
 TEST(Search, SortByRatingIsStableHighestFirst) {

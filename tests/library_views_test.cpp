@@ -61,6 +61,35 @@ TEST_F(LibraryViews, SearchSectionsCountEveryMatchAndDrawAFew) {
   EXPECT_EQ(*lower[0].matches, *sections[0].matches);
 }
 
+TEST_F(LibraryViews, TypingNarrowsTheEarlierMatchesToTheSameResults) {
+  Catalog catalog;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = (i % 3 == 0 ? "News " : i % 3 == 1 ? "Nature " : "Sport ") + std::to_string(i);
+    catalog.movies.items.push_back(item(ItemKind::Movie, name));
+  }
+  std::vector<ItemIndex> typed;
+  for (const char* text : {"n", "ne", "new", "news", "news 1", "news 12"}) {
+    app->search = text;
+    const ItemList list = app->section_items(catalog, ItemKind::Movie, true);
+    typed = *list;
+  }
+  app->item_lists.clear();
+  EXPECT_EQ(typed, *app->section_items(catalog, ItemKind::Movie, true));
+  EXPECT_EQ(typed, (std::vector<ItemIndex>{12, 120, 123, 126, 129}));
+
+  // Another category's list is no start for this one.
+  app->section_view(ItemKind::Movie).category = "none";
+  app->search = "news 120";
+  EXPECT_TRUE(app->section_items(catalog, ItemKind::Movie, false)->empty());
+
+  // However long the user types, the lists kept stay few.
+  for (int i = 0; i < 200; ++i) {
+    app->search = "q" + std::to_string(i);
+    app->section_items(catalog, ItemKind::Movie, true);
+  }
+  EXPECT_LE(app->item_lists.size(), App::kMaxItemLists);
+}
+
 TEST_F(LibraryViews, SearchMatchesLowerCaseAsTheCatalogue) {
   Catalog catalog;
   catalog.movies.items.push_back(item(ItemKind::Movie, "ÄRGER IM PARADIES"));
@@ -69,6 +98,14 @@ TEST_F(LibraryViews, SearchMatchesLowerCaseAsTheCatalogue) {
   const std::vector<SearchSection> sections = search_sections(*app, catalog);
   ASSERT_EQ(sections.size(), 1u);
   EXPECT_EQ(sections[0].kind, ItemKind::Movie);
+
+  // The dotted capital I lowers to i and a combining dot, the same for the
+  // query as for the catalogue's names.
+  catalog.live.items.push_back(item(ItemKind::Live, "İSTANBUL HABER"));
+  app->search = "İstanbul";
+  const std::vector<SearchSection> dotted = search_sections(*app, catalog);
+  ASSERT_EQ(dotted.size(), 1u);
+  EXPECT_EQ(dotted[0].kind, ItemKind::Live);
 
   app->search = "zzz";
   EXPECT_TRUE(search_sections(*app, catalog).empty());
@@ -193,7 +230,8 @@ TEST(HomeRules, TopRatedTitleReadsTheRatingStrictly) {
                                                        {"", "Movies"},              {"0", "Movies"},
                                                        {"-3", "Movies"},            {"nan", "Movies"},
                                                        {"inf", "Movies"},           {"Infinity", "Movies"},
-                                                       {"0x10", "Movies"},          {"7,5", "Movies"}};
+                                                       {"0x10", "Movies"},          {"7,5", "Movies"},
+                                                       {"1e60", "Movies"}};
   for (const auto& [rating, title] : cases)
     EXPECT_EQ(top_rated_title(ItemKind::Movie, item(ItemKind::Movie, "M", "m", rating)), title) << rating;
   EXPECT_EQ(top_rated_title(ItemKind::Series, item(ItemKind::Series, "S", "s", "9")), "Top rated series");

@@ -220,12 +220,28 @@ ItemList App::section_items(const Catalog& shown, ItemKind kind, bool all_catego
 
   if (auto found = item_lists.find(key); found != item_lists.end()) return found->second;
 
-  // Lists of earlier catalogues are never asked for again.
+  // Lists of earlier catalogues are never asked for again; lists of other
+  // search texts are dropped once there are many, so typing for a long
+  // while does not keep a list per text ever typed.
   std::erase_if(item_lists, [&](const auto& entry) { return entry.first.catalog_generation != catalog_generation; });
+  if (item_lists.size() >= kMaxItemLists)
+    std::erase_if(item_lists, [&](const auto& entry) { return entry.first.query != key.query; });
+
+  // While the user types, the text grows: its matches are among those of a
+  // shorter text it contains, which are searched instead of the section.
+  const std::vector<ItemIndex>* narrowest = nullptr;
+  for (const auto& [cached_key, cached] : item_lists) {
+    if (cached_key.kind != key.kind || cached_key.all_categories != key.all_categories ||
+        cached_key.category != key.category || key.query.find(cached_key.query) == std::string::npos)
+      continue;
+    if (!narrowest || cached->size() < narrowest->size()) narrowest = cached.get();
+  }
 
   const Section& section = shown.section(kind);
   const std::string* group = key.category ? &*key.category : nullptr;
-  auto list = std::make_shared<const std::vector<ItemIndex>>(matching_item_indices(section.items, group, key.query));
+  auto list = std::make_shared<const std::vector<ItemIndex>>(
+      narrowest ? matching_item_indices_among(section.items, *narrowest, key.query)
+                : matching_item_indices(section.items, group, key.query));
   item_lists.emplace(std::move(key), list);
   return list;
 }

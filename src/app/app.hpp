@@ -194,6 +194,8 @@ class App {
   std::string search;
   bool focus_search = false;
   std::map<ItemKind, SectionViewState> section_views;
+  // The item lists the pages asked for, by kind, category and search text.
+  static constexpr size_t kMaxItemLists = 64;
   std::map<ItemListKey, ItemList> item_lists;
   ItemKind favorites_filter = ItemKind::Live;
 

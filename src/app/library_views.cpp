@@ -1,7 +1,6 @@
 #include "app/library_views.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -121,10 +120,8 @@ std::vector<std::pair<std::string, uint64_t>> top_live_categories(const Section&
 
 std::string top_rated_title(ItemKind kind, const Item& first) {
   const std::string_view name = kind == ItemKind::Series ? "series" : "movies";
-  // The catalogue's decimal reading; a rating that reads as infinite is no
-  // rating to boast about.
-  const float rating = rating_key(first);
-  if (std::isfinite(rating) && rating > 0) return "Top rated " + std::string(name);
+  // The catalogue's own reading, the same one that ordered the row.
+  if (rating_key(first) > 0) return "Top rated " + std::string(name);
   return kind == ItemKind::Series ? "Series" : "Movies";
 }
 

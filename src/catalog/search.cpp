@@ -9,6 +9,20 @@
 
 namespace kerno {
 
+namespace {
+
+constexpr size_t kPrefetchAhead = 16;
+
+void prefetch(const char* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
+}  // namespace
+
 bool matches_query(const Item& item, std::string_view query) {
   return query.empty() || std::string_view(item.search_name()).find(query) != std::string_view::npos;
 }
@@ -24,9 +38,25 @@ std::vector<ItemIndex> matching_item_indices(const std::vector<Item>& items, con
   }
   for (size_t i = 0; i < count; ++i) {
     const Item& item = items[i];
+    // Each item's text lives apart from the item: ask for a later one's
+    // early, so the scan does not wait on memory at every item.
+    if (i + kPrefetchAhead < count) prefetch(group ? items[i + kPrefetchAhead].group().data()
+                                                   : items[i + kPrefetchAhead].search_name().data());
     if (group && item.group() != *group) continue;
     if (!matches_query(item, query)) continue;
     indices.push_back(static_cast<ItemIndex>(i));
+  }
+  return indices;
+}
+
+std::vector<ItemIndex> matching_item_indices_among(const std::vector<Item>& items,
+                                                   const std::vector<ItemIndex>& candidates, std::string_view query) {
+  std::vector<ItemIndex> indices;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (i + kPrefetchAhead < candidates.size() && candidates[i + kPrefetchAhead] < items.size())
+      prefetch(items[candidates[i + kPrefetchAhead]].search_name().data());
+    const ItemIndex index = candidates[i];
+    if (index < items.size() && matches_query(items[index], query)) indices.push_back(index);
   }
   return indices;
 }
@@ -65,20 +95,11 @@ void filter_saved_by_kind(std::vector<Saved>& saved, ItemKind kind, std::string_
 
 namespace {
 
-bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
-  if (text.size() != lower_word.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != lower_word[i]) return false;
-  }
-  return true;
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Decimal notation only: digits with an optional fraction (one side of the
-// point may be empty), an optional exponent. No sign here.
+// point may be empty), an optional exponent. No sign here; no words such as
+// inf or nan, and no hexadecimal.
 bool is_decimal_number(std::string_view text) {
   size_t i = 0, n = text.size();
   size_t whole = 0, fraction = 0;
@@ -98,20 +119,6 @@ bool is_decimal_number(std::string_view text) {
   return i == n;
 }
 
-float parse_magnitude(std::string_view text) {
-  float value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error == std::errc()) return value;
-  if (error != std::errc::result_out_of_range) return 0;
-  // Too large or too small for a float: decide which from a wider parse.
-  double wide = 0;
-  auto [wide_end, wide_error] = std::from_chars(text.data(), text.data() + text.size(), wide);
-  if (wide_error == std::errc()) return std::fabs(wide) >= 1.0 ? std::numeric_limits<float>::infinity() : 0.0f;
-  auto exponent = text.find_first_of("eE");
-  bool negative_exponent = exponent != std::string_view::npos && exponent + 1 < text.size() && text[exponent + 1] == '-';
-  return negative_exponent ? 0.0f : std::numeric_limits<float>::infinity();
-}
-
 }  // namespace
 
 float rating_value(std::string_view rating) {
@@ -121,16 +128,13 @@ float rating_value(std::string_view rating) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
-  float magnitude;
-  if (equals_ignoring_case(text, "inf") || equals_ignoring_case(text, "infinity")) {
-    magnitude = std::numeric_limits<float>::infinity();
-  } else if (is_decimal_number(text)) {
-    magnitude = parse_magnitude(text);
-  } else {
-    return 0;  // nan, words, decimal commas and everything else
-  }
-  float value = negative ? -magnitude : magnitude;
-  return value > 0 ? value : 0;
+  if (negative || !is_decimal_number(text)) return 0;  // words, decimal commas, hex and everything else
+  float value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  // Out of range either way is no rating: too small is 0, too large is no
+  // number a provider means.
+  if (error != std::errc() || end != text.data() + text.size()) return 0;
+  return std::isfinite(value) && value > 0 ? value : 0;
 }
 
 std::vector<ItemIndex> rated_item_indices(const std::vector<Item>& items, size_t start, size_t end) {

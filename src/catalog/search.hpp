@@ -21,6 +21,10 @@ bool matches_query(const Item& item, std::string_view query);
 
 std::vector<ItemIndex> matching_item_indices(const std::vector<Item>& items, const std::string* group,
                                              std::string_view query);
+// The same, among `candidates` only (positions in `items`, kept in order):
+// the matches of a longer query are among those of a query it contains.
+std::vector<ItemIndex> matching_item_indices_among(const std::vector<Item>& items,
+                                                   const std::vector<ItemIndex>& candidates, std::string_view query);
 std::vector<size_t> matching_group_indices(const std::vector<std::string>& groups, std::string_view filter);
 
 // One step of the walk over the history: the next entry of the active
@@ -32,7 +36,8 @@ std::optional<std::pair<size_t, Saved>> saved_search_next(const std::vector<Save
 
 void filter_saved_by_kind(std::vector<Saved>& saved, ItemKind kind, std::string_view query);
 
-// The rating as a number; 0 when it is not a number or not above 0.
+// The rating read as a decimal number; 0 when it is not one (inf, nan and
+// hexadecimal are not), when it is out of range, or when it is not above 0.
 float rating_value(std::string_view rating);
 inline float rating_key(const Item& item) { return rating_value(item.rating()); }
 std::vector<ItemIndex> rated_item_indices(const std::vector<Item>& items, size_t start, size_t end);

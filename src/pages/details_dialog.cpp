@@ -138,10 +138,17 @@ void season_tabs(const std::vector<Season>& seasons, uint32_t& chosen) {
     const std::string text = season_tab_text(season);
     const ImVec2 extent = ImGui::CalcTextSize(text.c_str());
     const bool selected = season.number == chosen;
+    // The chosen tab keeps its fill under the pointer.
+    if (selected) {
+      ImGui::PushStyleColor(ImGuiCol_Header, ACCENT);
+      ImGui::PushStyleColor(ImGuiCol_HeaderHovered, ACCENT);
+      ImGui::PushStyleColor(ImGuiCol_HeaderActive, ACCENT);
+    }
     ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.5f, 0.5f));
     if (ImGui::Selectable("##season", selected, ImGuiSelectableFlags_None, ImVec2(extent.x + 24.0f, 32.0f)))
       chosen = season.number;
     ImGui::PopStyleVar();
+    if (selected) ImGui::PopStyleColor(3);
     mark_item("season-" + std::to_string(season.number));
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();

@@ -11,6 +11,7 @@
 #include "display/display.hpp"
 #include "pages/pages.hpp"
 #include "theme/palette.hpp"
+#include "theme/theme.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/items.hpp"
 #include "widgets/test_marks.hpp"
@@ -82,13 +83,18 @@ void favorite_poster_grid(const std::vector<Saved>& saved, ImageLoader& images, 
 }
 
 void history_header(App& app, const std::vector<std::pair<size_t, Saved>>& entries) {
-  const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
-  ImGui::AlignTextToFramePadding();
-  label(std::to_string(entries.size()) + " items", ImGui::GetFontSize(), TEXT_MUTED);
+  // One row, centred on the button's height; the button ends at the right edge.
   const char* text = "\xF0\x9F\x97\x91  Clear history";
-  const float button = ImGui::CalcTextSize(text).x + 2.0f * ImGui::GetStyle().FramePadding.x + 24.0f;
+  constexpr float kButtonHeight = 36.0f;
+  const float button = text_size(text, kButtonSize).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+  const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
+  const ImVec2 start = ImGui::GetCursorPos();
+  const std::string count = std::to_string(entries.size()) + " items";
+  const float count_height = text_size(count, ImGui::GetFontSize()).y;
+  ImGui::SetCursorPosY(start.y + (kButtonHeight - count_height) * 0.5f);
+  label(count, ImGui::GetFontSize(), TEXT_MUTED);
   ImGui::SameLine();
-  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - button));
+  ImGui::SetCursorPos(ImVec2(std::max(ImGui::GetCursorPosX(), right - button), start.y));
   if (secondary_button(text).clicked) clear_history(app);
   mark_item("history-clear");
 }

@@ -7,6 +7,7 @@
 #include "text/text.hpp"
 #include "ui/shell_parts.hpp"
 #include "widgets/cards.hpp"
+#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -89,6 +90,7 @@ void recent_page(App& app, ImageLoader& images, const LibraryScreens& screens) {
     entries.push_back(std::move(*next));
   if (entries.empty()) {
     empty_state("\xF0\x9F\x95\x98", "Nothing watched yet", "Channels, movies and episodes you play will show up here.");
+    mark_item("history-empty");
     return;
   }
   if (screens.history_header) screens.history_header(app, entries);

@@ -5,29 +5,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "catalog/search.hpp"
 #include "theme/palette.hpp"
 #include "theme/textures.hpp"
 #include "widgets/painting.hpp"
 
 namespace kerno {
 namespace {
-
-std::string_view trim_ascii(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
-    text.remove_suffix(1);
-  return text;
-}
-
-std::optional<double> positive_rating(std::string_view rating) {
-  rating = trim_ascii(rating);
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(rating.data(), rating.data() + rating.size(), value);
-  if (error != std::errc() || end != rating.data() + rating.size() || !(value > 0.0) || !std::isfinite(value))
-    return std::nullopt;
-  return value;
-}
 
 void paint_hover_play(ImDrawList* painter, ImVec2 min, ImVec2 max, int shade, float disc, float glyph_size,
                       std::string_view glyph, bool nudge) {
@@ -164,11 +148,13 @@ Interaction item_card(ImageLoader& images, const Item& item, float width, bool f
   if (area.hovered)
     paint_hover_play(painter, area.min, poster_max, 90, 24.0f, 18.0f, item.url().empty() ? kInfo : kPlay,
                      !item.url().empty());
-  if (const std::optional<double> rating = positive_rating(item.rating())) {
+  // The catalogue's reading of a rating, so a badge shows exactly when the
+  // item counts as rated elsewhere.
+  if (const float rating = rating_key(item); rating > 0) {
     const ImVec2 badge(area.min.x + 8.0f, area.min.y + 8.0f);
     painter->AddRectFilled(badge, ImVec2(badge.x + 52.0f, badge.y + 22.0f), IM_COL32(0, 0, 0, 170), 6.0f);
     char text[48];
-    const int length = std::snprintf(text, sizeof text, "\xE2\x98\x85 %.1f", *rating);
+    const int length = std::snprintf(text, sizeof text, "\xE2\x98\x85 %.1f", static_cast<double>(rating));
     paint_text(painter, ImVec2(badge.x + 26.0f, badge.y + 11.0f), Anchor::CentreCentre,
                std::string_view(text, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1))),
                12.0f, palette::STAR);

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# The library pages in the real program against a provider on loopback: the
-# Home page counts the loaded catalogue, typing a movie's name in the search
-# shows it, and a history entry
-# is removed with its remove mark.
+# The library pages in the real program against a provider on loopback, with
+# the real libmpv playing a small file: the Home page counts the loaded
+# catalogue; typing a movie's name in the search shows it; a series found by
+# the search opens with its seasons; starred, it shows among the favourite
+# series; one of its episodes plays from the details window and then leads
+# the history with its season subtitle; its remove mark empties the history.
+# Screenshots stay in the artefact folder.
 # Usage: library_pages_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
 set -uo pipefail
 binary=$1 probe=$2 fake_provider=$3 artifacts=$4
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
+convert=$(command -v convert-im6.q16 || command -v convert)
+command -v ffmpeg >/dev/null || { echo "no ffmpeg: skipped"; exit 77; }
 
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 
-mkdir "$work/provider"
+mkdir -p "$work/provider/series/user/pass"
 cd "$work/provider" || exit 1
 echo '{"user_info":{"auth":1,"status":"Active","exp_date":"1900000000","max_connections":"1","active_cons":"0"}}' >player_api.json
 echo '[{"category_id":"1","category_name":"News"},{"category_id":"2","category_name":"Sport"}]' >get_live_categories.json
@@ -24,16 +29,18 @@ echo '[{"stream_id":21,"name":"Blue Harbour","category_id":"3","rating":"7.5"},
 echo '[{"category_id":"4","category_name":"Drama"}]' >get_series_categories.json
 echo '[{"series_id":31,"name":"Night Shift","category_id":"4","rating":"8"}]' >get_series.json
 cat >get_series_info.json <<'JSON'
-{"info":{"plot":"Doctors at night.","genre":"Drama"},
+{"info":{"plot":"Doctors at night.","genre":"Drama","releaseDate":"2019-03-01"},
  "episodes":{"1":[{"id":"3101","episode_num":1,"title":"Arrival","container_extension":"mkv","info":{"duration":"00:44:00"}}],
              "2":[{"id":"3201","episode_num":1,"title":"Return","container_extension":"mkv"},
                   {"id":"3202","episode_num":2,"title":"","container_extension":"mkv"}]}}
 JSON
+# The episode that plays: the test pattern, whose yellow bar shows in the picture.
+ffmpeg -v error -y -f lavfi -i testsrc=size=640x360:rate=25 -t 60 -c:v libx264 -preset ultrafast \
+  series/user/pass/3202.mkv || fail "ffmpeg could not make the episode"
 cd - >/dev/null || exit 1
 
 provider_start "$fake_provider" "$work/provider"
 
-# One history entry to remove: an episode with its season subtitle.
 mkdir "$work/data"
 cat >"$work/data/library.json" <<JSON
 {
@@ -44,58 +51,128 @@ cat >"$work/data/library.json" <<JSON
   ],
   "active": 1,
   "favorites": [],
-  "recent": [
-    {"playlist": 1, "at": 1700000000, "subtitle": "Season 1 · Arrival",
-     "item": {"key": "episode:3101", "kind": "Series", "name": "Night Shift · S01E01", "logo": "", "group": "Drama",
-              "url": "http://127.0.0.1:$port/series/user/pass/3101.mkv", "stream_id": null, "series_id": 31,
-              "rating": "", "year": "", "plot": "", "number": 0}}
-  ],
+  "recent": [],
   "settings": {"player": "Auto", "custom_player": "", "auto_refresh": true, "volume": 100.0, "sub_lang": "",
                "subs_off": false, "audio_lang": "", "sub_scale": 1.0, "live_ts_only": false},
   "next_id": 2, "device_secret": "", "device": null, "remote_applied_at": 0
 }
 JSON
 
+lines() { wc -l <"$KERNO_REPORT"; }
+# Waits for a report line, counting only lines after the first N.
+wait_after() {
+  local skip=$1 pattern=$2 seconds=${3:-30} deadline=$((SECONDS + ${3:-30}))
+  until tail -n +"$((skip + 1))" "$KERNO_REPORT" | grep -Eq "$pattern"; do
+    kill -0 "$KERNO_PID" 2>/dev/null || fail "the program ended while waiting for '$pattern'"
+    [ $SECONDS -lt $deadline ] || fail "no '$pattern' within ${seconds}s"
+    sleep 0.05
+  done
+}
+# A screenshot of a frame drawn after what the test waited for: the pointer
+# moves by a pixel, which draws a frame, until two more frames were drawn.
+shot() {
+  local target=$(($(kerno_frames) + 2)) deadline=$((SECONDS + 30))
+  while [ "$(kerno_frames)" -lt "$target" ]; do
+    [ $SECONDS -lt $deadline ] || fail "no frames drawn for the screenshot $1"
+    xdotool mousemove_relative 1 0
+    sleep 0.05
+  done
+  import -window "$(kerno_window_id)" "$artifacts/$1.png" || fail "no screenshot $1"
+}
+# Whether the pixel at (x, y) is bright yellow (red and green high, blue low).
+yellow() {
+  local rgb red green blue
+  rgb=$("$convert" "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:)
+  read -r red green blue <<<"$rgb"
+  [ "${red:-0}" -gt 150 ] && [ "${green:-0}" -gt 150 ] && [ "${blue:-255}" -lt 100 ]
+}
+# What the library file holds, without spaces; checks for kerno_until_holds.
+saved() { tr -d ' \n' <"$work/data/library.json"; }
+favourite_saved() { saved | grep -q '"favorites":\[{"playlist":1' || fail "the series was not saved as a favourite"; }
+history_empty() { saved | grep -q '"recent":\[\]' || fail "the history entry was not removed and saved"; }
+# Empties the top bar's search.
+clear_search() {
+  kerno_click search
+  xdotool key End
+  xdotool key --repeat 12 --delay 30 BackSpace
+}
+
 kerno_start "$binary" "$work/data" "$artifacts/report.txt"
 kerno_wait_for '^event catalog fresh 6$' 60
-id=$(kerno_window_id)
 
 # Home counts what the provider gave.
 kerno_wait_for '^rect home-live-count-3 ' 30
 kerno_wait_for '^rect home-movies-count-2 ' 30
 kerno_wait_for '^rect home-series-count-1 ' 30
-sleep 0.5
-import -display "$DISPLAY" -window root "$artifacts/home.png"
+shot home
 
-# Typing a movie's name in the top bar's search shows it.
+# Typing a movie's name in the top bar's search shows it, and only it.
 kerno_click search
-sleep 0.3
 xdotool type --delay 60 "harbour"
 kerno_wait_for '^rect search-result-Blue_Harbour ' 30
 grep -q '^rect search-result-Red_Desert ' "$KERNO_REPORT" && fail "a movie that does not match was shown"
-sleep 0.5
-import -display "$DISPLAY" -window root "$artifacts/search.png"
+shot search
 
-# Empty the search again.
-kerno_click search
-xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
-sleep 0.3
+# A series found by the search opens with its seasons as tabs.
+clear_search
+xdotool type --delay 60 "night"
+kerno_wait_for '^rect search-result-Night_Shift ' 30
+shot search-series
+click_when_still search-result-Night_Shift
+kerno_wait_for '^rect season-1 ' 30
+kerno_wait_for '^rect season-2 ' 30
+shot series-details
 
-# The history shows the episode with its subtitle; its remove mark empties it.
-kerno_click nav-Recently_watched
-kerno_wait_for '^rect history-0-Night_Shift_·_S01E01-Season_1_·_Arrival ' 30
-sleep 0.5
-import -display "$DISPLAY" -window root "$artifacts/history.png"
-read -r x0 y0 x1 y1 < <(grep -E '^rect history-0 ' "$KERNO_REPORT" | tail -n 1 | awk '{ print int($3), int($4), int($5), int($6) }')
-xdotool mousemove --window "$id" $((x1 - 26)) $(((y0 + y1) / 2)) sleep 0.3 click 1
-history_empty() { tr -d ' \n' <"$work/data/library.json" | grep -q '"recent":\[\]'; }
-for _ in $(seq 200); do
-  history_empty && break
-  sleep 0.05
+# Starred from the window, it is saved among the favourites.
+click_when_still details-favorite
+kerno_until_holds 30 favourite_saved
+
+# Season 2's untitled second episode plays: the test pattern shows.
+click_when_still season-2
+kerno_wait_for '^rect episode-1 ' 30
+shot season-2
+mark=$(lines)
+click_when_still episode-1
+wait_after "$mark" '^screen Player$' 30
+found=""
+for _ in $(seq 150); do
+  import -window "$(kerno_window_id)" "$artifacts/episode-playing.png" || fail "no screenshot of the player"
+  if yellow "$artifacts/episode-playing.png" 700 300; then found=1; break; fi
+  sleep 0.2
 done
-history_empty || fail "the history entry was not removed and saved"
-sleep 0.5
-import -display "$DISPLAY" -window root "$artifacts/history-empty.png"
+[ -n "$found" ] || fail "no video pixels while the episode plays"
+
+# Leave the player and stop the mini player.
+mark=$(lines)
+xdotool key Escape
+wait_after "$mark" '^event mini-player shown$' 30
+read -r x y < <(kerno_item_centre mini-video)
+xdotool mousemove --window "$(kerno_window_id)" "$x" "$y"
+wait_after "$mark" '^rect mini-stop ' 30
+mark=$(lines)
+kerno_click mini-stop
+wait_after "$mark" '^event mini-player hidden$' 30
+clear_search
+
+# The favourite series is on the Favorites page under Series.
+kerno_click nav-Favorites
+kerno_click favorites-Series
+kerno_wait_for '^rect favorite-card-0 ' 30
+shot favorites
+
+# The episode leads the history, with its season subtitle.
+kerno_click nav-Recently_watched
+kerno_wait_for '^rect history-0-Night_Shift_·_S02E02-Season_2_·_Episode_2 ' 30
+grep -q '^rect history-1' "$KERNO_REPORT" && fail "the history holds more than the episode"
+shot history
+
+# Its remove mark takes it out, saves, and the empty history shows.
+read -r x0 y0 x1 y1 < <(grep -E '^rect history-0 ' "$KERNO_REPORT" | tail -n 1 | awk '{ print int($3), int($4), int($5), int($6) }')
+mark=$(lines)
+xdotool mousemove --window "$(kerno_window_id)" $((x1 - 26)) $(((y0 + y1) / 2)) click 1
+kerno_until_holds 30 history_empty
+wait_after "$mark" '^rect history-empty ' 30
+shot history-empty
 
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "the program exited with $KERNO_STATUS"

@@ -178,10 +178,12 @@ TEST_F(ItemLook, CardsReportClicksAndShowTheFavouriteStar) {
   EXPECT_FLOAT_EQ(next.width(), 200.0f);
   EXPECT_FLOAT_EQ(next.height(), 158.0f);
   EXPECT_TRUE(testing::frame_uses_colour(palette::STAR));  // the rating badge
-  fields.rating = "0";
-  movie = make_item(fields);
-  ui_.frame(page(false));
-  EXPECT_FALSE(testing::frame_uses_colour(palette::STAR));
+  for (const char* unrated : {"0", "inf", "nan", "0x10", "1e60"}) {
+    fields.rating = unrated;
+    movie = make_item(fields);
+    ui_.frame(page(false));
+    EXPECT_FALSE(testing::frame_uses_colour(palette::STAR)) << unrated;
+  }
   ui_.frame(page(true));
   EXPECT_TRUE(testing::frame_uses_colour(palette::STAR));  // the favourite mark
 

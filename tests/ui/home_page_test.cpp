@@ -1,0 +1,84 @@
+// The Home page drawn in a headless frame: which saved entries, top-rated
+// items and live categories it shows, read from the names it marks.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "catalog/search.hpp"
+#include "pages/pages.hpp"
+#include "support/app_fakes.hpp"
+#include "support/headless_ui.hpp"
+#include "support/temp_data_dir.hpp"
+#include "support/ui_checks.hpp"
+#include "theme/theme.hpp"
+#include "widgets/test_marks.hpp"
+
+namespace kerno {
+namespace {
+
+Saved entry(uint64_t playlist, const std::string& name) {
+  return Saved{playlist,
+               make_item(ItemFields{.key = "live:" + name, .kind = ItemKind::Live, .name = name,
+                                    .url = "http://tv.test/" + name}),
+               0, ""};
+}
+
+Item movie(const std::string& name, const std::string& rating) {
+  return make_item(ItemFields{.key = "movie:" + name, .kind = ItemKind::Movie, .name = name,
+                              .url = "http://tv.test/" + name, .rating = rating});
+}
+
+TEST(HomePage, EachBlockShowsItsShareOnly) {
+  testing::TempDataDir dir;
+  testing::AppHarness harness;
+  Store store;
+  store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9"), testing::xtream_playlist(2, "http://127.0.0.1:9")};
+  std::unique_ptr<App> app = harness.start(store);
+  app->store.active = 1;
+  // Another playlist's entries come first and do not count toward the 14.
+  for (int i = 0; i < 5; ++i) app->store.recent.push_back(entry(2, "other" + std::to_string(i)));
+  for (int i = 0; i < 20; ++i) app->store.recent.push_back(entry(1, "mine" + std::to_string(i)));
+  app->store.favorites = {entry(1, "a"), entry(2, "b"), entry(1, "c")};
+
+  Catalog catalog;
+  // Words and infinities are no ratings: the row is the first 18 in order.
+  for (int i = 0; i < 25; ++i) catalog.movies.items.push_back(movie("M" + std::to_string(i), i == 3 ? "inf" : "nan"));
+  for (int i = 0; i < 40; ++i) {
+    catalog.live.groups.push_back("G" + std::to_string(i));
+    catalog.live.counts.push_back(static_cast<uint64_t>(i));
+  }
+  app->top_rated[ItemKind::Movie] = top_rated_indices(catalog.movies);
+  app->top_rated[ItemKind::Series] = top_rated_indices(catalog.series);
+
+  testing::HeadlessUi ui;
+  apply_dark_scheme(ImGui::GetStyle());
+  auto images = testing::offline_loader();
+  BrandTextures brand{};
+  LibraryScreens screens;
+  install_library_pages(screens, PageContext{*images, brand});
+  std::set<std::string> marks;
+  set_mark_observer([&](std::string_view name, ImVec2, ImVec2) { marks.emplace(name); });
+  ui.frame([&] { testing::in_window([&] { screens.home_page(*app, catalog); }); });
+  set_mark_observer({});
+
+  auto count = [&](const std::string& prefix) {
+    size_t found = 0;
+    for (const std::string& mark : marks) found += mark.starts_with(prefix) ? 1 : 0;
+    return found;
+  };
+  EXPECT_EQ(count("recent-row-"), 14u);
+  EXPECT_TRUE(marks.contains("recent-row-13"));
+  EXPECT_EQ(count("fav-row-"), 2u);
+  EXPECT_EQ(count("home-top-movie-"), 18u);
+  EXPECT_TRUE(marks.contains("home-top-movie-M0"));
+  EXPECT_TRUE(marks.contains("home-top-movie-M17"));
+  EXPECT_FALSE(marks.contains("home-top-movie-M18"));
+  EXPECT_EQ(count("home-top-series-"), 0u);  // an empty section has no row
+  EXPECT_EQ(count("home-category-"), 30u);
+  EXPECT_TRUE(marks.contains("home-series-count-0"));  // the count card stays
+}
+
+}  // namespace
+}  // namespace kerno
