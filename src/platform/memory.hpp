@@ -2,6 +2,9 @@
 // Hints to the operating system about how memory will be used.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 
 namespace kerno::platform {
 
@@ -9,6 +12,42 @@ namespace kerno::platform {
 // saves thousands of page faults when a large catalogue is built. Only a
 // hint: nothing changes when the system cannot follow it.
 void advise_large_pages(void* data, size_t bytes);
+
+// An allocator for a builder's large working arrays: from 2 MiB up they start
+// on a large-page boundary and ask for large pages, so that filling them
+// costs a few faults rather than one per 4 KiB.
+template <class T>
+struct LargePageAllocator {
+  using value_type = T;
+  LargePageAllocator() = default;
+  template <class U>
+  LargePageAllocator(const LargePageAllocator<U>&) noexcept {}
+
+  T* allocate(size_t count) {
+    constexpr size_t kLargePage = size_t{2} << 20;
+    if (count > (SIZE_MAX - kLargePage) / sizeof(T)) throw std::bad_alloc();
+    size_t bytes = count * sizeof(T);
+    void* data = nullptr;
+    if (bytes >= kLargePage) {
+      bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+      data = std::aligned_alloc(kLargePage, bytes);
+      if (data) advise_large_pages(data, bytes);
+    } else {
+      data = std::malloc(bytes ? bytes : 1);
+    }
+    if (!data) throw std::bad_alloc();
+    return static_cast<T*>(data);
+  }
+  void deallocate(T* data, size_t) noexcept { std::free(data); }
+  template <class U>
+  bool operator==(const LargePageAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+// Processors this process may run on (at least one): fewer than the machine
+// has when it is confined to some.
+size_t usable_processors();
 
 // Restarts the program once, early in main and before any thread exists, with
 // the C library told to back its heap with large pages. Opening a large
