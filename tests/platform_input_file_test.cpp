@@ -1,68 +1,68 @@
-#include <gtest/gtest.h>
+// Whole files read into input buffers: content, the room after it, and the
+// large-page alignment of big buffers.
 
-#include <cstring>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "platform/input_file.hpp"
-#include "support/temp_data_dir.hpp"
+#include "platform/files.hpp"
+#include "platform/memory.hpp"
 
-namespace kerno {
+namespace kerno::platform {
 namespace {
 
-using platform::InputBuffer;
+namespace fs = std::filesystem;
 
-bool zeros(const char* data, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] != 0) return false;
-  }
-  return true;
+fs::path write_temp(const std::string& name, const std::string& bytes) {
+  fs::path path = fs::temp_directory_path() / ("kerno-input-" + std::to_string(::getpid()) + "-" + name);
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
 }
 
-TEST(InputFile, ReadsWholeFilesWithZeroPaddingAfterThem) {
-  testing::TempDataDir dir;
-  std::string large(3u << 20, 'a');
-  for (size_t i = 0; i < large.size(); i += 4099) large[i] = static_cast<char>('b' + i % 20);
-  for (const std::string& content : {std::string(), std::string("#EXTM3U\n"), large}) {
-    SCOPED_TRACE(content.size());
-    const auto path = dir.path() / "input";
-    std::ofstream(path, std::ios::binary) << content;
-    platform::ReadFailure failure;
-    auto read = platform::read_input_file(path, &failure);
-    ASSERT_TRUE(read) << failure.message;
-    EXPECT_EQ(read->view(), content);
-    EXPECT_TRUE(zeros(read->data() + read->size(), InputBuffer::kInputPadding));
+TEST(InputFile, ReadsSmallAndLargeFilesWithRoomAfterThem) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{3} << 20}) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    fs::path path = write_temp("size", bytes);
+    auto buffer = read_whole_file_into_buffer(path, 64);
+    fs::remove(path);
+    ASSERT_TRUE(buffer.has_value()) << size;
+    EXPECT_EQ(std::string(buffer->data(), buffer->size()), bytes) << size;
+    ASSERT_GE(buffer->capacity(), size + 64);
+    EXPECT_EQ(std::string(buffer->data() + size, 64), std::string(64, '\0')) << "the room is zero-filled";
+    if (size >= (size_t{1} << 20)) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer->data()) % (uintptr_t{2} << 20), 0u) << "large-page aligned";
+    }
   }
 }
 
-TEST(InputFile, SaysWhyAFileCannotBeRead) {
-  testing::TempDataDir dir;
-  platform::ReadFailure missing;
-  EXPECT_FALSE(platform::read_input_file(dir.path() / "none", &missing));
-  EXPECT_TRUE(missing.missing);
-  EXPECT_FALSE(missing.message.empty());
-  platform::ReadFailure folder;
-  EXPECT_FALSE(platform::read_input_file(dir.path(), &folder));
+TEST(InputFile, ReportsMissingFilesAndFolders) {
+  ReadFailure failure;
+  EXPECT_FALSE(read_whole_file_into_buffer("/nonexistent/kerno/file", 64, &failure).has_value());
+  EXPECT_TRUE(failure.missing);
+  ReadFailure folder;
+  EXPECT_FALSE(read_whole_file_into_buffer(fs::temp_directory_path(), 64, &folder).has_value());
   EXPECT_FALSE(folder.missing);
   EXPECT_FALSE(folder.message.empty());
 }
 
-TEST(InputFile, GivesBackOnlyWholePagesInsideTheRange) {
-  InputBuffer buffer(5u << 20);
-  std::memset(buffer.data(), 'x', buffer.size());
-  const size_t from = 4096 * 3 + 100, to = (4u << 20) + 50;
-  buffer.release(from, to);
-  const size_t first = 4096 * 4, last = (4u << 20);
-  EXPECT_TRUE(zeros(buffer.data() + first, last - first));
-  EXPECT_EQ(std::string_view(buffer.data(), first), std::string(first, 'x'));
-  EXPECT_EQ(std::string_view(buffer.data() + last, buffer.size() - last), std::string(buffer.size() - last, 'x'));
-  // Moved, the buffer keeps its bytes.
+TEST(InputBuffer, ReleasingTheTailKeepsTheFront) {
+  InputBuffer buffer = InputBuffer::with_size(size_t{5} << 20, 64);
+  for (size_t i = 0; i < buffer.size(); i += 4096) buffer.data()[i] = 'x';
+  buffer.data()[10000] = 'y';
+  buffer.release_after(10001);
+  EXPECT_EQ(buffer.capacity(), 10001u);
+  EXPECT_EQ(buffer.size(), 10001u);
+  EXPECT_EQ(buffer.data()[8192], 'x');
+  EXPECT_EQ(buffer.data()[10000], 'y');
   InputBuffer moved = std::move(buffer);
-  EXPECT_EQ(moved.size(), 5u << 20);
-  EXPECT_EQ(moved.data()[0], 'x');
-  EXPECT_EQ(buffer.size(), 0u);
+  EXPECT_EQ(buffer.data(), nullptr);
+  EXPECT_EQ(moved.data()[10000], 'y');
 }
 
 }  // namespace
-}  // namespace kerno
+}  // namespace kerno::platform
