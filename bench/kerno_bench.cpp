@@ -19,7 +19,7 @@
 #include "m3u/m3u.hpp"
 #include "model/json_form.hpp"
 #include "platform/files.hpp"
-#include "platform/input_file.hpp"
+#include "platform/memory.hpp"
 #include "store/files.hpp"
 #include "text/text.hpp"
 
@@ -141,7 +141,7 @@ int run_m3u_bench(int argc, char** argv) {
   Stopwatch total;
   const std::string& path = options->arguments[0];
   platform::ReadFailure failure;
-  auto bytes = platform::read_input_file(path, &failure);
+  auto bytes = platform::read_whole_file_into_buffer(path, 0, &failure);
   if (!bytes) return fail_with("Cannot read " + path + ": " + failure.message);
   uint64_t input_bytes = bytes->size();
   print_figure("read_ms", total.ms(), "ms");
@@ -154,7 +154,7 @@ int run_m3u_bench(int argc, char** argv) {
   for (int round = 0; round < options->repeat; ++round) {
     platform::InputBuffer copy;
     if (round + 1 < options->repeat) {
-      copy = platform::InputBuffer(bytes->size());
+      copy = platform::InputBuffer::with_size(bytes->size(), 0);
       std::memcpy(copy.data(), bytes->data(), bytes->size());
     } else {
       copy = std::move(*bytes);

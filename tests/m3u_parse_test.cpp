@@ -223,7 +223,7 @@ TEST(M3uParse, AFileBufferParsesAsItsText) {
   ASSERT_GT(text.size(), 6u << 20);
   const std::string cases[] = {text, text + "#EXTINF:-1 group-title=\"Caf\xE9\",Ch\xE9\nhttp://h/x.ts\n"};
   for (const std::string& bytes : cases) {
-    platform::InputBuffer buffer(bytes.size());
+    platform::InputBuffer buffer = platform::InputBuffer::with_size(bytes.size(), 0);
     std::memcpy(buffer.data(), bytes.data(), bytes.size());
     Catalog from_buffer = parse_m3u(std::move(buffer));
     Catalog from_text = parse_m3u(decode_utf8_lossy(bytes));

@@ -7,7 +7,6 @@
 #include "m3u/m3u.hpp"
 #include "net/http.hpp"
 #include "platform/files.hpp"
-#include "platform/input_file.hpp"
 #include "progress/progress.hpp"
 #include "store/library.hpp"
 #include "xtream/catalog_load.hpp"
@@ -42,7 +41,7 @@ Result<Catalog> download_m3u(const std::string& url, LoadProgress& progress, uin
 
 Result<Catalog> read_m3u_file(const std::string& path) {
   platform::ReadFailure failure;
-  auto bytes = platform::read_input_file(path, &failure);
+  auto bytes = platform::read_whole_file_into_buffer(path, 0, &failure);
   if (!bytes) return fail("Couldn't open the playlist file: " + failure.message);
   return parse_m3u(std::move(*bytes));
 }

@@ -396,13 +396,14 @@ class InputRelease {
   InputRelease(platform::InputBuffer* owned, std::string_view piece) : owned_(owned) {
     if (owned_) done_ = offset(piece.data());
   }
-  // Everything before `end` has been read for the last time.
+  // Everything before `end` has been read for the last time. Buffers below
+  // a step come from the heap and are never given back in part.
   void done_before(const char* end) {
     if (!owned_) return;
     constexpr size_t kStep = size_t{1} << 20;
     size_t to = offset(end);
     if (to - done_ < kStep) return;
-    owned_->release(done_, to);
+    platform::give_back_pages(owned_->data() + done_, to - done_);
     done_ = to;
   }
 
@@ -502,12 +503,13 @@ Catalog parse(std::string_view text, platform::InputBuffer* owned) {
 Catalog parse_m3u(std::string_view text) { return parse(text, nullptr); }
 
 Catalog parse_m3u(platform::InputBuffer bytes) {
-  if (!is_valid_utf8(bytes.view())) {
-    std::string text = decode_utf8_lossy(bytes.view());
+  const std::string_view text(bytes.data(), bytes.size());
+  if (!is_valid_utf8(text)) {
+    std::string fixed = decode_utf8_lossy(text);
     bytes = {};
-    return parse(text, nullptr);
+    return parse(fixed, nullptr);
   }
-  return parse(bytes.view(), &bytes);
+  return parse(text, &bytes);
 }
 
 }  // namespace kerno

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "model/records.hpp"
-#include "platform/input_file.hpp"
+#include "platform/memory.hpp"
 #include "text/utf8.hpp"
 
 namespace kerno {

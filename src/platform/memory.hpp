@@ -46,6 +46,11 @@ struct LargePageAllocator {
   }
 };
 
+// Gives the memory of the whole pages inside the block back to the system;
+// the bytes there read as zero afterwards. For a reader done with the front
+// of a large InputBuffer it still holds.
+void give_back_pages(void* data, size_t bytes);
+
 // Processors this process may run on (at least one): fewer than the machine
 // has when it is confined to some.
 size_t usable_processors();

@@ -27,6 +27,14 @@ void advise_large_pages(void* data, size_t bytes) {
 #endif
 }
 
+void give_back_pages(void* data, size_t bytes) {
+  constexpr uintptr_t kPage = 4096;
+  auto start = reinterpret_cast<uintptr_t>(data);
+  uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
+  uintptr_t last = (start + bytes) & ~(kPage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 size_t usable_processors() {
 #ifdef __linux__
   cpu_set_t set;
