@@ -19,6 +19,7 @@
 #include "m3u/m3u.hpp"
 #include "model/json_form.hpp"
 #include "platform/files.hpp"
+#include "platform/memory.hpp"
 #include "store/files.hpp"
 #include "text/text.hpp"
 
@@ -135,9 +136,13 @@ int run_m3u_bench(int argc, char** argv) {
   auto options = parse_bench_options(argc, argv, 1, "m3u FILE");
   if (!options) return fail_with(options.error());
 
+  // Read as a load reads a playlist file: into large-page memory that the
+  // parser gives back as it goes.
   Stopwatch total;
-  auto bytes = read_bench_file(options->arguments[0]);
-  if (!bytes) return fail_with(bytes.error());
+  const std::string& path = options->arguments[0];
+  platform::ReadFailure failure;
+  auto bytes = platform::read_whole_file_into_buffer(path, 0, &failure);
+  if (!bytes) return fail_with("Cannot read " + path + ": " + failure.message);
   uint64_t input_bytes = bytes->size();
   print_figure("read_ms", total.ms(), "ms");
 
@@ -147,11 +152,17 @@ int run_m3u_bench(int argc, char** argv) {
   std::vector<double> rounds;
   std::vector<double> cpu_rounds;
   for (int round = 0; round < options->repeat; ++round) {
-    std::string copy = round + 1 < options->repeat ? *bytes : std::move(*bytes);
+    platform::InputBuffer copy;
+    if (round + 1 < options->repeat) {
+      copy = platform::InputBuffer::with_size(bytes->size(), 0);
+      std::memcpy(copy.data(), bytes->data(), bytes->size());
+    } else {
+      copy = std::move(*bytes);
+    }
     catalog = Catalog{};
     Stopwatch clock;
     double cpu_start = process_cpu_ms();
-    catalog = parse_m3u(decode_utf8_lossy(std::move(copy)));
+    catalog = parse_m3u(std::move(copy));
     rounds.push_back(clock.ms());
     cpu_rounds.push_back(process_cpu_ms() - cpu_start);
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -200,6 +201,36 @@ TEST(M3uParse, LargePlaylistReadInPartsKeepsOrderNumbersAndDuplicates) {
   std::vector<std::string> live_names;
   for (const Item& item : catalog.live.items) live_names.emplace_back(item.name());
   EXPECT_EQ(live_names, expected_live_names);
+}
+
+}  // namespace
+}  // namespace kerno
+
+namespace kerno {
+namespace {
+
+// A playlist read from a file is parsed from its buffer, which is given back
+// as the parser goes: the result must be the one the text gives, groups
+// included (they must not point into the given-back input).
+TEST(M3uParse, AFileBufferParsesAsItsText) {
+  std::string text = "\xEF\xBB\xBF#EXTM3U\n";
+  for (int i = 0; i < 40000; ++i) {
+    std::string kind = (i % 4 == 0) ? "movie" : "live";
+    text += "#EXTINF:-1 tvg-logo=\"http://logo.example/" + std::string(60, 'x') + ".png\" group-title=\"Group " +
+            std::to_string(i % 17) + "\",Name " + std::to_string(i) + "\nhttp://h/" + kind + "/u/p/" +
+            std::to_string(i % 9 == 8 ? i / 3 : i) + ".ts\n";
+  }
+  ASSERT_GT(text.size(), 6u << 20);
+  const std::string cases[] = {text, text + "#EXTINF:-1 group-title=\"Caf\xE9\",Ch\xE9\nhttp://h/x.ts\n"};
+  for (const std::string& bytes : cases) {
+    platform::InputBuffer buffer = platform::InputBuffer::with_size(bytes.size(), 0);
+    std::memcpy(buffer.data(), bytes.data(), bytes.size());
+    Catalog from_buffer = parse_m3u(std::move(buffer));
+    Catalog from_text = parse_m3u(decode_utf8_lossy(bytes));
+    from_text.fetched_at = from_buffer.fetched_at;
+    EXPECT_EQ(from_buffer, from_text);
+    EXPECT_EQ(from_buffer.live.groups.size(), bytes.size() == text.size() ? 17u : 18u);
+  }
 }
 
 }  // namespace

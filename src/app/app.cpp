@@ -27,7 +27,10 @@ App::App(AppEnv env) : App(std::move(env), AppChannel::make()) {}
 
 App::App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel)
     : env_(std::move(env)), tx_(std::move(channel.first)), rx_(std::move(channel.second)) {
-  store = load_store(&store_report);
+  // Taken from the early read when main started one: a damaged file was
+  // then already kept aside there.
+  store = env_.startup ? env_.startup->take_store(&store_report) : load_store(&store_report);
+  test_report::mark("store");
 
   if (env_.start_player) {
     MpvInit init{store.settings.volume, store.settings.sub_scale};
@@ -39,10 +42,12 @@ App::App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel)
     }
   }
 
+  test_report::mark("player");
   players = env_.detect_players ? env_.detect_players() : DetectedPlayers{};
   screen = Screen::home();
 
   choose_start_playlist();
+  env_.startup.reset();  // whatever the first load did not take is not needed
   spawn_update_check(true);
   spawn_device_sync(true);
 }

@@ -73,6 +73,8 @@ struct LoadJobInput {
   std::shared_ptr<const AppClock> clock;
   uint64_t cache_generation = 0;  // a clear of the cache after this keeps the load from writing it
   std::shared_ptr<const RemovedPlaylists> removed = std::make_shared<RemovedPlaylists>();
+  // The start-up's early read, which may hold this playlist's cache already.
+  std::shared_ptr<StartupRead> startup;
 };
 
 // The thread body of a playlist load: the cached catalogue first when

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app_types.hpp"
+#include "app/startup_read.hpp"
 #include "mpv/mpv.hpp"
 #include "platform/file_chooser.hpp"
 #include "players/builtin_player.hpp"
@@ -91,6 +92,9 @@ struct AppEnv {
   std::function<std::optional<std::filesystem::path>()> choose_program;
   // Shows a folder in the file manager, without waiting.
   std::function<void(const std::filesystem::path&)> open_folder;
+  // The library and the start playlist's cache, when main began reading them
+  // early; none: the App reads them itself.
+  std::shared_ptr<StartupRead> startup;
 };
 
 // The environment of the real program.

@@ -41,9 +41,9 @@ Result<Catalog> download_m3u(const std::string& url, LoadProgress& progress, uin
 
 Result<Catalog> read_m3u_file(const std::string& path) {
   platform::ReadFailure failure;
-  auto bytes = platform::read_whole_file(path, &failure);
+  auto bytes = platform::read_whole_file_into_buffer(path, 0, &failure);
   if (!bytes) return fail("Couldn't open the playlist file: " + failure.message);
-  return parse_m3u(decode_utf8_lossy(std::move(*bytes)));
+  return parse_m3u(std::move(*bytes));
 }
 
 // The fresh catalogue of a source; sends the account first when the source
@@ -75,7 +75,14 @@ Result<Catalog> fetch_fresh(const LoadJobInput& input) {
 
 void load_playlist_job(const LoadJobInput& input) {
   if (input.use_cache) {
-    if (auto cached = load_cached_catalog(input.playlist_id)) {
+    std::optional<Catalog> cached;
+    auto early = input.startup ? input.startup->take_cached_catalog(input.playlist_id) : std::nullopt;
+    if (early) {
+      cached = std::move(*early);
+    } else {
+      cached = load_cached_catalog(input.playlist_id);
+    }
+    if (cached) {
       const int64_t age = input.clock->unix_seconds() - cached->fetched_at;
       const bool refresh_follows = !std::holds_alternative<M3uFileSource>(input.source) && input.auto_refresh &&
                                    age > kCacheMaxAgeSeconds;
@@ -157,10 +164,13 @@ void App::spawn_playlist_load(const Playlist& playlist, bool use_cache, std::sha
   latest_load_of_playlist_[playlist.id] = number;
   if (loading) loading->load_number = number;
 
+  // Only the first load from the cache can use what main read early.
+  std::shared_ptr<StartupRead> startup = use_cache ? std::exchange(env_.startup, nullptr) : nullptr;
   auto input = std::make_shared<LoadJobInput>(LoadJobInput{tx_, playlist.source, playlist.id, use_cache,
                                                             store.settings.auto_refresh, env_.repaint,
                                                             std::move(progress), number, env_.clock,
-                                                            cache_generation(), removed_playlists_});
+                                                            cache_generation(), removed_playlists_,
+                                                            std::move(startup)});
   env_.jobs->start(
       JobKind::PlaylistLoad, [input] { load_playlist_job(*input); },
       [input] {

@@ -180,15 +180,17 @@ void toast_area(const std::vector<Toast>& toasts, float lift) {
 
 class AppWindow final : public shell::Application {
  public:
-  explicit AppWindow(shell::CreationContext& context) : window_(context.window), look_(context) {
+  AppWindow(shell::CreationContext& context, std::shared_ptr<StartupRead> startup)
+      : window_(context.window), look_(context) {
     RepaintHandle repainter = context.repainter;
     auto start_player = [repainter](const MpvInit& init) -> Result<std::shared_ptr<BuiltinPlayer>> {
       auto created = Mpv::create(init, MpvHost{[repainter] { repainter->request_repaint(); }, &gl_proc_address});
       if (!created.ok()) return fail(created.error());
       return std::shared_ptr<BuiltinPlayer>(std::make_shared<MpvPlayer>(std::move(created).value()));
     };
-    app_ = std::make_unique<App>(
-        system_environment([repainter] { repainter->request_repaint(); }, std::move(start_player)));
+    AppEnv env = system_environment([repainter] { repainter->request_repaint(); }, std::move(start_player));
+    env.startup = std::move(startup);
+    app_ = std::make_unique<App>(std::move(env));
     install_library_pages(look_.screens(), PageContext{look_.images(), look_.brand()});
   }
 
@@ -341,8 +343,9 @@ class AppWindow final : public shell::Application {
 
 }  // namespace
 
-std::unique_ptr<shell::Application> create_app(shell::CreationContext& context) {
-  return std::make_unique<AppWindow>(context);
+std::unique_ptr<shell::Application> create_app(shell::CreationContext& context,
+                                               std::shared_ptr<StartupRead> startup) {
+  return std::make_unique<AppWindow>(context, std::move(startup));
 }
 
 }  // namespace kerno

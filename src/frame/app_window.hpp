@@ -5,11 +5,15 @@
 
 #include <memory>
 
+#include "app/startup_read.hpp"
 #include "shell/window_shell.hpp"
 
 namespace kerno {
 
-// The factory the window shell calls once its window and context exist.
-std::unique_ptr<shell::Application> create_app(shell::CreationContext& context);
+// What the window shell's factory makes once its window and context exist;
+// `startup`, when main began one, holds the library and the start playlist's
+// cache read meanwhile.
+std::unique_ptr<shell::Application> create_app(shell::CreationContext& context,
+                                               std::shared_ptr<StartupRead> startup = nullptr);
 
 }  // namespace kerno

@@ -16,9 +16,11 @@
 
 // The playlist is read in two passes over compact records: the first finds
 // every usable entry as views into the text (in parallel over parts of a large
-// text); then, in text order, repeated addresses are dropped and numbers given;
-// the second pass copies the entries into items and tallies their groups (in
-// parallel over items). Only the items' own texts are allocated.
+// text); then, in text order, repeated addresses are marked and each part
+// learns where its items go; the second pass copies the entries into items and
+// tallies their groups (in parallel over the same parts, each in text order,
+// so an input the parser owns is given back as it goes). Only the items' own
+// texts are allocated.
 
 namespace kerno {
 namespace {
@@ -205,14 +207,16 @@ struct Candidate {
   std::string_view logo;
   uint64_t hash;
   ItemKind kind;
+  bool duplicate;  // an address seen earlier in the text
 };
 
 // Reads whole lines of `text`; a part that starts at an "#EXTINF" line needs
 // nothing from the lines before it.
-void scan(std::string_view text, std::vector<Candidate>& out) {
+using Candidates = std::vector<Candidate, platform::LargePageAllocator<Candidate>>;
+
+void scan(std::string_view text, Candidates& out) {
   // Room for an entry every 128 bytes; untouched room costs no memory.
   out.reserve(text.size() / 128 + 16);
-  platform::advise_large_pages(out.data(), out.capacity() * sizeof(Candidate));
   // A plain record and a flag rather than an optional: GCC 12 at -O3 warns
   // about the optional's payload.
   Pending pending;
@@ -243,15 +247,16 @@ void scan(std::string_view text, std::vector<Candidate>& out) {
                               .group = entry.group,
                               .logo = entry.logo,
                               .hash = hash_bytes(line),
-                              .kind = kind_of(line, entry.group)});
+                              .kind = kind_of(line, entry.group),
+                              .duplicate = false});
     }
   }
 }
 
 // A vector of `count` empty elements whose memory is asked to be backed by
 // large pages before it is first written.
-template <class T>
-void resize_large(std::vector<T>& list, size_t count) {
+template <class T, class Allocator>
+void resize_large(std::vector<T, Allocator>& list, size_t count) {
   list.reserve(count);
   platform::advise_large_pages(list.data(), count * sizeof(T));
   list.resize(count);
@@ -259,6 +264,8 @@ void resize_large(std::vector<T>& list, size_t count) {
 
 // The addresses accepted so far: open addressing over the candidates.
 class UrlSet {
+  using Slots = std::vector<const Candidate*, platform::LargePageAllocator<const Candidate*>>;
+
  public:
   explicit UrlSet(size_t expected) {
     size_t capacity = 16;
@@ -274,7 +281,7 @@ class UrlSet {
   }
 
  private:
-  static bool place(std::vector<const Candidate*>& slots, const Candidate* candidate) {
+  static bool place(Slots& slots, const Candidate* candidate) {
     size_t mask = slots.size() - 1;
     for (size_t i = candidate->hash & mask;; i = (i + 1) & mask) {
       const Candidate* slot = slots[i];
@@ -287,14 +294,14 @@ class UrlSet {
   }
 
   void grow() {
-    std::vector<const Candidate*> bigger(slots_.size() * 2, nullptr);
+    Slots bigger(slots_.size() * 2, nullptr);
     for (const Candidate* slot : slots_) {
       if (slot) place(bigger, slot);
     }
     slots_.swap(bigger);
   }
 
-  std::vector<const Candidate*> slots_;
+  Slots slots_;
   size_t size_ = 0;
 };
 
@@ -363,7 +370,7 @@ void run_parts(size_t parts, Work&& work) {
 size_t worker_count(size_t text_size) {
   // Below a few megabytes threads cost more than they save.
   constexpr size_t kBytesPerWorker = 2 << 20;
-  size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+  size_t hardware = platform::usable_processors();
   return std::clamp<size_t>(text_size / kBytesPerWorker, 1, std::min<size_t>(hardware, 8));
 }
 
@@ -382,64 +389,95 @@ std::vector<std::string_view> split_at_entries(std::string_view text, size_t par
   return pieces;
 }
 
-}  // namespace
+// Gives the input back to the system behind a part's progress, in steps
+// large enough to keep the calls few; only when the parser owns the input.
+class InputRelease {
+ public:
+  InputRelease(platform::InputBuffer* owned, std::string_view piece) : owned_(owned) {
+    if (owned_) done_ = offset(piece.data());
+  }
+  // Everything before `end` has been read for the last time. Buffers below
+  // a step come from the heap and are never given back in part.
+  void done_before(const char* end) {
+    if (!owned_) return;
+    constexpr size_t kStep = size_t{1} << 20;
+    size_t to = offset(end);
+    if (to - done_ < kStep) return;
+    platform::give_back_pages(owned_->data() + done_, to - done_);
+    done_ = to;
+  }
 
-Catalog parse_m3u(std::string_view text) {
+ private:
+  size_t offset(const char* at) const { return static_cast<size_t>(at - owned_->data()); }
+  platform::InputBuffer* owned_;
+  size_t done_ = 0;
+};
+
+// `owned`, when given, holds `text`, and its memory is released as the items
+// are made.
+Catalog parse(std::string_view text, platform::InputBuffer* owned) {
   while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
 
   size_t workers = worker_count(text.size());
   std::vector<std::string_view> pieces = split_at_entries(text, workers);
-  std::vector<std::vector<Candidate>> found(pieces.size());
+  std::vector<Candidates> found(pieces.size());
   run_parts(pieces.size(), [&](size_t part) { scan(pieces[part], found[part]); });
 
-  // Duplicates and numbers follow the order of the whole text.
+  // Duplicates and numbers follow the order of the whole text: each part
+  // learns where its items of each kind begin.
   size_t total = 0;
   for (const auto& part : found) total += part.size();
-  struct Accepted {
-    const Candidate* candidate;
-    uint32_t number;
-  };
-  std::vector<Accepted> accepted[3];
-  for (auto& list : accepted) {
-    list.reserve(total);
-    platform::advise_large_pages(list.data(), total * sizeof(Accepted));
-  }
+  std::vector<std::array<uint32_t, 3>> first(pieces.size());
+  std::array<uint32_t, 3> counts{};
   {
     UrlSet seen(total);
-    for (const auto& part : found) {
-      for (const Candidate& candidate : part) {
-        if (!seen.insert(candidate)) continue;
-        auto& list = accepted[static_cast<size_t>(candidate.kind)];
-        list.push_back(Accepted{&candidate, static_cast<uint32_t>(list.size() + 1)});
+    for (size_t part = 0; part < found.size(); ++part) {
+      first[part] = counts;
+      for (Candidate& candidate : found[part]) {
+        if (seen.insert(candidate)) {
+          ++counts[static_cast<size_t>(candidate.kind)];
+        } else {
+          candidate.duplicate = true;
+        }
       }
     }
   }
 
   Catalog catalog;
   std::vector<Item> items[3];
-  for (size_t k = 0; k < 3; ++k) resize_large(items[k], accepted[k].size());
-  size_t accepted_total = accepted[0].size() + accepted[1].size() + accepted[2].size();
-  size_t item_workers = std::min(workers, std::max<size_t>(1, accepted_total / 2000));
+  for (size_t k = 0; k < 3; ++k) resize_large(items[k], counts[k]);
   // Each part also tallies the groups of its items, so that the sections
-  // need no second pass.
-  std::vector<std::array<GroupTally, 3>> tallies(item_workers);
-  std::vector<TextBlocks> texts(item_workers);
-  run_parts(item_workers, [&](size_t part) {
-    size_t from = accepted_total * part / item_workers;
-    size_t to = accepted_total * (part + 1) / item_workers;
-    for (size_t k = 0, offset = 0; k < 3; offset += accepted[k].size(), ++k) {
-      size_t first = std::max(from, offset);
-      size_t last = std::min(to, offset + accepted[k].size());
-      for (size_t i = first; i < last; ++i) {
-        const Candidate& candidate = *accepted[k][i - offset].candidate;
-        fill_item(items[k][i - offset], texts[part], candidate, static_cast<ItemKind>(k), accepted[k][i - offset].number);
-        tallies[part][k].add(candidate.group.empty() ? kUncategorized : candidate.group, 1);
-      }
+  // need no second pass; it goes in text order, so the input behind it can
+  // be let go.
+  std::vector<std::array<GroupTally, 3>> tallies(pieces.size());
+  std::vector<TextBlocks> texts(pieces.size());
+  run_parts(pieces.size(), [&](size_t part) {
+    std::array<uint32_t, 3> next = first[part];
+    InputRelease release(owned, pieces[part]);
+    // About the text these items take (names made from addresses and
+    // lower-cased search names may differ a little), so that it fills one
+    // block of large pages.
+    size_t text_bytes = 0;
+    for (const Candidate& c : found[part]) {
+      if (c.duplicate) continue;
+      size_t name = c.name.empty() ? c.url.size() : c.name.size();
+      text_bytes += 2 * c.url.size() + 2 * name + c.logo.size() + std::max(c.group.size(), kUncategorized.size()) + 4;
+    }
+    texts[part].reserve(text_bytes);
+    for (const Candidate& candidate : found[part]) {
+      if (candidate.duplicate) continue;
+      size_t k = static_cast<size_t>(candidate.kind);
+      uint32_t index = next[k]++;
+      Item& item = items[k][index];
+      fill_item(item, texts[part], candidate, candidate.kind, index + 1);
+      // The item's own copy of the group: the input may be gone by the end.
+      tallies[part][k].add(item.group(), 1);
+      // The next entry's lines all come after this address.
+      release.done_before(candidate.url.data() + candidate.url.size());
     }
   });
 
   found.clear();
-  for (auto& list : accepted) list = {};
   std::vector<SharedText> shared;
   for (auto& part : texts) shared.push_back(std::make_shared<const TextBlocks>(std::move(part)));
 
@@ -458,6 +496,20 @@ Catalog parse_m3u(std::string_view text) {
   }
   catalog.fetched_at = unix_now();
   return catalog;
+}
+
+}  // namespace
+
+Catalog parse_m3u(std::string_view text) { return parse(text, nullptr); }
+
+Catalog parse_m3u(platform::InputBuffer bytes) {
+  const std::string_view text(bytes.data(), bytes.size());
+  if (!is_valid_utf8(text)) {
+    std::string fixed = decode_utf8_lossy(text);
+    bytes = {};
+    return parse(fixed, nullptr);
+  }
+  return parse(text, &bytes);
 }
 
 }  // namespace kerno

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/records.hpp"
+#include "platform/memory.hpp"
 #include "text/utf8.hpp"
 
 namespace kerno {
@@ -15,6 +16,10 @@ namespace kerno {
 // built and search names filled. Never fails: lines that cannot be used are
 // skipped. `text` must be UTF-8 (see decode_utf8_lossy).
 Catalog parse_m3u(std::string_view text);
+// The same from a playlist's bytes as read (ill-formed UTF-8 is replaced
+// here); the memory of the input is given back as it is read, which keeps the
+// peak of a large playlist low.
+Catalog parse_m3u(platform::InputBuffer bytes);
 
 struct XtreamLink {
   std::string server;  // the part before "/get.php" or "/player_api.php", as written

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/startup_read.hpp"
 #include "frame/app_window.hpp"
 #include "net/http.hpp"
 #include "platform/memory.hpp"
@@ -15,8 +16,13 @@
 int main(int, char** argv) {
   kerno::platform::restart_with_large_page_heap(argv);
 
+  kerno::test_report::mark("main");
   // Before any thread starts.
   kerno::net_global_init();
+
+  // The library and the start playlist's cached catalogue are read while the
+  // window, the OpenGL context, the fonts and the player are set up.
+  std::shared_ptr<kerno::StartupRead> startup = kerno::StartupRead::start();
 
   kerno::shell::WindowOptions options;
   options.title = "Kerno";
@@ -26,7 +32,9 @@ int main(int, char** argv) {
   options.min_height = 600;
   options.icon_png = kerno::assets::brand_icon_png();
 
-  const int status = kerno::shell::run(options, kerno::create_app);
+  const int status = kerno::shell::run(options, [&startup](kerno::shell::CreationContext& context) {
+    return kerno::create_app(context, std::move(startup));
+  });
   kerno::test_report::event("exit");
 
   // Jobs still in flight are abandoned, not waited for.

@@ -194,16 +194,23 @@ size_t TextBlocks::bytes_used() const {
 }
 
 char* TextBlocks::room(size_t bytes) {
-  if (!blocks_.empty() && blocks_.back().capacity - blocks_.back().used >= bytes) {
-    Block& block = blocks_.back();
-    char* at = block.data + block.used;
-    block.used += bytes;
-    return at;
+  if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < bytes) {
+    // Blocks grow fourfold up to a few large pages, so a small catalogue
+    // stays small and a large one faults its text in 2 MiB steps.
+    add_block(std::max(blocks_.empty() ? kFirstBlock : std::min(blocks_.back().capacity * 4, kLargestBlock), bytes));
   }
-  // Blocks grow fourfold up to a few large pages, so a small catalogue stays
-  // small and a large one faults its text in 2 MiB steps.
-  size_t capacity = blocks_.empty() ? kFirstBlock : std::min(blocks_.back().capacity * 4, kLargestBlock);
-  capacity = std::max(capacity, bytes);
+  Block& block = blocks_.back();
+  char* at = block.data + block.used;
+  block.used += bytes;
+  return at;
+}
+
+void TextBlocks::reserve(size_t bytes) {
+  if (bytes == 0) return;
+  if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < bytes) add_block(bytes);
+}
+
+void TextBlocks::add_block(size_t capacity) {
   blocks_.reserve(blocks_.size() + 1);
   Block block;
   if (capacity >= kLargePage) {
@@ -216,9 +223,7 @@ char* TextBlocks::room(size_t bytes) {
   if (!block.data) throw std::bad_alloc();
   if (block.large) platform::advise_large_pages(block.data, capacity);
   block.capacity = capacity;
-  block.used = bytes;
   blocks_.push_back(block);
-  return block.data;
 }
 
 Item TextBlocks::add(const ItemViews& views) {

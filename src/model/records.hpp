@@ -129,6 +129,10 @@ class TextBlocks {
 
   // An item whose text is written into these blocks; it borrows them.
   Item add(const ItemViews& views);
+  // Makes room for about `bytes` more text in one block, for a builder that
+  // knows roughly how much it will add: a large one then fills large pages
+  // from its first item.
+  void reserve(size_t bytes);
   size_t bytes_used() const;
 
  private:
@@ -139,6 +143,7 @@ class TextBlocks {
     bool large = false;
   };
   char* room(size_t bytes);
+  void add_block(size_t capacity);
   void release();
 
   std::vector<Block> blocks_;

@@ -102,6 +102,7 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   set_window_icon(window, options.icon_png);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
+  test_report::mark("window");
 
   WindowEvents events;
   glfwSetWindowUserPointer(window, &events);
@@ -126,10 +127,12 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   ImGui::StyleColorsDark();
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 330");
+  test_report::mark("fonts");
 
   auto repainter = std::make_shared<Repainter>([] { glfwPostEmptyEvent(); });
   CreationContext creation{window, repainter, fonts};
   std::unique_ptr<Application> app = factory(creation);
+  test_report::mark("app");
 
   FrameSchedule schedule(hover_delays(ImGui::GetStyle()));
   std::optional<Clock::time_point> app_deadline = Clock::now();

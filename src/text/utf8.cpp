@@ -6,6 +6,8 @@
 
 namespace kerno {
 
+bool is_valid_utf8(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
+
 std::string decode_utf8_lossy(std::string bytes) {
   if (simdjson::validate_utf8(bytes.data(), bytes.size())) return bytes;
 

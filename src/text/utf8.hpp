@@ -9,6 +9,8 @@ namespace kerno {
 // The bytes as UTF-8, each ill-formed part replaced by one U+FFFD. Valid
 // text comes back as it is, without a copy.
 std::string decode_utf8_lossy(std::string bytes);
+// Whether the bytes are UTF-8 already (decode_utf8_lossy would keep them).
+bool is_valid_utf8(std::string_view bytes);
 inline std::string decode_utf8_lossy(std::string_view bytes) { return decode_utf8_lossy(std::string(bytes)); }
 inline std::string decode_utf8_lossy(const char* bytes) { return decode_utf8_lossy(std::string(bytes)); }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -39,6 +40,10 @@ std::string one_line(std::string_view text) {
   return out;
 }
 
+double now_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 void write_line(Report& r, const std::string& line) {
   std::fputs(line.c_str(), r.file);
   std::fputc('\n', r.file);
@@ -53,8 +58,9 @@ void frame(double cpu_ms, double wall_ms) {
   Report& r = report();
   if (!r.file) return;
   std::lock_guard lock(r.mutex);
-  char line[128];
-  std::snprintf(line, sizeof line, "frame %llu cpu_ms %.3f wall_ms %.3f", ++r.frames, cpu_ms, wall_ms);
+  char line[160];
+  std::snprintf(line, sizeof line, "frame %llu cpu_ms %.3f wall_ms %.3f at_ms %.3f", ++r.frames, cpu_ms, wall_ms,
+                now_ms());
   write_line(r, line);
 }
 
@@ -90,6 +96,15 @@ void event(std::string_view text) {
   write_line(r, "event " + one_line(text));
 }
 
+void mark(std::string_view name) {
+  Report& r = report();
+  if (!r.file) return;
+  std::lock_guard lock(r.mutex);
+  char time[48];
+  std::snprintf(time, sizeof time, " at_ms %.3f", now_ms());
+  write_line(r, "mark " + one_line(name) + time);
+}
+
 void rect(std::string_view name, float x0, float y0, float x1, float y1) {
   Report& r = report();
   if (!r.file) return;
@@ -118,6 +133,7 @@ void screen(std::string_view) {}
 void dialog(std::string_view) {}
 void notice(std::string_view, std::string_view) {}
 void event(std::string_view) {}
+void mark(std::string_view) {}
 void rect(std::string_view, float, float, float, float) {}
 
 }  // namespace kerno::test_report

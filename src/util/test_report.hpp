@@ -4,8 +4,12 @@
 // it, and only when the environment names the file (KERNO_TEST_REPORT_FILE);
 // in every other build these calls do nothing.
 //
+// Times "at_ms" are milliseconds since 1970 (wall clock, to be compared with
+// the clock of the script that started the program).
+//
 // One line per record, flushed at once, fields separated by a space:
-//   frame <number> cpu_ms <thread CPU time> wall_ms <wall time>
+//   frame <number> cpu_ms <thread CPU time> wall_ms <wall time> at_ms <end of the frame>
+//   mark <name> at_ms <time>   (a step of the program's start)
 //   screen <name>              (written when the name changes)
 //   dialog <name>              (the open dialog, "none"; written when it changes)
 //   notice <kind> <text>
@@ -22,6 +26,8 @@ void screen(std::string_view name);
 void dialog(std::string_view name);
 void notice(std::string_view kind, std::string_view text);
 void event(std::string_view text);
+// A moment of the program's start, for the start-up figures.
+void mark(std::string_view name);
 // Where the item a test clicks by name was drawn (see widgets/test_marks.hpp).
 void rect(std::string_view name, float x0, float y0, float x1, float y1);
 

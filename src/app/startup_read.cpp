@@ -1,0 +1,91 @@
+#include "app/startup_read.hpp"
+
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "util/test_report.hpp"
+
+namespace kerno {
+
+std::optional<uint64_t> start_playlist_id(const Store& store) {
+  if (store.active && store.find_playlist(*store.active)) return store.active;
+  if (!store.playlists.empty()) return store.playlists.front().id;
+  return std::nullopt;
+}
+
+std::shared_ptr<StartupRead> StartupRead::start(ReadStore read_store, ReadCache read_cache) {
+  if (!read_store) read_store = [](StoreLoadReport* report) { return load_store(report); };
+  if (!read_cache) read_cache = [](uint64_t id) { return load_cached_catalog(id); };
+  std::shared_ptr<StartupRead> read(new StartupRead());
+  try {
+    // Detached: a program that ends before the read does abandons it.
+    std::thread([read, read_store, read_cache] { read->run(read_store, read_cache); }).detach();
+  } catch (const std::system_error&) {
+    read->run(read_store, read_cache);
+  }
+  return read;
+}
+
+void StartupRead::run(const ReadStore& read_store, const ReadCache& read_cache) {
+  std::optional<uint64_t> playlist;
+  {
+    std::optional<Store> store;
+    StoreLoadReport report;
+    std::exception_ptr failure;
+    try {
+      store = read_store(&report);
+      playlist = start_playlist_id(*store);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    test_report::mark("store-read");
+    std::lock_guard guard(lock_);
+    store_ = std::move(store);
+    report_ = std::move(report);
+    store_failure_ = failure;
+    store_ready_ = true;
+    cache_playlist_ = playlist;
+  }
+  changed_.notify_all();
+
+  std::optional<std::optional<Catalog>> cache;
+  if (playlist) {
+    try {
+      cache.emplace(read_cache(*playlist));
+    } catch (...) {
+      // Left to the load job, which reads again and reports its own failure.
+    }
+  }
+  test_report::mark("cache-read");
+  {
+    std::lock_guard guard(lock_);
+    cache_ = std::move(cache);
+    cache_ready_ = true;
+  }
+  changed_.notify_all();
+}
+
+Store StartupRead::take_store(StoreLoadReport* report) {
+  std::unique_lock guard(lock_);
+  changed_.wait(guard, [this] { return store_ready_; });
+  if (store_taken_) {
+    guard.unlock();
+    return load_store(report);
+  }
+  store_taken_ = true;
+  if (store_failure_) std::rethrow_exception(store_failure_);
+  if (report) *report = report_;
+  return std::move(*store_);
+}
+
+std::optional<std::optional<Catalog>> StartupRead::take_cached_catalog(uint64_t playlist_id) {
+  std::unique_lock guard(lock_);
+  changed_.wait(guard, [this] { return store_ready_; });
+  if (cache_playlist_ != playlist_id) return std::nullopt;
+  changed_.wait(guard, [this] { return cache_ready_; });
+  cache_playlist_.reset();
+  return std::exchange(cache_, std::nullopt);
+}
+
+}  // namespace kerno

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+#include "app/app.hpp"
+#include "app/startup_read.hpp"
+#include "store/library.hpp"
+#include "support/app_fakes.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace kerno {
+namespace {
+
+using testing::AppHarness;
+using testing::link_playlist;
+
+size_t damaged_files_in(const std::filesystem::path& folder) {
+  size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with("library.json.damaged-")) ++count;
+  }
+  return count;
+}
+
+TEST(StartupRead, ReadsTheCacheOfThePlaylistTheAppOpens) {
+  struct Case {
+    const char* name;
+    std::vector<uint64_t> ids;
+    std::optional<uint64_t> active;
+    std::optional<uint64_t> read;
+  };
+  const Case cases[] = {
+      {"the active playlist", {4, 7}, 7, 7},
+      {"an active id of no playlist: the first", {4, 7}, 9, 4},
+      {"an empty library: none", {}, 3, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store store;
+    for (uint64_t id : c.ids) store.playlists.push_back(link_playlist(id, "http://127.0.0.1:9/list.m3u"));
+    store.active = c.active;
+    std::vector<uint64_t> asked;
+    auto read = StartupRead::start([&](StoreLoadReport*) { return store; },
+                                   [&](uint64_t id) -> std::optional<Catalog> {
+                                     asked.push_back(id);
+                                     return testing::sample_catalog(2, 0, 0);
+                                   });
+    EXPECT_EQ(read->take_store(nullptr).playlists.size(), c.ids.size());
+    if (c.read) {
+      EXPECT_FALSE(read->take_cached_catalog(*c.read + 1)) << "another playlist is read by its load";
+      auto taken = read->take_cached_catalog(*c.read);
+      ASSERT_TRUE(taken && *taken);
+      EXPECT_EQ((*taken)->live.items.size(), 2u);
+      EXPECT_FALSE(read->take_cached_catalog(*c.read)) << "taken once";
+      EXPECT_EQ(asked, std::vector<uint64_t>{*c.read});
+    } else {
+      EXPECT_FALSE(read->take_cached_catalog(3));
+      EXPECT_TRUE(asked.empty());
+    }
+  }
+}
+
+TEST(StartupRead, TheAppTakesTheLibraryAndTheFirstLoadTakesTheCache) {
+  testing::TempDataDir dir;
+  Store saved;
+  saved.playlists.push_back(link_playlist(2, "http://127.0.0.1:9/list.m3u"));
+  saved.active = 2;
+  ASSERT_TRUE(save_store(saved).ok());
+  save_cached_catalog(2, testing::sample_catalog(3, 1, 1, 1'800'000'000));
+
+  // The early read removes the file it read: the load can only have the
+  // catalogue from it.
+  std::atomic<int> cache_reads = 0;
+  auto read = StartupRead::start({}, [&](uint64_t id) {
+    ++cache_reads;
+    auto cached = load_cached_catalog(id);
+    std::filesystem::remove(cached_catalog_path(id));
+    return cached;
+  });
+  AppHarness harness;
+  AppEnv env = harness.env();
+  env.startup = read;
+  App app(std::move(env));
+  ASSERT_EQ(app.store.playlists.size(), 1u);
+
+  harness.jobs->run(JobKind::PlaylistLoad);
+  app.drain_messages();
+  ASSERT_TRUE(app.catalog);
+  EXPECT_EQ(app.catalog->live.items.size(), 3u);
+  EXPECT_FALSE(app.loading);
+  EXPECT_EQ(cache_reads, 1);
+
+  // A later load from the cache reads the disk again, as it always did.
+  save_cached_catalog(2, testing::sample_catalog(5, 0, 0, 1'800'000'000));
+  app.select_playlist(2, true);
+  harness.jobs->run(JobKind::PlaylistLoad);
+  app.drain_messages();
+  ASSERT_TRUE(app.catalog);
+  EXPECT_EQ(app.catalog->live.items.size(), 5u);
+  EXPECT_EQ(cache_reads, 1);
+}
+
+TEST(StartupRead, ADamagedLibraryIsKeptAsideOnceAndReported) {
+  testing::TempDataDir dir;
+  std::ofstream(dir.path() / "library.json") << "{ not json";
+  AppHarness harness;
+  AppEnv env = harness.env();
+  env.startup = StartupRead::start();
+  App app(std::move(env));
+  EXPECT_TRUE(app.store.playlists.empty());
+  EXPECT_TRUE(app.store_report.damaged);
+  EXPECT_TRUE(std::filesystem::exists(app.store_report.kept_aside_as));
+  EXPECT_EQ(damaged_files_in(dir.path()), 1u);
+}
+
+TEST(StartupRead, ABadCacheGivesTheSameLoadAsWithoutTheEarlyRead) {
+  testing::TempDataDir dir;
+  Store saved;
+  saved.playlists.push_back(testing::file_playlist(2, (dir.path() / "missing.m3u").string()));
+  saved.active = 2;
+  ASSERT_TRUE(save_store(saved).ok());
+  std::filesystem::create_directories(cached_catalog_path(2).parent_path());
+  std::ofstream(cached_catalog_path(2)) << "{\"live\": [ broken";
+
+  std::optional<std::string> errors[2];
+  for (int early = 0; early < 2; ++early) {
+    AppHarness harness;
+    AppEnv env = harness.env();
+    if (early) env.startup = StartupRead::start();
+    App app(std::move(env));
+    harness.jobs->run(JobKind::PlaylistLoad);
+    app.drain_messages();
+    EXPECT_FALSE(app.catalog);
+    errors[early] = app.load_error;
+  }
+  ASSERT_TRUE(errors[0]);
+  EXPECT_EQ(errors[0], errors[1]);
+}
+
+}  // namespace
+}  // namespace kerno
