@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/memory.hpp"
 #include "util/result.hpp"
 
 namespace kerno::platform {
@@ -31,5 +32,9 @@ struct ReadFailure {
   std::string message;
 };
 std::optional<std::string> read_whole_file(const std::filesystem::path& path, ReadFailure* failure = nullptr);
+// The same into a buffer meant for large files (see InputBuffer), with at
+// least `spare` bytes of room after the content for a reader that reads ahead.
+std::optional<InputBuffer> read_whole_file_into_buffer(const std::filesystem::path& path, size_t spare,
+                                                       ReadFailure* failure = nullptr);
 
 }  // namespace kerno::platform

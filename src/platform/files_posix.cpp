@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace kerno::platform {
 namespace fs = std::filesystem;
@@ -129,6 +130,59 @@ std::optional<std::string> read_whole_file(const fs::path& path, ReadFailure* fa
   }
   content.resize(filled);
   return content;
+}
+
+std::optional<InputBuffer> read_whole_file_into_buffer(const fs::path& path, size_t spare, ReadFailure* failure) {
+  auto report = [&](int error) -> std::optional<InputBuffer> {
+    if (failure) {
+      failure->missing = error == ENOENT;
+      failure->message = std::strerror(error);
+    }
+    return std::nullopt;
+  };
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return report(errno);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return report(errno);
+  if (!S_ISREG(info.st_mode)) return report(EISDIR);
+  try {
+    auto expected = static_cast<size_t>(info.st_size);
+    InputBuffer buffer = InputBuffer::with_size(0, expected + spare);
+    size_t filled = 0;
+    while (true) {
+      size_t room = buffer.capacity() - spare - filled;
+      if (room == 0) {
+        // The expected size is in: read on through a small buffer, so a file
+        // that grew meanwhile is still read whole and one that did not costs
+        // no copy of the buffer.
+        char probe[4096];
+        ssize_t got = ::read(fd.get(), probe, sizeof probe);
+        if (got < 0) {
+          if (errno == EINTR) continue;
+          return report(errno);
+        }
+        if (got == 0) break;
+        auto extra = static_cast<size_t>(got);
+        InputBuffer larger = InputBuffer::with_size(0, 2 * (filled + extra) + spare);
+        std::memcpy(larger.data(), buffer.data(), filled);
+        std::memcpy(larger.data() + filled, probe, extra);
+        buffer = std::move(larger);
+        filled += extra;
+        continue;
+      }
+      ssize_t got = ::read(fd.get(), buffer.data() + filled, room);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return report(errno);
+      }
+      if (got == 0) break;
+      filled += static_cast<size_t>(got);
+    }
+    buffer.set_size(filled);
+    return buffer;
+  } catch (const std::bad_alloc&) {
+    return report(ENOMEM);
+  }
 }
 
 }  // namespace kerno::platform

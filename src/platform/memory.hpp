@@ -1,5 +1,6 @@
 #pragma once
-// Hints to the operating system about how memory will be used.
+// Hints to the operating system about how memory will be used, and the
+// buffers large inputs are read into.
 
 #include <cstddef>
 
@@ -17,5 +18,41 @@ void advise_large_pages(void* data, size_t bytes);
 // the work itself. Returns only when no restart happens (already done, or not
 // possible here); the program then simply goes on with small pages.
 void restart_with_large_page_heap(char** argv);
+
+// A block of bytes for a whole input file: from 1 MiB on it is 2 MiB aligned
+// and asked for large pages, so filling it costs a few faults instead of
+// thousands. `size()` bytes are the content; past them, up to `capacity()`,
+// lies room that readers such as the JSON parser may read ahead into. Moves
+// only; an empty buffer holds nothing.
+class InputBuffer {
+ public:
+  InputBuffer() = default;
+  InputBuffer(InputBuffer&& other) noexcept;
+  InputBuffer& operator=(InputBuffer&& other) noexcept;
+  InputBuffer(const InputBuffer&) = delete;
+  InputBuffer& operator=(const InputBuffer&) = delete;
+  ~InputBuffer();
+
+  // A zero-filled buffer of `size` bytes with at least `spare` bytes of room
+  // after them; throws std::bad_alloc when the memory cannot be had.
+  static InputBuffer with_size(size_t size, size_t spare);
+
+  char* data() const { return data_; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  // Moves the end of the content within the capacity (the room stays as it is).
+  void set_size(size_t size);
+  // Gives the memory after the first `keep` bytes back to the system; the
+  // buffer then holds only those bytes (content and room alike).
+  void release_after(size_t keep);
+
+ private:
+  void release();
+
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  size_t mapped_ = 0;  // bytes mapped at data_ (0: heap memory)
+};
 
 }  // namespace kerno::platform

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 
 namespace kerno::platform {
 
@@ -43,6 +46,93 @@ void restart_with_large_page_heap(char** argv) {
 #else
   (void)argv;
 #endif
+}
+
+namespace {
+
+constexpr size_t kLargePage = size_t{2} << 20;
+constexpr size_t kSmallPage = size_t{4} << 10;
+// Below this a buffer comes from the heap: a large page would be mostly empty.
+constexpr size_t kMappedFrom = size_t{1} << 20;
+
+size_t round_up(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
+
+}  // namespace
+
+InputBuffer::InputBuffer(InputBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
+
+InputBuffer& InputBuffer::operator=(InputBuffer&& other) noexcept {
+  if (this != &other) {
+    release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    mapped_ = std::exchange(other.mapped_, 0);
+  }
+  return *this;
+}
+
+InputBuffer::~InputBuffer() { release(); }
+
+void InputBuffer::release() {
+  if (mapped_ > 0) {
+    ::munmap(data_, mapped_);
+  } else {
+    std::free(data_);
+  }
+  data_ = nullptr;
+  size_ = capacity_ = mapped_ = 0;
+}
+
+InputBuffer InputBuffer::with_size(size_t size, size_t spare) {
+  InputBuffer buffer;
+  size_t wanted = size + spare;
+  if (wanted < size) throw std::bad_alloc();
+  if (wanted < kMappedFrom) {
+    buffer.data_ = static_cast<char*>(std::calloc(wanted > 0 ? wanted : 1, 1));
+    if (!buffer.data_) throw std::bad_alloc();
+    buffer.capacity_ = wanted;
+  } else {
+    // Map one large page more than needed and cut the ends off, which leaves
+    // a block that starts on a large-page boundary.
+    size_t length = round_up(wanted, kLargePage);
+    void* mapped = ::mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    auto start = reinterpret_cast<uintptr_t>(mapped);
+    uintptr_t aligned = round_up(start, kLargePage);
+    if (aligned > start) ::munmap(mapped, aligned - start);
+    size_t tail = kLargePage - (aligned - start);
+    if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + length), tail);
+    buffer.data_ = reinterpret_cast<char*>(aligned);
+    buffer.capacity_ = length;
+    buffer.mapped_ = length;
+#ifdef MADV_HUGEPAGE
+    ::madvise(buffer.data_, length, MADV_HUGEPAGE);
+#endif
+  }
+  buffer.size_ = size;
+  return buffer;
+}
+
+void InputBuffer::set_size(size_t size) { size_ = size < capacity_ ? size : capacity_; }
+
+void InputBuffer::release_after(size_t keep) {
+  if (keep >= capacity_) return;
+  if (mapped_ > 0) {
+    size_t kept = round_up(keep, kSmallPage);
+    if (kept == 0) {
+      release();
+      return;
+    }
+    if (kept < mapped_) ::munmap(data_ + kept, mapped_ - kept);
+    mapped_ = kept < mapped_ ? kept : mapped_;
+  }
+  capacity_ = keep;
+  if (size_ > keep) size_ = keep;
 }
 
 }  // namespace kerno::platform

@@ -1,0 +1,68 @@
+// Whole files read into input buffers: content, the room after it, and the
+// large-page alignment of big buffers.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/files.hpp"
+#include "platform/memory.hpp"
+
+namespace kerno::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path write_temp(const std::string& name, const std::string& bytes) {
+  fs::path path = fs::temp_directory_path() / ("kerno-input-" + std::to_string(::getpid()) + "-" + name);
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+TEST(InputFile, ReadsSmallAndLargeFilesWithRoomAfterThem) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{3} << 20}) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    fs::path path = write_temp("size", bytes);
+    auto buffer = read_whole_file_into_buffer(path, 64);
+    fs::remove(path);
+    ASSERT_TRUE(buffer.has_value()) << size;
+    EXPECT_EQ(std::string(buffer->data(), buffer->size()), bytes) << size;
+    ASSERT_GE(buffer->capacity(), size + 64);
+    EXPECT_EQ(std::string(buffer->data() + size, 64), std::string(64, '\0')) << "the room is zero-filled";
+    if (size >= (size_t{1} << 20)) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer->data()) % (uintptr_t{2} << 20), 0u) << "large-page aligned";
+    }
+  }
+}
+
+TEST(InputFile, ReportsMissingFilesAndFolders) {
+  ReadFailure failure;
+  EXPECT_FALSE(read_whole_file_into_buffer("/nonexistent/kerno/file", 64, &failure).has_value());
+  EXPECT_TRUE(failure.missing);
+  ReadFailure folder;
+  EXPECT_FALSE(read_whole_file_into_buffer(fs::temp_directory_path(), 64, &folder).has_value());
+  EXPECT_FALSE(folder.missing);
+  EXPECT_FALSE(folder.message.empty());
+}
+
+TEST(InputBuffer, ReleasingTheTailKeepsTheFront) {
+  InputBuffer buffer = InputBuffer::with_size(size_t{5} << 20, 64);
+  for (size_t i = 0; i < buffer.size(); i += 4096) buffer.data()[i] = 'x';
+  buffer.data()[10000] = 'y';
+  buffer.release_after(10001);
+  EXPECT_EQ(buffer.capacity(), 10001u);
+  EXPECT_EQ(buffer.size(), 10001u);
+  EXPECT_EQ(buffer.data()[8192], 'x');
+  EXPECT_EQ(buffer.data()[10000], 'y');
+  InputBuffer moved = std::move(buffer);
+  EXPECT_EQ(buffer.data(), nullptr);
+  EXPECT_EQ(moved.data()[10000], 'y');
+}
+
+}  // namespace
+}  // namespace kerno::platform
