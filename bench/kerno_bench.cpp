@@ -165,10 +165,11 @@ int run_m3u_bench(int argc, char** argv) {
 namespace {
 
 Result<Catalog> load_cache_file(const std::string& path, uint64_t& input_bytes) {
-  auto bytes = read_bench_file(path);
-  if (!bytes) return fail(bytes.error());
+  platform::ReadFailure failure;
+  auto bytes = platform::read_whole_file_into_buffer(path, simdjson::SIMDJSON_PADDING, &failure);
+  if (!bytes) return fail("Cannot read " + path + ": " + failure.message);
   input_bytes = bytes->size();
-  auto catalog = parse_catalog(*bytes);
+  auto catalog = read_catalog(std::move(*bytes));
   if (!catalog) return fail(path + " is not a catalogue cache: " + catalog.error());
   return catalog;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/memory.hpp"
 #include "text/text.hpp"
@@ -169,13 +170,20 @@ constexpr size_t kLargestBlock = size_t{8} << 20;
 
 }  // namespace
 
-TextBlocks::TextBlocks(TextBlocks&& other) noexcept : blocks_(std::move(other.blocks_)) { other.blocks_.clear(); }
+TextBlocks::TextBlocks(TextBlocks&& other) noexcept
+    : blocks_(std::move(other.blocks_)),
+      adopted_(std::move(other.adopted_)),
+      adopted_used_(std::exchange(other.adopted_used_, 0)) {
+  other.blocks_.clear();
+}
 
 TextBlocks& TextBlocks::operator=(TextBlocks&& other) noexcept {
   if (this != &other) {
     release();
     blocks_ = std::move(other.blocks_);
     other.blocks_.clear();
+    adopted_ = std::move(other.adopted_);
+    adopted_used_ = std::exchange(other.adopted_used_, 0);
   }
   return *this;
 }
@@ -185,10 +193,12 @@ TextBlocks::~TextBlocks() { release(); }
 void TextBlocks::release() {
   for (const Block& block : blocks_) std::free(block.data);
   blocks_.clear();
+  adopted_ = platform::InputBuffer();
+  adopted_used_ = 0;
 }
 
 size_t TextBlocks::bytes_used() const {
-  size_t used = 0;
+  size_t used = adopted_used_;
   for (const Block& block : blocks_) used += block.used;
   return used;
 }
@@ -225,6 +235,25 @@ Item TextBlocks::add(const ItemViews& views) {
   std::string_view search = search_name_of(views, search_buffer);
   size_t size = Item::text_size(views, search);
   return Item::fill(views, search, size ? room(size) : nullptr);
+}
+
+void TextBlocks::adopt(platform::InputBuffer buffer) {
+  adopted_ = std::move(buffer);
+  adopted_used_ = 0;
+}
+
+std::optional<Item> TextBlocks::add_in_place(const ItemViews& views, const char* limit) {
+  char* at = adopted_.data() + adopted_used_;
+  if (!adopted_.data() || limit < at || limit > adopted_.data() + adopted_.capacity()) return std::nullopt;
+  std::string_view search = search_name_of(views, search_buffer);
+  size_t size = Item::text_size(views, search);
+  if (size > static_cast<size_t>(limit - at)) return std::nullopt;
+  adopted_used_ += size;
+  return Item::fill(views, search, size ? at : nullptr);
+}
+
+void TextBlocks::release_unused() {
+  if (adopted_.data()) adopted_.release_after(adopted_used_);
 }
 
 ItemFields item_fields(const Item& item) {
