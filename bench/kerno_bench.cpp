@@ -19,6 +19,7 @@
 #include "m3u/m3u.hpp"
 #include "model/json_form.hpp"
 #include "platform/files.hpp"
+#include "platform/memory.hpp"
 #include "store/files.hpp"
 #include "text/text.hpp"
 
@@ -228,6 +229,9 @@ int run_search_bench(int argc, char** argv) {
 }  // namespace kerno
 
 int main(int argc, char** argv) {
+  // The program itself starts this way (see main.cpp): the figures are only
+  // its figures with the same heap.
+  kerno::platform::restart_with_large_page_heap(argv);
   const char* usage = "usage: kerno-bench m3u FILE | cache FILE | search FILE QUERY | xtream DIR "
                       "[--out FILE] [--fetched-at N] [--repeat N]\n";
   if (argc < 2) {

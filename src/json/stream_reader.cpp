@@ -1,6 +1,11 @@
 #include "json/stream_reader.hpp"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kerno {
 
@@ -12,6 +17,24 @@ constexpr int kMaxDepth = 127;
 constexpr size_t kChunk = size_t{64} << 10;
 
 [[noreturn]] void fail_with(simdjson::error_code error) { json_fail(simdjson::error_message(error)); }
+
+// The first quote or backslash from `at` on. The caller knows one lies
+// before the padding ends, which the block reads stay within.
+const char* find_quote_or_backslash(const char* at) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (true) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+    if (found != 0) return at + __builtin_ctz(static_cast<unsigned>(found));
+    at += 16;
+  }
+#else
+  while (*at != '"' && *at != '\\') ++at;
+  return at;
+#endif
+}
 
 }  // namespace
 
@@ -45,24 +68,14 @@ const char* JsonStream::start_of(ondemand::value& value) {
 std::string_view JsonStream::raw_string(const char* start, bool is_key) {
   // Stage one has checked that every string is closed, so the scans stop
   // inside the input.
-  const char* end = data_ + size_;
-  const char* quote = static_cast<const char*>(std::memchr(start, '"', static_cast<size_t>(end - start)));
-  if (!quote) fail_with(simdjson::UNCLOSED_STRING);
-  if (!std::memchr(start, '\\', static_cast<size_t>(quote - start))) {
-    return {start, static_cast<size_t>(quote - start)};
-  }
+  const char* at = find_quote_or_backslash(start);
+  if (*at == '"') return {start, static_cast<size_t>(at - start)};
   // Escapes: find the real end, then unescape (which checks them) into the
   // scratch space.
-  const char* at = start;
-  while (true) {
+  const char* end = data_ + size_;
+  while (*at != '"') {
+    at = find_quote_or_backslash(*at == '\\' ? at + 2 : at);
     if (at >= end) fail_with(simdjson::UNCLOSED_STRING);
-    if (*at == '\\') {
-      at += 2;
-    } else if (*at == '"') {
-      break;
-    } else {
-      ++at;
-    }
   }
   size_t needed = static_cast<size_t>(at - start) + simdjson::SIMDJSON_PADDING;
   if (chunks_.empty() || chunk_capacity_ - chunk_used_ < needed) {

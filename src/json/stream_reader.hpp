@@ -75,6 +75,11 @@ class JsonStream {
   size_t chunk_used_ = 0;
 };
 
+// What a record's `Fields::raw_field(raw)`, when it has one, gives for a key
+// it cannot tell from its raw bytes (`raw` points past the opening quote):
+// the key is then unescaped and looked up with `Fields::field`.
+inline constexpr int kUnknownRawField = -2;
+
 // Reads an object or array record like read_record_into (reader.hpp) from
 // the stream (a JsonStream or a reader built on one), `depth` being the
 // record's nesting level. `Fields::read(rec, field, value, stream)` reads one
@@ -90,7 +95,9 @@ void stream_read_record(Stream& stream, Rec& record, ondemand::value value, int 
     for (auto result : object) {
       ondemand::field member;
       if (auto error = std::move(result).get(member)) json_fail(simdjson::error_message(error));
-      int field = Fields::field(stream.key(member));
+      int field = kUnknownRawField;
+      if constexpr (requires { Fields::raw_field(""); }) field = Fields::raw_field(member.key().raw());
+      if (field == kUnknownRawField) field = Fields::field(stream.key(member));
       if (field < 0) {
         stream.skip(member.value(), depth + 1);
         continue;

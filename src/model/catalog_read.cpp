@@ -67,6 +67,32 @@ struct ItemStreamFields {
   static constexpr int kArrayRequired = 3;
   static constexpr uint32_t kObjectRequired = 0b111;
   static int field(std::string_view name) { return item_field_from_name(name); }
+  // The names as the writer writes them, closing quote included: a match
+  // needs no scan for the key's end.
+  static int raw_field(const char* raw) {
+    auto is = [raw](std::string_view quoted) { return std::memcmp(raw, quoted.data(), quoted.size()) == 0; };
+    switch (raw[0]) {
+      case 'k':
+        if (is("key\"")) return 0;
+        if (is("kind\"")) return 1;
+        break;
+      case 'n':
+        if (is("name\"")) return 2;
+        if (is("number\"")) return 11;
+        break;
+      case 'l': if (is("logo\"")) return 3; break;
+      case 'g': if (is("group\"")) return 4; break;
+      case 'u': if (is("url\"")) return 5; break;
+      case 's':
+        if (is("stream_id\"")) return 6;
+        if (is("series_id\"")) return 7;
+        break;
+      case 'r': if (is("rating\"")) return 8; break;
+      case 'y': if (is("year\"")) return 9; break;
+      case 'p': if (is("plot\"")) return 10; break;
+    }
+    return kUnknownRawField;
+  }
   static void read(ItemViews& item, int field, ondemand::value value, CatalogStream& stream) {
     switch (field) {
       case 0: item.key = stream.text(value); break;
