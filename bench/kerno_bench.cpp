@@ -5,6 +5,7 @@
 #include "kerno_bench.hpp"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -36,6 +37,18 @@ std::optional<int64_t> parse_integer(std::string_view text) {
 int fail_with(const std::string& message) {
   std::fprintf(stderr, "kerno-bench: %s\n", message.c_str());
   return 1;
+}
+
+// Memory resident now, in MiB: once a load is done, mostly the catalogue.
+double resident_mb() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm) return 0;
+  unsigned long size = 0;
+  unsigned long resident = 0;
+  int read = std::fscanf(statm, "%lu %lu", &size, &resident);
+  std::fclose(statm);
+  if (read != 2) return 0;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
 }
 
 double peak_resident_mb() {
@@ -112,11 +125,14 @@ void print_catalog_figures(const Catalog& catalog, uint64_t input_bytes) {
                                              catalog.series.groups.size()),
                "groups");
   double peak = peak_resident_mb();
+  double resident = resident_mb();
   print_figure("peak_memory", peak, "MiB");
+  print_figure("resident_memory", resident, "MiB");
   if (input_bytes > 0) {
     double input_mb = static_cast<double>(input_bytes) / 1048576.0;
     print_figure("input_size", input_mb, "MiB");
     print_figure("peak_memory_ratio", peak / input_mb, "x");
+    print_figure("resident_memory_ratio", resident / input_mb, "x");
   }
 }
 

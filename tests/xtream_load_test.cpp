@@ -227,7 +227,7 @@ TEST(XtreamLoad, AFailureInsideASectionThreadStaysThere) {
   XtreamFetch throwing = [](const std::string& address, const ByteCallback& on_total, const ByteCallback& on_bytes) {
     if (address.find("action=get_vod_streams") != std::string::npos) throw std::runtime_error("broken");
     if (address.find("action=get_series") != std::string::npos) throw 42;
-    return http_get_json(address, on_total, on_bytes);
+    return http_get(address, kJsonByteLimit, kProviderReadTimeout, on_total, on_bytes);
   };
   Load load(client_for(provider), throwing);
   ASSERT_TRUE(load.result.ok()) << load.result.error();

@@ -1,7 +1,9 @@
 #include "json/stream_reader.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +19,23 @@ constexpr int kMaxDepth = 127;
 constexpr size_t kChunk = size_t{64} << 10;
 
 [[noreturn]] void fail_with(simdjson::error_code error) { json_fail(simdjson::error_message(error)); }
+
+// True when the token is a whole number (digits, maybe a minus) beyond what
+// 64 bits hold for its sign.
+bool is_big_integer(std::string_view token) {
+  while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r')) {
+    token.remove_suffix(1);
+  }
+  bool negative = !token.empty() && token.front() == '-';
+  if (negative) token.remove_prefix(1);
+  if (token.empty() || !std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  while (token.size() > 1 && token.front() == '0') token.remove_prefix(1);
+  std::string_view bound = negative ? std::string_view("9223372036854775808") : std::string_view("18446744073709551615");
+  if (token.size() != bound.size()) return token.size() > bound.size();
+  return token > bound;
+}
 
 // The first quote or backslash from `at` on. The caller knows one lies
 // before the padding ends, which the block reads stay within.
@@ -38,7 +57,8 @@ const char* find_quote_or_backslash(const char* at) {
 
 }  // namespace
 
-JsonStream::JsonStream(const char* data, size_t size, size_t capacity) : data_(data), size_(size) {
+JsonStream::JsonStream(const char* data, size_t size, size_t capacity, bool big_integers_as_floats)
+    : data_(data), size_(size), big_integers_as_floats_(big_integers_as_floats) {
   // A byte-order mark is not part of JSON text.
   if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) fail_with(simdjson::TAPE_ERROR);
   ondemand::document document;
@@ -55,6 +75,47 @@ ondemand::value JsonStream::root() {
     fail_with(error);
   }
   return value;
+}
+
+bool JsonStream::scalar_root() {
+  bool scalar = false;
+  if (auto error = document_.is_scalar().get(scalar)) fail_with(error);
+  return scalar;
+}
+
+void JsonStream::skip_scalar_root() {
+  ondemand::json_type type;
+  if (auto error = document_.type().get(type)) fail_with(error);
+  switch (type) {
+    case ondemand::json_type::number: {
+      ondemand::number number;
+      if (auto error = document_.get_number().get(number)) {
+        if (error != simdjson::NUMBER_ERROR || !big_integers_as_floats_ || !is_big_integer(document_.raw_json_token().value_unsafe())) {
+          fail_with(error);
+        }
+      }
+      break;
+    }
+    case ondemand::json_type::string: {
+      ondemand::raw_json_string raw;
+      if (auto error = document_.get_raw_json_string().get(raw)) fail_with(error);
+      raw_string(raw.raw(), false);
+      break;
+    }
+    case ondemand::json_type::boolean: {
+      bool flag = false;
+      if (auto error = document_.get_bool().get(flag)) fail_with(error);
+      break;
+    }
+    case ondemand::json_type::null: {
+      bool null = false;
+      if (auto error = document_.is_null().get(null)) fail_with(error);
+      if (!null) fail_with(simdjson::N_ATOM_ERROR);
+      break;
+    }
+    default: fail_with(simdjson::TAPE_ERROR);
+  }
+  expect_end();
 }
 
 void JsonStream::expect_end() {
@@ -133,11 +194,7 @@ void JsonStream::skip(ondemand::value value, int depth) {
       }
       return;
     }
-    case ondemand::json_type::number: {
-      ondemand::number number;
-      if (auto error = value.get_number().get(number)) fail_with(error);
-      return;
-    }
+    case ondemand::json_type::number: number(value); return;
     case ondemand::json_type::string: text(value); return;
     case ondemand::json_type::boolean: {
       bool flag = false;
@@ -156,7 +213,36 @@ bool JsonStream::is_null(ondemand::value& value) {
   return null;
 }
 
+JsonNumber JsonStream::number(ondemand::value& value) {
+  ondemand::number parsed;
+  JsonNumber number;
+  if (auto error = value.get_number().get(parsed)) {
+    std::string_view token = value.raw_json_token();
+    if (error != simdjson::NUMBER_ERROR || !big_integers_as_floats_ || !is_big_integer(token)) fail_with(error);
+    number.type = JsonNumber::Type::Float;
+    number.float_value = std::strtod(std::string(token).c_str(), nullptr);
+    return number;
+  }
+  switch (parsed.get_number_type()) {
+    case ondemand::number_type::signed_integer:
+      number.type = JsonNumber::Type::Signed;
+      number.signed_value = parsed.get_int64();
+      break;
+    case ondemand::number_type::unsigned_integer:
+      number.type = JsonNumber::Type::Unsigned;
+      number.unsigned_value = parsed.get_uint64();
+      break;
+    case ondemand::number_type::floating_point_number:
+      number.type = JsonNumber::Type::Float;
+      number.float_value = parsed.get_double();
+      break;
+  }
+  return number;
+}
+
 uint64_t JsonStream::read_u64(ondemand::value& value) {
+  ondemand::json_type type;
+  if (value.type().get(type) || type != ondemand::json_type::number) json_fail("expected a whole number");
   ondemand::number number;
   if (auto error = value.get_number().get(number)) {
     if (error == simdjson::INCORRECT_TYPE) json_fail("expected a whole number");
@@ -180,6 +266,8 @@ uint32_t JsonStream::read_u32(ondemand::value& value) {
 }
 
 int64_t JsonStream::read_i64(ondemand::value& value) {
+  ondemand::json_type type;
+  if (value.type().get(type) || type != ondemand::json_type::number) json_fail("expected a signed whole number");
   ondemand::number number;
   if (auto error = value.get_number().get(number)) {
     if (error == simdjson::INCORRECT_TYPE) json_fail("expected a signed whole number");

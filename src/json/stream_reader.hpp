@@ -20,16 +20,32 @@ namespace kerno {
 
 namespace ondemand = simdjson::ondemand;
 
+// A number as the tree reader types it: a signed integer when it fits, an
+// unsigned one above that, a float otherwise.
+struct JsonNumber {
+  enum class Type : uint8_t { Signed, Unsigned, Float };
+  Type type = Type::Signed;
+  int64_t signed_value = 0;
+  uint64_t unsigned_value = 0;
+  double float_value = 0;
+};
+
 class JsonStream {
  public:
   // `data` must have SIMDJSON_PADDING readable bytes past `size`, and stay
-  // as it is before the reader's position while the document is read.
-  JsonStream(const char* data, size_t size, size_t capacity);
+  // as it is before the reader's position while the document is read. With
+  // `big_integers_as_floats`, an integer too large for 64 bits reads as a
+  // float (as Json reads providers' answers) instead of failing the document.
+  JsonStream(const char* data, size_t size, size_t capacity, bool big_integers_as_floats = false);
   JsonStream(const JsonStream&) = delete;
   JsonStream& operator=(const JsonStream&) = delete;
 
   // The root value; throws JsonReadError for a document that cannot start.
+  // A document that is a single scalar has no root value: `scalar_root`
+  // tells, and `skip_scalar_root` reads and checks it.
   ondemand::value root();
+  bool scalar_root();
+  void skip_scalar_root();
   // Throws unless only white space follows the root value (call after it
   // has been read whole).
   void expect_end();
@@ -44,6 +60,7 @@ class JsonStream {
   // its nesting level if it is an array or object.
   void skip(ondemand::value value, int depth);
 
+  JsonNumber number(ondemand::value& value);
   uint64_t read_u64(ondemand::value& value);
   uint32_t read_u32(ondemand::value& value);
   int64_t read_i64(ondemand::value& value);
@@ -68,6 +85,7 @@ class JsonStream {
   Document document_;
   const char* data_;
   size_t size_;
+  bool big_integers_as_floats_;
   // Unescaped strings: the current chunk, and full ones kept until
   // forget_strings because views into them are still alive.
   std::vector<std::unique_ptr<uint8_t[]>> chunks_;

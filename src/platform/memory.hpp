@@ -11,6 +11,11 @@ namespace kerno::platform {
 // hint: nothing changes when the system cannot follow it.
 void advise_large_pages(void* data, size_t bytes);
 
+// Tells the system the content of the whole pages inside the block is no
+// longer needed: their memory goes back at once, and reading them later gives
+// zeros. For a large input read front to back whose front is done with.
+void discard_pages(void* data, size_t bytes);
+
 // Restarts the program once, early in main and before any thread exists, with
 // the C library told to back its heap with large pages. Opening a large
 // catalogue touches a few hundred megabytes of fresh memory, and on some

@@ -26,6 +26,14 @@ void advise_large_pages(void* data, size_t bytes) {
 #endif
 }
 
+void discard_pages(void* data, size_t bytes) {
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  auto start = reinterpret_cast<uintptr_t>(data);
+  uintptr_t first = (start + page - 1) / page * page;
+  uintptr_t last = (start + bytes) / page * page;
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 void restart_with_large_page_heap(char** argv) {
 #if defined(__linux__) && defined(__GLIBC__)
   constexpr const char* kTunable = "glibc.malloc.hugetlb";
