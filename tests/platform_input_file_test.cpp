@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,6 +64,16 @@ TEST(InputBuffer, ReleasingTheTailKeepsTheFront) {
   InputBuffer moved = std::move(buffer);
   EXPECT_EQ(buffer.data(), nullptr);
   EXPECT_EQ(moved.data()[10000], 'y');
+}
+
+TEST(DiscardPages, GivesBackOnlyWholePagesInside) {
+  InputBuffer buffer = InputBuffer::with_size(size_t{3} << 20, 0);
+  std::memset(buffer.data(), 'x', buffer.size());
+  discard_pages(buffer.data() + 100, (size_t{2} << 20) - 200);
+  EXPECT_EQ(buffer.data()[99], 'x');
+  EXPECT_EQ(buffer.data()[5000], '\0') << "a whole page inside reads as zeros";
+  EXPECT_EQ(buffer.data()[(size_t{2} << 20) - 101], 'x') << "the partial last page stays";
+  EXPECT_EQ(buffer.data()[(size_t{2} << 20) + 10], 'x');
 }
 
 }  // namespace

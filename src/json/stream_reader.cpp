@@ -90,9 +90,14 @@ void JsonStream::skip_scalar_root() {
     case ondemand::json_type::number: {
       ondemand::number number;
       if (auto error = document_.get_number().get(number)) {
-        if (error != simdjson::NUMBER_ERROR || !big_integers_as_floats_ || !is_big_integer(document_.raw_json_token().value_unsafe())) {
+        // A big integer read as a float: the reader has not moved past it,
+        // so the token itself must run to the end of the text.
+        std::string_view token = document_.raw_json_token().value_unsafe();
+        if (error != simdjson::NUMBER_ERROR || !big_integers_as_floats_ || !is_big_integer(token) ||
+            token.data() + token.size() != data_ + size_) {
           fail_with(error);
         }
+        return;
       }
       break;
     }
