@@ -201,14 +201,18 @@ int run_cache_bench(int argc, char** argv) {
   uint64_t input_bytes = 0;
   Result<Catalog> catalog = fail("");
   std::vector<double> rounds;
+  std::vector<double> cpu_rounds;
   for (int round = 0; round < options->repeat; ++round) {
     catalog = fail("");
     Stopwatch clock;
+    double cpu_start = process_cpu_ms();
     catalog = load_cache_file(options->arguments[0], input_bytes);
     if (!catalog) return fail_with(catalog.error());
     rounds.push_back(clock.ms());
+    cpu_rounds.push_back(process_cpu_ms() - cpu_start);
   }
   print_rounds("load_ms", rounds);
+  print_rounds("load_cpu_ms", cpu_rounds);
   print_figure("total_ms", total.ms(), "ms");
   print_catalog_figures(*catalog, input_bytes);
   return finish_bench(*catalog, *options);
