@@ -134,8 +134,16 @@ std::vector<Item> read_items(CatalogStream& stream, ondemand::value& value) {
   const char* start = JsonStream::start_of(value);
   items.reserve(stream.bytes_after(start) / kSmallestItem + 1);
   platform::advise_large_pages(items.data(), items.capacity() * sizeof(Item));
+  // The pages between the text written so far and the reader's place hold
+  // nothing needed any more: they are given back as the reader moves on.
+  constexpr size_t kDiscardStep = size_t{4} << 20;
+  const char* discarded_up_to = start;
   for_each_element(value, [&](ondemand::value& element) {
     const char* item_start = JsonStream::start_of(element);
+    if (static_cast<size_t>(item_start - discarded_up_to) >= kDiscardStep) {
+      stream.in_place.discard_before(item_start);
+      discarded_up_to = item_start;
+    }
     ItemViews views;
     stream_read_record<ItemViews, ItemStreamFields>(stream, views, element, kItemDepth);
     // Everything before the item has been read, so its text may go there.

@@ -1,6 +1,7 @@
 #include "model/records.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -254,6 +255,17 @@ std::optional<Item> TextBlocks::add_in_place(const ItemViews& views, const char*
 
 void TextBlocks::release_unused() {
   if (adopted_.data()) adopted_.release_after(adopted_used_);
+}
+
+void TextBlocks::discard_before(const char* limit) {
+  // Whole large pages only: the text fills them again later, a large page
+  // at a time.
+  auto start = reinterpret_cast<uintptr_t>(adopted_.data()) + adopted_used_;
+  auto end = reinterpret_cast<uintptr_t>(limit);
+  uintptr_t first = (start + kLargePage - 1) / kLargePage * kLargePage;
+  uintptr_t last = end / kLargePage * kLargePage;
+  if (!adopted_.data() || end > reinterpret_cast<uintptr_t>(adopted_.data()) + adopted_.capacity()) return;
+  if (last > first) platform::discard_pages(reinterpret_cast<char*>(first), last - first);
 }
 
 ItemFields item_fields(const Item& item) {

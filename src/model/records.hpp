@@ -141,8 +141,11 @@ class TextBlocks {
   // `limit`, the first byte there that the reader still needs; none when it
   // does not fit (the caller then uses `add`).
   std::optional<Item> add_in_place(const ItemViews& views, const char* limit);
-  // Gives back the adopted buffer's memory past the text written into it.
+  // Gives back the adopted buffer's memory past the text written into it:
+  // all of it, or (`discard_before`) the large pages between that text and
+  // `limit`, which the reader has gone past and the text has not reached.
   void release_unused();
+  void discard_before(const char* limit);
 
  private:
   struct Block {
