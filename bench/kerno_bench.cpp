@@ -5,6 +5,7 @@
 #include "kerno_bench.hpp"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -36,6 +37,18 @@ std::optional<int64_t> parse_integer(std::string_view text) {
 int fail_with(const std::string& message) {
   std::fprintf(stderr, "kerno-bench: %s\n", message.c_str());
   return 1;
+}
+
+// Memory resident now, in MiB: once a load is done, mostly the catalogue.
+double resident_mb() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm) return 0;
+  unsigned long size = 0;
+  unsigned long resident = 0;
+  int read = std::fscanf(statm, "%lu %lu", &size, &resident);
+  std::fclose(statm);
+  if (read != 2) return 0;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
 }
 
 double peak_resident_mb() {
@@ -112,11 +125,14 @@ void print_catalog_figures(const Catalog& catalog, uint64_t input_bytes) {
                                              catalog.series.groups.size()),
                "groups");
   double peak = peak_resident_mb();
+  double resident = resident_mb();
   print_figure("peak_memory", peak, "MiB");
+  print_figure("resident_memory", resident, "MiB");
   if (input_bytes > 0) {
     double input_mb = static_cast<double>(input_bytes) / 1048576.0;
     print_figure("input_size", input_mb, "MiB");
     print_figure("peak_memory_ratio", peak / input_mb, "x");
+    print_figure("resident_memory_ratio", resident / input_mb, "x");
   }
 }
 
@@ -176,10 +192,11 @@ int run_m3u_bench(int argc, char** argv) {
 namespace {
 
 Result<Catalog> load_cache_file(const std::string& path, uint64_t& input_bytes) {
-  auto bytes = read_bench_file(path);
-  if (!bytes) return fail(bytes.error());
+  platform::ReadFailure failure;
+  auto bytes = platform::read_whole_file_into_buffer(path, simdjson::SIMDJSON_PADDING, &failure);
+  if (!bytes) return fail("Cannot read " + path + ": " + failure.message);
   input_bytes = bytes->size();
-  auto catalog = parse_catalog(*bytes);
+  auto catalog = read_catalog(std::move(*bytes));
   if (!catalog) return fail(path + " is not a catalogue cache: " + catalog.error());
   return catalog;
 }
@@ -194,14 +211,18 @@ int run_cache_bench(int argc, char** argv) {
   uint64_t input_bytes = 0;
   Result<Catalog> catalog = fail("");
   std::vector<double> rounds;
+  std::vector<double> cpu_rounds;
   for (int round = 0; round < options->repeat; ++round) {
     catalog = fail("");
     Stopwatch clock;
+    double cpu_start = process_cpu_ms();
     catalog = load_cache_file(options->arguments[0], input_bytes);
     if (!catalog) return fail_with(catalog.error());
     rounds.push_back(clock.ms());
+    cpu_rounds.push_back(process_cpu_ms() - cpu_start);
   }
   print_rounds("load_ms", rounds);
+  print_rounds("load_cpu_ms", cpu_rounds);
   print_figure("total_ms", total.ms(), "ms");
   print_catalog_figures(*catalog, input_bytes);
   return finish_bench(*catalog, *options);
@@ -238,6 +259,9 @@ int run_search_bench(int argc, char** argv) {
 }  // namespace kerno
 
 int main(int argc, char** argv) {
+  // The program itself starts this way (see main.cpp): the figures are only
+  // its figures with the same heap.
+  kerno::platform::restart_with_large_page_heap(argv);
   const char* usage = "usage: kerno-bench m3u FILE | cache FILE | search FILE QUERY | xtream DIR "
                       "[--out FILE] [--fetched-at N] [--repeat N]\n";
   if (argc < 2) {

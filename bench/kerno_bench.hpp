@@ -47,8 +47,9 @@ void print_figure(const char* name, double value, const char* unit);
 // The first round as `name`, the fastest later one as `name` with "_warm"
 // before "_ms".
 void print_rounds(const char* name, const std::vector<double>& rounds);
-// The item counts of the three sections and the peak resident memory
-// (with its ratio to `input_bytes` when that is not 0).
+// The item counts of the three sections, the peak resident memory and the
+// memory resident now (mostly the catalogue), with their ratios to
+// `input_bytes` when that is not 0.
 void print_catalog_figures(const Catalog& catalog, uint64_t input_bytes);
 // Applies --fetched-at and writes --out; returns the process exit code.
 int finish_bench(Catalog& catalog, const BenchOptions& options);

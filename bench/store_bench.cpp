@@ -73,13 +73,13 @@ int main() {
   cache.reserve(cache.size() + 64);
 
   Timing read = time_runs(5, [&] {
-    auto parsed = parse_catalog(cache, has_parser_padding(cache));
+    auto parsed = parse_catalog(cache);
     if (!parsed.ok()) std::abort();
   });
   print_timing("cache_read_and_prepare", read);
 
   size_t before = heap_in_use();
-  auto loaded = parse_catalog(cache, has_parser_padding(cache));
+  auto loaded = parse_catalog(cache);
   size_t after = heap_in_use();
   size_t cache_size = cache.size();
   std::string().swap(cache);

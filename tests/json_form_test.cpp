@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "model/json_form.hpp"
+#include "platform/memory.hpp"
 #include "store/library.hpp"
 
 namespace kerno {
@@ -144,7 +146,12 @@ TEST(JsonForm, ItemReadingRules) {
       {R"("k")", false},
       {R"(null)", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_item(c.json).ok(), c.reads) << c.json;
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_item(c.json).ok(), c.reads) << c.json;
+    // A cache's items follow the same rules.
+    std::string cache = R"({"live":[[)" + std::string(c.json) + R"(],[],[]],"movies":[[],[],[]],"series":[[],[],[]]})";
+    EXPECT_EQ(parse_catalog(cache).ok(), c.reads) << cache;
+  }
 }
 
 TEST(JsonForm, ItemDefaultsAndSearchNameAfterRead) {
@@ -294,6 +301,60 @@ TEST(JsonForm, DocumentRules) {
   };
   EXPECT_TRUE(parse_store(nested(127)).ok());
   EXPECT_FALSE(parse_store(nested(128)).ok());
+  auto nested_catalog = [&](int levels) { return nested(levels).insert(nested(levels).size() - 1, "," + catalog.substr(1, catalog.size() - 2)); };
+  EXPECT_TRUE(parse_catalog(nested_catalog(127)).ok());
+  EXPECT_FALSE(parse_catalog(nested_catalog(128)).ok());
+  EXPECT_FALSE(parse_catalog(catalog + "]").ok());
+  EXPECT_FALSE(parse_catalog(catalog + ",{}").ok());
+  EXPECT_FALSE(parse_catalog("").ok());
+  EXPECT_FALSE(parse_catalog(" ").ok());
+}
+
+// The cache reader reads in one pass; the tree reader is the reference for
+// what it accepts and what it reads.
+TEST(JsonForm, CacheReaderAgreesWithTheTreeReader) {
+  const std::string item = R"({"key":"k","kind":"Live","name":"N\u00e9 \"q\"","stream_id":5,"number":1})";
+  auto cache = [&](const std::string& extra) {
+    return R"({"live":[[)" + item + R"(],["g"],[1]],"movies":[[],[],[]],"series":[[],[],[]],"fetched_at":7)" + extra + "}";
+  };
+  const std::string documents[] = {
+      cache(""),
+      cache(R"(,"x":[true,false,null,-1.5e-3,{"a":"\ud83d\ude00"}])"),
+      cache(R"(,"x":[1,,2])"),
+      cache(R"(,"x":[01])"),
+      cache(R"(,"x":[tru])"),
+      cache(R"(,"x":nul)"),
+      cache(R"(,"x":"a\qb")"),
+      cache(R"(,"x":{"k\udc00":1})"),
+      cache(R"(,"x":18446744073709551616)"),
+      cache(R"(,"x":1e400)"),
+      cache(R"(,"x":"\u0000")"),
+      cache(R"(,"fetch\u0065d_at":8)"),
+      cache(R"(,"fetched_at":-0)"),
+      cache(R"(,"x" 1)"),
+      cache(R"(,"x":1 "y":2)"),
+      R"({"live":{"items":[["k","Live","n","l","g","u",18446744073709551615,null,"r","y","p",4294967295]],"groups":[],"counts":[]},"movies":[[],[],[]],"series":[[],[],[]]})",
+      R"({"live":[[["k","Live","n",null]],[],[]],"movies":[[],[],[]],"series":[[],[],[]]})",
+      R"({"live":[[],[],[]],"movies":[[],[],[]],"series":[[],[],[]],"fetched_at":9223372036854775808})",
+      R"({"live":[[],[],[]],"movies":[[],[],[]],"series":[[],[],[]],"fetched_at":1.0})",
+      R"({"live":[[],[],[0]],"movies":[[],[],[]],"series":[[],[],[]]})",
+      R"({"live":[[],[],[-1]],"movies":[[],[],[]],"series":[[],[],[]]})",
+      R"([[[],[],[]],[[],[],[]],[[],[],[]],3])",
+      R"([[[],[],[]],[[],[],[]],[[],[],[]],3,4])",
+      R"([[[],[],[]],[[],[],[]]])",
+      "[]",
+      "7",
+      R"("x")",
+  };
+  for (const std::string& text : documents) {
+    auto stream = parse_catalog(text);
+    auto tree = read_document<Catalog>(text, [](JsonValue root) { return deserialize_catalog(root); });
+    ASSERT_EQ(stream.ok(), tree.ok()) << text << "\n" << (stream.ok() ? tree.error() : stream.error());
+    if (stream.ok()) {
+      EXPECT_EQ(*stream, *tree) << text;
+      EXPECT_EQ(stream->fetched_at, tree->fetched_at) << text;
+    }
+  }
 }
 
 Catalog generated_catalog(int count) {
@@ -341,7 +402,7 @@ TEST(JsonForm, LargeSectionsReadInOrderAndFailWhole) {
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(*read, catalog);
 
-  // One bad item near the end, read by another thread than the first, fails the whole file.
+  // One bad item near the end fails the whole file.
   const std::string good = R"("live:19000","kind":"Live")";
   std::string damaged = text;
   damaged.replace(damaged.find(good), good.size(), R"("live:19000","kind":"live")");
@@ -370,6 +431,31 @@ TEST(JsonForm, StoreRoundTrips) {
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(*read, store);
   EXPECT_EQ(store_to_json(*read), text);
+}
+
+// The items' text is written into the buffer the file was read into, over
+// what has been read; an item with no room before it gets text of its own.
+TEST(JsonForm, CacheTextTakesThePlaceOfTheFile) {
+  Catalog catalog = generated_catalog(3'000);
+  std::string text = catalog_to_json(catalog);
+  auto input = platform::InputBuffer::with_size(text.size(), simdjson::SIMDJSON_PADDING);
+  std::memcpy(input.data(), text.data(), text.size());
+  const char* begin = input.data();
+  const char* end = begin + text.size();
+  auto read = read_catalog(std::move(input));
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(*read, catalog);
+  EXPECT_EQ(catalog_to_json(*read), text);
+  size_t inside = 0;
+  size_t items = 0;
+  for (const Section* section : {&read->live, &read->movies, &read->series}) {
+    for (const Item& item : section->items) {
+      ++items;
+      if (item.key().data() >= begin && item.key().data() < end) ++inside;
+    }
+  }
+  EXPECT_LT(inside, items) << "the first item has no room before it";
+  EXPECT_GT(inside, items - 3);
 }
 
 }  // namespace

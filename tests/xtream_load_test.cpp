@@ -227,7 +227,7 @@ TEST(XtreamLoad, AFailureInsideASectionThreadStaysThere) {
   XtreamFetch throwing = [](const std::string& address, const ByteCallback& on_total, const ByteCallback& on_bytes) {
     if (address.find("action=get_vod_streams") != std::string::npos) throw std::runtime_error("broken");
     if (address.find("action=get_series") != std::string::npos) throw 42;
-    return http_get_json(address, on_total, on_bytes);
+    return http_get(address, kJsonByteLimit, kProviderReadTimeout, on_total, on_bytes);
   };
   Load load(client_for(provider), throwing);
   ASSERT_TRUE(load.result.ok()) << load.result.error();
@@ -261,6 +261,60 @@ TEST(XtreamLoad, SavedAnswersLoadLikeTheServer) {
   EXPECT_EQ(saved.step(1).received, answers["get_live_streams"].size());
   EXPECT_EQ(xtream_action_of("http://h/player_api.php?username=a&password=action=x&action=get_series"), "get_series");
   EXPECT_EQ(xtream_action_of("http://h/player_api.php?username=a&password=b"), "");
+}
+
+// The stream lists are read in one pass with the readings of the tree
+// readers: entries in order (an object's by key, the last of a repeated key),
+// a member's last value, big integers as floats, every part checked.
+TEST(XtreamLoad, ListsAreReadLikeTrees) {
+  SavedAnswers answers;
+  answers[""] = login(R"({"auth":1,"status":"Active"})");
+  answers["get_live_categories"] = R"([{"category_id":"1","category_name":"News"}])";
+  answers["get_live_streams"] = R"([5, {"stream_id":1,"name":"x","name":" N\u00e9ws \"24\" ","category_id":1},
+    {"stream_id":18446744073709551616,"num":[{"deep":[null,true]}]}, {"name":"no id"}, null,
+    {"stream_id":"3","num":"12","extra":{"a":"\ud83d\ude00"}}])";
+  answers["get_vod_categories"] = "[]";
+  answers["get_vod_streams"] =
+      R"({"2":{"stream_id":2,"name":"first two"},"10":{"stream_id":10},"2":{"stream_id":3,"name":"second two"},"3":"x"})";
+  answers["get_series_categories"] = "[]";
+  answers["get_series"] = " 18446744073709551616 ";
+  const XtreamClient client = xtream_client_new("http://h:1", "u", "p");
+  Load load(client, saved_answers_fetch(answers));
+  ASSERT_TRUE(load.result.ok()) << load.result.error();
+  const Catalog& catalog = load.result->first;
+
+  ASSERT_EQ(catalog.live.items.size(), 3u);
+  EXPECT_EQ(catalog.live.items[0].key(), "live:1");
+  EXPECT_EQ(catalog.live.items[0].name(), "N\u00e9ws \"24\"");
+  EXPECT_EQ(catalog.live.items[0].group(), "News");
+  EXPECT_EQ(catalog.live.items[0].number(), 2u) << "the entry's place, counting the one that is not an object";
+  EXPECT_EQ(catalog.live.items[1].key(), "live:9223372036854775807");
+  EXPECT_EQ(catalog.live.items[1].number(), 3u);
+  EXPECT_EQ(catalog.live.items[2].key(), "live:3");
+  EXPECT_EQ(catalog.live.items[2].number(), 12u);
+  EXPECT_EQ(catalog.live.items[2].group(), "Uncategorized");
+
+  ASSERT_EQ(catalog.movies.items.size(), 2u);
+  EXPECT_EQ(catalog.movies.items[0].key(), "movie:10");
+  EXPECT_EQ(catalog.movies.items[1].name(), "second two");
+  EXPECT_TRUE(catalog.series.items.empty());
+  EXPECT_EQ(load.step(3).detail, "0 series");
+
+  // A list that is not JSON from end to end is not read at all.
+  for (const char* broken : {R"([{"stream_id":1}] x)", R"([{"stream_id":1},{"stream_id":2,]])", "\xEF\xBB\xBF[]",
+                             R"([{"stream_id":1,"x":[1,,2]}])", R"([{"stream_id":1e400}])"}) {
+    SavedAnswers damaged = answers;
+    damaged["get_vod_streams"] = broken;
+    Load movies(client, saved_answers_fetch(damaged));
+    ASSERT_TRUE(movies.result.ok()) << broken;
+    EXPECT_TRUE(movies.result->first.movies.items.empty()) << broken;
+    EXPECT_EQ(movies.step(2).detail, "Not available") << broken;
+    damaged["get_live_streams"] = broken;
+    Load live(client, saved_answers_fetch(damaged));
+    ASSERT_FALSE(live.result.ok()) << broken;
+    EXPECT_EQ(live.result.error(), kUnreadableAnswer);
+    EXPECT_EQ(live.step(1).detail, "Not available");
+  }
 }
 
 TEST(XtreamLoad, StepCountText) {

@@ -650,8 +650,4 @@ Settings deserialize_settings(JsonValue value) { return read_record<Settings, Se
 
 Store deserialize_store(JsonValue value) { return read_record<Store, StoreFields>(value); }
 
-Result<Catalog> parse_catalog(std::string_view bytes, bool buffer_is_padded) {
-  return read_document<Catalog>(bytes, [](JsonValue root) { return deserialize_catalog(root); }, buffer_is_padded);
-}
-
 }  // namespace kerno

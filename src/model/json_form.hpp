@@ -8,6 +8,7 @@
 #include "json/reader.hpp"
 #include "json/writer.hpp"
 #include "model/records.hpp"
+#include "platform/memory.hpp"
 #include "util/result.hpp"
 
 namespace kerno {
@@ -53,7 +54,9 @@ PlayerChoice deserialize_player_choice(JsonValue value);
 Settings deserialize_settings(JsonValue value);
 Store deserialize_store(JsonValue value);
 
-// A whole cache file.
-Result<Catalog> parse_catalog(std::string_view bytes, bool buffer_is_padded = false);
+// A whole cache file. `read_catalog` takes the buffer over: the catalogue's
+// text ends up in it (the buffer needs SIMDJSON_PADDING bytes of room).
+Result<Catalog> read_catalog(platform::InputBuffer input);
+Result<Catalog> parse_catalog(std::string_view bytes);
 
 }  // namespace kerno

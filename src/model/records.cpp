@@ -1,10 +1,12 @@
 #include "model/records.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/memory.hpp"
 #include "text/text.hpp"
@@ -169,13 +171,20 @@ constexpr size_t kLargestBlock = size_t{8} << 20;
 
 }  // namespace
 
-TextBlocks::TextBlocks(TextBlocks&& other) noexcept : blocks_(std::move(other.blocks_)) { other.blocks_.clear(); }
+TextBlocks::TextBlocks(TextBlocks&& other) noexcept
+    : blocks_(std::move(other.blocks_)),
+      adopted_(std::move(other.adopted_)),
+      adopted_used_(std::exchange(other.adopted_used_, 0)) {
+  other.blocks_.clear();
+}
 
 TextBlocks& TextBlocks::operator=(TextBlocks&& other) noexcept {
   if (this != &other) {
     release();
     blocks_ = std::move(other.blocks_);
     other.blocks_.clear();
+    adopted_ = std::move(other.adopted_);
+    adopted_used_ = std::exchange(other.adopted_used_, 0);
   }
   return *this;
 }
@@ -185,10 +194,12 @@ TextBlocks::~TextBlocks() { release(); }
 void TextBlocks::release() {
   for (const Block& block : blocks_) std::free(block.data);
   blocks_.clear();
+  adopted_ = platform::InputBuffer();
+  adopted_used_ = 0;
 }
 
 size_t TextBlocks::bytes_used() const {
-  size_t used = 0;
+  size_t used = adopted_used_;
   for (const Block& block : blocks_) used += block.used;
   return used;
 }
@@ -230,6 +241,36 @@ Item TextBlocks::add(const ItemViews& views) {
   std::string_view search = search_name_of(views, search_buffer);
   size_t size = Item::text_size(views, search);
   return Item::fill(views, search, size ? room(size) : nullptr);
+}
+
+void TextBlocks::adopt(platform::InputBuffer buffer) {
+  adopted_ = std::move(buffer);
+  adopted_used_ = 0;
+}
+
+std::optional<Item> TextBlocks::add_in_place(const ItemViews& views, const char* limit) {
+  char* at = adopted_.data() + adopted_used_;
+  if (!adopted_.data() || limit < at || limit > adopted_.data() + adopted_.capacity()) return std::nullopt;
+  std::string_view search = search_name_of(views, search_buffer);
+  size_t size = Item::text_size(views, search);
+  if (size > static_cast<size_t>(limit - at)) return std::nullopt;
+  adopted_used_ += size;
+  return Item::fill(views, search, size ? at : nullptr);
+}
+
+void TextBlocks::release_unused() {
+  if (adopted_.data()) adopted_.release_after(adopted_used_);
+}
+
+void TextBlocks::discard_before(const char* limit) {
+  // Whole large pages only: the text fills them again later, a large page
+  // at a time.
+  auto start = reinterpret_cast<uintptr_t>(adopted_.data()) + adopted_used_;
+  auto end = reinterpret_cast<uintptr_t>(limit);
+  uintptr_t first = (start + kLargePage - 1) / kLargePage * kLargePage;
+  uintptr_t last = end / kLargePage * kLargePage;
+  if (!adopted_.data() || end > reinterpret_cast<uintptr_t>(adopted_.data()) + adopted_.capacity()) return;
+  if (last > first) platform::give_back_pages(reinterpret_cast<char*>(first), last - first);
 }
 
 ItemFields item_fields(const Item& item) {

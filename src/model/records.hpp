@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/memory.hpp"
+
 namespace kerno {
 
 enum class ItemKind : uint8_t { Live = 0, Movie = 1, Series = 2 };
@@ -135,6 +137,20 @@ class TextBlocks {
   void reserve(size_t bytes);
   size_t bytes_used() const;
 
+  // Keeps `buffer`, the input a reader is going through, to write items'
+  // text into from its front: the reader's input becomes the catalogue's
+  // text without a second buffer of that size.
+  void adopt(platform::InputBuffer buffer);
+  // An item whose text goes into the adopted buffer when it ends before
+  // `limit`, the first byte there that the reader still needs; none when it
+  // does not fit (the caller then uses `add`).
+  std::optional<Item> add_in_place(const ItemViews& views, const char* limit);
+  // Gives back the adopted buffer's memory past the text written into it:
+  // all of it, or (`discard_before`) the large pages between that text and
+  // `limit`, which the reader has gone past and the text has not reached.
+  void release_unused();
+  void discard_before(const char* limit);
+
  private:
   struct Block {
     char* data = nullptr;
@@ -147,6 +163,8 @@ class TextBlocks {
   void release();
 
   std::vector<Block> blocks_;
+  platform::InputBuffer adopted_;
+  size_t adopted_used_ = 0;
 };
 
 using SharedText = std::shared_ptr<const TextBlocks>;

@@ -18,7 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kUnreachable = "Couldn't reach the server. Check the address and your internet connection. ({})";
-constexpr std::string_view kUnreadable = "The server sent a response the app couldn't read. Check the server address.";
+constexpr std::string_view kUnreadable = kUnreadableAnswer;
 constexpr std::string_view kServiceUnexpected = "The pairing service sent an unexpected answer.";
 
 std::string fill(std::string_view pattern, std::string_view value) {

@@ -36,6 +36,10 @@ inline const ByteCallback& no_progress() {
   return ignore;
 }
 
+// The sentence for an answer that is not valid JSON.
+inline constexpr std::string_view kUnreadableAnswer =
+    "The server sent a response the app couldn't read. Check the server address.";
+
 inline constexpr uint64_t kJsonByteLimit = 1'073'741'824;     // provider answers, update check
 inline constexpr uint64_t kTextByteLimit = 1'073'741'824;     // M3U playlists
 inline constexpr uint64_t kImageByteLimit = 8'388'608;        // posters and logos

@@ -28,7 +28,7 @@ void advise_large_pages(void* data, size_t bytes) {
 }
 
 void give_back_pages(void* data, size_t bytes) {
-  constexpr uintptr_t kPage = 4096;
+  const auto kPage = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   auto start = reinterpret_cast<uintptr_t>(data);
   uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
   uintptr_t last = (start + bytes) & ~(kPage - 1);

@@ -72,10 +72,9 @@ fs::path cached_catalog_path(uint64_t playlist_id) {
 }
 
 std::optional<Catalog> load_cached_catalog(uint64_t playlist_id) {
-  auto bytes = platform::read_whole_file(cached_catalog_path(playlist_id));
+  auto bytes = platform::read_whole_file_into_buffer(cached_catalog_path(playlist_id), simdjson::SIMDJSON_PADDING);
   if (!bytes) return std::nullopt;
-  auto parsed = parse_catalog(*bytes, has_parser_padding(*bytes));
-  bytes.reset();
+  auto parsed = read_catalog(std::move(*bytes));
   if (!parsed.ok()) return std::nullopt;
   return std::move(parsed).value();
 }

@@ -1,5 +1,6 @@
 #include "xtream/catalog_load.hpp"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "catalog/sections.hpp"
 #include "display/display.hpp"
+#include "json/stream_reader.hpp"
 #include "platform/memory.hpp"
 #include "text/ascii.hpp"
 #include "util/clock.hpp"
@@ -17,34 +19,16 @@ namespace kerno {
 
 namespace {
 
-using Element = simdjson::dom::element;
-
 // The members an item builder needs, found in one pass over the entry (a
 // repeated key keeps its last value). Providers send a dozen or more members
 // per entry and a list can hold a hundred thousand entries, so looking each
 // key up separately would dominate the load.
 template <size_t N>
 struct EntryFields {
-  std::array<std::optional<Element>, N> values;
+  std::array<LenientValue, N> values;
 
-  bool read(const Json& entry, const std::array<std::string_view, N>& keys) {
-    Element element;
-    if (!entry.raw(element) || !element.is_object()) return false;
-    simdjson::dom::object object = element.get_object().value_unsafe();
-    for (auto member : object) {
-      std::string_view key = member.key;
-      for (size_t i = 0; i < N; ++i) {
-        if (key.size() == keys[i].size() && key == keys[i]) {
-          values[i] = member.value;
-          break;
-        }
-      }
-    }
-    return true;
-  }
-
-  std::string text(size_t i) const { return values[i] ? lenient_text(*values[i]) : std::string(); }
-  std::optional<int64_t> number(size_t i) const { return values[i] ? lenient_int(*values[i]) : std::nullopt; }
+  std::string text(size_t i) const { return lenient_text(values[i]); }
+  std::optional<int64_t> number(size_t i) const { return lenient_int(values[i]); }
 
   std::string group(size_t i, const CategoryMap& categories) const {
     auto found = categories.find(text(i));
@@ -61,6 +45,66 @@ struct EntryFields {
   }
 };
 
+// A member's value for the lenient readings; anything that is neither a
+// string nor a number is still read through, to check it.
+LenientValue read_lenient(JsonStream& stream, ondemand::value& value, int depth) {
+  LenientValue read;
+  ondemand::json_type type;
+  if (auto error = value.type().get(type)) json_fail(simdjson::error_message(error));
+  if (type == ondemand::json_type::string) {
+    read.type = LenientValue::Type::String;
+    read.text = stream.text(value);
+  } else if (type == ondemand::json_type::number) {
+    JsonNumber number = stream.number(value);
+    switch (number.type) {
+      case JsonNumber::Type::Signed:
+        read.type = LenientValue::Type::Int;
+        read.int_value = number.signed_value;
+        break;
+      case JsonNumber::Type::Unsigned:
+        read.type = LenientValue::Type::UInt;
+        read.uint_value = number.unsigned_value;
+        break;
+      case JsonNumber::Type::Float:
+        read.type = LenientValue::Type::Float;
+        read.float_value = number.float_value;
+        break;
+    }
+  } else {
+    stream.skip(value, depth);
+  }
+  return read;
+}
+
+// Reads one entry of a list (at nesting level 2): the members named in
+// `keys` into `fields`; false when the entry is not an object.
+template <size_t N>
+bool read_entry(JsonStream& stream, ondemand::value& entry, const std::array<std::string_view, N>& keys,
+                EntryFields<N>& fields) {
+  constexpr int kEntryDepth = 2;
+  ondemand::json_type type;
+  if (auto error = entry.type().get(type)) json_fail(simdjson::error_message(error));
+  if (type != ondemand::json_type::object) {
+    stream.skip(entry, kEntryDepth);
+    return false;
+  }
+  ondemand::object object;
+  if (auto error = entry.get_object().get(object)) json_fail(simdjson::error_message(error));
+  for (auto result : object) {
+    ondemand::field member;
+    if (auto error = std::move(result).get(member)) json_fail(simdjson::error_message(error));
+    std::string_view key = stream.key(member);
+    size_t i = 0;
+    while (i < N && !(key.size() == keys[i].size() && key == keys[i])) ++i;
+    if (i < N) {
+      fields.values[i] = read_lenient(stream, member.value(), kEntryDepth + 1);
+    } else {
+      stream.skip(member.value(), kEntryDepth + 1);
+    }
+  }
+  return true;
+}
+
 struct SectionKind {
   std::string_view category_action;
   std::string_view list_action;
@@ -76,30 +120,116 @@ constexpr std::string_view kLoginRefused = "Login failed: the server didn't acce
 
 // Room for one item per entry. A large list's items fill tens of megabytes
 // of fresh memory at once, which large pages take with far fewer faults.
-void reserve_items(std::vector<Item>& items, size_t count) {
-  items.reserve(count);
-  platform::advise_large_pages(items.data(), count * sizeof(Item));
+// The fewest bytes an entry with an id takes (`{"num":1}` and a comma) bound
+// the count from the answer's size; only the pages filled are touched.
+constexpr size_t kSmallestEntry = 10;
+
+void reserve_items(std::vector<Item>& items, size_t answer_bytes) {
+  items.reserve(answer_bytes / kSmallestEntry + 1);
+  platform::advise_large_pages(items.data(), items.capacity() * sizeof(Item));
+}
+
+// Reads a list answer in one pass and builds the items of its entries in
+// their order: an array's elements, or an object's member values in key
+// order (a repeated key keeping its last value), as `json_entries` gives
+// them. `build(fields, position)` makes the item of one object entry (its
+// position counted from 1 among all entries); entries that are not objects
+// are skipped but counted. Throws JsonReadError when the answer is not
+// valid JSON.
+template <size_t N, class Build>
+std::vector<Item> read_list(std::string& body, const std::array<std::string_view, N>& keys, Build build) {
+  if (body.capacity() < body.size() + simdjson::SIMDJSON_PADDING) body.reserve(body.size() + simdjson::SIMDJSON_PADDING);
+  JsonStream stream(body.data(), body.size(), body.capacity(), true);
+  std::vector<Item> items;
+  if (stream.scalar_root()) {
+    stream.skip_scalar_root();
+    return items;
+  }
+  ondemand::value root = stream.root();
+  ondemand::json_type type;
+  if (auto error = root.type().get(type)) json_fail(simdjson::error_message(error));
+  reserve_items(items, body.size());
+  uint64_t position = 0;
+  if (type == ondemand::json_type::array) {
+    ondemand::array array;
+    if (auto error = root.get_array().get(array)) json_fail(simdjson::error_message(error));
+    // The answer's memory is given back as the reading goes past it, so the
+    // items being built take the place of the text they come from.
+    constexpr size_t kDiscardStep = size_t{4} << 20;
+    char* discarded = body.data();
+    for (auto result : array) {
+      ondemand::value entry;
+      if (auto error = std::move(result).get(entry)) json_fail(simdjson::error_message(error));
+      if (const char* start = JsonStream::start_of(entry); start - discarded >= static_cast<ptrdiff_t>(kDiscardStep)) {
+        platform::give_back_pages(discarded, static_cast<size_t>(start - discarded));
+        discarded += (start - discarded) / kDiscardStep * kDiscardStep;
+      }
+      EntryFields<N> fields;
+      ++position;
+      if (read_entry(stream, entry, keys, fields)) {
+        if (auto item = build(fields, position)) items.push_back(std::move(*item));
+      }
+      stream.forget_strings();
+    }
+  } else {
+    // Entries by key: all are read first (their texts stay in the stream's
+    // scratch space), then taken in key order.
+    struct Keyed {
+      std::string_view key;
+      bool is_object = false;
+      EntryFields<N> fields;
+    };
+    std::vector<Keyed> entries;
+    ondemand::object object;
+    if (auto error = root.get_object().get(object)) json_fail(simdjson::error_message(error));
+    for (auto result : object) {
+      ondemand::field member;
+      if (auto error = std::move(result).get(member)) json_fail(simdjson::error_message(error));
+      Keyed keyed;
+      keyed.key = stream.key(member);
+      keyed.is_object = read_entry(stream, member.value(), keys, keyed.fields);
+      entries.push_back(keyed);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    for (size_t i = 0; i < entries.size(); ++i) {
+      // Of equal keys the last one in the text wins.
+      if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key) continue;
+      ++position;
+      if (!entries[i].is_object) continue;
+      if (auto item = build(entries[i].fields, position)) items.push_back(std::move(*item));
+    }
+  }
+  stream.expect_end();
+  return items;
 }
 
 template <class Collect>
 Result<SectionResult> load_section(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch,
                                    const SectionKind& kind, bool strict, Collect collect) {
   auto [names, categories] = xtream_fetch_categories(client, kind.category_action, fetch);
-  std::vector<Json> entries;
-  {
-    auto list = xtream_fetch_list(client, progress, kind.step, kind.list_action, fetch);
-    if (list) {
-      entries = std::move(list).value();
-    } else if (strict) {
-      return fail(list.error());
-    }
-  }
   SectionResult result;
-  TextBlocks text;
-  result.items = collect(entries, categories, client, text);
-  result.text.push_back(std::make_shared<const TextBlocks>(std::move(text)));
+  {
+    auto body = xtream_fetch_list_body(client, progress, kind.step, kind.list_action, fetch);
+    if (body) {
+      TextBlocks text;
+      try {
+        // One list is read at a time: reading one needs an index of about
+        // half its size on top of it, and the lists wait for the network
+        // anyway, so the three at once would add memory without saving time
+        // worth having.
+        static std::mutex one_list_at_a_time;
+        std::lock_guard hold(one_list_at_a_time);
+        result.items = collect(*body, categories, client, text);
+        result.text.push_back(std::make_shared<const TextBlocks>(std::move(text)));
+      } catch (const JsonReadError&) {
+        result.items.clear();
+        body = fail(std::string(kUnreadableAnswer));
+        progress_set_step_str(progress, kind.step, StepState::Failed, "Not available");
+      }
+    }
+    if (!body && strict) return fail(body.error());
+  }  // frees the answer before the next step
   result.categories = std::move(names);
-  entries.clear();  // frees the answer before the next step
   if (!strict) {
     auto steps = progress_snapshot(progress);
     if (kind.step < steps.size() && steps[kind.step].state == StepState::Failed) return result;
@@ -113,9 +243,16 @@ Result<SectionResult> load_section(const XtreamClient& client, LoadProgress& pro
 const XtreamFetch& http_fetch() {
   static const XtreamFetch fetch = [](const std::string& address, const ByteCallback& on_total,
                                       const ByteCallback& on_bytes) {
-    return http_get_json(address, on_total, on_bytes);
+    return http_get(address, kJsonByteLimit, kProviderReadTimeout, on_total, on_bytes);
   };
   return fetch;
+}
+
+Result<Json> fetch_json(const XtreamFetch& fetch, const std::string& address, const ByteCallback& on_total,
+                        const ByteCallback& on_bytes) {
+  auto body = fetch(address, on_total, on_bytes);
+  if (!body) return fail(body.error());
+  return parse_provider_json(std::move(body).value());
 }
 
 std::string xtream_action_of(std::string_view address) {
@@ -139,7 +276,7 @@ XtreamFetch saved_answers_fetch(SavedAnswers answers) {
   auto shared = std::make_shared<Shared>();
   shared->answers = std::move(answers);
   return [shared](const std::string& address, const ByteCallback& on_total,
-                  const ByteCallback& on_bytes) -> Result<Json> {
+                  const ByteCallback& on_bytes) -> Result<std::string> {
     std::string body;
     {
       std::lock_guard guard(shared->lock);
@@ -156,7 +293,7 @@ XtreamFetch saved_answers_fetch(SavedAnswers answers) {
       on_bytes(block);
       left -= block;
     }
-    return parse_provider_json(std::move(body));
+    return body;
   };
 }
 
@@ -164,7 +301,7 @@ std::pair<std::vector<std::string>, CategoryMap> xtream_fetch_categories(const X
                                                                          std::string_view action,
                                                                          const XtreamFetch& fetch) {
   std::pair<std::vector<std::string>, CategoryMap> out;
-  auto answer = fetch(xtream_api_url(client, action), no_progress(), no_progress());
+  auto answer = fetch_json(fetch, xtream_api_url(client, action), no_progress(), no_progress());
   if (!answer) return out;
   for (const Json& value : json_entries(*answer)) {
     std::string name = json_string_field(value, "category_name");
@@ -175,8 +312,8 @@ std::pair<std::vector<std::string>, CategoryMap> xtream_fetch_categories(const X
   return out;
 }
 
-Result<std::vector<Json>> xtream_fetch_list(const XtreamClient& client, LoadProgress& progress, size_t step,
-                                            std::string_view action, const XtreamFetch& fetch) {
+Result<std::string> xtream_fetch_list_body(const XtreamClient& client, LoadProgress& progress, size_t step,
+                                           std::string_view action, const XtreamFetch& fetch) {
   progress_set_step(progress, step, StepState::Running, std::string());
   ByteCallback on_download_total = [&progress, step](uint64_t total) { progress_set_expected(progress, step, total); };
   ByteCallback on_download_bytes = [&progress, step](uint64_t count) { progress_add_bytes(progress, step, count); };
@@ -185,7 +322,7 @@ Result<std::vector<Json>> xtream_fetch_list(const XtreamClient& client, LoadProg
     progress_set_step_str(progress, step, StepState::Failed, "Not available");
     return fail(answer.error());
   }
-  return json_entries(*answer);
+  return answer;
 }
 
 void report_step_count(LoadProgress& progress, size_t step, uint64_t count, std::string_view noun) {
@@ -202,12 +339,10 @@ namespace {
 enum CommonField : size_t { kId, kName, kPicture, kCategory, kOwnFields };
 
 // The part of an item that every kind fills the same way; none when the
-// entry is not an object or has no id.
+// entry has no id.
 template <size_t N>
-std::optional<ItemFields> common_item(const Json& entry, const std::array<std::string_view, N>& keys, ItemKind kind,
-                                std::string_view key_prefix, const CategoryMap& categories, EntryFields<N>& fields,
-                                uint64_t& id) {
-  if (!fields.read(entry, keys)) return std::nullopt;
+std::optional<ItemFields> common_item(ItemKind kind, std::string_view key_prefix, const CategoryMap& categories,
+                                      const EntryFields<N>& fields, uint64_t& id) {
   auto number = fields.number(kId);
   if (!number) return std::nullopt;
   id = as_id(*number);
@@ -222,91 +357,59 @@ std::optional<ItemFields> common_item(const Json& entry, const std::array<std::s
 
 }  // namespace
 
-std::optional<Item> live_item_from_json(const CategoryMap& categories, const XtreamClient& client, uint64_t position,
-                                        const Json& entry, TextBlocks& text) {
+std::vector<Item> collect_live_items(std::string& answer, const CategoryMap& categories, const XtreamClient& client,
+                                     TextBlocks& text) {
   enum { kNumber = kOwnFields };
   static constexpr std::array<std::string_view, 5> keys = {"stream_id", "name", "stream_icon", "category_id", "num"};
-  EntryFields<5> fields;
-  uint64_t id = 0;
-  auto item = common_item(entry, keys, ItemKind::Live, "live:", categories, fields, id);
-  if (!item) return std::nullopt;
-  item->url = xtream_stream_url(client, "live", item->key.substr(5), "ts");
-  item->stream_id = id;
-  auto number = fields.number(kNumber);
-  item->number = number ? low_u32(*number) : static_cast<uint32_t>(position);
-  return text.add(item_views(*item));
+  // The position counts skipped entries too: it is the entry's place in the list.
+  return read_list(answer, keys, [&](const EntryFields<5>& fields, uint64_t position) -> std::optional<Item> {
+    uint64_t id = 0;
+    auto item = common_item(ItemKind::Live, "live:", categories, fields, id);
+    if (!item) return std::nullopt;
+    item->url = xtream_stream_url(client, "live", item->key.substr(5), "ts");
+    item->stream_id = id;
+    auto number = fields.number(kNumber);
+    item->number = number ? low_u32(*number) : static_cast<uint32_t>(position);
+    return text.add(item_views(*item));
+  });
 }
 
-std::optional<Item> movie_item_from_json(const CategoryMap& categories, const XtreamClient& client, const Json& entry,
-                                         TextBlocks& text) {
+std::vector<Item> collect_movie_items(std::string& answer, const CategoryMap& categories, const XtreamClient& client,
+                                      TextBlocks& text) {
   enum { kExtension = kOwnFields, kRating, kYear };
   static constexpr std::array<std::string_view, 10> keys = {
       "stream_id", "name", "stream_icon", "category_id", "container_extension", "rating",
       kYearKeys[0], kYearKeys[1], kYearKeys[2], kYearKeys[3]};
-  EntryFields<10> fields;
-  uint64_t id = 0;
-  auto item = common_item(entry, keys, ItemKind::Movie, "movie:", categories, fields, id);
-  if (!item) return std::nullopt;
-  std::string extension = fields.text(kExtension);
-  if (extension.empty()) extension = "mp4";
-  item->url = xtream_stream_url(client, "movie", item->key.substr(6), extension);
-  item->stream_id = id;
-  item->rating = fields.text(kRating);
-  item->year = fields.year(kYear);
-  return text.add(item_views(*item));
+  return read_list(answer, keys, [&](const EntryFields<10>& fields, uint64_t) -> std::optional<Item> {
+    uint64_t id = 0;
+    auto item = common_item(ItemKind::Movie, "movie:", categories, fields, id);
+    if (!item) return std::nullopt;
+    std::string extension = fields.text(kExtension);
+    if (extension.empty()) extension = "mp4";
+    item->url = xtream_stream_url(client, "movie", item->key.substr(6), extension);
+    item->stream_id = id;
+    item->rating = fields.text(kRating);
+    item->year = fields.year(kYear);
+    return text.add(item_views(*item));
+  });
 }
 
-std::optional<Item> series_item_from_json(const CategoryMap& categories, const Json& entry, TextBlocks& text) {
+std::vector<Item> collect_series_items(std::string& answer, const CategoryMap& categories, const XtreamClient&,
+                                       TextBlocks& text) {
   enum { kRating = kOwnFields, kPlot, kYear };
   static constexpr std::array<std::string_view, 10> keys = {
       "series_id", "name", "cover", "category_id", "rating", "plot",
       kYearKeys[0], kYearKeys[1], kYearKeys[2], kYearKeys[3]};
-  EntryFields<10> fields;
-  uint64_t id = 0;
-  auto item = common_item(entry, keys, ItemKind::Series, "series:", categories, fields, id);
-  if (!item) return std::nullopt;
-  item->series_id = id;
-  item->rating = fields.text(kRating);
-  item->year = fields.year(kYear);
-  item->plot = fields.text(kPlot);
-  return text.add(item_views(*item));
-}
-
-namespace {
-
-// Applies `build` (entry, its position counted from 1) to every entry and
-// keeps the items it gives, in the entries' order.
-template <class Build>
-std::vector<Item> collect_items(const std::vector<Json>& entries, Build build) {
-  std::vector<Item> items;
-  reserve_items(items, entries.size());
-  uint64_t position = 0;
-  for (const Json& entry : entries) {
-    if (auto item = build(entry, ++position)) items.push_back(std::move(*item));
-  }
-  return items;
-}
-
-}  // namespace
-
-std::vector<Item> collect_live_items(const std::vector<Json>& entries, const CategoryMap& categories,
-                                     const XtreamClient& client, TextBlocks& text) {
-  // The position counts skipped entries too: it is the entry's place in the list.
-  return collect_items(entries, [&](const Json& entry, uint64_t position) {
-    return live_item_from_json(categories, client, position, entry, text);
+  return read_list(answer, keys, [&](const EntryFields<10>& fields, uint64_t) -> std::optional<Item> {
+    uint64_t id = 0;
+    auto item = common_item(ItemKind::Series, "series:", categories, fields, id);
+    if (!item) return std::nullopt;
+    item->series_id = id;
+    item->rating = fields.text(kRating);
+    item->year = fields.year(kYear);
+    item->plot = fields.text(kPlot);
+    return text.add(item_views(*item));
   });
-}
-
-std::vector<Item> collect_movie_items(const std::vector<Json>& entries, const CategoryMap& categories,
-                                      const XtreamClient& client, TextBlocks& text) {
-  return collect_items(
-      entries, [&](const Json& entry, uint64_t) { return movie_item_from_json(categories, client, entry, text); });
-}
-
-std::vector<Item> collect_series_items(const std::vector<Json>& entries, const CategoryMap& categories,
-                                       const XtreamClient&, TextBlocks& text) {
-  return collect_items(entries,
-                       [&](const Json& entry, uint64_t) { return series_item_from_json(categories, entry, text); });
 }
 
 Result<SectionResult> xtream_load_live(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch) {
@@ -404,7 +507,7 @@ Result<std::pair<Catalog, Account>> xtream_load_playlist(const XtreamClient& cli
   progress_set_step_str(progress, kAccountStep, StepState::Running, "Checking…");
   Account account;
   {
-    auto login = fetch(xtream_api_url(client, ""), no_progress(), no_progress());
+    auto login = fetch_json(fetch, xtream_api_url(client, ""), no_progress(), no_progress());
     if (!login) return refuse(login.error());
     Json user_info = login->get("user_info");
     if (!user_info.is_object() || !user_info.contains("auth") || json_int_field(user_info, "auth") != 1) {

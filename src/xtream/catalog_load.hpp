@@ -22,19 +22,23 @@
 
 namespace kerno {
 
-// How one answer is obtained: over HTTP (`http_get_json`) for a live load;
-// saved answers, for a load without sockets, through another function with
-// the same contract (callbacks and error sentences included).
-using XtreamFetch =
-    std::function<Result<Json>(const std::string& address, const ByteCallback& on_total, const ByteCallback& on_bytes)>;
+// How the body of one answer is obtained: over HTTP (`http_get` with the
+// limits of `http_get_json`) for a live load; saved answers, for a load
+// without sockets, through another function with the same contract
+// (callbacks and error sentences included). The reader decides how to read
+// the body: a tree for small answers (`fetch_json`), one pass for the lists.
+using XtreamFetch = std::function<Result<std::string>(const std::string& address, const ByteCallback& on_total,
+                                                      const ByteCallback& on_bytes)>;
 const XtreamFetch& http_fetch();
+// The answer read as `http_get_json` reads it.
+Result<Json> fetch_json(const XtreamFetch& fetch, const std::string& address, const ByteCallback& on_total,
+                        const ByteCallback& on_bytes);
 
 // Answer bodies by action ("" is the login), as a provider sent them.
 using SavedAnswers = std::map<std::string, std::string>;
 // A fetch that answers from saved bodies instead of sockets, with the same
-// progress callbacks and the same reading and sentences as a live answer;
-// an action without a body gives the HTTP 404 sentence. Each body is handed
-// out once (the parser takes it over).
+// progress callbacks and sentences as a live answer; an action without a
+// body gives the HTTP 404 sentence. Each body is handed out once.
 XtreamFetch saved_answers_fetch(SavedAnswers answers);
 // The action named in a request address ("" when it has none).
 std::string xtream_action_of(std::string_view address);
@@ -87,26 +91,23 @@ std::pair<std::vector<std::string>, CategoryMap> xtream_fetch_categories(const X
                                                                          std::string_view action,
                                                                          const XtreamFetch& fetch = http_fetch());
 
-// The entries of a stream list, with the step's byte progress.
-Result<std::vector<Json>> xtream_fetch_list(const XtreamClient& client, LoadProgress& progress, size_t step,
-                                            std::string_view action, const XtreamFetch& fetch = http_fetch());
+// The body of a stream list, with the step's byte progress (a failure marks
+// the step "Not available").
+Result<std::string> xtream_fetch_list_body(const XtreamClient& client, LoadProgress& progress, size_t step,
+                                           std::string_view action, const XtreamFetch& fetch = http_fetch());
 
 // Marks the step done with "{count} {noun}" ("12,408 channels").
 void report_step_count(LoadProgress& progress, size_t step, uint64_t count, std::string_view noun);
 
-// One item of a list, its text written into `text`; none when the entry is unusable.
-std::optional<Item> live_item_from_json(const CategoryMap& categories, const XtreamClient& client, uint64_t position,
-                                        const Json& entry, TextBlocks& text);
-std::optional<Item> movie_item_from_json(const CategoryMap& categories, const XtreamClient& client, const Json& entry,
-                                         TextBlocks& text);
-std::optional<Item> series_item_from_json(const CategoryMap& categories, const Json& entry, TextBlocks& text);
-
-// The items of a whole list, their text written into `text`.
-std::vector<Item> collect_live_items(const std::vector<Json>& entries, const CategoryMap& categories,
-                                     const XtreamClient& client, TextBlocks& text);
-std::vector<Item> collect_movie_items(const std::vector<Json>& entries, const CategoryMap& categories,
-                                      const XtreamClient& client, TextBlocks& text);
-std::vector<Item> collect_series_items(const std::vector<Json>& entries, const CategoryMap& categories,
-                                       const XtreamClient& client, TextBlocks& text);
+// The items of a whole list answer, read in one pass, their text written
+// into `text`; entries that cannot be used are skipped. Throws
+// JsonReadError when the answer is not valid JSON. The answer may get the
+// parser's padding added.
+std::vector<Item> collect_live_items(std::string& answer, const CategoryMap& categories, const XtreamClient& client,
+                                     TextBlocks& text);
+std::vector<Item> collect_movie_items(std::string& answer, const CategoryMap& categories, const XtreamClient& client,
+                                      TextBlocks& text);
+std::vector<Item> collect_series_items(std::string& answer, const CategoryMap& categories, const XtreamClient& client,
+                                       TextBlocks& text);
 
 }  // namespace kerno

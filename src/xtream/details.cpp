@@ -126,7 +126,7 @@ SeriesInfo series_info_from_json(const XtreamClient& client, const Json& answer)
 }
 
 Result<SeriesInfo> xtream_fetch_series_info(const XtreamClient& client, uint64_t series_id, const XtreamFetch& fetch) {
-  auto answer = fetch(xtream_api_url(client, "get_series_info", "&series_id=" + std::to_string(series_id)),
+  auto answer = fetch_json(fetch, xtream_api_url(client, "get_series_info", "&series_id=" + std::to_string(series_id)),
                       no_progress(), no_progress());
   if (!answer) return fail(answer.error());
   return series_info_from_json(client, *answer);
@@ -147,7 +147,7 @@ VodInfo vod_info_from_json(const Json& answer) {
 }
 
 Result<VodInfo> xtream_fetch_vod_info(const XtreamClient& client, uint64_t stream_id, const XtreamFetch& fetch) {
-  auto answer = fetch(xtream_api_url(client, "get_vod_info", "&vod_id=" + std::to_string(stream_id)), no_progress(),
+  auto answer = fetch_json(fetch, xtream_api_url(client, "get_vod_info", "&vod_id=" + std::to_string(stream_id)), no_progress(),
                       no_progress());
   if (!answer) return fail(answer.error());
   return vod_info_from_json(*answer);
@@ -182,7 +182,7 @@ std::vector<EpgEntry> collect_epg_entries(const std::vector<Json>& listings, int
 
 Result<std::vector<EpgEntry>> xtream_fetch_short_epg(const XtreamClient& client, uint64_t stream_id,
                                                      const XtreamFetch& fetch) {
-  auto answer = fetch(xtream_api_url(client, "get_short_epg", "&stream_id=" + std::to_string(stream_id) + "&limit=8"),
+  auto answer = fetch_json(fetch, xtream_api_url(client, "get_short_epg", "&stream_id=" + std::to_string(stream_id) + "&limit=8"),
                       no_progress(), no_progress());
   if (!answer) return fail(answer.error());
   int64_t now = unix_now();

@@ -147,32 +147,55 @@ std::vector<Json> json_entries(const Json& value) {
   return out;
 }
 
-std::string lenient_text(simdjson::dom::element member) {
+LenientValue lenient_value(simdjson::dom::element member) {
+  LenientValue value;
   switch (member.type()) {
-    case simdjson::dom::element_type::STRING: return std::string(trim(member.get_string().value_unsafe()));
-    case simdjson::dom::element_type::INT64: return std::to_string(member.get_int64().value_unsafe());
-    case simdjson::dom::element_type::UINT64: return std::to_string(member.get_uint64().value_unsafe());
-    case simdjson::dom::element_type::DOUBLE: {
-      std::string out;
-      JsonWriter writer(out, JsonStyle::Compact);
-      writer.f64(member.get_double().value_unsafe());
-      return out;
-    }
-    default: return {};
+    case simdjson::dom::element_type::STRING:
+      value.type = LenientValue::Type::String;
+      value.text = member.get_string().value_unsafe();
+      break;
+    case simdjson::dom::element_type::INT64:
+      value.type = LenientValue::Type::Int;
+      value.int_value = member.get_int64().value_unsafe();
+      break;
+    case simdjson::dom::element_type::UINT64:
+      value.type = LenientValue::Type::UInt;
+      value.uint_value = member.get_uint64().value_unsafe();
+      break;
+    case simdjson::dom::element_type::DOUBLE:
+      value.type = LenientValue::Type::Float;
+      value.float_value = member.get_double().value_unsafe();
+      break;
+    default: break;
   }
+  return value;
 }
 
-std::optional<int64_t> lenient_int(simdjson::dom::element member) {
-  switch (member.type()) {
-    case simdjson::dom::element_type::INT64: return member.get_int64().value_unsafe();
-    case simdjson::dom::element_type::UINT64: {
-      uint64_t value = member.get_uint64().value_unsafe();
-      return value > uint64_t(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
-                                                                     : int64_t(value);
+std::string lenient_text(const LenientValue& member) {
+  switch (member.type) {
+    case LenientValue::Type::String: return std::string(trim(member.text));
+    case LenientValue::Type::Int: return std::to_string(member.int_value);
+    case LenientValue::Type::UInt: return std::to_string(member.uint_value);
+    case LenientValue::Type::Float: {
+      std::string out;
+      JsonWriter writer(out, JsonStyle::Compact);
+      writer.f64(member.float_value);
+      return out;
     }
-    case simdjson::dom::element_type::DOUBLE: return saturate(member.get_double().value_unsafe());
-    case simdjson::dom::element_type::STRING: {
-      auto text = trim(member.get_string().value_unsafe());
+    case LenientValue::Type::Other: break;
+  }
+  return {};
+}
+
+std::optional<int64_t> lenient_int(const LenientValue& member) {
+  switch (member.type) {
+    case LenientValue::Type::Int: return member.int_value;
+    case LenientValue::Type::UInt:
+      return member.uint_value > uint64_t(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
+                                                                               : int64_t(member.uint_value);
+    case LenientValue::Type::Float: return saturate(member.float_value);
+    case LenientValue::Type::String: {
+      auto text = trim(member.text);
       // The usual case: plain digits.
       if (!text.empty() && text.size() <= 18 &&
           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -183,8 +206,9 @@ std::optional<int64_t> lenient_int(simdjson::dom::element member) {
       if (auto number = parse_decimal(text)) return saturate(*number);
       return std::nullopt;
     }
-    default: return std::nullopt;
+    case LenientValue::Type::Other: break;
   }
+  return std::nullopt;
 }
 
 std::string json_string_field(const Json& value, std::string_view key) {

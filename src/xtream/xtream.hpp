@@ -67,10 +67,24 @@ std::string lookup_category_name(const Json& entry, const CategoryMap& categorie
 inline uint32_t low_u32(int64_t value) { return static_cast<uint32_t>(static_cast<uint64_t>(value)); }
 inline uint64_t as_id(int64_t value) { return static_cast<uint64_t>(value); }
 
+// A member's value as the readings see it: a string, one of the three number
+// forms, or anything else (which reads as "" and as no number).
+struct LenientValue {
+  enum class Type : uint8_t { Other, String, Int, UInt, Float };
+  Type type = Type::Other;
+  std::string_view text;  // String: the unescaped text
+  int64_t int_value = 0;
+  uint64_t uint_value = 0;
+  double float_value = 0;
+};
+LenientValue lenient_value(simdjson::dom::element member);
+
 // The same readings on a member value itself (for code that walks an object
 // once instead of looking up each key).
-std::string lenient_text(simdjson::dom::element member);
-std::optional<int64_t> lenient_int(simdjson::dom::element member);
+std::string lenient_text(const LenientValue& member);
+std::optional<int64_t> lenient_int(const LenientValue& member);
+inline std::string lenient_text(simdjson::dom::element member) { return lenient_text(lenient_value(member)); }
+inline std::optional<int64_t> lenient_int(simdjson::dom::element member) { return lenient_int(lenient_value(member)); }
 
 inline constexpr std::string_view kUncategorized = "Uncategorized";
 
