@@ -36,6 +36,32 @@ void sync_folder(const fs::path& folder) {
   if (fd.get() >= 0) ::fsync(fd.get());
 }
 
+void note_read_failure(ReadFailure* failure, int error) {
+  if (failure) {
+    failure->missing = error == ENOENT;
+    failure->message = std::strerror(error);
+  }
+}
+
+// Opens a regular file for reading and tells its size now; -1 and the
+// failure noted when it cannot be read.
+int open_regular_file(const fs::path& path, size_t& size, ReadFailure* failure) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    note_read_failure(failure, errno);
+    return -1;
+  }
+  struct stat info {};
+  int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EISDIR;
+  if (error != 0) {
+    ::close(fd);
+    note_read_failure(failure, error);
+    return -1;
+  }
+  size = static_cast<size_t>(info.st_size);
+  return fd;
+}
+
 }  // namespace
 
 std::optional<fs::path> user_data_folder() {
@@ -88,21 +114,16 @@ Status replace_file(const fs::path& from, const fs::path& to) {
 
 std::optional<std::string> read_whole_file(const fs::path& path, ReadFailure* failure) {
   auto report = [&](int error) -> std::optional<std::string> {
-    if (failure) {
-      failure->missing = error == ENOENT;
-      failure->message = std::strerror(error);
-    }
+    note_read_failure(failure, error);
     return std::nullopt;
   };
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return report(errno);
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return report(errno);
-  if (!S_ISREG(info.st_mode)) return report(EISDIR);
+  size_t expected = 0;
+  FileDescriptor fd(open_regular_file(path, expected, failure));
+  if (fd.get() < 0) return std::nullopt;
   std::string content;
   // Spare capacity past the end lets the JSON parser read the buffer in place.
-  content.reserve(static_cast<size_t>(info.st_size) + 64);
-  content.resize(static_cast<size_t>(info.st_size));
+  content.reserve(expected + 64);
+  content.resize(expected);
   size_t filled = 0;
   while (true) {
     if (filled == content.size()) {
@@ -134,19 +155,13 @@ std::optional<std::string> read_whole_file(const fs::path& path, ReadFailure* fa
 
 std::optional<InputBuffer> read_whole_file_into_buffer(const fs::path& path, size_t spare, ReadFailure* failure) {
   auto report = [&](int error) -> std::optional<InputBuffer> {
-    if (failure) {
-      failure->missing = error == ENOENT;
-      failure->message = std::strerror(error);
-    }
+    note_read_failure(failure, error);
     return std::nullopt;
   };
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return report(errno);
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return report(errno);
-  if (!S_ISREG(info.st_mode)) return report(EISDIR);
+  size_t expected = 0;
+  FileDescriptor fd(open_regular_file(path, expected, failure));
+  if (fd.get() < 0) return std::nullopt;
   try {
-    auto expected = static_cast<size_t>(info.st_size);
     InputBuffer buffer = InputBuffer::with_size(0, expected + spare);
     size_t filled = 0;
     while (true) {
