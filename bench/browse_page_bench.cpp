@@ -4,72 +4,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
-#include <imgui.h>
-
-#include "app/app.hpp"
-#include "gen_catalog.hpp"
-#include "images/image_loader.hpp"
+#include "headless_pages.hpp"
 #include "pages/browse_parts.hpp"
-#include "theme/theme.hpp"
 
 namespace {
 
-class NoJobs final : public kerno::JobRunner {
- public:
-  void start(kerno::JobKind, std::function<void()>, std::function<void()>) override {}
-};
-
-// A headless toolkit and an App with a large catalogue, for one benchmark.
-struct PageBench {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "kerno-browse-bench";
-  kerno::FontLibrary fonts;
-  std::unique_ptr<kerno::App> app;
-  std::unique_ptr<kerno::ImageLoader> images;
-
-  PageBench() {
-    std::filesystem::create_directories(folder);
-    ::setenv("TALVESK_DATA_DIR", folder.c_str(), 1);
-    // Themed, with no renderer: glyphs go into the atlas, which nothing uploads.
-    ImGui::CreateContext(fonts.atlas());
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280 - 240, 740 - 66);
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-    kerno::setup_theme(fonts);
-
-    kerno::AppEnv env;
-    env.jobs = std::make_shared<NoJobs>();
-    app = std::make_unique<kerno::App>(env);
-    app->store.playlists.push_back(
-        kerno::Playlist{1, "Bench TV", kerno::XtreamSource{"http://127.0.0.1:9", "u", "p"}, 0, {}});
-    app->store.active = 1;
-    app->catalog = std::make_shared<const kerno::Catalog>(kerno::bench::generate_catalog({20'000, 100'000, 20'000}));
-    ++app->catalog_generation;
-    images = std::make_unique<kerno::ImageLoader>(
-        nullptr, nullptr, [](const std::string&) -> kerno::Result<std::string> { return kerno::fail("offline"); });
-  }
-  ~PageBench() {
-    images.reset();
-    ImGui::DestroyContext();
-    kerno::use_font_library(nullptr);
-    std::filesystem::remove_all(folder);
-  }
+struct PageBench : kerno::bench::HeadlessPages {
+  PageBench() : HeadlessPages("kerno-browse-bench") {}
 
   void frame(kerno::ItemKind kind) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60.0f;
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
     const std::shared_ptr<const kerno::Catalog> shown = app->catalog;
-    kerno::browse_screen(*app, *images, *shown, kind);
-    ImGui::End();
-    ImGui::Render();
+    HeadlessPages::frame([&] { kerno::browse_screen(*app, *images, *shown, kind); });
   }
 };
 

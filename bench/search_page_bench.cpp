@@ -6,84 +6,27 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include <imgui.h>
-
-#include "app/app.hpp"
 #include "app/library_views.hpp"
 #include "catalog/search.hpp"
-#include "gen_catalog.hpp"
-#include "images/image_loader.hpp"
+#include "headless_pages.hpp"
 #include "pages/pages.hpp"
-#include "theme/theme.hpp"
 
 namespace {
 
-class NoJobs final : public kerno::JobRunner {
- public:
-  void start(kerno::JobKind, std::function<void()>, std::function<void()>) override {}
+struct SearchBench : kerno::bench::HeadlessPages {
+  kerno::BrandTextures brand;
+  kerno::LibraryScreens screens;
+
+  SearchBench() : HeadlessPages("kerno-search-bench") {
+    kerno::install_library_pages(screens, kerno::PageContext{*images, brand});
+  }
+  ~SearchBench() { screens = {}; }
 };
 
 // Typed one letter at a time; the arguments pick how many letters.
 constexpr std::string_view kTyped = "premiu";
-
-struct SearchBench {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "kerno-search-bench";
-  kerno::FontLibrary fonts;
-  std::unique_ptr<kerno::App> app;
-  std::unique_ptr<kerno::ImageLoader> images;
-  kerno::BrandTextures brand;
-  kerno::LibraryScreens screens;
-
-  SearchBench() {
-    std::filesystem::create_directories(folder);
-    ::setenv("TALVESK_DATA_DIR", folder.c_str(), 1);
-    ImGui::CreateContext(fonts.atlas());
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280 - 240, 740 - 66);
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-    kerno::setup_theme(fonts);
-
-    kerno::AppEnv env;
-    env.jobs = std::make_shared<NoJobs>();
-    app = std::make_unique<kerno::App>(env);
-    app->store.playlists.push_back(
-        kerno::Playlist{1, "Bench TV", kerno::XtreamSource{"http://127.0.0.1:9", "u", "p"}, 0, {}});
-    app->store.active = 1;
-    app->catalog = std::make_shared<const kerno::Catalog>(kerno::bench::generate_catalog({20'000, 100'000, 20'000}));
-    ++app->catalog_generation;
-    app->top_rated[kerno::ItemKind::Movie] = kerno::top_rated_indices(app->catalog->movies);
-    app->top_rated[kerno::ItemKind::Series] = kerno::top_rated_indices(app->catalog->series);
-    images = std::make_unique<kerno::ImageLoader>(
-        nullptr, nullptr, [](const std::string&) -> kerno::Result<std::string> { return kerno::fail("offline"); });
-    kerno::install_library_pages(screens, kerno::PageContext{*images, brand});
-  }
-  ~SearchBench() {
-    screens = {};
-    images.reset();
-    ImGui::DestroyContext();
-    kerno::use_font_library(nullptr);
-    std::filesystem::remove_all(folder);
-  }
-
-  template <class Draw>
-  void frame(Draw&& draw) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60.0f;
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    draw();
-    ImGui::End();
-    ImGui::Render();
-  }
-};
 
 size_t letters(const benchmark::State& state) { return static_cast<size_t>(state.range(0)); }
 
