@@ -21,6 +21,7 @@
 #include "model/json_form.hpp"
 #include "platform/files.hpp"
 #include "platform/memory.hpp"
+#include "process_memory.hpp"
 #include "store/files.hpp"
 #include "text/text.hpp"
 
@@ -40,22 +41,8 @@ int fail_with(const std::string& message) {
 }
 
 // Memory resident now, in MiB: once a load is done, mostly the catalogue.
-double resident_mb() {
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (!statm) return 0;
-  unsigned long size = 0;
-  unsigned long resident = 0;
-  int read = std::fscanf(statm, "%lu %lu", &size, &resident);
-  std::fclose(statm);
-  if (read != 2) return 0;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
-}
-
-double peak_resident_mb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
-}
+double resident_mb() { return bench::resident_bytes() / 1048576.0; }
+double peak_resident_mb() { return bench::peak_resident_bytes() / 1048576.0; }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "catalog/sections.hpp"
 #include "gen_catalog.hpp"
 #include "model/json_form.hpp"
+#include "process_memory.hpp"
 #include "text/text.hpp"
 
 namespace {
@@ -19,12 +20,6 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Bytes the allocator hands out right now (small blocks and mapped ones).
-size_t heap_in_use() {
-  struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
 }
 
 struct Timing {
@@ -78,14 +73,15 @@ int main() {
   });
   print_timing("cache_read_and_prepare", read);
 
-  size_t before = heap_in_use();
+  // Resident memory, not what the allocator handed out: the readers reserve
+  // room by input size that is never touched.
+  const double before = bench::resident_bytes();
   auto loaded = parse_catalog(cache);
-  size_t after = heap_in_use();
-  size_t cache_size = cache.size();
+  const double after = bench::resident_bytes();
+  const size_t cache_size = cache.size();
   std::string().swap(cache);
-  std::printf("catalog_memory: %.1f MB\n", static_cast<double>(after - before) / 1e6);
-  std::printf("catalog_memory_ratio: %.2f x cache file\n",
-              static_cast<double>(after - before) / static_cast<double>(cache_size));
+  std::printf("catalog_memory: %.1f MB\n", (after - before) / 1e6);
+  std::printf("catalog_memory_ratio: %.2f x cache file\n", (after - before) / static_cast<double>(cache_size));
 
   const Catalog& catalog = *loaded;
   size_t total_hits = 0;
