@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <optional>
+#include <random>
+#include <string>
 
 #include "catalog/search.hpp"
 #include "catalog/sections.hpp"
@@ -158,6 +162,32 @@ TEST(Search, SortByRatingIsStableHighestFirst) {
   std::vector<ItemIndex> indices = {0, 1, 2, 3, 4};
   sort_by_rating(indices, items);
   EXPECT_EQ(indices, (std::vector<ItemIndex>{2, 0, 3, 1, 4}));
+}
+
+// Many ratings sharing high bytes and ties, in a shuffled order of positions:
+// the same order as a stable sort comparing the keys.
+TEST(Search, SortByRatingMatchesAStableSortOfTheKeys) {
+  std::vector<Item> items;
+  std::mt19937 random(7);
+  const char* odd[] = {"", "N/A", "0", "-3", "1e-60", "9.9e37", "0.001", "10", "100000"};
+  for (int i = 0; i < 5000; ++i) {
+    if (i % 7 == 0) {
+      items.push_back(rated(odd[random() % std::size(odd)]));
+    } else {
+      items.push_back(rated(std::to_string(random() % 100 / 10.0).substr(0, 3)));
+    }
+  }
+  std::vector<ItemIndex> indices(items.size());
+  std::iota(indices.begin(), indices.end(), 0);
+  std::shuffle(indices.begin(), indices.end(), random);
+  indices.push_back(static_cast<ItemIndex>(items.size() + 3));  // out of range: key 0
+  std::vector<ItemIndex> expected = indices;
+  std::stable_sort(expected.begin(), expected.end(), [&](ItemIndex a, ItemIndex b) {
+    auto key = [&](ItemIndex i) { return i < items.size() ? rating_key(items[i]) : 0.0f; };
+    return key(a) > key(b);
+  });
+  sort_by_rating(indices, items);
+  EXPECT_EQ(indices, expected);
 }
 
 TEST(Search, TopRated) {

@@ -1,6 +1,8 @@
 #include "catalog/search.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -147,12 +149,29 @@ std::vector<ItemIndex> rated_item_indices(const std::vector<Item>& items, size_t
 }
 
 void sort_by_rating(std::vector<ItemIndex>& indices, const std::vector<Item>& items) {
-  // Each key is parsed once; the order is the same as comparing keys directly.
-  std::vector<std::pair<float, ItemIndex>> keyed;
-  keyed.reserve(indices.size());
-  for (ItemIndex index : indices) keyed.emplace_back(index < items.size() ? rating_key(items[index]) : 0.0f, index);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (size_t i = 0; i < keyed.size(); ++i) indices[i] = keyed[i].second;
+  // Each key is parsed once. Keys are finite and never negative, so their bit
+  // patterns order like the numbers: a stable radix sort over the complements
+  // puts the highest first and keeps equal keys in their order.
+  struct Keyed {
+    uint32_t order;
+    ItemIndex index;
+  };
+  std::vector<Keyed> keyed(indices.size());
+  for (size_t i = 0; i < indices.size(); ++i) {
+    const float key = indices[i] < items.size() ? rating_key(items[indices[i]]) : 0.0f;
+    keyed[i] = {~std::bit_cast<uint32_t>(key), indices[i]};
+  }
+  std::vector<Keyed> sorted(keyed.size());
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::array<size_t, 257> starts{};
+    for (const Keyed& k : keyed) ++starts[((k.order >> shift) & 0xFF) + 1];
+    // A byte all keys share moves nothing.
+    if (std::find(starts.begin(), starts.end(), keyed.size()) != starts.end()) continue;
+    for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+    for (const Keyed& k : keyed) sorted[starts[(k.order >> shift) & 0xFF]++] = k;
+    keyed.swap(sorted);
+  }
+  for (size_t i = 0; i < keyed.size(); ++i) indices[i] = keyed[i].index;
 }
 
 std::vector<ItemIndex> top_rated_indices(const Section& section) {

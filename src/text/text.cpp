@@ -72,6 +72,10 @@ std::string to_lower(std::string_view text) {
 }
 
 std::string_view trim_unicode(std::string_view text) {
+  // Most texts start and end with a visible ASCII character: nothing to trim,
+  // and no need to decode anything.
+  auto visible_ascii = [](char c) { return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F; };
+  if (text.empty() || (visible_ascii(text.front()) && visible_ascii(text.back()))) return text;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   int32_t length = static_cast<int32_t>(text.size());
   int32_t start = 0;
