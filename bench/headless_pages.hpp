@@ -49,6 +49,8 @@ struct HeadlessPages {
     ++app->catalog_generation;
     app->top_rated[ItemKind::Movie] = top_rated_indices(app->catalog->movies);
     app->top_rated[ItemKind::Series] = top_rated_indices(app->catalog->series);
+    for (ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series})
+      app->search_index[kind] = build_search_index(app->catalog->section(kind).items);
     images = std::make_unique<ImageLoader>(
         nullptr, nullptr, [](const std::string&) -> Result<std::string> { return fail("offline"); });
   }

@@ -225,14 +225,21 @@ int run_search_bench(int argc, char** argv) {
   if (!catalog) return fail_with(catalog.error());
   print_figure("load_ms", total.ms(), "ms");
 
+  // Built once when a catalogue arrives, as the program does.
+  Stopwatch indexing;
+  const Section* sections[] = {&catalog->live, &catalog->movies, &catalog->series};
+  std::vector<SearchIndex> indexes;
+  for (const Section* section : sections) indexes.push_back(build_search_index(section->items));
+  print_figure("search_index_ms", indexing.ms(), "ms");
+
   size_t matches = 0;
   std::vector<double> rounds;
   for (int round = 0; round < options->repeat; ++round) {
     Stopwatch clock;
     std::string query = prepare_query(options->arguments[1]);
     matches = 0;
-    for (const Section* section : {&catalog->live, &catalog->movies, &catalog->series}) {
-      matches += matching_item_indices(section->items, nullptr, query).size();
+    for (size_t i = 0; i < std::size(sections); ++i) {
+      matches += matching_item_indices(sections[i]->items, indexes[i], nullptr, query).size();
     }
     rounds.push_back(clock.ms());
   }

@@ -86,11 +86,23 @@ int main() {
   const Catalog& catalog = *loaded;
   size_t total_hits = 0;
   std::string query = prepare_query("москва");
+  const Section* sections[] = {&catalog.live, &catalog.movies, &catalog.series};
+  Timing scan = time_runs(20, [&] {
+    total_hits = 0;
+    for (const Section* section : sections) total_hits += matching_item_indices(section->items, nullptr, query).size();
+  });
+  std::printf("search_all_names_item_by_item: %.2f ms (%zu hits)\n", scan.best, total_hits);
+
+  // The program builds the index once per arriving catalogue and searches it.
+  std::vector<SearchIndex> indexes;
+  Timing indexing = time_runs(1, [&] {
+    for (const Section* section : sections) indexes.push_back(build_search_index(section->items));
+  });
+  std::printf("search_index_build: %.1f ms\n", indexing.best);
   Timing search = time_runs(20, [&] {
     total_hits = 0;
-    for (const Section* section : {&catalog.live, &catalog.movies, &catalog.series}) {
-      total_hits += matching_item_indices(section->items, nullptr, query).size();
-    }
+    for (size_t i = 0; i < std::size(sections); ++i)
+      total_hits += matching_item_indices(sections[i]->items, indexes[i], nullptr, query).size();
   });
   std::printf("search_all_names: %.2f ms (%zu hits)\n", search.best, total_hits);
 

@@ -122,6 +122,31 @@ TEST(Search, ItemsMatchTheirGroupExactlyAndTheQueryAsSubstring) {
   EXPECT_EQ(matching_group_indices(groups, ""), (std::vector<size_t>{0, 1, 2}));
 }
 
+// The one-text index gives what the scan item by item gives: matches at a
+// name's start and end, one entry per item however often it matches, names
+// holding a NUL, a group filter, and no match across two names.
+TEST(Search, TheIndexFindsWhatTheScanFinds) {
+  std::vector<Item> items = {named("news", "A"),          named("Sky News", "B"),  named("newsnewsnews", "A"),
+                             named("", "A"),              named("ne", "B"),        named("ws", "A"),
+                             named(std::string("a\0news", 6), "A"), named("Ärzte İstanbul", "B"), named("x news", "A")};
+  const SearchIndex index = build_search_index(items);
+  ASSERT_TRUE(index.covers(items));
+  std::string group_a = "A";
+  for (const char* typed : {"news", "ne", "ws", "s", "x", "new", "ewsn", "ärzte", "i̇stanbul", "zzz", "a"}) {
+    const std::string query = prepare_query(typed);
+    EXPECT_EQ(matching_item_indices(items, index, nullptr, query), matching_item_indices(items, nullptr, query))
+        << typed;
+    EXPECT_EQ(matching_item_indices(items, index, &group_a, query), matching_item_indices(items, &group_a, query))
+        << typed;
+  }
+  // "news" spans "ne" and "ws" only across the separator: not a match.
+  EXPECT_EQ(matching_item_indices(items, index, nullptr, "news"), (std::vector<ItemIndex>{0, 1, 2, 6, 8}));
+  // An index of other items is not used.
+  std::vector<Item> others = items;
+  EXPECT_FALSE(index.covers(others));
+  EXPECT_EQ(matching_item_indices(others, index, nullptr, "sky"), (std::vector<ItemIndex>{1}));
+}
+
 TEST(Search, HistoryWalkYieldsPositionsOfTheActivePlaylist) {
   std::vector<Saved> history = {Saved{1, named("a"), 0, ""}, Saved{2, named("b"), 0, ""}, Saved{2, named("c"), 0, ""}};
   auto walk = [&](std::optional<uint64_t> active, std::string_view query) {

@@ -244,9 +244,12 @@ ItemList App::section_items(const Catalog& shown, ItemKind kind, bool all_catego
 
   const Section& section = shown.section(kind);
   const std::string* group = key.category ? &*key.category : nullptr;
+  const auto index = search_index.find(kind);
   auto list = std::make_shared<const std::vector<ItemIndex>>(
       narrowest ? matching_item_indices_among(section.items, *narrowest, key.query)
-                : matching_item_indices(section.items, group, key.query));
+      : &shown == catalog.get() && index != search_index.end()
+          ? matching_item_indices(section.items, index->second, group, key.query)
+          : matching_item_indices(section.items, group, key.query));
   item_lists.emplace(std::move(key), list);
   return list;
 }

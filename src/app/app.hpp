@@ -191,6 +191,7 @@ class App {
   std::shared_ptr<const Catalog> catalog;
   uint64_t catalog_generation = 0;
   std::map<ItemKind, std::vector<ItemIndex>> top_rated;
+  std::map<ItemKind, SearchIndex> search_index;  // of `catalog`'s sections
   std::optional<LoadingState> loading;
   std::optional<std::string> load_error;
   std::string search;

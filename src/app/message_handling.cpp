@@ -55,6 +55,9 @@ void App::on(msg::PlaylistLoaded& message) {
   top_rated.clear();
   top_rated[ItemKind::Movie] = top_rated_indices(installed->movies);
   top_rated[ItemKind::Series] = top_rated_indices(installed->series);
+  search_index.clear();
+  for (ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series})
+    search_index[kind] = build_search_index(installed->section(kind).items);
 
   const size_t count = installed->item_count();
   if (test_report::active()) {

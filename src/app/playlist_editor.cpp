@@ -152,6 +152,7 @@ void App::delete_playlist(uint64_t id) {
 
   if (was_active) {
     catalog.reset();
+    search_index.clear();
     loading.reset();
     load_error.reset();
     if (store.active) select_playlist(*store.active, true);

@@ -134,6 +134,7 @@ void App::select_playlist(uint64_t id, bool use_cache) {
   }
 
   catalog.reset();
+  search_index.clear();
   ++catalog_generation;
   item_lists.clear();
   top_rated.clear();

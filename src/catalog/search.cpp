@@ -51,6 +51,46 @@ std::vector<ItemIndex> matching_item_indices(const std::vector<Item>& items, con
   return indices;
 }
 
+SearchIndex build_search_index(const std::vector<Item>& items) {
+  SearchIndex index;
+  size_t bytes = 0;
+  for (const Item& item : items) bytes += item.search_name().size() + 1;
+  if (bytes > std::numeric_limits<uint32_t>::max() || items.size() > std::numeric_limits<ItemIndex>::max())
+    return index;
+  index.built_from = items.data();
+  index.text.reserve(bytes);
+  index.starts.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i + kPrefetchAhead < items.size()) prefetch(items[i + kPrefetchAhead].search_name().data());
+    index.starts.push_back(static_cast<uint32_t>(index.text.size()));
+    index.text.append(items[i].search_name());
+    index.text.push_back('\0');
+  }
+  return index;
+}
+
+std::vector<ItemIndex> matching_item_indices(const std::vector<Item>& items, const SearchIndex& index,
+                                             const std::string* group, std::string_view query) {
+  // A query holding the separator could match across two names.
+  if (query.empty() || !index.covers(items) || query.find('\0') != std::string_view::npos)
+    return matching_item_indices(items, group, query);
+  std::vector<ItemIndex> indices;
+  const std::string_view text = index.text;
+  size_t item = 0;
+  for (size_t found = text.find(query); found != std::string_view::npos;) {
+    // The item whose name holds the match: the last one starting at or before it.
+    item = static_cast<size_t>(std::upper_bound(index.starts.begin() + static_cast<std::ptrdiff_t>(item),
+                                                index.starts.end(), static_cast<uint32_t>(found)) -
+                               index.starts.begin()) -
+           1;
+    if (!group || items[item].group() == *group) indices.push_back(static_cast<ItemIndex>(item));
+    // One match per item: go on from the next name.
+    if (++item >= index.starts.size()) break;
+    found = text.find(query, index.starts[item]);
+  }
+  return indices;
+}
+
 std::vector<ItemIndex> matching_item_indices_among(const std::vector<Item>& items,
                                                    const std::vector<ItemIndex>& candidates, std::string_view query) {
   std::vector<ItemIndex> indices;

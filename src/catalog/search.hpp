@@ -21,6 +21,23 @@ bool matches_query(const Item& item, std::string_view query);
 
 std::vector<ItemIndex> matching_item_indices(const std::vector<Item>& items, const std::string* group,
                                              std::string_view query);
+// Every item's search name in one text, in item order: a search then reads
+// one run of memory instead of a place per item.
+struct SearchIndex {
+  std::string text;              // the names, each followed by a NUL
+  std::vector<uint32_t> starts;  // where each item's name begins in `text`
+  const Item* built_from = nullptr;
+
+  bool covers(const std::vector<Item>& items) const {
+    return !items.empty() && built_from == items.data() && starts.size() == items.size();
+  }
+};
+// Empty (so unused) when the names would not fit 32-bit positions.
+SearchIndex build_search_index(const std::vector<Item>& items);
+// The same result as without the index; the index must be built from `items`
+// (one that does not cover them is ignored).
+std::vector<ItemIndex> matching_item_indices(const std::vector<Item>& items, const SearchIndex& index,
+                                             const std::string* group, std::string_view query);
 // The same, among `candidates` only (positions in `items`, kept in order):
 // the matches of a longer query are among those of a query it contains.
 std::vector<ItemIndex> matching_item_indices_among(const std::vector<Item>& items,
