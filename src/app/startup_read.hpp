@@ -35,6 +35,11 @@ class StartupRead {
   // aside); waits for it. Only the first call has it: later ones read anew.
   Store take_store(StoreLoadReport* report);
 
+  // The settings of the library read at start, for work that starts before
+  // the App exists; waits for the library. None when it could not be read.
+  // Does not take the library.
+  std::optional<Settings> settings();
+
   // The cached catalogue of `playlist_id` as load_cached_catalog gives it,
   // when that is the playlist read at start; waits for it. None (the outer
   // optional) when another playlist is asked for, or when it was taken or

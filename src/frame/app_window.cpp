@@ -180,11 +180,13 @@ void toast_area(const std::vector<Toast>& toasts, float lift) {
 
 class AppWindow final : public shell::Application {
  public:
-  AppWindow(shell::CreationContext& context, std::shared_ptr<StartupRead> startup)
+  AppWindow(shell::CreationContext& context, std::shared_ptr<StartupRead> startup,
+            std::shared_ptr<MpvEarlyStart> early_player)
       : window_(context.window), look_(context) {
     RepaintHandle repainter = context.repainter;
-    auto start_player = [repainter](const MpvInit& init) -> Result<std::shared_ptr<BuiltinPlayer>> {
-      auto created = Mpv::create(init, MpvHost{[repainter] { repainter->request_repaint(); }, &gl_proc_address});
+    auto start_player = [repainter, early_player](const MpvInit& init) -> Result<std::shared_ptr<BuiltinPlayer>> {
+      auto created =
+          start_mpv(early_player.get(), init, MpvHost{[repainter] { repainter->request_repaint(); }, &gl_proc_address});
       if (!created.ok()) return fail(created.error());
       return std::shared_ptr<BuiltinPlayer>(std::make_shared<MpvPlayer>(std::move(created).value()));
     };
@@ -344,8 +346,9 @@ class AppWindow final : public shell::Application {
 }  // namespace
 
 std::unique_ptr<shell::Application> create_app(shell::CreationContext& context,
-                                               std::shared_ptr<StartupRead> startup) {
-  return std::make_unique<AppWindow>(context, std::move(startup));
+                                               std::shared_ptr<StartupRead> startup,
+                                               std::shared_ptr<MpvEarlyStart> early_player) {
+  return std::make_unique<AppWindow>(context, std::move(startup), std::move(early_player));
 }
 
 }  // namespace kerno

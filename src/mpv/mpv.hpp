@@ -34,6 +34,7 @@ namespace kerno {
 struct MpvInit {
   double volume = 100.0;    // 0 to 150
   double sub_scale = 1.0;   // subtitle size factor
+  bool operator==(const MpvInit&) const = default;
 };
 
 // What the window gives the player.
@@ -90,6 +91,25 @@ LibmpvSearch libmpv_search(const std::optional<std::filesystem::path>& program_f
 struct MpvInner;
 class MpvPaint;
 
+// A player core started without a window: libmpv loaded, the options set and
+// the core initialised, but nothing tied to a window yet. Needs no GL context,
+// so it may be started on any thread; `Mpv::attach` finishes it on the
+// interface thread. A core dropped without `discard` is left running until
+// the process ends.
+class MpvCore {
+ public:
+  // The start values it was started with.
+  const MpvInit& init() const { return init_; }
+  // Destroys the core (a start that is not wanted after all).
+  void discard();
+
+ private:
+  friend class Mpv;
+  MpvCore(std::shared_ptr<MpvInner> inner, const MpvInit& init) : inner_(std::move(inner)), init_(init) {}
+  std::shared_ptr<MpvInner> inner_;
+  MpvInit init_;
+};
+
 // A shared handle to the one player core of the run. Copies share it; the
 // last copy to go releases it (libmpv itself stays loaded for the process).
 class Mpv {
@@ -98,6 +118,12 @@ class Mpv {
   // sentence that says why there is no built-in player.
   static Result<Mpv> create(const MpvInit& init, MpvHost host);
   static Result<Mpv> create(const LibmpvSearch& search, const MpvInit& init, MpvHost host);
+  // The same in two steps: the part that needs no window (any thread, same
+  // sentences on failure), then the wakeup callback and the render context
+  // on the interface thread with the window's GL context current.
+  static Result<MpvCore> start_core(const MpvInit& init);
+  static Result<MpvCore> start_core(const LibmpvSearch& search, const MpvInit& init);
+  static Mpv attach(MpvCore core, MpvHost host);
 
   // Frees the render context (the GL context must be current), deletes the
   // framebuffer and texture when `gl_context_current`, and destroys the core.

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <utility>
 
 #include "mpv/mpv_inner.hpp"
 #include "store/files.hpp"
@@ -119,10 +120,22 @@ void request_repaint_callback(void* data) {
 }
 
 Result<Mpv> Mpv::create(const MpvInit& init, MpvHost host) {
-  return create(libmpv_search(platform::program_folder(), data_dir()), init, std::move(host));
+  Result<MpvCore> core = start_core(init);
+  if (!core.ok()) return fail(core.error());
+  return attach(std::move(core).value(), std::move(host));
 }
 
 Result<Mpv> Mpv::create(const LibmpvSearch& search, const MpvInit& init, MpvHost host) {
+  Result<MpvCore> core = start_core(search, init);
+  if (!core.ok()) return fail(core.error());
+  return attach(std::move(core).value(), std::move(host));
+}
+
+Result<MpvCore> Mpv::start_core(const MpvInit& init) {
+  return start_core(libmpv_search(platform::program_folder(), data_dir()), init);
+}
+
+Result<MpvCore> Mpv::start_core(const LibmpvSearch& search, const MpvInit& init) {
   std::optional<platform::DynamicLibrary> module = open_libmpv(search.files);
   if (!module) {
     Result<platform::DynamicLibrary> by_name = platform::DynamicLibrary::open_by_name(search.system_name);
@@ -134,8 +147,12 @@ Result<Mpv> Mpv::create(const LibmpvSearch& search, const MpvInit& init, MpvHost
   if (Status resolved = resolve_api(*module, inner->api); !resolved.ok()) return fail(resolved.error());
   const MpvApi& api = inner->api;
 
-  // libmpv refuses to start unless numbers are read the C way.
-  std::setlocale(LC_NUMERIC, "C");
+  // libmpv refuses to start unless numbers are read the C way. main sets it
+  // before any thread starts; this start may run on a worker, so the
+  // process-wide setting is only written when it is not already so.
+  if (const char* numeric = std::setlocale(LC_NUMERIC, nullptr); numeric == nullptr || std::strcmp(numeric, "C") != 0) {
+    std::setlocale(LC_NUMERIC, "C");
+  }
   inner->handle = api.create();
   if (inner->handle == nullptr) return fail(kPlayerStartFailed);
   // From here on libmpv may run threads of its own: it is never unloaded.
@@ -150,7 +167,12 @@ Result<Mpv> Mpv::create(const LibmpvSearch& search, const MpvInit& init, MpvHost
     inner->handle = nullptr;
     return fail(kPlayerStartFailed);
   }
+  return MpvCore(std::move(inner), init);
+}
 
+Mpv Mpv::attach(MpvCore core, MpvHost host) {
+  std::shared_ptr<MpvInner> inner = std::move(core.inner_);
+  const MpvApi& api = inner->api;
   inner->repaint_ctx = new RepaintContext{std::move(host.wake)};
   repaint_contexts().push_back(inner->repaint_ctx);
   api.set_wakeup_callback(inner->handle, request_repaint_callback, inner->repaint_ctx);
@@ -163,6 +185,11 @@ Result<Mpv> Mpv::create(const LibmpvSearch& search, const MpvInit& init, MpvHost
     inner->render.failed = true;
   }
   return Mpv(std::move(inner));
+}
+
+void MpvCore::discard() {
+  if (inner_ && inner_->handle != nullptr) inner_->api.terminate_destroy(std::exchange(inner_->handle, nullptr));
+  inner_.reset();
 }
 
 }  // namespace kerno
