@@ -11,6 +11,9 @@
 #   kerno_wait_frames_after N [SECONDS]  waits until more than N frames were drawn
 #   kerno_wait_quiet [SECONDS]      waits until no frame was drawn for a second
 #   kerno_until_holds SECONDS CHECK...  runs a check again until it holds; then its failure stands
+#   kerno_report_lines              prints how many lines the report has now
+#   kerno_wait_after N REGEX [SECONDS]  waits for a report line after the first N
+#   kerno_is_yellow PNG X Y         whether that pixel is bright yellow (the test pattern's bar)
 #
 # Waits have a deadline of seconds and wait for a condition: on a busy machine
 # a frame may come late, so nothing is measured a fixed time after an event.
@@ -158,4 +161,24 @@ click_when_still() {
     fi
   done
   fail "$name kept moving"
+}
+
+kerno_report_lines() { wc -l <"$KERNO_REPORT"; }
+
+kerno_wait_after() {
+  local skip=$1 pattern=$2 seconds=${3:-30}
+  local deadline=$((SECONDS + seconds))
+  until tail -n +"$((skip + 1))" "$KERNO_REPORT" | grep -Eq "$pattern"; do
+    kill -0 "$KERNO_PID" 2>/dev/null || fail "the program ended while waiting for '$pattern'"
+    [ $SECONDS -lt $deadline ] || fail "no '$pattern' within ${seconds}s"
+    sleep 0.05
+  done
+}
+
+kerno_is_yellow() {
+  local convert rgb red green blue
+  convert=$(command -v convert-im6.q16 || command -v convert)
+  rgb=$("$convert" "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:)
+  read -r red green blue <<<"$rgb"
+  [ "${red:-0}" -gt 150 ] && [ "${green:-0}" -gt 150 ] && [ "${blue:-255}" -lt 100 ]
 }

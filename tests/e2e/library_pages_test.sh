@@ -11,7 +11,6 @@ set -uo pipefail
 binary=$1 probe=$2 fake_provider=$3 artifacts=$4
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
-convert=$(command -v convert-im6.q16 || command -v convert)
 command -v ffmpeg >/dev/null || { echo "no ffmpeg: skipped"; exit 77; }
 
 mkdir -p "$artifacts"
@@ -58,16 +57,6 @@ cat >"$work/data/library.json" <<JSON
 }
 JSON
 
-lines() { wc -l <"$KERNO_REPORT"; }
-# Waits for a report line, counting only lines after the first N.
-wait_after() {
-  local skip=$1 pattern=$2 seconds=${3:-30} deadline=$((SECONDS + ${3:-30}))
-  until tail -n +"$((skip + 1))" "$KERNO_REPORT" | grep -Eq "$pattern"; do
-    kill -0 "$KERNO_PID" 2>/dev/null || fail "the program ended while waiting for '$pattern'"
-    [ $SECONDS -lt $deadline ] || fail "no '$pattern' within ${seconds}s"
-    sleep 0.05
-  done
-}
 # A screenshot of a frame drawn after what the test waited for: the pointer
 # moves by a pixel, which draws a frame, until two more frames were drawn.
 shot() {
@@ -78,13 +67,6 @@ shot() {
     sleep 0.05
   done
   import -window "$(kerno_window_id)" "$artifacts/$1.png" || fail "no screenshot $1"
-}
-# Whether the pixel at (x, y) is bright yellow (red and green high, blue low).
-yellow() {
-  local rgb red green blue
-  rgb=$("$convert" "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:)
-  read -r red green blue <<<"$rgb"
-  [ "${red:-0}" -gt 150 ] && [ "${green:-0}" -gt 150 ] && [ "${blue:-255}" -lt 100 ]
 }
 # What the library file holds, without spaces; checks for kerno_until_holds.
 saved() { tr -d ' \n' <"$work/data/library.json"; }
@@ -131,27 +113,27 @@ kerno_until_holds 30 favourite_saved
 click_when_still season-2
 kerno_wait_for '^rect episode-1 ' 30
 shot season-2
-mark=$(lines)
+mark=$(kerno_report_lines)
 click_when_still episode-1
-wait_after "$mark" '^screen Player$' 30
+kerno_wait_after "$mark" '^screen Player$' 30
 found=""
 for _ in $(seq 150); do
   import -window "$(kerno_window_id)" "$artifacts/episode-playing.png" || fail "no screenshot of the player"
-  if yellow "$artifacts/episode-playing.png" 700 300; then found=1; break; fi
+  if kerno_is_yellow "$artifacts/episode-playing.png" 700 300; then found=1; break; fi
   sleep 0.2
 done
 [ -n "$found" ] || fail "no video pixels while the episode plays"
 
 # Leave the player and stop the mini player.
-mark=$(lines)
+mark=$(kerno_report_lines)
 xdotool key Escape
-wait_after "$mark" '^event mini-player shown$' 30
+kerno_wait_after "$mark" '^event mini-player shown$' 30
 read -r x y < <(kerno_item_centre mini-video)
 xdotool mousemove --window "$(kerno_window_id)" "$x" "$y"
-wait_after "$mark" '^rect mini-stop ' 30
-mark=$(lines)
+kerno_wait_after "$mark" '^rect mini-stop ' 30
+mark=$(kerno_report_lines)
 kerno_click mini-stop
-wait_after "$mark" '^event mini-player hidden$' 30
+kerno_wait_after "$mark" '^event mini-player hidden$' 30
 clear_search
 
 # The favourite series is on the Favorites page under Series.
@@ -168,10 +150,10 @@ shot history
 
 # Its remove mark takes it out, saves, and the empty history shows.
 read -r x0 y0 x1 y1 < <(grep -E '^rect history-0 ' "$KERNO_REPORT" | tail -n 1 | awk '{ print int($3), int($4), int($5), int($6) }')
-mark=$(lines)
+mark=$(kerno_report_lines)
 xdotool mousemove --window "$(kerno_window_id)" $((x1 - 26)) $(((y0 + y1) / 2)) click 1
 kerno_until_holds 30 history_empty
-wait_after "$mark" '^rect history-empty ' 30
+kerno_wait_after "$mark" '^rect history-empty ' 30
 shot history-empty
 
 kerno_close "$probe"

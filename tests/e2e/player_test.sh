@@ -13,7 +13,6 @@ binary=$1 probe=$2 fake_provider=$3 artifacts=$4
 export KERNO_TEST_SERVICE_BASE="http://127.0.0.1:9"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
-convert=$(command -v convert-im6.q16 || command -v convert)
 command -v ffmpeg >/dev/null || { echo "no ffmpeg: skipped"; exit 77; }
 
 mkdir -p "$artifacts"
@@ -37,25 +36,8 @@ export KERNO_TEST_PLAY_FILE="$work/play-request"
 play() { echo "$1" >"$KERNO_TEST_PLAY_FILE.tmp" && mv "$KERNO_TEST_PLAY_FILE.tmp" "$KERNO_TEST_PLAY_FILE"; nudge; }
 # A frame is drawn on input: move the pointer a little inside the window.
 nudge() { xdotool mousemove --window "$(kerno_window_id)" 400 300 mousemove --window "$(kerno_window_id)" 402 301; }
-# Whether the pixel at (x, y) is bright yellow (red and green high, blue low).
-yellow() {
-  local rgb
-  rgb=$("$convert" "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:)
-  read -r red green blue <<<"$rgb"
-  [ "${red:-0}" -gt 150 ] && [ "${green:-0}" -gt 150 ] && [ "${blue:-255}" -lt 100 ]
-}
 shot() { import -window "$(kerno_window_id)" "$artifacts/$1.png" || fail "no screenshot $1"; }
 geometry() { xwininfo -id "$(kerno_window_id)" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
-# Waits for the report line, counting only lines after the first N.
-wait_after() {
-  local skip=$1 pattern=$2 seconds=${3:-30} deadline=$((SECONDS + ${3:-30}))
-  until tail -n +"$((skip + 1))" "$KERNO_REPORT" | grep -Eq "$pattern"; do
-    kill -0 "$KERNO_PID" 2>/dev/null || fail "the program ended while waiting for '$pattern'"
-    [ $SECONDS -lt $deadline ] || fail "no '$pattern' within ${seconds}s"
-    sleep 0.05
-  done
-}
-lines() { wc -l <"$KERNO_REPORT"; }
 # Waits until N more frames were drawn (windows that size themselves settle).
 wait_frames() {
   local target=$(($(kerno_frames) + $1)) deadline=$((SECONDS + 20))
@@ -70,16 +52,16 @@ kerno_start "$binary" "$work/data" "$artifacts/report.txt"
 kerno_wait_for '^screen Home$' 60
 
 # 1. A live channel: the picture shows.
-mark=$(lines)
+mark=$(kerno_report_lines)
 play "Live|Loopback One|$base/live/user/pass/11.ts"
-wait_after "$mark" '^screen Player$'
-wait_after "$mark" '^event player-osd' 30
+kerno_wait_after "$mark" '^screen Player$'
+kerno_wait_after "$mark" '^event player-osd' 30
 # The picture: the test pattern's colours where the video is, not black.
 found=""
 for _ in $(seq 150); do
   shot live-video
   # The test pattern's yellow bar in the middle of the picture.
-  if yellow "$artifacts/live-video.png" 700 300; then found=1; break; fi
+  if kerno_is_yellow "$artifacts/live-video.png" 700 300; then found=1; break; fi
   sleep 0.2
 done
 [ -n "$found" ] || fail "no video pixels on the player screen"
@@ -87,12 +69,12 @@ done
 # 2. At rest for more than 3 s the bars go; a mouse move brings them back.
 xdotool mousemove --window "$(kerno_window_id)" 520 380
 kerno_wait_for '^event player-controls shown$' 30
-wait_after "$(grep -n '^event player-controls shown$' "$KERNO_REPORT" | tail -n 1 | cut -d: -f1)" \
+kerno_wait_after "$(grep -n '^event player-controls shown$' "$KERNO_REPORT" | tail -n 1 | cut -d: -f1)" \
   '^event player-controls hidden$' 20
 shot controls-hidden
-yellow "$artifacts/controls-hidden.png" 700 300 || fail "no video with the controls hidden"
+kerno_is_yellow "$artifacts/controls-hidden.png" 700 300 || fail "no video with the controls hidden"
 # The pointer moves in small steps (as a hand moves it) until they show.
-mark=$(lines) x=500 deadline=$((SECONDS + 30))
+mark=$(kerno_report_lines) x=500 deadline=$((SECONDS + 30))
 until tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^event player-controls shown$'; do
   [ $SECONDS -lt $deadline ] || fail "the controls did not come back when the pointer moved"
   xdotool mousemove --window "$(kerno_window_id)" "$x" 400
@@ -119,44 +101,44 @@ shot fullscreen
 double_click_until 1280x740 640 400
 
 # 4. Escape: the library page with the mini player and its video in the corner.
-mark=$(lines)
+mark=$(kerno_report_lines)
 xdotool key Escape
-wait_after "$mark" '^screen Home$' 30
-wait_after "$mark" '^event mini-player shown$' 30
+kerno_wait_after "$mark" '^screen Home$' 30
+kerno_wait_after "$mark" '^event mini-player shown$' 30
 read -r x y < <(kerno_item_centre mini-video)
 xdotool mousemove --window "$(kerno_window_id)" 600 300
 found=""
 for _ in $(seq 100); do
   shot mini-player
-  if yellow "$artifacts/mini-player.png" $((x + 20)) "$y"; then found=1; break; fi
+  if kerno_is_yellow "$artifacts/mini-player.png" $((x + 20)) "$y"; then found=1; break; fi
   sleep 0.2
 done
 [ -n "$found" ] || fail "no video in the mini player"
 # Its ✖ (shown while the pointer is over it) ends playback.
 xdotool mousemove --window "$(kerno_window_id)" "$x" "$y"
 wait_frames 2
-mark=$(lines)
+mark=$(kerno_report_lines)
 kerno_click mini-stop
-wait_after "$mark" '^event mini-player hidden$' 30
+kerno_wait_after "$mark" '^event mini-player hidden$' 30
 shot mini-closed
 
 # 5. A film that is not there: the error dialog; "Back" returns to Settings.
 kerno_click nav-Settings
 kerno_wait_for '^screen Settings$' 30
-mark=$(lines)
+mark=$(kerno_report_lines)
 play "Movie|Missing film|$base/movie/user/pass/404.mp4"
-wait_after "$mark" '^screen Player$' 30
-wait_after "$mark" '^event player-dialog failed$' 30
+kerno_wait_after "$mark" '^screen Player$' 30
+kerno_wait_after "$mark" '^event player-dialog failed$' 30
 shot error-dialog
-mark=$(lines)
+mark=$(kerno_report_lines)
 kerno_click player-dialog-back
-wait_after "$mark" '^screen Settings$' 30
+kerno_wait_after "$mark" '^screen Settings$' 30
 grep -q '^event mini-player shown$' <(tail -n +"$((mark + 1))" "$KERNO_REPORT") && fail "a mini player after Back"
 
 # 6. Two audio tracks: the second one chosen in the Audio panel.
-mark=$(lines)
+mark=$(kerno_report_lines)
 play "Movie|Two languages|$base/movie/user/pass/22.mkv"
-wait_after "$mark" '^screen Player$' 30
+kerno_wait_after "$mark" '^screen Player$' 30
 
 # A click in the busy first frames of a new session may come before the
 # button is there under the pointer: click again until the panel opens.
@@ -171,13 +153,13 @@ until tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^rect panel-close '; d
   done
 done
 # The panel lists the tracks once the file has loaded.
-wait_after "$mark" '^event audio-track English' 90
-wait_after "$mark" '^rect audio-track-1 ' 30
+kerno_wait_after "$mark" '^event audio-track English' 90
+kerno_wait_after "$mark" '^rect audio-track-1 ' 30
 wait_frames 3  # the panel grows with its list and settles
 shot audio-panel
 # Clicked again while the choice has not shown: the panel may still have
 # been settling under the first click.
-mark=$(lines) deadline=$((SECONDS + 60))
+mark=$(kerno_report_lines) deadline=$((SECONDS + 60))
 until tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^event audio-track German'; do
   [ $SECONDS -lt $deadline ] || fail "choosing the second audio track did not switch to German"
   kerno_click audio-track-1
