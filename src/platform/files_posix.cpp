@@ -43,6 +43,15 @@ void note_read_failure(ReadFailure* failure, int error) {
   }
 }
 
+// One read, tried again when a signal interrupted it; -1 with errno set on failure.
+ssize_t read_some(int fd, char* into, size_t bytes) {
+  ssize_t got;
+  do {
+    got = ::read(fd, into, bytes);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
 // Opens a regular file for reading and tells its size now; -1 and the
 // failure noted when it cannot be read.
 int open_regular_file(const fs::path& path, size_t& size, ReadFailure* failure) {
@@ -131,21 +140,15 @@ std::optional<std::string> read_whole_file(const fs::path& path, ReadFailure* fa
       // that grew meanwhile is still read whole and one that did not costs
       // no copy of the buffer.
       char probe[4096];
-      ssize_t got = ::read(fd.get(), probe, sizeof probe);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return report(errno);
-      }
+      ssize_t got = read_some(fd.get(), probe, sizeof probe);
+      if (got < 0) return report(errno);
       if (got == 0) break;
       content.append(probe, static_cast<size_t>(got));
       filled = content.size();
       continue;
     }
-    ssize_t got = ::read(fd.get(), content.data() + filled, content.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return report(errno);
-    }
+    ssize_t got = read_some(fd.get(), content.data() + filled, content.size() - filled);
+    if (got < 0) return report(errno);
     if (got == 0) break;
     filled += static_cast<size_t>(got);
   }
@@ -171,11 +174,8 @@ std::optional<InputBuffer> read_whole_file_into_buffer(const fs::path& path, siz
         // that grew meanwhile is still read whole and one that did not costs
         // no copy of the buffer.
         char probe[4096];
-        ssize_t got = ::read(fd.get(), probe, sizeof probe);
-        if (got < 0) {
-          if (errno == EINTR) continue;
-          return report(errno);
-        }
+        ssize_t got = read_some(fd.get(), probe, sizeof probe);
+        if (got < 0) return report(errno);
         if (got == 0) break;
         auto extra = static_cast<size_t>(got);
         InputBuffer larger = InputBuffer::with_size(0, 2 * (filled + extra) + spare);
@@ -185,11 +185,8 @@ std::optional<InputBuffer> read_whole_file_into_buffer(const fs::path& path, siz
         filled += extra;
         continue;
       }
-      ssize_t got = ::read(fd.get(), buffer.data() + filled, room);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return report(errno);
-      }
+      ssize_t got = read_some(fd.get(), buffer.data() + filled, room);
+      if (got < 0) return report(errno);
       if (got == 0) break;
       filled += static_cast<size_t>(got);
     }
