@@ -264,6 +264,41 @@ TEST_F(AppPlayback, SteppingThroughChannels) {
   EXPECT_EQ(player.loads.size(), loads + 1);
 }
 
+TEST_F(AppPlayback, ChangingChannelMovesTheLiveTvSelectionByKey) {
+  SectionViewState& view = app->section_view(ItemKind::Live);
+  view.list_offset = 0;
+  view.list_viewport = 2 * 58.0f;  // two rows show
+  app->play_item(channel(1), "");
+  app->step_channel(+1);
+  EXPECT_EQ(view.selected, 2u);
+  EXPECT_EQ(view.selected_key, "live:2");
+  EXPECT_EQ(view.scroll_request, 58.0f);  // row 2 scrolled just into view
+  view.scroll_request.reset();
+  view.list_offset = 58.0f;  // the list was drawn scrolled to row 1
+  app->play_channel(0);      // a row of the channel list over the player
+  EXPECT_EQ(app->now_playing->item.key(), "live:0");
+  EXPECT_EQ(view.selected_key, "live:0");
+  EXPECT_EQ(view.scroll_request, 0.0f);
+
+  // A refresh that reorders the channels keeps the playing one chosen.
+  app->refresh_playlist();
+  ASSERT_TRUE(app->loading);
+  Catalog reordered = playback_catalog(5, 2);
+  std::vector<Item> reversed(reordered.live.items.rbegin(), reordered.live.items.rend());
+  reordered.live = build_section(std::move(reversed), {});
+  app->sender().send(msg::PlaylistLoaded{std::move(reordered), 1, false, false, app->loading->load_number});
+  frame();
+  ASSERT_TRUE(app->section_views[ItemKind::Live].selected);
+  EXPECT_EQ(app->catalog->live.items[*app->section_views[ItemKind::Live].selected].key(), "live:0");
+}
+
+TEST_F(AppPlayback, EveryLoadStartsAtNormalSpeed) {
+  app->play_item(movie(0), "");
+  app->set_speed(2.0);
+  app->play_item(channel(0), "");
+  EXPECT_EQ(player.last_set("speed"), "1");
+}
+
 TEST_F(AppPlayback, StoppingEndsTheSession) {
   app->screen = Screen::browse_of(ItemKind::Movie);
   app->play_item(movie(0), "");
@@ -610,6 +645,9 @@ TEST_F(AppPlayback, SizesDelaysAndSpeed) {
 
 TEST_F(AppPlayback, PlayerKeys) {
   app->play_item(movie(0), "");
+  frame(now + 10);
+  app->player_keys({.activity = true});  // a key held down, the pointer moving
+  EXPECT_EQ(app->last_activity, now);
   app->readings.volume = 148;
   app->readings.muted = true;
   app->player_keys({.volume_up = true});

@@ -18,6 +18,7 @@
 
 #include "mpv/mpv.hpp"
 #include "platform/dynamic_library.hpp"
+#include "support/fake_provider.hpp"
 #include "support/media_server.hpp"
 #include "support/player_test_support.hpp"
 
@@ -186,6 +187,36 @@ TEST_F(MpvWindow, PlaysMpegTsAndHlsIntoTheWindow) {
     EXPECT_GT(player_->get_i64("video-params/w").value_or(0), 0);
   }
   EXPECT_GT(wakeups.load(), 0);
+}
+
+TEST_F(MpvWindow, ANewFileShowsBlackUntilItsFirstPicture) {
+  TempFolder media;
+  ASSERT_NO_FATAL_FAILURE(make_clip(media.path()));
+  std::vector<unsigned char> reference = reference_frame(media.path() / "clip.ts", media.path());
+  MediaServer server(media.path());
+  player_->load(server.url("/clip.ts"), "Test pattern");
+  ASSERT_TRUE(run_frames([&] { return shows_pattern(pixels_, reference); }));
+  EXPECT_FALSE(player_->awaiting_picture());
+
+  // A stream that answers its headers and then nothing: it opens, never plays.
+  testing::RawServer silent("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\n\r\n", std::chrono::seconds(60));
+  events_.clear();
+  player_->load(silent.url("/stalled.ts"), "Stalled");
+  EXPECT_TRUE(player_->awaiting_picture());
+  bool old_picture_shown = false;
+  int frames_after_start = 0;
+  ASSERT_TRUE(run_frames([&] {
+    old_picture_shown = old_picture_shown || shows_pattern(pixels_, reference);
+    if (saw(MpvEventKind::Started)) ++frames_after_start;
+    return frames_after_start >= 10;
+  }));
+  EXPECT_FALSE(old_picture_shown);
+  EXPECT_TRUE(player_->awaiting_picture());
+
+  // The next file that plays shows its picture again.
+  player_->load(server.url("/clip.ts"), "Test pattern");
+  EXPECT_TRUE(run_frames([&] { return shows_pattern(pixels_, reference); }));
+  EXPECT_FALSE(player_->awaiting_picture());
 }
 
 TEST_F(MpvWindow, MissingAddressEndsAsFailure) {

@@ -130,7 +130,9 @@ class App {
   void leave_player_view();
   // The previous (-1) or next (+1) channel of the Live TV list, wrapping.
   void step_channel(int64_t delta);
-  // Ends playback and closes the player.
+  // Plays channel `index` of the live section from the player (its channel
+  // list, stepping): the Live TV page's selection and list follow it.
+  void play_channel(size_t index);
   // The settings page's actions. Each change is saved at once.
   void set_player_choice(PlayerChoice choice);
   void set_custom_player(std::string program);
@@ -145,6 +147,7 @@ class App {
   void clear_history_dialog_result(ConfirmChoice choice, bool asked_to_close);
   void clear_saved_playlist_data();
 
+  // Ends playback and closes the player; the mini player goes too.
   void stop_playback();
   // The player screen's keys, pressed this frame (the screen with a session only).
   void player_keys(const PlayerKeys& keys);

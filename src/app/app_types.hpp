@@ -81,13 +81,16 @@ struct PlayerReadings {
   bool paused = false;
   bool muted = false;
   bool buffering = false;
+  bool awaiting_picture = false;  // loaded, but the new file's first picture is not there yet
 };
 
 // The side panel open over the player.
 enum class OverlayPanel : uint8_t { Subtitles, Audio, PlaybackSettings, Channels };
 
-// The player screen's keys, one flag per key pressed this frame.
+// The player screen's keys, one flag per key pressed this frame (a key held
+// down acts once).
 struct PlayerKeys {
+  bool activity = false;         // the pointer moved, a button or any key went down (repeats too)
   bool text_focus = false;       // a text field has the keyboard: only Escape counts
   bool cycle_subtitles = false;  // C
   bool cycle_audio = false;      // A

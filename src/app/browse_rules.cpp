@@ -63,13 +63,17 @@ ListKeyOutcome apply_list_keys(SectionViewState& view, const Section& section, c
 
   select_item(view, section, list[next]);
   outcome.moved_to = list[next];
-  const float y = static_cast<float>(next) * kChannelRowPitch;
+  scroll_row_into_view(view, next);
+  return outcome;
+}
+
+void scroll_row_into_view(SectionViewState& view, size_t position) {
+  const float y = static_cast<float>(position) * kChannelRowPitch;
   if (view.list_offset > y) {
     view.scroll_request = y;
   } else if (y + kChannelRowPitch > view.list_offset + view.list_viewport) {
     view.scroll_request = y + kChannelRowPitch - view.list_viewport;
   }
-  return outcome;
 }
 
 float shown_row_offset(size_t position) {

@@ -44,6 +44,10 @@ struct ListKeyOutcome {
 ListKeyOutcome apply_list_keys(SectionViewState& view, const Section& section, const std::vector<ItemIndex>& list,
                                bool up, bool down, bool enter);
 
+// Asks the channel list to scroll just enough that the row at list position
+// `position` shows whole (judged by where the list was last drawn).
+void scroll_row_into_view(SectionViewState& view, size_t position);
+
 // The scroll offset that brings list position `position` 120 px below the top.
 float shown_row_offset(size_t position);
 

@@ -26,41 +26,60 @@ ImU32 rgb(int r, int g, int b, int a = 255) { return IM_COL32(r, g, b, a); }
 
 void* gl_proc_address(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
 
+// One action per press: a key held down (or a key release read late) must
+// not play channel after channel. Only the channel list's arrows repeat while
+// held, as list keys do everywhere.
+bool pressed_once(ImGuiKey key) { return ImGui::IsKeyPressed(key, false); }
+
 ShortcutKeys read_shortcut_keys() {
   const ImGuiIO& io = ImGui::GetIO();
   ShortcutKeys keys;
-  keys.search = io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_F);
-  keys.refresh = ImGui::IsKeyPressed(ImGuiKey_F5) || (io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_R));
-  keys.escape = ImGui::IsKeyPressed(ImGuiKey_Escape);
+  keys.search = io.KeyCtrl && pressed_once(ImGuiKey_F);
+  keys.refresh = pressed_once(ImGuiKey_F5) || (io.KeyCtrl && pressed_once(ImGuiKey_R));
+  keys.escape = pressed_once(ImGuiKey_Escape);
   keys.up = ImGui::IsKeyPressed(ImGuiKey_UpArrow);
   keys.down = ImGui::IsKeyPressed(ImGuiKey_DownArrow);
-  keys.enter = ImGui::IsKeyPressed(ImGuiKey_Enter);
+  keys.enter = pressed_once(ImGuiKey_Enter);
   return keys;
+}
+
+// Pointer movement, a button press and any key press, repeats included,
+// count as activity over the player: its controls come back or stay.
+bool player_activity() {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f) return true;
+  for (int button = 0; button < ImGuiMouseButton_COUNT; ++button) {
+    if (ImGui::IsMouseClicked(button)) return true;
+  }
+  for (int key = ImGuiKey_NamedKey_BEGIN; key < ImGuiKey_NamedKey_END; ++key) {
+    if (ImGui::IsKeyPressed(static_cast<ImGuiKey>(key), true)) return true;
+  }
+  return false;
 }
 
 PlayerKeys read_player_keys() {
   const ImGuiIO& io = ImGui::GetIO();
-  auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(key); };
   PlayerKeys keys;
+  keys.activity = player_activity();
   keys.text_focus = io.WantTextInput;
-  keys.escape = pressed(ImGuiKey_Escape);
+  keys.escape = pressed_once(ImGuiKey_Escape);
   if (io.KeyCtrl || io.KeyAlt || io.KeySuper) return keys;
-  keys.cycle_subtitles = pressed(ImGuiKey_C);
-  keys.cycle_audio = pressed(ImGuiKey_A);
-  keys.screenshot = pressed(ImGuiKey_S);
-  keys.toggle_stats = pressed(ImGuiKey_I);
-  keys.toggle_channels = pressed(ImGuiKey_L);
-  keys.slower = pressed(ImGuiKey_LeftBracket);
-  keys.faster = pressed(ImGuiKey_RightBracket);
-  keys.pause = pressed(ImGuiKey_Space) || pressed(ImGuiKey_K);
-  keys.fullscreen = pressed(ImGuiKey_F) || pressed(ImGuiKey_F11);
-  keys.left = pressed(ImGuiKey_LeftArrow);
-  keys.right = pressed(ImGuiKey_RightArrow);
-  keys.page_up = pressed(ImGuiKey_PageUp);
-  keys.page_down = pressed(ImGuiKey_PageDown);
-  keys.volume_up = pressed(ImGuiKey_UpArrow);
-  keys.volume_down = pressed(ImGuiKey_DownArrow);
-  keys.mute = pressed(ImGuiKey_M);
+  keys.cycle_subtitles = pressed_once(ImGuiKey_C);
+  keys.cycle_audio = pressed_once(ImGuiKey_A);
+  keys.screenshot = pressed_once(ImGuiKey_S);
+  keys.toggle_stats = pressed_once(ImGuiKey_I);
+  keys.toggle_channels = pressed_once(ImGuiKey_L);
+  keys.slower = pressed_once(ImGuiKey_LeftBracket);
+  keys.faster = pressed_once(ImGuiKey_RightBracket);
+  keys.pause = pressed_once(ImGuiKey_Space) || pressed_once(ImGuiKey_K);
+  keys.fullscreen = pressed_once(ImGuiKey_F) || pressed_once(ImGuiKey_F11);
+  keys.left = pressed_once(ImGuiKey_LeftArrow);
+  keys.right = pressed_once(ImGuiKey_RightArrow);
+  keys.page_up = pressed_once(ImGuiKey_PageUp);
+  keys.page_down = pressed_once(ImGuiKey_PageDown);
+  keys.volume_up = pressed_once(ImGuiKey_UpArrow);
+  keys.volume_down = pressed_once(ImGuiKey_DownArrow);
+  keys.mute = pressed_once(ImGuiKey_M);
   return keys;
 }
 
@@ -199,8 +218,9 @@ class AppWindow final : public shell::Application {
   std::chrono::milliseconds update(shell::FrameContext& frame) override {
     App& app = *app_;
     app.begin_frame(frame.time, read_shortcut_keys());
-    if (app.screen.kind == Screen::Kind::Player && app.now_playing && !app.any_dialog_open()) {
-      const PlayerKeys keys = read_player_keys();
+    if (app.screen.kind == Screen::Kind::Player && app.now_playing) {
+      PlayerKeys keys = read_player_keys();
+      if (app.any_dialog_open()) keys = PlayerKeys{.activity = keys.activity};
       // Escape in a text field over the player hands the keyboard back first.
       if (keys.text_focus && keys.escape) ImGui::ClearActiveID();
       app.player_keys(keys);
@@ -239,6 +259,7 @@ class AppWindow final : public shell::Application {
       ImGui::PopStyleColor();
       if (app.screen.kind == Screen::Kind::Player && app.now_playing) show_player_overlays(app, look_.images());
       report_state("mini-player", "hidden");
+      report_state("stats", app.show_stats ? "shown" : "hidden");
       return result.controls_shown;
     }
     look_.draw_panels(app);

@@ -158,6 +158,9 @@ class Mpv {
   bool painted_recently() const;
   // New video frames rendered so far.
   uint64_t frame_count() const;
+  // From a load until the loaded file's first picture: the video paints
+  // nothing meanwhile, so the window shows black, never the file before.
+  bool awaiting_picture() const;
 
   // A paint job for the video rectangle `rect` (points). It keeps the player
   // alive until it has painted or is dropped.

@@ -75,6 +75,11 @@ Status Mpv::run_command(const std::vector<std::string>& words) const {
 }
 
 void Mpv::load(std::string_view url, std::string_view title) const {
+  {
+    std::lock_guard guard(inner_->render_mutex);
+    inner_->render.hide_picture = true;
+  }
+  inner_->loaded_entry_started = false;
   set_property("force-media-title", title);
   command({"loadfile", std::string(url), "replace"});
   // "replace" leaves the new file as the playlist's only entry; its id tells
@@ -133,8 +138,20 @@ std::vector<MpvEvent> Mpv::poll_events() const {
     mpv_event* event = api.wait_event(inner_->handle, 0);
     if (event == nullptr || event->event_id == MPV_EVENT_NONE) break;
     switch (event->event_id) {
-      case MPV_EVENT_START_FILE:
+      case MPV_EVENT_START_FILE: {
+        const auto* start = static_cast<const mpv_event_start_file*>(event->data);
+        if (start != nullptr && start->playlist_entry_id == inner_->loaded_entry_id)
+          inner_->loaded_entry_started = true;
         events.push_back({MpvEventKind::Started, {}});
+        break;
+      }
+      case MPV_EVENT_PLAYBACK_RESTART:
+        // Also sent after seeks; only the first one of the loaded file ends
+        // the black between two files.
+        if (inner_->loaded_entry_started) {
+          std::lock_guard guard(inner_->render_mutex);
+          inner_->render.hide_picture = false;
+        }
         break;
       case MPV_EVENT_FILE_LOADED:
         events.push_back({MpvEventKind::Loaded, {}});
@@ -170,5 +187,10 @@ bool Mpv::painted_recently() const {
 }
 
 uint64_t Mpv::frame_count() const { return inner_->frames.load(); }
+
+bool Mpv::awaiting_picture() const {
+  std::lock_guard guard(inner_->render_mutex);
+  return inner_->render.hide_picture;
+}
 
 }  // namespace kerno

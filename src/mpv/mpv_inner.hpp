@@ -67,6 +67,10 @@ struct RenderState {
   GLuint fbo = 0;
   GLuint texture = 0;
   bool failed = false;
+  // From a load until the new file's first picture: the window shows black
+  // rather than the last frame of the file before (a new channel would look
+  // frozen). libmpv still renders meanwhile, so its frame timing runs on.
+  bool hide_picture = false;
 };
 
 // The user data of libmpv's wakeup and render-update callbacks. libmpv may
@@ -90,6 +94,8 @@ struct MpvInner {
   // The playlist entry of the latest load; an end of any other entry belongs
   // to an earlier file. Zero while unknown.
   int64_t loaded_entry_id = 0;
+  // That entry has started: its next playback restart is its first picture.
+  bool loaded_entry_started = false;
 };
 
 // The callback libmpv calls from its threads: only wakes the window.

@@ -27,6 +27,7 @@ class MpvPlayer final : public BuiltinPlayer {
   std::vector<MpvEvent> poll_events() override { return mpv_.poll_events(); }
   bool painted_recently() override { return mpv_.painted_recently(); }
   uint64_t frame_count() override { return mpv_.frame_count(); }
+  bool awaiting_picture() override { return mpv_.awaiting_picture(); }
   void shutdown(bool gl_context_current) override { mpv_.shutdown(gl_context_current); }
 
   const Mpv& mpv() const { return mpv_; }

@@ -133,15 +133,20 @@ void Mpv::render_frame(const PointRect& rect, const PaintView& view) const {
       {MPV_RENDER_PARAM_INVALID, nullptr},
   };
   api.render_context_render(render.render_context, parameters);
+  // libmpv leaves its own texture units bound; the toolkit draws on unit 0.
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, 0);
+  if (render.hide_picture) {
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_binding));
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_binding));
+    return;
+  }
   {
     // When the picture was finished: a slow render must not make a video
     // that is on screen count as hidden.
     std::lock_guard paint_guard(inner_->last_paint_mutex);
     inner_->last_paint = std::chrono::steady_clock::now();
   }
-  // libmpv leaves its own texture units bound; the toolkit draws on unit 0.
-  gl.ActiveTexture(GL_TEXTURE0);
-  gl.BindTexture(GL_TEXTURE_2D, 0);
 
   PixelRect clip = to_pixel_rect(view.clip, view.pixels_per_point, view.window_width, view.window_height);
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, render.fbo);

@@ -155,9 +155,7 @@ void channel_list_panel(App& app, ImageLoader& images) {
   app.last_activity = app.gui_time;
   if (close) app.overlay.reset();
   if (clicked) {
-    const Item channel = items[*clicked];
-    app.section_view(ItemKind::Live).selected = *clicked;
-    app.play_item(channel, "");
+    app.play_channel(*clicked);
     app.overlay = OverlayPanel::Channels;
   }
 }

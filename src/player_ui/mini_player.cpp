@@ -96,7 +96,7 @@ MiniPlayerFlags mini_player(App& app, ImageLoader& images) {
     case PlaybackState::Opening:
     case PlaybackState::Playing:
       if (app.player) add_video(painter, app.player.get(), min, max);
-      if (session.status.state == PlaybackState::Opening || app.readings.buffering)
+      if (session.status.state == PlaybackState::Opening || app.readings.buffering || app.readings.awaiting_picture)
         paint_spinner(painter, centre, 24.0f, palette::ACCENT_SOFT);
       break;
   }

@@ -20,10 +20,12 @@ namespace {
 constexpr float kTopArea = 110.0f;
 constexpr float kBottomArea = 150.0f;
 
-OsdState osd_state(PlaybackState state) {
+// A loaded file whose first picture has not come yet still reads as opening:
+// the screen is black meanwhile.
+OsdState osd_state(PlaybackState state, bool awaiting_picture) {
   switch (state) {
     case PlaybackState::Opening: return OsdState::Opening;
-    case PlaybackState::Playing: return OsdState::Playing;
+    case PlaybackState::Playing: return awaiting_picture ? OsdState::Opening : OsdState::Playing;
     case PlaybackState::Finished: return OsdState::Finished;
     case PlaybackState::Failed: return OsdState::Failed;
   }
@@ -127,24 +129,11 @@ void control_area(const char* id, ImVec2 min, ImVec2 max, App& app, Draw draw) {
   ImGui::PopStyleVar();
 }
 
-// Pointer movement, a button press or a key press over the player counts
-// as activity: the controls come back.
-void note_activity(App& app) {
-  const ImGuiIO& io = ImGui::GetIO();
-  bool active = io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f;
-  for (int button = 0; button < ImGuiMouseButton_COUNT && !active; ++button)
-    active = ImGui::IsMouseClicked(button);
-  for (int key = ImGuiKey_NamedKey_BEGIN; key < ImGuiKey_NamedKey_END && !active; ++key)
-    active = ImGui::IsKeyPressed(static_cast<ImGuiKey>(key), false);
-  if (active) app.last_activity = app.gui_time;
-}
-
 }  // namespace
 
 PlayerScreenResult player_screen(App& app, ImageLoader& /*images*/) {
   PlayerScreenResult result;
   if (!app.now_playing) return result;
-  note_activity(app);
   PlayerFrame frame;
   frame.item = app.now_playing->item;
   frame.is_live = frame.item.kind() == ItemKind::Live;
@@ -183,7 +172,7 @@ PlayerScreenResult player_screen(App& app, ImageLoader& /*images*/) {
   report_state("player-controls", result.controls_shown ? "shown" : "hidden");
 
   // 5. The message box or a dialog.
-  if (auto message = osd_message(osd_state(status.state), frame.readings.buffering, frame.readings.cache_percent,
+  if (auto message = osd_message(osd_state(status.state, frame.readings.awaiting_picture), frame.readings.buffering, frame.readings.cache_percent,
                                  frame.item.name()))
     player_osd_box(min, max, *message);
   DialogChoice choice = DialogChoice::None;

@@ -218,6 +218,7 @@ void App::toggle_fullscreen() {
 
 void App::player_keys(const PlayerKeys& keys) {
   if (!now_playing) return;
+  if (keys.activity) last_activity = gui_time;
   if (keys.text_focus) {
     // The window takes the focus away from the field.
     if (keys.escape) overlay.reset();

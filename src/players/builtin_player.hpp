@@ -42,6 +42,8 @@ class BuiltinPlayer {
   virtual bool painted_recently() = 0;
   // Video frames rendered so far.
   virtual uint64_t frame_count() = 0;
+  // Between a load and the new file's first picture (the window shows black).
+  virtual bool awaiting_picture() = 0;
 
   // Frees the video path (when the OpenGL context is current) and the core.
   virtual void shutdown(bool gl_context_current) = 0;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "app/browse_rules.hpp"
 #include "players/playback.hpp"
 #include "store/bookkeeping.hpp"
 
@@ -37,6 +38,9 @@ void App::play_item(Item item, std::string subtitle) {
     }
   }
 
+  // A film's speed choice must not carry over: live channels have no control
+  // to undo it.
+  player->set_property("speed", format_speed(1.0));
   player->load(address, item.name());
   stall_snapshot = StallSnapshot{};
 
@@ -111,9 +115,20 @@ void App::step_channel(int64_t delta) {
   const int64_t position = found - list.begin();
   int64_t next = (position + delta % n) % n;
   if (next < 0) next += n;
-  const ItemIndex index = list[static_cast<size_t>(next)];
-  section_view(ItemKind::Live).selected = index;
-  play_item(channels[index], std::string());
+  play_channel(list[static_cast<size_t>(next)]);
+}
+
+void App::play_channel(size_t index) {
+  const std::shared_ptr<const Catalog> shown = catalog;
+  if (!shown || index >= shown->live.items.size()) return;
+  // The Live TV page follows by key, so a later refresh keeps this channel
+  // chosen, and its list shows it.
+  SectionViewState& view = section_view(ItemKind::Live);
+  select_item(view, shown->live, index);
+  const ItemList list = section_items(*shown, ItemKind::Live, false);
+  const auto position = std::find(list->begin(), list->end(), static_cast<ItemIndex>(index));
+  if (position != list->end()) scroll_row_into_view(view, static_cast<size_t>(position - list->begin()));
+  play_item(shown->live.items[index], std::string());
 }
 
 void App::stop_playback() {

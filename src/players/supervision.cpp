@@ -124,6 +124,7 @@ void App::read_player() {
     readings.volume = std::clamp(*volume, Settings::kMinVolume, Settings::kMaxVolume);
   }
   readings.buffering = mpv.get_flag("paused-for-cache");
+  readings.awaiting_picture = mpv.awaiting_picture();
   readings.cache_percent = mpv.get_i64("cache-buffering-state").value_or(0);
   std::optional<int64_t> width = mpv.get_i64("video-params/w");
   std::optional<int64_t> height = mpv.get_i64("video-params/h");

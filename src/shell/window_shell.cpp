@@ -159,6 +159,17 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
         glfwWaitEvents();
       continue;
     }
+    // A frame is due. Whatever the window received since the last one is
+    // read first: when frames follow each other without a wait (a playing
+    // video asks for them), this is the only place input gets in, and a key
+    // release that stays unread leaves the toolkit thinking the key is held.
+    glfwPollEvents();
+    if (glfwWindowShouldClose(window)) break;
+    now = Clock::now();
+    if (events.input) {
+      events.input = false;
+      schedule.input_arrived(now);
+    }
     events.redraw = false;
 
     const double cpu_start = platform::thread_cpu_seconds();
@@ -178,7 +189,9 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
                          std::chrono::duration<double, std::milli>(end - now).count());
   }
 
+  test_report::mark("closing");
   app->on_exit();
+  test_report::mark("closed");
   app.reset();
   // Its thread wakes the loop through GLFW: gone before GLFW is.
   termination.reset();

@@ -75,6 +75,7 @@ class RecordingPlayer final : public BuiltinPlayer {
   std::vector<MpvEvent> poll_events() override;
   bool painted_recently() override { return painted; }
   uint64_t frame_count() override { return frames; }
+  bool awaiting_picture() override { return awaiting; }
   void shutdown(bool gl_context_current) override { shutdowns.push_back(gl_context_current); }
 
   // The track list the player reports ("track-list/...").
@@ -104,6 +105,7 @@ class RecordingPlayer final : public BuiltinPlayer {
   std::map<std::string, std::string, std::less<>> strings;
   bool painted = false;
   uint64_t frames = 0;
+  bool awaiting = false;
 };
 
 struct AppHarness {
