@@ -3,8 +3,10 @@
 # a second, the time from a pointer move (the player's hidden controls come
 # back) and from a key press (I: the stream information on or off) to the end
 # of the frame that shows it, median and range of KERNO_TRIES tries each (20 by
-# default), and the frames drawn per second while the stream plays. The times
-# start just before xdotool is started, so they include its few milliseconds.
+# default), and the frames drawn per second while the stream plays. The input
+# goes through one xdotool that reads its commands as they come, so the times
+# do not include starting a program (which alone takes 0.1–0.5 s on a busy
+# machine); they start when the command is written.
 # Run it against a Release build with the test report:
 #   input_figures.sh BUILD_DIR [ARTIFACT_DIR]
 set -uo pipefail
@@ -57,6 +59,7 @@ for fps in 25 50; do
   xdotool key Return
   kerno_wait_for '^event player-controls hidden$' 60
   window=$(kerno_window_id)
+  coproc XDO { xdotool - >/dev/null 2>&1; }
 
   # Frames drawn while the stream plays and nothing else happens.
   before=$(kerno_frames)
@@ -73,14 +76,14 @@ for fps in 25 50; do
     fi
     x=$((x == 400 ? 420 : 400))
     started=$(date +%s%N)
-    xdotool mousemove --window "$window" "$x" 300
+    echo "mousemove --window $window $x 300" >&"${XDO[1]}"
     shown=$(line_after "$mark" '^event player-controls shown$')
     pointer+=("$(python3 -c "print($(frame_end_after "$shown") - $started / 1e6)")")
   done
   for _ in $(seq "$tries"); do
     mark=$(kerno_report_lines)
     started=$(date +%s%N)
-    xdotool key i
+    echo "key i" >&"${XDO[1]}"
     changed=$(line_after "$mark" '^event stats ')
     keys+=("$(python3 -c "print($(frame_end_after "$changed") - $started / 1e6)")")
     sleep 0.1
@@ -88,5 +91,7 @@ for fps in 25 50; do
   echo "$fps fps stream: $frames_per_second frames drawn a second while it plays"
   summary "  pointer move → controls shown" "${pointer[@]}"
   summary "  I press → stream information" "${keys[@]}"
+  exec {XDO[1]}>&-
+  wait "$XDO_PID" 2>/dev/null
   kerno_close "$probe"
 done
