@@ -63,17 +63,18 @@ kerno_wait_quiet 20
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$KERNO_PID/status"; }
 frames_before=$(kerno_frames)
 cpu_before=$(kerno_cpu_ms)
-largest_rss=$(rss_kb)
+rss_before=$(rss_kb)
+largest_rss=$rss_before
 started=$SECONDS
-# Down to the end of the grid, a wheel step at a time, as a person scrolls.
+# Down to the last card, wheel step by wheel step as a person scrolls, the
+# memory sampled between bursts of steps.
 xdotool mousemove --window "$window" 640 400
-for step in $(seq 400); do
-  xdotool click 5
-  sleep 0.02
-  if [ $((step % 10)) -eq 0 ]; then
-    rss=$(rss_kb)
-    [ "$rss" -gt "$largest_rss" ] && largest_rss=$rss
-  fi
+deadline=$((SECONDS + 600))
+until grep -q '^rect card-999 ' "$KERNO_REPORT"; do
+  [ $SECONDS -lt $deadline ] || fail "the grid did not reach its last card"
+  xdotool click --repeat 20 --delay 15 5
+  rss=$(rss_kb)
+  [ "$rss" -gt "$largest_rss" ] && largest_rss=$rss
 done
 kerno_wait_quiet 60
 rss=$(rss_kb)
@@ -92,7 +93,7 @@ awk -v count="$frames" '{ sum += $1; v[NR] = $1 }
     printf "frames while scrolling: %d, CPU mean %.2f ms, 95th percentile %.2f ms, largest %.2f ms\n", count, sum / count, p95, v[count]
   }' "$work/frame-cpu"
 echo "over 16 ms of CPU: $(awk '$1 > 16' "$work/frame-cpu" | wc -l) frames"
-echo "resident memory: largest sample $((largest_rss / 1024)) MB, peak $((peak_kb / 1024)) MB"
+echo "resident memory: $((rss_before / 1024)) MB before scrolling, largest sample $((largest_rss / 1024)) MB, peak $((peak_kb / 1024)) MB"
 echo "process CPU while scrolling: $((cpu_after - cpu_before)) ms in $((SECONDS - started)) s"
 echo "posters fetched: $posters"
 kerno_close "$probe"
