@@ -5,7 +5,8 @@
 // (full decode at the chosen scale, then box reduction), in turns with the
 // current decoder, for the speed and the pixels.
 //
-//   kerno-poster-bench [FILE ...]   default: the costly test images and two normal posters
+//   kerno-poster-bench [FILE ...]   default: the costly test images, two normal
+//                                   posters and the largest progressive JPEG allowed
 //
 // Targets: every costly file within 0.3 s of CPU and 40 MB for one decode,
 // 160 MB for six at once; a normal poster as fast as TurboJPEG (±10%) and
@@ -94,7 +95,9 @@ std::vector<uint8_t> photo_like(int width, int height) {
   return rgb;
 }
 
-std::string encode_jpeg(const std::vector<uint8_t>& rgb, int width, int height, bool progressive) {
+// `full_chroma`: colour at full resolution (4:4:4) rather than 4:2:0.
+std::string encode_jpeg(const std::vector<uint8_t>& rgb, int width, int height, bool progressive,
+                        bool full_chroma = false) {
   jpeg_compress_struct info{};
   jpeg_error_mgr error{};
   info.err = jpeg_std_error(&error);
@@ -108,6 +111,7 @@ std::string encode_jpeg(const std::vector<uint8_t>& rgb, int width, int height, 
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 85, TRUE);
+  if (full_chroma) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
   if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
@@ -273,6 +277,11 @@ int main(int argc, char** argv) {
       files.push_back(path);
       normal.push_back(path);
     }
+    // The largest progressive file a decode is allowed: 2048² at 4:4:4 keeps
+    // 24 MiB of coefficients, so the budget lets three of six run at once.
+    const std::string largest = (scratch / "progressive-2048x2048-444.jpg").string();
+    std::ofstream(largest, std::ios::binary) << encode_jpeg(photo_like(2048, 2048), 2048, 2048, true, true);
+    files.push_back(largest);
   }
 
   std::printf("%-44s %9s  %12s %9s | %12s %10s %9s  %s\n", "file", "bytes", "one: cpu ms", "peak MB",
@@ -295,6 +304,6 @@ int main(int argc, char** argv) {
     if (kerno::image_header_size(bytes_of(bytes)) && bytes.size() > 3 && static_cast<uint8_t>(bytes[0]) == 0xFF)
       compare_with_turbojpeg(std::filesystem::path(file).filename().string(), bytes);
   }
-  if (!normal.empty()) std::filesystem::remove_all(scratch);
+  if (argc == 1) std::filesystem::remove_all(scratch);
   return 0;
 }
