@@ -30,11 +30,11 @@
 #include <thread>
 #include <vector>
 
-#include <jpeglib.h>
 #include <turbojpeg.h>
 
 #include "images/image_decode.hpp"
 #include "process_memory.hpp"
+#include "support/jpeg_encode.hpp"
 
 namespace {
 
@@ -93,36 +93,6 @@ std::vector<uint8_t> photo_like(int width, int height) {
         rgb[at] = static_cast<uint8_t>(std::clamp(value[at] * 110.0f + edge * 255.0f, 0.0f, 255.0f));
       }
   return rgb;
-}
-
-// `full_chroma`: colour at full resolution (4:4:4) rather than 4:2:0.
-std::string encode_jpeg(const std::vector<uint8_t>& rgb, int width, int height, bool progressive,
-                        bool full_chroma = false) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 85, TRUE);
-  if (full_chroma) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    auto row = const_cast<JSAMPROW>(rgb.data() + static_cast<size_t>(info.next_scanline) * width * 3);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(out), size);
-  jpeg_destroy_compress(&info);
-  std::free(out);
-  return bytes;
 }
 
 // --- Posters as TurboJPEG decoded them --------------------------------------
@@ -273,14 +243,14 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> rgb = photo_like(600, 900);
     for (const bool progressive : {false, true}) {
       const std::string path = (scratch / (progressive ? "poster-600x900-progressive.jpg" : "poster-600x900.jpg")).string();
-      std::ofstream(path, std::ios::binary) << encode_jpeg(rgb, 600, 900, progressive);
+      std::ofstream(path, std::ios::binary) << kerno::testing::encode_rgb_jpeg(rgb, 600, 900, false, progressive);
       files.push_back(path);
       normal.push_back(path);
     }
     // The largest progressive file a decode is allowed: 2048² at 4:4:4 keeps
     // 24 MiB of coefficients, so the budget lets three of six run at once.
     const std::string largest = (scratch / "progressive-2048x2048-444.jpg").string();
-    std::ofstream(largest, std::ios::binary) << encode_jpeg(photo_like(2048, 2048), 2048, 2048, true, true);
+    std::ofstream(largest, std::ios::binary) << kerno::testing::encode_rgb_jpeg(photo_like(2048, 2048), 2048, 2048, true, true);
     files.push_back(largest);
   }
 

@@ -9,6 +9,7 @@
 
 #include "images/image_decode.hpp"
 #include "support/test_images.hpp"
+#include "support/wait.hpp"
 
 #include <stb_image_write.h>
 
@@ -16,6 +17,7 @@ namespace kerno {
 namespace {
 
 using testing::ImageFormat;
+using testing::wait_until;
 using testing::pattern_jpeg;
 using testing::solid_image;
 
@@ -238,16 +240,6 @@ TEST(ImageDecode, PngWhoseDataCannotHoldItsDeclaredRowsIsRefusedUnreserved) {
   DecodeBudget budget(kPosterDecodeBudget);
   EXPECT_FALSE(decode_poster(bytes_of(png), budget));
   EXPECT_EQ(budget.peak(), 0u);
-}
-
-template <class Predicate>
-bool wait_until(Predicate predicate, std::chrono::seconds limit = std::chrono::seconds(30)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!predicate()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
 }
 
 TEST(DecodeBudget, ASeventhDecodeWaitsForRoomInsteadOfAllocating) {

@@ -1,12 +1,10 @@
 #include "support/test_images.hpp"
 
-#include <cstdio>  // jpeglib.h needs FILE
-#include <cstdlib>
+#include "support/jpeg_encode.hpp"
+
 #include <cstring>
 #include <random>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include <stb_image_write.h>
 #include <webp/encode.h>
@@ -135,25 +133,8 @@ std::string pattern_jpeg(int width, int height, int scans, bool full_chroma) {
       p[0] = static_cast<uint8_t>(x * 255 / width), p[1] = static_cast<uint8_t>(y * 255 / height);
       p[2] = static_cast<uint8_t>((x ^ y) & 0xFF);
     }
-
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long out_size = 0;
-  jpeg_mem_dest(&info, &out, &out_size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 85, TRUE);
-  if (full_chroma) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
   std::vector<jpeg_scan_info> script;
-  if (scans == -1) {
-    jpeg_simple_progression(&info);
-  } else if (scans > 0) {
+  if (scans > 0) {
     jpeg_scan_info dc{};
     dc.comps_in_scan = 3;
     dc.component_index[0] = 0, dc.component_index[1] = 1, dc.component_index[2] = 2;
@@ -166,19 +147,8 @@ std::string pattern_jpeg(int width, int height, int scans, bool full_chroma) {
         ac.Ss = ac.Se = k;
         script.push_back(ac);
       }
-    info.scan_info = script.data();
-    info.num_scans = static_cast<int>(script.size());
   }
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = rgb.data() + static_cast<size_t>(info.next_scanline) * static_cast<size_t>(width) * 3;
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(out), out_size);
-  jpeg_destroy_compress(&info);
-  std::free(out);
-  return bytes;
+  return encode_rgb_jpeg(rgb, width, height, full_chroma, scans == -1, script);
 }
 
 }  // namespace kerno::testing
