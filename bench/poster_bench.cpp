@@ -139,7 +139,8 @@ std::string describe(const std::optional<DecodedImage>& image) {
   return image ? std::to_string(image->width) + "x" + std::to_string(image->height) : "none";
 }
 
-// Prints "cpu_ms peak_mb wall_ms result".
+// Prints "cpu_ms peak_mb wall_ms result" (for one decode, the third figure
+// is the CPU of the second decode).
 int measure(const std::string& mode, const std::string& path) {
   const std::string bytes = read_file(path);
   if (bytes.empty()) return 1;
@@ -148,11 +149,17 @@ int measure(const std::string& mode, const std::string& path) {
     return 0;
   }
   if (mode == "one") {
-    const double cpu = thread_cpu_ms();
-    const std::optional<DecodedImage> image = kerno::decode_poster(bytes_of(bytes));
-    const double spent = thread_cpu_ms() - cpu;
-    std::printf("%.2f %.1f %.2f %s\n", spent, kerno::bench::peak_resident_bytes() / 1e6, spent,
-                describe(image).c_str());
+    // The first decode of a process pays for loading the decoder's code
+    // too; the second is what a running loader pays.
+    double first = 0;
+    std::optional<DecodedImage> image;
+    for (int round = 0; round < 2; ++round) {
+      const double cpu = thread_cpu_ms();
+      image = kerno::decode_poster(bytes_of(bytes));
+      if (round == 0) first = thread_cpu_ms() - cpu;
+      else std::printf("%.2f %.1f %.2f %s\n", first, kerno::bench::peak_resident_bytes() / 1e6, thread_cpu_ms() - cpu,
+                       describe(image).c_str());
+    }
     return 0;
   }
   // Six workers, each with its own copy of the bytes, started together.
@@ -254,15 +261,18 @@ int main(int argc, char** argv) {
     files.push_back(largest);
   }
 
-  std::printf("%-44s %9s  %12s %9s | %12s %10s %9s  %s\n", "file", "bytes", "one: cpu ms", "peak MB",
-              "six: cpu ms", "wall ms", "peak MB", "result");
+  // One: the CPU of the first decode in a fresh process and of a second
+  // one, and the process's peak. Six: the CPU of the whole process while six
+  // threads decode at once, their wall time and the process's peak.
+  std::printf("%-44s %9s  %10s %10s %8s | %11s %8s %8s  %s\n", "file", "bytes", "one: cpu ms", "again ms",
+              "peak MB", "six: cpu ms", "wall ms", "peak MB", "result");
   for (const std::string& file : files) {
     const Figures one = run_child(self, "one", file);
     const Figures six = run_child(self, "six", file);
-    std::printf("%-44s %9ju  %12.1f %9.1f | %12.1f %10.1f %9.1f  %s\n",
+    std::printf("%-44s %9ju  %10.1f %10.1f %8.1f | %11.1f %8.1f %8.1f  %s\n",
                 std::filesystem::path(file).filename().c_str(),
-                static_cast<uintmax_t>(std::filesystem::file_size(file)), one.cpu_ms, one.peak_mb, six.cpu_ms,
-                six.wall_ms, six.peak_mb, one.result.c_str());
+                static_cast<uintmax_t>(std::filesystem::file_size(file)), one.cpu_ms, one.wall_ms, one.peak_mb,
+                six.cpu_ms, six.wall_ms, six.peak_mb, one.result.c_str());
   }
   // A process that decodes nothing, for what the figures above start from.
   std::printf("(a process that only reads a file peaks at %.1f MB)\n\n",
