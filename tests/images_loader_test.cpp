@@ -12,6 +12,7 @@
 #include "images/image_loader.hpp"
 #include "net/http.hpp"
 #include "support/test_images.hpp"
+#include "support/wait.hpp"
 
 #include <stb_image_write.h>
 
@@ -19,6 +20,7 @@ namespace kerno {
 namespace {
 
 using testing::ImageFormat;
+using testing::wait_until;
 using testing::solid_image;
 
 std::span<const unsigned char> bytes_of(const std::string& text) {
@@ -206,16 +208,6 @@ class ImageServer {
   bool stopping_ = false;
   std::vector<std::string> seen_;
 };
-
-template <class Predicate>
-bool wait_until(Predicate predicate, std::chrono::seconds limit = std::chrono::seconds(60)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!predicate()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 class ImageLoaderTest : public ::testing::Test {
  protected:

@@ -4,15 +4,80 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE
 #include <cstring>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include <gif_lib.h>
+#include <jpeglib.h>
 #include <spng.h>
-#include <turbojpeg.h>
 #include <webp/decode.h>
 
 namespace kerno {
+
+// --- Budget ------------------------------------------------------------------
+
+DecodeBudget::Reservation::Reservation(Reservation&& other) noexcept
+    : budget_(std::exchange(other.budget_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+DecodeBudget::Reservation& DecodeBudget::Reservation::operator=(Reservation&& other) noexcept {
+  if (this != &other) {
+    if (budget_) budget_->give_back(bytes_);
+    budget_ = std::exchange(other.budget_, nullptr);
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
+}
+
+DecodeBudget::Reservation::~Reservation() {
+  if (budget_) budget_->give_back(bytes_);
+}
+
+DecodeBudget::Reservation DecodeBudget::reserve(std::size_t bytes) {
+  bytes = std::clamp<std::size_t>(bytes, 1, total_);
+  std::unique_lock lock(mutex_);
+  const std::uint64_t ticket = next_ticket_++;
+  changed_.wait(lock, [&] { return ticket == serving_ && in_use_ + bytes <= total_; });
+  ++serving_;
+  in_use_ += bytes;
+  peak_ = std::max(peak_, in_use_);
+  lock.unlock();
+  changed_.notify_all();  // the next in line may fit too
+  return Reservation(this, bytes);
+}
+
+void DecodeBudget::give_back(std::size_t bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    in_use_ -= bytes;
+  }
+  changed_.notify_all();
+}
+
+std::size_t DecodeBudget::in_use() const {
+  std::lock_guard lock(mutex_);
+  return in_use_;
+}
+
+std::size_t DecodeBudget::waiting() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::size_t>(next_ticket_ - serving_);
+}
+
+std::size_t DecodeBudget::peak() const {
+  std::lock_guard lock(mutex_);
+  return peak_;
+}
+
+DecodeBudget& poster_decode_budget() {
+  // Never destroyed: detached workers may still wait on it while the process ends.
+  static DecodeBudget* const budget = new DecodeBudget(kPosterDecodeBudget);
+  return *budget;
+}
+
 namespace {
 
 using Bytes = std::span<const unsigned char>;
@@ -37,89 +102,340 @@ bool within_limit(int width, int height) {
   return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide;
 }
 
-// An empty image of the given size; the side limit keeps it within kMaxDecodedBytes.
-std::optional<DecodedImage> blank_image(int width, int height) {
-  if (!within_limit(width, height)) return std::nullopt;
-  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-  if (bytes > kMaxDecodedBytes) return std::nullopt;
-  return DecodedImage{width, height, std::vector<uint8_t>(bytes)};
+uint32_t read_u32_be(Bytes bytes, size_t at) {
+  return static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
+         static_cast<uint32_t>(bytes[at + 2]) << 8 | static_cast<uint32_t>(bytes[at + 3]);
+}
+uint32_t read_u32(Bytes bytes, size_t at) {
+  return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+uint16_t read_u16(Bytes bytes, size_t at) {
+  return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
-// --- JPEG (TurboJPEG) ------------------------------------------------------
+// Tables, small buffers and the like of any decoder, beside what is counted.
+constexpr size_t kDecoderBase = size_t{1} << 20;
 
-using JpegHandle = std::unique_ptr<void, decltype(&tjDestroy)>;
+// Lets a decode go ahead once the header has told what it needs: refused
+// above kMaxDecodeMemory, otherwise reserved from the budget (when there is
+// one) for as long as the admission lives.
+class Admission {
+ public:
+  explicit Admission(DecodeBudget* budget) : budget_(budget) {}
+  bool admit(size_t bytes) {
+    if (bytes > kMaxDecodeMemory) return false;
+    if (budget_) held_ = budget_->reserve(bytes);
+    return true;
+  }
 
-struct JpegHeader {
-  int width = 0, height = 0, colorspace = 0;
+ private:
+  DecodeBudget* budget_;
+  DecodeBudget::Reservation held_;
 };
 
-std::optional<JpegHeader> jpeg_header(tjhandle handle, Bytes bytes) {
-  JpegHeader header;
-  int subsampling = 0;
-  if (tjDecompressHeader3(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &header.width,
-                          &header.height, &subsampling, &header.colorspace) != 0)
-    return std::nullopt;
-  return header;
+// Collects decoded pixels, in any order, into the picture that is kept: the
+// image itself when it fits the box (or there is no box), otherwise the box
+// averages of reduce_image, summed as the pixels arrive. Its memory is taken
+// when the first pixels arrive, never on the header's word alone.
+class PictureBuilder {
+ public:
+  PictureBuilder(int width, int height, int box) : width_(width), height_(height) {
+    std::tie(out_width_, out_height_) = box > 0 ? fit_into_box(width, height, box) : Size{width, height};
+    reduced_ = out_width_ != width_ || out_height_ != height_;
+  }
+
+  // The memory it will hold.
+  size_t memory() const {
+    const size_t out = static_cast<size_t>(out_width_) * static_cast<size_t>(out_height_) * 4;
+    if (!reduced_) return out;
+    return out * 5 + (static_cast<size_t>(width_) + static_cast<size_t>(height_)) * sizeof(int);
+  }
+
+  // `count` pixels of row `y`, at columns x, x + step, x + 2·step, …; the
+  // RGBA of each sits at its column's place after `at_x`.
+  void add(int y, int x, int count, int step, const uint8_t* at_x) {
+    if (!started_) start();
+    const size_t stride = static_cast<size_t>(step) * 4;
+    if (!reduced_) {
+      uint8_t* out = pixels_.data() + (static_cast<size_t>(y) * width_ + x) * 4;
+      if (step == 1) {
+        std::memcpy(out, at_x, static_cast<size_t>(count) * 4);
+        return;
+      }
+      for (int i = 0; i < count; ++i, out += stride, at_x += stride) std::memcpy(out, at_x, 4);
+      return;
+    }
+    uint32_t* row = sums_.data() + static_cast<size_t>(target_row_[static_cast<size_t>(y)]) * out_width_ * 4;
+    const int* column = target_column_.data() + x;
+    for (int i = 0; i < count; ++i, column += step, at_x += stride) {
+      uint32_t* sum = row + static_cast<size_t>(*column) * 4;
+      sum[0] += at_x[0], sum[1] += at_x[1], sum[2] += at_x[2], sum[3] += at_x[3];
+    }
+  }
+  void add_row(int y, const uint8_t* rgba) { add(y, 0, width_, 1, rgba); }
+
+  DecodedImage finish() {
+    if (!started_) start();
+    if (!reduced_) return {out_width_, out_height_, std::move(pixels_)};
+    DecodedImage image{out_width_, out_height_,
+                       std::vector<uint8_t>(static_cast<size_t>(out_width_) * static_cast<size_t>(out_height_) * 4)};
+    // The source rows and columns each target pixel covers, as in reduce_image.
+    const auto first = [](int target, int source_side, int target_side) {
+      return static_cast<int>(static_cast<int64_t>(target) * source_side / target_side);
+    };
+    for (int y = 0; y < out_height_; ++y) {
+      const int rows = first(y + 1, height_, out_height_) - first(y, height_, out_height_);
+      for (int x = 0; x < out_width_; ++x) {
+        const int columns = first(x + 1, width_, out_width_) - first(x, width_, out_width_);
+        const auto count = static_cast<uint32_t>(rows * columns);
+        const size_t at = (static_cast<size_t>(y) * out_width_ + x) * 4;
+        for (int c = 0; c < 4; ++c)
+          image.pixels[at + c] = static_cast<uint8_t>((sums_[at + c] + count / 2) / count);
+      }
+    }
+    return image;
+  }
+
+ private:
+  void start() {
+    started_ = true;
+    if (!reduced_) {
+      // Zeroed: what no pixel covers (a GIF's canvas) stays transparent.
+      pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+      return;
+    }
+    sums_.resize(static_cast<size_t>(out_width_) * static_cast<size_t>(out_height_) * 4);
+    // Target pixel t covers the sources from t·source/target up to where t + 1
+    // begins: the ranges meet, since the target is not larger than the source.
+    const auto map = [](std::vector<int>& targets, int source_side, int target_side) {
+      targets.resize(static_cast<size_t>(source_side));
+      for (int t = 0; t < target_side; ++t) {
+        const auto from = static_cast<int>(static_cast<int64_t>(t) * source_side / target_side);
+        const auto to = static_cast<int>(static_cast<int64_t>(t + 1) * source_side / target_side);
+        std::fill(targets.begin() + from, targets.begin() + to, t);
+      }
+    };
+    map(target_column_, width_, out_width_);
+    map(target_row_, height_, out_height_);
+  }
+
+  int width_, height_;
+  int out_width_ = 0, out_height_ = 0;
+  bool reduced_ = false;
+  bool started_ = false;
+  std::vector<uint8_t> pixels_;  // not reduced
+  std::vector<uint32_t> sums_;   // reduced: per target pixel and channel
+  std::vector<int> target_column_, target_row_;
+};
+
+// --- JPEG (libjpeg) ----------------------------------------------------------
+// libjpeg leaves a failing call by longjmp: every function below that calls
+// setjmp holds no object with a destructor, and everything with one lives in
+// JpegDecode, which the caller owns.
+
+struct JpegError {
+  jpeg_error_mgr manager;  // first: libjpeg hands us a pointer to it
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+// Warnings (a cut-off file, say) are not failures: the picture got so far is kept, as in a browser.
+void jpeg_ignore_message(j_common_ptr, int) {}
+void jpeg_ignore_output(j_common_ptr) {}
+// Called as input is consumed: a progressive file of hundreds of scans is
+// refused after a few tens rather than decoded for seconds.
+void jpeg_limit_scans(j_common_ptr info) {
+  if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans)
+    jpeg_fail(info);
 }
 
-// The smallest of 1/8, 1/4, 1/2 and 1 that still covers the box the image
-// is fitted into (0: full size).
-tjscalingfactor jpeg_scale(int width, int height, int box) {
-  tjscalingfactor chosen{1, 1};
-  if (box <= 0) return chosen;
+struct JpegDecode {
+  explicit JpegDecode(Bytes input) : bytes(input) {
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpeg_fail;
+    error.manager.emit_message = jpeg_ignore_message;
+    error.manager.output_message = jpeg_ignore_output;
+    progress.progress_monitor = jpeg_limit_scans;
+  }
+  ~JpegDecode() { jpeg_destroy_decompress(&info); }  // also after a failed or no start
+  JpegDecode(const JpegDecode&) = delete;
+  JpegDecode& operator=(const JpegDecode&) = delete;
+
+  Bytes bytes;
+  jpeg_decompress_struct info{};
+  JpegError error{};
+  jpeg_progress_mgr progress{};
+  std::optional<PictureBuilder> picture;
+  std::vector<uint8_t> rows;
+};
+
+bool jpeg_open(JpegDecode& decode) {
+  if (setjmp(decode.error.jump)) return false;
+  jpeg_create_decompress(&decode.info);
+  decode.info.progress = &decode.progress;
+  jpeg_mem_src(&decode.info, decode.bytes.data(), static_cast<unsigned long>(decode.bytes.size()));
+  return jpeg_read_header(&decode.info, TRUE) == JPEG_HEADER_OK;
+}
+
+// Whether any coded data follows the first scan's header: a file that ends
+// there (or goes on with a marker) holds no picture at all.
+bool jpeg_has_scan_data(const jpeg_decompress_struct& info) {
+  const size_t left = info.src->bytes_in_buffer;
+  const JOCTET* next = info.src->next_input_byte;
+  if (left == 0) return false;
+  return next[0] != 0xFF || (left > 1 && next[1] == 0x00);  // FF 00 is a coded FF byte
+}
+
+// The smallest of 1/8, 1/4, 1/2 and 1 whose output still covers the box the
+// image is fitted into (1 without a box).
+unsigned jpeg_scale_denom(int width, int height, int box) {
+  if (box <= 0) return 1;
   const auto [want_width, want_height] = fit_into_box(width, height, box);
-  int count = 0;
-  const tjscalingfactor* factors = tjGetScalingFactors(&count);
-  for (int i = 0; factors && i < count; ++i) {
-    const tjscalingfactor f = factors[i];
-    if (f.num != 1 || (f.denom != 2 && f.denom != 4 && f.denom != 8)) continue;
-    if (TJSCALED(width, f) >= want_width && TJSCALED(height, f) >= want_height && f.denom > chosen.denom) chosen = f;
+  unsigned chosen = 1;
+  for (unsigned denom : {2u, 4u, 8u}) {
+    const auto scaled = [denom](int side) { return (static_cast<unsigned>(side) + denom - 1) / denom; };
+    if (scaled(width) >= static_cast<unsigned>(want_width) && scaled(height) >= static_cast<unsigned>(want_height))
+      chosen = denom;
   }
   return chosen;
 }
 
-std::optional<DecodedImage> decode_jpeg(Bytes bytes, int box) {
-  JpegHandle handle(tjInitDecompress(), &tjDestroy);
-  if (!handle) return std::nullopt;
-  const std::optional<JpegHeader> header = jpeg_header(handle.get(), bytes);
-  if (!header || !within_limit(header->width, header->height)) return std::nullopt;
-  const tjscalingfactor scale = jpeg_scale(header->width, header->height, box);
-  std::optional<DecodedImage> image = blank_image(TJSCALED(header->width, scale), TJSCALED(header->height, scale));
-  if (!image) return std::nullopt;
-  // CMYK comes out as CMYK only; it is turned into RGB below.
-  const bool cmyk = header->colorspace == TJCS_CMYK || header->colorspace == TJCS_YCCK;
-  // LIMITSCANS: a progressive file with thousands of scans is refused rather
-  // than decoded for minutes.
-  if (tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), image->pixels.data(),
-                    image->width, image->width * 4, image->height, cmyk ? TJPF_CMYK : TJPF_RGBA,
-                    TJFLAG_LIMITSCANS) != 0 &&
-      tjGetErrorCode(handle.get()) != TJERR_WARNING)
-    return std::nullopt;  // a warning (a cut-off file) still leaves a picture, as in a browser
-  if (cmyk) {
-    // Inverted CMYK as Adobe writes it, the only kind in the wild.
-    for (size_t i = 0; i < image->pixels.size(); i += 4) {
-      uint8_t* p = image->pixels.data() + i;
-      const unsigned k = p[3];
-      for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * k + 127) / 255);
-      p[3] = 255;
+// What libjpeg allocates for this decode. A progressive or multi-scan file
+// keeps every coefficient of the image until its last scan, whatever the
+// output scale: that is the large part. Upsampling and output rows come to a
+// few rows of the image per component.
+size_t jpeg_memory(const jpeg_decompress_struct& info) {
+  const bool whole_image = info.progressive_mode || info.comps_in_scan < info.num_components;
+  size_t coefficients = 0, rows = 0;
+  for (int c = 0; c < info.num_components; ++c) {
+    const jpeg_component_info& component = info.comp_info[c];
+    const auto round_up = [](size_t value, size_t step) { return (value + step - 1) / step * step; };
+    if (whole_image)
+      coefficients += round_up(component.width_in_blocks, static_cast<size_t>(component.h_samp_factor)) *
+                      round_up(component.height_in_blocks, static_cast<size_t>(component.v_samp_factor)) *
+                      DCTSIZE2 * sizeof(JCOEF);
+    rows += static_cast<size_t>(component.width_in_blocks) * DCTSIZE * static_cast<size_t>(component.v_samp_factor) *
+            DCTSIZE * 4;
+  }
+  return coefficients + rows + static_cast<size_t>(info.output_width) * 4 * 16 + kDecoderBase;
+}
+
+// Whether a reduced inverse DCT of `size` pixels a side reads the
+// coefficients at `position` (0 to 7) of a block's row or column: 1 reads
+// only the DC, 2 skips the even ones above zero, 4 skips the fourth.
+bool idct_reads(int size, int position) {
+  switch (size) {
+    case 1: return position == 0;
+    case 2: return position == 0 || position % 2 == 1;
+    case 4: return position != 4;
+    default: return true;
+  }
+}
+
+// Whether every coefficient that the scaled output reads is known to its
+// last bit, once the scans read so far are over (a progressive file in
+// buffered mode; coef_bits is kept in zigzag order).
+bool jpeg_output_complete(const jpeg_decompress_struct& info) {
+  static constexpr int kZigzagToNatural[DCTSIZE2] = {
+      0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+      41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+      30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+  if (info.coef_bits == nullptr) return false;
+  for (int c = 0; c < info.num_components; ++c) {
+    const int size = info.comp_info[c].DCT_scaled_size;
+    for (int z = 0; z < DCTSIZE2; ++z) {
+      const int natural = kZigzagToNatural[z];
+      if (idct_reads(size, natural / DCTSIZE) && idct_reads(size, natural % DCTSIZE) && info.coef_bits[c][z] != 0)
+        return false;
     }
   }
-  return image;
+  return true;
+}
+
+bool jpeg_decode_rows(JpegDecode& decode, int box, Admission& admission) {
+  jpeg_decompress_struct& info = decode.info;
+  if (setjmp(decode.error.jump)) return false;
+  if (!within_limit(static_cast<int>(info.image_width), static_cast<int>(info.image_height))) return false;
+  if (!jpeg_has_scan_data(info)) return false;
+  // CMYK comes out as CMYK only; it is turned into RGB below.
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  info.scale_num = 1;
+  info.scale_denom = jpeg_scale_denom(static_cast<int>(info.image_width), static_cast<int>(info.image_height), box);
+  jpeg_calc_output_dimensions(&info);
+  const size_t library = jpeg_memory(info);
+  decode.picture.emplace(static_cast<int>(info.output_width), static_cast<int>(info.output_height), box);
+  const auto batch = static_cast<size_t>(std::clamp(info.rec_outbuf_height, 1, 4));
+  const size_t row_bytes = static_cast<size_t>(info.output_width) * 4;
+  if (!admission.admit(library + decode.picture->memory() + batch * row_bytes)) return false;
+  // The library's own bound: beyond it, it would need a backing store it has not got, and fails.
+  info.mem->max_memory_to_use = static_cast<long>(library);
+  // A scaled output reads only some coefficients of each block (at 1/8 the
+  // luma's DC alone): a progressive file is read until those are whole, and
+  // the later scans that refine detail the card cannot show are skipped.
+  const bool scaled = info.progressive_mode && info.scale_denom > 1;
+  info.buffered_image = scaled ? TRUE : FALSE;
+  jpeg_start_decompress(&info);  // otherwise a multi-scan file is read here, scan by scan
+  if (scaled) {
+    for (;;) {
+      const int status = jpeg_consume_input(&info);
+      if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED) break;
+      if (status == JPEG_SCAN_COMPLETED && jpeg_output_complete(info)) break;
+      if (info.input_scan_number > kMaxJpegScans) return false;
+    }
+    jpeg_start_output(&info, info.input_scan_number);
+  }
+  decode.rows.resize(batch * row_bytes);
+  JSAMPROW pointers[4];
+  for (size_t i = 0; i < batch; ++i) pointers[i] = decode.rows.data() + i * row_bytes;
+  while (info.output_scanline < info.output_height) {
+    const JDIMENSION first = info.output_scanline;
+    const JDIMENSION count = jpeg_read_scanlines(&info, pointers, static_cast<JDIMENSION>(batch));
+    if (count == 0) return false;
+    for (JDIMENSION i = 0; i < count; ++i) {
+      uint8_t* row = pointers[i];
+      if (cmyk) {
+        // Inverted CMYK as Adobe writes it, the only kind in the wild.
+        for (size_t at = 0; at < row_bytes; at += 4) {
+          uint8_t* p = row + at;
+          const unsigned k = p[3];
+          for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * k + 127) / 255);
+          p[3] = 255;
+        }
+      }
+      decode.picture->add_row(static_cast<int>(first + i), row);
+    }
+  }
+  return true;
+}
+
+std::optional<DecodedImage> decode_jpeg(Bytes bytes, int box, Admission& admission) {
+  JpegDecode decode(bytes);
+  if (!jpeg_open(decode) || !jpeg_decode_rows(decode, box, admission)) return std::nullopt;
+  return decode.picture->finish();
+}
+
+std::optional<Size> jpeg_size(Bytes bytes) {
+  JpegDecode decode(bytes);
+  if (!jpeg_open(decode)) return std::nullopt;
+  return Size{static_cast<int>(decode.info.image_width), static_cast<int>(decode.info.image_height)};
 }
 
 // --- PNG (libspng) ---------------------------------------------------------
 
 using PngContext = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
 
+// Text and profile chunks are kept in memory by the decoder: this bounds them.
+constexpr size_t kPngChunkLimit = size_t{2} << 20, kPngChunkCache = size_t{4} << 20;
+
 // `limit_size`: a header declaring more than kMaxImageSide is an error (the
 // size is still wanted when only the header is read).
 PngContext open_png(Bytes bytes, bool limit_size) {
   PngContext context(spng_ctx_new(0), &spng_ctx_free);
   if (!context) return context;
-  // Text and profile chunks are kept in memory by the decoder: bound them
-  // (a chunk may not be larger than the memory for all of them).
   if ((limit_size && spng_set_image_limits(context.get(), kMaxImageSide, kMaxImageSide) != 0) ||
-      spng_set_chunk_limits(context.get(), size_t{8} << 20, size_t{16} << 20) != 0 ||
+      spng_set_chunk_limits(context.get(), kPngChunkLimit, kPngChunkCache) != 0 ||
       spng_set_png_buffer(context.get(), bytes.data(), bytes.size()) != 0)
     context.reset();
   return context;
@@ -132,17 +448,61 @@ std::optional<Size> png_size(Bytes bytes) {
   return Size{static_cast<int>(ihdr.width), static_cast<int>(ihdr.height)};
 }
 
-std::optional<DecodedImage> decode_png(Bytes bytes) {
+// Whether the image data in the file could hold the pixels the header
+// declares: deflate expands its input at most 1032 times.
+bool png_data_can_hold(Bytes bytes, const spng_ihdr& ihdr) {
+  uint64_t data = 0;
+  for (size_t at = 8; at + 8 <= bytes.size();) {
+    const uint64_t length = read_u32_be(bytes, at);
+    const uint64_t present = std::min<uint64_t>(length, bytes.size() - at - 8);
+    if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) data += present;
+    if (present < length) break;
+    at += static_cast<size_t>(length) + 12;
+  }
+  int channels = 1;
+  switch (ihdr.color_type) {
+    case SPNG_COLOR_TYPE_TRUECOLOR: channels = 3; break;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: channels = 2; break;
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: channels = 4; break;
+    default: break;
+  }
+  const uint64_t row_bytes = (uint64_t{ihdr.width} * static_cast<uint64_t>(channels) * ihdr.bit_depth + 7) / 8;
+  return data > 0 && data * 1032 >= row_bytes * ihdr.height;
+}
+
+std::optional<DecodedImage> decode_png(Bytes bytes, int box, Admission& admission) {
   PngContext context = open_png(bytes, true);
   spng_ihdr ihdr{};
   if (!context || spng_get_ihdr(context.get(), &ihdr) != 0) return std::nullopt;
-  std::optional<DecodedImage> image = blank_image(static_cast<int>(ihdr.width), static_cast<int>(ihdr.height));
-  size_t size = 0;
-  if (!image || spng_decoded_image_size(context.get(), SPNG_FMT_RGBA8, &size) != 0 || size != image->pixels.size())
+  const auto width = static_cast<int>(ihdr.width), height = static_cast<int>(ihdr.height);
+  if (!within_limit(width, height) || !png_data_can_hold(bytes, ihdr)) return std::nullopt;
+  PictureBuilder picture(width, height, box);
+  const size_t row_bytes = static_cast<size_t>(width) * 4;
+  // The decoder's own rows are at most 16-bit RGBA, two of them.
+  if (!admission.admit(picture.memory() + row_bytes * 5 + kPngChunkCache + kDecoderBase)) return std::nullopt;
+  std::vector<uint8_t> row(row_bytes);
+  if (spng_decode_image(context.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
     return std::nullopt;
-  if (spng_decode_image(context.get(), image->pixels.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
-    return std::nullopt;
-  return image;
+  // Interlaced rows come in seven passes, each with every step-th pixel from
+  // a first column, written at their places in the row.
+  static constexpr int kPassFirst[] = {0, 4, 0, 2, 0, 1, 0}, kPassStep[] = {8, 8, 4, 4, 2, 2, 1};
+  int status = 0;
+  do {
+    spng_row_info info{};
+    if (spng_get_row_info(context.get(), &info) != 0) return std::nullopt;
+    status = spng_decode_row(context.get(), row.data(), row.size());
+    if (status != 0 && status != SPNG_EOI) return std::nullopt;
+    const auto y = static_cast<int>(info.row_num);
+    if (y >= height) return std::nullopt;
+    if (ihdr.interlace_method == SPNG_INTERLACE_NONE) {
+      picture.add_row(y, row.data());
+    } else {
+      if (info.pass < 0 || info.pass > 6) return std::nullopt;
+      const int first = kPassFirst[info.pass], step = kPassStep[info.pass];
+      if (first < width) picture.add(y, first, (width - first + step - 1) / step, step, row.data() + first * 4);
+    }
+  } while (status == 0);
+  return picture.finish();
 }
 
 // --- GIF (giflib), first frame ---------------------------------------------
@@ -173,7 +533,7 @@ GifFile open_gif(GifSource& source) {
   return GifFile(DGifOpen(&source, &read_gif, &error));
 }
 
-std::optional<DecodedImage> decode_gif(Bytes bytes) {
+std::optional<DecodedImage> decode_gif(Bytes bytes, int box, Admission& admission) {
   GifSource source{bytes};
   GifFile gif = open_gif(source);
   if (!gif) return std::nullopt;
@@ -199,10 +559,14 @@ std::optional<DecodedImage> decode_gif(Bytes bytes) {
     // A canvas of 0 × 0 (some encoders write it) takes the frame's size.
     const int canvas_width = gif->SWidth > 0 ? gif->SWidth : frame.Left + frame.Width;
     const int canvas_height = gif->SHeight > 0 ? gif->SHeight : frame.Top + frame.Height;
-    std::optional<DecodedImage> image = blank_image(canvas_width, canvas_height);
     const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-    if (!image || !colors || !colors->Colors) return std::nullopt;
+    if (!within_limit(canvas_width, canvas_height) || !colors || !colors->Colors) return std::nullopt;
+    // The part of each frame row that lies on the canvas.
+    const int visible = std::clamp(canvas_width - frame.Left, 0, frame.Width);
+    PictureBuilder picture(canvas_width, canvas_height, box);
+    if (!admission.admit(picture.memory() + static_cast<size_t>(frame.Width) * 5 + kDecoderBase)) return std::nullopt;
     std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
+    std::vector<uint8_t> rgba(static_cast<size_t>(visible) * 4);
     // Interlaced frames arrive in four passes of rows.
     static constexpr int kPassStart[] = {0, 4, 2, 1}, kPassStep[] = {8, 8, 4, 2};
     const int passes = frame.Interlace ? 4 : 1;
@@ -211,17 +575,21 @@ std::optional<DecodedImage> decode_gif(Bytes bytes) {
       for (int row = start; row < frame.Height; row += step) {
         if (DGifGetLine(gif.get(), line.data(), frame.Width) != GIF_OK) return std::nullopt;
         const int y = frame.Top + row;
-        if (y >= canvas_height) continue;
-        for (int column = 0; column < frame.Width && frame.Left + column < canvas_width; ++column) {
+        if (y >= canvas_height || visible == 0) continue;
+        for (int column = 0; column < visible; ++column) {
           const int index = line[static_cast<size_t>(column)];
-          if (index == transparent || index >= colors->ColorCount) continue;  // stays transparent
+          uint8_t* p = rgba.data() + static_cast<size_t>(column) * 4;
+          if (index == transparent || index >= colors->ColorCount) {
+            p[0] = p[1] = p[2] = p[3] = 0;  // transparent, like the canvas around the frame
+            continue;
+          }
           const GifColorType& color = colors->Colors[index];
-          uint8_t* p = image->pixels.data() + (static_cast<size_t>(y) * canvas_width + frame.Left + column) * 4;
           p[0] = color.Red, p[1] = color.Green, p[2] = color.Blue, p[3] = 255;
         }
+        picture.add(y, frame.Left, visible, 1, rgba.data());
       }
     }
-    return image;
+    return picture.finish();
   }
 }
 
@@ -240,27 +608,44 @@ std::optional<Size> webp_size(Bytes bytes) {
   return Size{width, height};
 }
 
-std::optional<DecodedImage> decode_webp(Bytes bytes) {
-  const std::optional<Size> size = webp_size(bytes);
-  if (!size) return std::nullopt;
-  std::optional<DecodedImage> image = blank_image(size->first, size->second);
-  if (!image) return std::nullopt;
-  if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), image->pixels.data(), image->pixels.size(), image->width * 4))
+std::optional<DecodedImage> decode_webp(Bytes bytes, int box, Admission& admission) {
+  // A file shorter than its RIFF header says is cut off: refused before the decoder sets up.
+  if (bytes.size() < 12 || uint64_t{read_u32(bytes, 4)} + 8 > bytes.size()) return std::nullopt;
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config) || WebPGetFeatures(bytes.data(), bytes.size(), &config.input) != VP8_STATUS_OK)
     return std::nullopt;
+  const int width = config.input.width, height = config.input.height;
+  if (!within_limit(width, height) || config.input.has_animation) return std::nullopt;
+  const auto [out_width, out_height] = box > 0 ? fit_into_box(width, height, box) : Size{width, height};
+  const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+  const size_t out_bytes = static_cast<size_t>(out_width) * static_cast<size_t>(out_height) * 4;
+  // Lossless keeps the whole image as 32-bit pixels; lossy keeps a few rows
+  // of macroblocks, and the whole alpha plane when there is one.
+  const size_t decoder = config.input.format == 2
+                             ? pixels * 4
+                             : (config.input.has_alpha ? pixels : 0) + static_cast<size_t>(width) * 64 * 4;
+  if (!admission.admit(decoder + out_bytes * 2 + kDecoderBase)) return std::nullopt;
+  config.output.colorspace = MODE_RGBA;
+  if (out_width != width || out_height != height) {
+    config.options.use_scaling = 1;
+    config.options.scaled_width = out_width;
+    config.options.scaled_height = out_height;
+  }
+  const std::unique_ptr<WebPDecBuffer, decltype(&WebPFreeDecBuffer)> output(&config.output, &WebPFreeDecBuffer);
+  if (WebPDecode(bytes.data(), bytes.size(), &config) != VP8_STATUS_OK) return std::nullopt;
+  const WebPRGBABuffer& rgba = config.output.u.RGBA;
+  if (config.output.width != out_width || config.output.height != out_height || rgba.stride < out_width * 4)
+    return std::nullopt;
+  DecodedImage image{out_width, out_height, std::vector<uint8_t>(out_bytes)};
+  for (int y = 0; y < out_height; ++y)
+    std::memcpy(image.pixels.data() + static_cast<size_t>(y) * out_width * 4,
+                rgba.rgba + static_cast<size_t>(y) * static_cast<size_t>(rgba.stride), static_cast<size_t>(out_width) * 4);
   return image;
 }
 
 // --- BMP: uncompressed 24- and 32-bit only --------------------------------
 // Palette, RLE and embedded JPEG/PNG forms are refused; posters in them do
 // not occur in the catalogues we know of.
-
-uint32_t read_u32(Bytes bytes, size_t at) {
-  return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
-         static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-}
-uint16_t read_u16(Bytes bytes, size_t at) {
-  return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
 
 // One colour channel given by a bit mask of a 32-bit pixel.
 struct Channel {
@@ -320,19 +705,22 @@ std::optional<BmpHeader> bmp_header(Bytes bytes) {
   return header;
 }
 
-std::optional<DecodedImage> decode_bmp(Bytes bytes) {
+std::optional<DecodedImage> decode_bmp(Bytes bytes, int box, Admission& admission) {
   const std::optional<BmpHeader> header = bmp_header(bytes);
-  if (!header) return std::nullopt;
-  std::optional<DecodedImage> image = blank_image(header->width, header->height);
-  if (!image) return std::nullopt;
+  if (!header || !within_limit(header->width, header->height)) return std::nullopt;
+  // Uncompressed: the file must hold every row the header declares.
   const size_t pixel_bytes = static_cast<size_t>(header->bits / 8);
   const size_t stride = (static_cast<size_t>(header->width) * pixel_bytes + 3) & ~size_t{3};
   if (header->pixels_at > bytes.size() || (bytes.size() - header->pixels_at) / stride < size_t(header->height))
     return std::nullopt;
+  PictureBuilder picture(header->width, header->height, box);
+  const size_t row_bytes = static_cast<size_t>(header->width) * 4;
+  if (!admission.admit(picture.memory() + row_bytes + kDecoderBase)) return std::nullopt;
+  std::vector<uint8_t> row(row_bytes);
   for (int y = 0; y < header->height; ++y) {
     const int source_row = header->top_down ? y : header->height - 1 - y;
     const size_t row_at = header->pixels_at + static_cast<size_t>(source_row) * stride;
-    uint8_t* out = image->pixels.data() + static_cast<size_t>(y) * header->width * 4;
+    uint8_t* out = row.data();
     for (int x = 0; x < header->width; ++x, out += 4) {
       const size_t at = row_at + static_cast<size_t>(x) * pixel_bytes;
       if (header->masks) {
@@ -344,22 +732,24 @@ std::optional<DecodedImage> decode_bmp(Bytes bytes) {
         out[0] = bytes[at + 2], out[1] = bytes[at + 1], out[2] = bytes[at], out[3] = 255;
       }
     }
+    picture.add_row(y, row.data());
   }
-  return image;
+  return picture.finish();
 }
 
 // --- Dispatch --------------------------------------------------------------
 
-std::optional<DecodedImage> decode(Bytes bytes, int box) {
+std::optional<DecodedImage> decode(Bytes bytes, int box, DecodeBudget* budget) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
-  // Every decoder reads the header and checks it against kMaxImageSide
-  // before it decodes a pixel.
+  // Every decoder reads the header, checks it against kMaxImageSide and
+  // what the data can hold, and is admitted before it decodes a pixel.
+  Admission admission(budget);
   switch (format_of(bytes)) {
-    case Format::Jpeg: return decode_jpeg(bytes, box);
-    case Format::Png: return decode_png(bytes);
-    case Format::Gif: return decode_gif(bytes);
-    case Format::WebP: return decode_webp(bytes);
-    case Format::Bmp: return decode_bmp(bytes);
+    case Format::Jpeg: return decode_jpeg(bytes, box, admission);
+    case Format::Png: return decode_png(bytes, box, admission);
+    case Format::Gif: return decode_gif(bytes, box, admission);
+    case Format::WebP: return decode_webp(bytes, box, admission);
+    case Format::Bmp: return decode_bmp(bytes, box, admission);
     case Format::Unknown: break;
   }
   return std::nullopt;
@@ -370,13 +760,7 @@ std::optional<DecodedImage> decode(Bytes bytes, int box) {
 std::optional<std::pair<int, int>> image_header_size(std::span<const unsigned char> bytes) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
   switch (format_of(bytes)) {
-    case Format::Jpeg: {
-      JpegHandle handle(tjInitDecompress(), &tjDestroy);
-      if (!handle) return std::nullopt;
-      const std::optional<JpegHeader> header = jpeg_header(handle.get(), bytes);
-      if (!header) return std::nullopt;
-      return Size{header->width, header->height};
-    }
+    case Format::Jpeg: return jpeg_size(bytes);
     case Format::Png: return png_size(bytes);
     case Format::Gif: return gif_size(bytes);
     case Format::WebP: return webp_size(bytes);
@@ -390,7 +774,7 @@ std::optional<std::pair<int, int>> image_header_size(std::span<const unsigned ch
   return std::nullopt;
 }
 
-std::optional<DecodedImage> decode_image(std::span<const unsigned char> bytes) { return decode(bytes, 0); }
+std::optional<DecodedImage> decode_image(std::span<const unsigned char> bytes) { return decode(bytes, 0, nullptr); }
 
 std::pair<int, int> fit_into_box(int width, int height, int box) {
   if (width <= box && height <= box) return {width, height};
@@ -421,12 +805,12 @@ DecodedImage reduce_image(const DecodedImage& image, int width, int height) {
   return out;
 }
 
+std::optional<DecodedImage> decode_poster(std::span<const unsigned char> bytes, DecodeBudget& budget) {
+  return decode(bytes, kPosterBox, &budget);
+}
+
 std::optional<DecodedImage> decode_poster(std::span<const unsigned char> bytes) {
-  std::optional<DecodedImage> image = decode(bytes, kPosterBox);
-  if (!image) return std::nullopt;
-  const auto [width, height] = fit_into_box(image->width, image->height, kPosterBox);
-  if (width == image->width && height == image->height) return image;
-  return reduce_image(*image, width, height);
+  return decode_poster(bytes, poster_decode_budget());
 }
 
 }  // namespace kerno
