@@ -690,24 +690,40 @@ TEST_F(AppPlayback, ScreenshotsGoToPicturesKerno) {
   TempHome home;
   app->play_item(movie(0), "");
   app->take_screenshot();
-  app->take_screenshot();  // the same second
-  ASSERT_EQ(player.run_commands.size(), 2u);
-  const std::filesystem::path first = player.run_commands[0][1];
-  const std::filesystem::path second = player.run_commands[1][1];
-  EXPECT_EQ(first.parent_path(), home.folder.path() / "Pictures" / "Kerno");
-  EXPECT_EQ(player.run_commands[0][2], "video");
-  const std::string stamp = screenshot_time_stamp(harness.clock->unix);
-  EXPECT_EQ(first.filename(), "Movie 0 " + stamp + ".png");
-  EXPECT_EQ(second.filename(), "Movie 0 " + stamp + " (2).png");
-  EXPECT_EQ(std::filesystem::status(first.parent_path()).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_all);
-  EXPECT_EQ(last_notice(), "Screenshot saved to ~/Pictures/Kerno");
-  EXPECT_EQ(app->toasts.back().kind, ToastKind::Success);
-
-  player.failing_command = "error running command";
+  app->take_screenshot();  // the same second, before the first file exists
   app->take_screenshot();
-  EXPECT_EQ(last_notice(), "Couldn't save the screenshot: error running command");
-  EXPECT_EQ(app->toasts.back().kind, ToastKind::Error);
+  ASSERT_EQ(player.async_commands.size(), 3u);
+  EXPECT_TRUE(app->toasts.empty());  // the outcome comes with the player's answer
+  auto path_of = [&](size_t i) { return std::filesystem::path(player.async_commands[i].second[1]); };
+  auto id_of = [&](size_t i) { return player.async_commands[i].first; };
+  EXPECT_EQ(player.async_commands[0].second[0], "screenshot-to-file");
+  EXPECT_EQ(player.async_commands[0].second[2], "video");
+  EXPECT_EQ(path_of(0).parent_path(), home.folder.path() / "Pictures" / "Kerno");
+  const std::string stamp = screenshot_time_stamp(harness.clock->unix);
+  EXPECT_EQ(path_of(0).filename(), "Movie 0 " + stamp + ".png");
+  EXPECT_EQ(path_of(1).filename(), "Movie 0 " + stamp + " (2).png");
+  EXPECT_EQ(path_of(2).filename(), "Movie 0 " + stamp + " (3).png");
+  EXPECT_EQ(std::filesystem::status(path_of(0).parent_path()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+
+  // The player writes the first, refuses the second and reports the third
+  // done without a file; an answer to nothing asked is ignored.
+  std::ofstream(path_of(0), std::ios::binary) << "\x89PNG";
+  event(MpvEventKind::CommandDone);
+  player.events.back().command = id_of(0);
+  event(MpvEventKind::CommandDone, "error running command");
+  player.events.back().command = id_of(1);
+  event(MpvEventKind::CommandDone);
+  player.events.back().command = id_of(2);
+  event(MpvEventKind::CommandDone);
+  player.events.back().command = 999;
+  frame();
+  ASSERT_EQ(app->toasts.size(), 3u);
+  EXPECT_EQ(app->toasts[0].text, "Screenshot saved to ~/Pictures/Kerno");
+  EXPECT_EQ(app->toasts[0].kind, ToastKind::Success);
+  EXPECT_EQ(app->toasts[1].text, "Couldn't save the screenshot: error running command");
+  EXPECT_EQ(app->toasts[1].kind, ToastKind::Error);
+  EXPECT_EQ(app->toasts[2].text, "Couldn't save the screenshot: no file was written");
 }
 
 TEST_F(AppPlayback, LoadingASubtitleFile) {

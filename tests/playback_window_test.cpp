@@ -193,6 +193,8 @@ TEST_F(PlaybackWindow, TheScreenshotKeyWritesAPictureIntoPicturesKerno) {
   ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing && mpv_->frame_count() > 2; }));
 
   app_->player_keys({.screenshot = true});
+  // The frames go on while the player writes it; the notice comes with its answer.
+  ASSERT_TRUE(run_frames([&] { return !app_->toasts.empty(); }));
   const fs::path folder = home.path() / "Pictures" / "Kerno";
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -267,6 +268,7 @@ class App {
   // The per-frame playback step and its parts.
   void playback_step();
   void apply_player_event(const MpvEvent& event);
+  void screenshot_done(const MpvEvent& reply);
   void on_file_loaded();
   void apply_aspect();
   void read_player();
@@ -296,6 +298,9 @@ class App {
   bool save_failure_told_ = false;
   std::optional<MonotonicTime> last_forced_registration_;
   std::chrono::milliseconds next_frame_{0};
+  // Screenshots asked of the player and not written yet, by command id.
+  std::map<uint64_t, std::filesystem::path> screenshots_in_flight_;
+  uint64_t last_command_id_ = 0;
 };
 
 }  // namespace kerno

@@ -46,12 +46,14 @@ struct MpvHost {
   void* (*gl_proc_address)(const char* name) = nullptr;
 };
 
-enum class MpvEventKind { Started, Loaded, Ended, Failed };
+enum class MpvEventKind { Started, Loaded, Ended, Failed, CommandDone };
 
-// An event kept from libmpv's queue; `message` is set for Failed only.
+// An event kept from libmpv's queue. `message`: Failed's reason, or
+// CommandDone's when the command failed (empty when it worked).
 struct MpvEvent {
   MpvEventKind kind = MpvEventKind::Started;
   std::string message;
+  uint64_t command = 0;  // CommandDone: the id handed to run_command_async
   bool operator==(const MpvEvent&) const = default;
 };
 
@@ -140,6 +142,10 @@ class Mpv {
   // The same, for a command whose outcome matters: libmpv's error text when
   // it refused or failed (screenshots, subtitle files).
   Status run_command(const std::vector<std::string>& words) const;
+  // The same without waiting: the outcome comes back from poll_events as a
+  // CommandDone event carrying `id`. For commands that take long (a
+  // screenshot waits for the video path, which the interface thread runs).
+  void run_command_async(uint64_t id, const std::vector<std::string>& words) const;
   // Sets the title, opens `url` in place of what plays and unpauses.
   void load(std::string_view url, std::string_view title) const;
   void seek_absolute(double seconds) const;

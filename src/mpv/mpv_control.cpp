@@ -50,7 +50,9 @@ void Mpv::set_pause(bool on) const { set_property("pause", on ? "yes" : "no"); }
 
 namespace {
 
-int run_mpv_command(const MpvInner& inner, const std::vector<std::string>& words) {
+// Runs `send` with the words as libmpv's NULL-terminated argument list.
+template <class Send>
+int with_arguments(const std::vector<std::string>& words, Send send) {
   std::vector<std::string> storage;
   storage.reserve(words.size());
   for (const std::string& word : words) storage.push_back(to_cstring(word));
@@ -58,8 +60,12 @@ int run_mpv_command(const MpvInner& inner, const std::vector<std::string>& words
   arguments.reserve(storage.size() + 1);
   for (const std::string& word : storage) arguments.push_back(word.c_str());
   arguments.push_back(nullptr);
+  return send(arguments.data());
+}
+
+int run_mpv_command(const MpvInner& inner, const std::vector<std::string>& words) {
   if (inner.handle == nullptr) return -1;
-  return inner.api.command(inner.handle, arguments.data());
+  return with_arguments(words, [&](const char** arguments) { return inner.api.command(inner.handle, arguments); });
 }
 
 }  // namespace
@@ -72,6 +78,13 @@ Status Mpv::run_command(const std::vector<std::string>& words) const {
   if (result >= 0) return {};
   const char* text = inner_->api.error_string(result);
   return fail(repair_utf8(text != nullptr ? text : "unknown error"));
+}
+
+void Mpv::run_command_async(uint64_t id, const std::vector<std::string>& words) const {
+  if (inner_->handle == nullptr) return;
+  with_arguments(words, [&](const char** arguments) {
+    return inner_->api.command_async(inner_->handle, id, arguments);
+  });
 }
 
 void Mpv::load(std::string_view url, std::string_view title) const {
@@ -167,6 +180,15 @@ std::vector<MpvEvent> Mpv::poll_events() const {
           const char* text = api.error_string(end->error);
           events.push_back({MpvEventKind::Failed, repair_utf8(text != nullptr ? text : "")});
         }
+        break;
+      }
+      case MPV_EVENT_COMMAND_REPLY: {
+        std::string reason;
+        if (event->error < 0) {
+          const char* text = api.error_string(event->error);
+          reason = repair_utf8(text != nullptr ? text : "unknown error");
+        }
+        events.push_back({MpvEventKind::CommandDone, std::move(reason), event->reply_userdata});
         break;
       }
       case MPV_EVENT_SHUTDOWN:

@@ -24,6 +24,7 @@ struct MpvApi {
   decltype(&mpv_set_option_string) set_option_string = nullptr;
   decltype(&mpv_set_property_string) set_property_string = nullptr;
   decltype(&mpv_command) command = nullptr;
+  decltype(&mpv_command_async) command_async = nullptr;
   decltype(&mpv_get_property) get_property = nullptr;
   decltype(&mpv_get_property_string) get_property_string = nullptr;
   decltype(&mpv_free) free = nullptr;

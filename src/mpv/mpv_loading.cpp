@@ -28,6 +28,7 @@ Status resolve_api(const platform::DynamicLibrary& module, MpvApi& api) {
            resolve(module, "mpv_set_option_string", api.set_option_string),
            resolve(module, "mpv_set_property_string", api.set_property_string),
            resolve(module, "mpv_command", api.command),
+           resolve(module, "mpv_command_async", api.command_async),
            resolve(module, "mpv_get_property", api.get_property),
            resolve(module, "mpv_get_property_string", api.get_property_string),
            resolve(module, "mpv_free", api.free),

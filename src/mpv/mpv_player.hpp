@@ -20,6 +20,9 @@ class MpvPlayer final : public BuiltinPlayer {
   void seek_relative(double seconds) override { mpv_.seek_relative(seconds); }
   void load(std::string_view url, std::string_view title) override { mpv_.load(url, title); }
   Status run_command(const std::vector<std::string>& words) override { return mpv_.run_command(words); }
+  void run_command_async(uint64_t id, const std::vector<std::string>& words) override {
+    mpv_.run_command_async(id, words);
+  }
   std::optional<double> get_f64(std::string_view name) override { return mpv_.get_f64(name); }
   std::optional<int64_t> get_i64(std::string_view name) override { return mpv_.get_i64(name); }
   bool get_flag(std::string_view name) override { return mpv_.get_flag(name); }

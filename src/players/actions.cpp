@@ -179,16 +179,30 @@ void App::take_screenshot() {
   if (!player) return;
   const std::filesystem::path folder = screenshot_folder();
   const std::string title = now_playing ? std::string(now_playing->item.name()) : std::string();
+  std::vector<std::filesystem::path> reserved;
+  for (const auto& [id, waiting] : screenshots_in_flight_) reserved.push_back(waiting);
   const std::filesystem::path path =
-      free_screenshot_path(folder, title, screenshot_time_stamp(env_.clock->unix_seconds()));
-  Status written = player->run_command({"screenshot-to-file", path.string(), "video"});
+      free_screenshot_path(folder, title, screenshot_time_stamp(env_.clock->unix_seconds()), reserved);
+  // libmpv takes the picture from the video path, which this thread runs:
+  // waiting here would hold up the frames it needs.
+  const uint64_t id = ++last_command_id_;
+  screenshots_in_flight_[id] = path;
+  player->run_command_async(id, {"screenshot-to-file", path.string(), "video"});
+}
+
+void App::screenshot_done(const MpvEvent& reply) {
+  const auto found = screenshots_in_flight_.find(reply.command);
+  if (found == screenshots_in_flight_.end()) return;
+  const std::filesystem::path path = std::move(found->second);
+  screenshots_in_flight_.erase(found);
+  std::string failure = reply.message;
   std::error_code error;
-  if (written.ok() && !std::filesystem::is_regular_file(path, error)) written = fail("no file was written");
-  if (!written.ok()) {
-    push_toast("Couldn't save the screenshot: " + written.error(), ToastKind::Error);
+  if (failure.empty() && !std::filesystem::is_regular_file(path, error)) failure = "no file was written";
+  if (!failure.empty()) {
+    push_toast("Couldn't save the screenshot: " + failure, ToastKind::Error);
     return;
   }
-  push_toast("Screenshot saved to " + shown_folder(folder), ToastKind::Success);
+  push_toast("Screenshot saved to " + shown_folder(path.parent_path()), ToastKind::Success);
 }
 
 void App::set_aspect(AspectMode mode) {

@@ -29,6 +29,8 @@ class BuiltinPlayer {
   virtual void load(std::string_view url, std::string_view title) = 0;
   // A command whose outcome matters: the player's reason when it failed.
   virtual Status run_command(const std::vector<std::string>& words) = 0;
+  // The same without waiting; poll_events hands back a CommandDone with `id`.
+  virtual void run_command_async(uint64_t id, const std::vector<std::string>& words) = 0;
 
   // Reads give nothing (or false) when the player refuses.
   virtual std::optional<double> get_f64(std::string_view name) = 0;

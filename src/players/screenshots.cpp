@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
@@ -64,7 +65,8 @@ std::filesystem::path screenshot_folder() {
 }
 
 std::filesystem::path free_screenshot_path(const std::filesystem::path& folder, std::string_view title,
-                                           std::string_view stamp) {
+                                           std::string_view stamp,
+                                           const std::vector<std::filesystem::path>& reserved) {
   std::string safe(trim_unicode(sanitize_file_name(title)));
   if (safe.size() > kMaxTitleBytes) {
     size_t cut = kMaxTitleBytes;
@@ -75,7 +77,11 @@ std::filesystem::path free_screenshot_path(const std::filesystem::path& folder, 
   const std::string stem = safe + " " + std::string(stamp);
   std::filesystem::path path = folder / (stem + ".png");
   std::error_code error;
-  for (int number = 2; std::filesystem::exists(path, error) && number < 10'000; ++number) {
+  auto taken = [&](const std::filesystem::path& candidate) {
+    return std::filesystem::exists(candidate, error) ||
+           std::find(reserved.begin(), reserved.end(), candidate) != reserved.end();
+  };
+  for (int number = 2; taken(path) && number < 10'000; ++number) {
     path = folder / (stem + " (" + std::to_string(number) + ").png");
   }
   return path;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kerno {
 
@@ -22,9 +23,10 @@ std::filesystem::path screenshot_folder();
 
 // "{title} {stamp}.png" in `folder`, the title made safe, trimmed and kept
 // to a length every file system takes; " (2)", " (3)"... before ".png" when
-// a file of that name exists.
+// a file of that name exists or is `reserved` (asked for, not written yet).
 std::filesystem::path free_screenshot_path(const std::filesystem::path& folder, std::string_view title,
-                                           std::string_view stamp);
+                                           std::string_view stamp,
+                                           const std::vector<std::filesystem::path>& reserved = {});
 
 // A folder as the notice names it: the home folder written "~".
 std::string shown_folder(const std::filesystem::path& folder);

@@ -19,6 +19,10 @@ constexpr uint64_t kTrackRefreshFrames = 30;
 
 void App::playback_step() {
   std::vector<MpvEvent> events = player->poll_events();
+  // A command's outcome counts whatever became of the session.
+  for (const MpvEvent& event : events) {
+    if (event.kind == MpvEventKind::CommandDone) screenshot_done(event);
+  }
   if (now_playing) {
     for (const MpvEvent& event : events) {
       // An event may end the session's use of the player; the rest are stale then.
@@ -48,6 +52,7 @@ void App::apply_player_event(const MpvEvent& event) {
   NowPlaying& session = *now_playing;
   switch (event.kind) {
     case MpvEventKind::Started:
+    case MpvEventKind::CommandDone:
       break;
     case MpvEventKind::Loaded:
       session.status = {PlaybackState::Playing, {}};

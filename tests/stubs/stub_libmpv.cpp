@@ -88,6 +88,13 @@ STUB_EXPORT int mpv_command(mpv_handle*, const char** args) {
   return 0;
 }
 
+STUB_EXPORT int mpv_command_async(mpv_handle*, uint64_t id, const char** args) {
+  std::string line = "command_async " + std::to_string(id);
+  for (const char** word = args; *word != nullptr; ++word) line += std::string(" [") + *word + "]";
+  note(line);
+  return 0;
+}
+
 STUB_EXPORT int mpv_get_property(mpv_handle*, const char* name, mpv_format format, void* data) {
   std::string key = name;
   if (key == "playlist/0/id" && format == MPV_FORMAT_INT64 && playlist_entry_id != 0) {

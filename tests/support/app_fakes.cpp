@@ -62,6 +62,10 @@ Status RecordingPlayer::run_command(const std::vector<std::string>& words) {
   return {};
 }
 
+void RecordingPlayer::run_command_async(uint64_t id, const std::vector<std::string>& words) {
+  async_commands.emplace_back(id, words);
+}
+
 std::optional<double> RecordingPlayer::get_f64(std::string_view name) {
   auto found = f64.find(name);
   if (found == f64.end()) return std::nullopt;

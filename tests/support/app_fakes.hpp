@@ -68,6 +68,8 @@ class RecordingPlayer final : public BuiltinPlayer {
   // Succeeds unless `failing_command` is set; "screenshot-to-file" writes a
   // small file where it is told to, as libmpv would.
   Status run_command(const std::vector<std::string>& words) override;
+  // Recorded only: a test queues the CommandDone itself.
+  void run_command_async(uint64_t id, const std::vector<std::string>& words) override;
   std::optional<double> get_f64(std::string_view name) override;
   std::optional<int64_t> get_i64(std::string_view name) override;
   bool get_flag(std::string_view name) override;
@@ -91,6 +93,7 @@ class RecordingPlayer final : public BuiltinPlayer {
 
   std::vector<std::vector<std::string>> commands;
   std::vector<std::vector<std::string>> run_commands;
+  std::vector<std::pair<uint64_t, std::vector<std::string>>> async_commands;
   std::vector<std::pair<std::string, std::string>> properties_set;
   std::vector<Load> loads;
   std::vector<bool> pauses;
