@@ -58,7 +58,7 @@ struct AppPlayback : ::testing::Test {
   std::unique_ptr<App> app;
   RecordingPlayer& player = *harness.player;
   std::vector<std::string> launched;  // "choice url title"
-  std::optional<std::filesystem::path> chooser_answer;
+  platform::ChooserAnswer chooser_answer;
   std::vector<platform::FileChoice> chooser_asked;
   double now = 100.0;
 
@@ -734,7 +734,7 @@ TEST_F(AppPlayback, LoadingASubtitleFile) {
   EXPECT_TRUE(app->subtitle_chooser_open);
   ASSERT_EQ(harness.jobs->count(JobKind::FileChooser), 1u);
 
-  chooser_answer = "/films/Movie 0.srt";
+  chooser_answer = {platform::ChooserOutcome::Chosen, "/films/Movie 0.srt"};
   harness.jobs->run(JobKind::FileChooser);
   ASSERT_EQ(chooser_asked.size(), 1u);
   EXPECT_EQ(chooser_asked[0].title, "Choose a subtitle file");
@@ -747,18 +747,29 @@ TEST_F(AppPlayback, LoadingASubtitleFile) {
   EXPECT_EQ(last_notice(), "Subtitle file loaded");
   EXPECT_FALSE(load_store().settings.subs_off);
 
-  // A failure says so; a cancel says nothing.
+  // A failure says so; a cancel says nothing; a computer without a chooser is told so.
   player.failing_command = "loading failed";
   app->load_subtitle_file();
   harness.jobs->run(JobKind::FileChooser);
   frame();
   EXPECT_EQ(last_notice(), "Couldn't load the subtitle file: loading failed");
   const size_t notices = app->toasts.size();
-  chooser_answer.reset();
+  chooser_answer = {platform::ChooserOutcome::Cancelled, {}};
+  app->load_subtitle_file();
+  harness.jobs->run(JobKind::FileChooser);
+  frame();
   app->load_subtitle_file();
   harness.jobs->fail(JobKind::FileChooser);
   frame();
   EXPECT_EQ(app->toasts.size(), notices);
+  EXPECT_FALSE(app->subtitle_chooser_open);
+  chooser_answer = {};
+  app->load_subtitle_file();
+  harness.jobs->run(JobKind::FileChooser);
+  frame();
+  EXPECT_EQ(last_notice(), "No file chooser is installed. Install zenity or kdialog to load a subtitle file.");
+  EXPECT_EQ(app->toasts.back().kind, ToastKind::Info);
+  EXPECT_EQ(player.run_commands.size(), 2u);  // the loaded file and the failed one
   EXPECT_FALSE(app->subtitle_chooser_open);
 }
 

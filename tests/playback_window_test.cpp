@@ -61,7 +61,7 @@ class PlaybackWindow : public ::testing::Test {
       mpv_->set_property("ao", "null");
       return std::shared_ptr<BuiltinPlayer>(std::make_shared<MpvPlayer>(std::move(started).value()));
     };
-    env.choose_file = [](const platform::FileChoice& choice) { return platform::choose_file(choice); };
+    env.choose_file = [](const platform::FileChoice& choice) { return platform::ask_for_file(choice); };
     app_ = std::make_unique<App>(std::move(env));
     ASSERT_TRUE(app_->player) << app_->player_error.value_or("");
     started_ = std::chrono::steady_clock::now();

@@ -22,6 +22,9 @@ TEST(Screenshots, SafeNames) {
   EXPECT_EQ(sanitize_file_name("Первый канал"), "Первый канал");
   EXPECT_EQ(sanitize_file_name("قناة ١"), "قناة ١");
   EXPECT_EQ(sanitize_file_name("bad\xff"), "bad_");
+  // Vowel signs and the virama are marks: the Devanagari word stays whole.
+  EXPECT_EQ(sanitize_file_name("IN: रास्ता Sport"), "IN_ रास्ता Sport");
+  EXPECT_EQ(sanitize_file_name("Ⅻ ½"), "Ⅻ ½");  // numbers that are not digits
 }
 
 TEST(Screenshots, FreeNames) {

@@ -205,6 +205,9 @@ class App {
   static constexpr size_t kMaxItemLists = 64;
   std::map<ItemListKey, ItemList> item_lists;
   ItemKind favorites_filter = ItemKind::Live;
+  // The channel a click on another page just showed in Live TV: the second
+  // click of a double click lands on the Live TV page and plays this one.
+  std::optional<Item> clicked_channel;
 
   // Open dialogs
   std::optional<Item> details_item;

@@ -47,7 +47,7 @@ AppEnv system_environment(std::function<void()> repaint, PlayerFactory start_pla
                            std::string_view url, std::string_view title) {
     return kerno::launch_external(choice, custom_program, players, url, title);
   };
-  env.choose_file = [](const platform::FileChoice& choice) { return platform::choose_file(choice); };
+  env.choose_file = [](const platform::FileChoice& choice) { return platform::ask_for_file(choice); };
   env.make_secret = [] { return generate_device_secret(); };
   env.service_base = std::string(vendor_base_url());
 #if defined(KERNO_TEST_REPORT)

@@ -77,9 +77,9 @@ struct AppEnv {
                                     std::string_view url, std::string_view title)>
       launch_external = [](PlayerChoice, std::string_view, const DetectedPlayers&, std::string_view,
                            std::string_view) -> Result<std::string> { return fail("No external player here."); };
-  // A native file chooser; runs on a job thread and waits for the user. None: cancelled or no chooser.
-  std::function<std::optional<std::filesystem::path>(const platform::FileChoice&)> choose_file =
-      [](const platform::FileChoice&) { return std::optional<std::filesystem::path>(); };
+  // A native file chooser; runs on a job thread and waits for the user.
+  std::function<platform::ChooserAnswer(const platform::FileChoice&)> choose_file =
+      [](const platform::FileChoice&) { return platform::ChooserAnswer{}; };
   SecretGenerator make_secret;
   // The vendor's services ("https://host", no trailing slash).
   std::string service_base;

@@ -62,6 +62,14 @@ void show_in_live_tv(App& app, const Item& item) {
 
   if (item.stream_id()) app.fetch_epg(*item.stream_id());
   app.screen = Screen::browse_of(ItemKind::Live);
+  app.clicked_channel = item;
+}
+
+void double_click_after_page_change(App& app) {
+  if (!app.clicked_channel) return;
+  const Item channel = std::move(*app.clicked_channel);
+  app.clicked_channel.reset();
+  item_action(app, channel, ItemAction::Play, true);
 }
 
 bool is_favorite_of_active(const App& app, const Item& item) {

@@ -20,6 +20,10 @@ void item_action(App& app, const Item& item, ItemAction action, bool open_in_liv
 // no longer holds changes nothing.
 void show_in_live_tv(App& app, const Item& item);
 
+// The second click of a double click whose first click changed the page:
+// plays the channel that first click showed in Live TV, if it did one.
+void double_click_after_page_change(App& app);
+
 // Stars or unstars the item for the active playlist and says which; nothing
 // without an active playlist.
 void toggle_favorite_with_notice(App& app, const Item& item);

@@ -161,6 +161,8 @@ PlayerCheck player_check_notice(const DetectedPlayers& players) {
 
 float details_body_width(float screen_width) { return std::clamp(screen_width - 120.0f, 520.0f, 860.0f); }
 
+float details_body_height(float screen_height) { return std::max(screen_height - 120.0f, 0.0f); }
+
 std::optional<uint32_t> shown_season(uint32_t chosen, const std::vector<Season>& seasons) {
   if (seasons.empty()) return std::nullopt;
   for (const Season& season : seasons)

@@ -84,7 +84,12 @@ PlayerCheck player_check_notice(const DetectedPlayers& players);
 
 // --- details window ---------------------------------------------------------
 
+// The details window: a body of this width and height (it grows no taller
+// than that while the episode list can shrink) inside margins of 26 px, so
+// the whole window stays inside the program's window.
+inline constexpr float kDetailsMargin = 26.0f;
 float details_body_width(float screen_width);
+float details_body_height(float screen_height);
 // The season whose episodes are listed: the chosen one when it exists, else
 // the first; none without seasons.
 std::optional<uint32_t> shown_season(uint32_t chosen, const std::vector<Season>& seasons);

@@ -10,6 +10,7 @@
 #include "app/channel.hpp"
 #include "cloud/pairing.hpp"
 #include "model/records.hpp"
+#include "platform/file_chooser.hpp"
 #include "updater/update.hpp"
 #include "util/result.hpp"
 #include "xtream/details.hpp"
@@ -69,9 +70,9 @@ struct DeviceStatusLoaded {
 
 struct DeviceUnknown {};
 
-// The file chooser's answer; none when cancelled or there is no chooser.
+// The file chooser's answer: a file, a cancel, or no chooser on this computer.
 struct SubtitleFileChosen {
-  std::optional<std::filesystem::path> path;
+  platform::ChooserAnswer answer;
 };
 
 // The program the user picked for "Another program"; none when cancelled.

@@ -10,6 +10,7 @@
 
 #include "app/app.hpp"
 #include "app/environment.hpp"
+#include "app/library_views.hpp"
 #include "mpv/mpv.hpp"
 #include "mpv/mpv_player.hpp"
 #include "pages/pages.hpp"
@@ -280,8 +281,8 @@ class AppWindow final : public shell::Application {
     const LibraryScreens& screens = look_.screens();
     bool unsettled = false;
     if (app.details_item) {
-      const float width = std::clamp(size.x - 240 - 48 - 120, 520.0f, 860.0f);
-      const bool asked_to_close = modal_dialog("##details", {26, 18, width}, [&] {
+      const float width = details_body_width(size.x) + 2.0f * kDetailsMargin;
+      const bool asked_to_close = modal_dialog("##details", {kDetailsMargin, 18, width}, [&] {
         if (screens.details_dialog) screens.details_dialog(app);
       }, unsettled);
       if (asked_to_close) app.details_item.reset();

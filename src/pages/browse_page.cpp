@@ -147,7 +147,8 @@ void categories_panel(App& app, const Section& section, ItemKind kind, float wid
     pop_font();
     ImGui::PopStyleColor();
     ImGui::PopStyleVar();
-    gap(4.0f);
+    // 4 px below the field, in place of the item spacing.
+    gap(4.0f - ImGui::GetStyle().ItemSpacing.y);
   }
   const std::vector<size_t> groups = visible_group_indices(section, view.category_filter);
   report_categories(kind, groups.size());
@@ -243,14 +244,18 @@ void channel_list(App& app, ImageLoader& images, const Section& section, const s
 // The right-click menu of a card: an action, or the details window.
 void card_context_menu(const Item& item, ItemIndex index, bool favourite, std::optional<ItemIndex>& clicked_card,
                        std::optional<std::pair<ItemIndex, ItemAction>>& menu_result) {
-  if (!ImGui::BeginPopup("card-menu")) return;
+  if (!begin_menu_popup("card-menu")) return;
   const bool playable = !item.url().empty();
   if (playable && ImGui::MenuItem("\xE2\x96\xB6  Play")) menu_result = std::make_pair(index, ItemAction::Play);
+  if (playable) mark_item("menu-play");
   if (ImGui::MenuItem("\xE2\x84\xB9  Details")) clicked_card = index;
+  mark_item("menu-details");
   if (ImGui::MenuItem(favourite ? "\xE2\x98\x86  Remove from favorites" : "\xE2\x98\x85  Add to favorites"))
     menu_result = std::make_pair(index, ItemAction::ToggleFavorite);
+  mark_item("menu-favorite");
   if (playable && ImGui::MenuItem("\xF0\x9F\x93\x8B  Copy link")) menu_result = std::make_pair(index, ItemAction::CopyLink);
-  ImGui::EndPopup();
+  if (playable) mark_item("menu-copy");
+  end_menu_popup();
 }
 
 void poster_grid(App& app, ImageLoader& images, const Section& section, ItemKind kind,
@@ -337,9 +342,11 @@ void browse_screen(App& app, ImageLoader& images, const Catalog& catalog, ItemKi
   const float right = kind == ItemKind::Live ? kChannelPanelWidth : 0.0f;
   constexpr ImGuiWindowFlags kFixed = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
 
+  // The side panels are borderless: no margins of their own. The central
+  // area's margins are taken when it begins, so its menus and tooltips keep
+  // the theme's.
   ImGui::PushID(static_cast<int>(kind));
   ImGui::PushStyleColor(ImGuiCol_ChildBg, palette::BG);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
   if (ImGui::BeginChild("cats", ImVec2(kCategoryPanelWidth, height), ImGuiChildFlags_None, kFixed))
     categories_panel(app, section, kind, kCategoryPanelWidth - 14.0f, height);
   ImGui::EndChild();
@@ -347,10 +354,11 @@ void browse_screen(App& app, ImageLoader& images, const Catalog& catalog, ItemKi
   ImGui::SameLine(0.0f, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 0.0f));
   const float middle = std::max(available.x - kCategoryPanelWidth - right, 1.0f);
-  if (ImGui::BeginChild("items", ImVec2(middle, available.y), ImGuiChildFlags_AlwaysUseWindowPadding, kFixed))
-    items_view(app, images, catalog, kind);
-  ImGui::EndChild();
+  const bool items_open =
+      ImGui::BeginChild("items", ImVec2(middle, available.y), ImGuiChildFlags_AlwaysUseWindowPadding, kFixed);
   ImGui::PopStyleVar();
+  if (items_open) items_view(app, images, catalog, kind);
+  ImGui::EndChild();
 
   if (kind == ItemKind::Live) {
     ImGui::SameLine(0.0f, 0.0f);
@@ -361,7 +369,6 @@ void browse_screen(App& app, ImageLoader& images, const Catalog& catalog, ItemKi
     }
     ImGui::EndChild();
   }
-  ImGui::PopStyleVar();
   ImGui::PopStyleColor();
   ImGui::PopID();
 }

@@ -51,7 +51,7 @@ void channel_actions(App& app, const Item& item, float width) {
       panel_button("copy-link", "\xF0\x9F\x93\x8B  Copy link", size, 14.0f, palette::TEXT, palette::SURFACE_RAISED, 8.0f);
   mark_item("copy-link");
   if (copy.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip))
-    ImGui::SetTooltip("%s", "Copy the stream address, e.g. to paste into another player");
+    tooltip("Copy the stream address, e.g. to paste into another player");
   if (star.clicked) toggle_favorite_with_notice(app, item);
   if (copy.clicked) copy_stream_link(app, item);
 }

@@ -99,10 +99,8 @@ void details_buttons(App& app, const Item& item) {
     mark_item("details-favorite");
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(4);
-    if (clicked) {
-      toggle_favorite_with_notice(app, item);
-      app.save_library();
-    }
+    // Saved by the toggle itself, as everywhere else a star is clicked.
+    if (clicked) toggle_favorite_with_notice(app, item);
   }
   if (!item.url().empty()) {
     next();
@@ -180,13 +178,7 @@ std::optional<Episode> episode_rows(const std::vector<Episode>& episodes) {
                    TEXT_DIM);
       paint_text(painter, ImVec2(row.max.x - 22.0f, middle), Anchor::CentreCentre, "\xE2\x96\xB6", 14.0f,
                  row.hovered ? ACCENT_SOFT : TEXT_MUTED);
-      if (row.hovered && !episode.plot.empty()) {
-        ImGui::BeginTooltip();
-        ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
-        ImGui::TextUnformatted(episode.plot.c_str(), episode.plot.c_str() + episode.plot.size());
-        ImGui::PopTextWrapPos();
-        ImGui::EndTooltip();
-      }
+      if (row.hovered && !episode.plot.empty()) tooltip(episode.plot, ImGui::GetFontSize() * 30.0f);
     }
     if (row.clicked) clicked = episode;
     ImGui::PopID();
@@ -194,7 +186,9 @@ std::optional<Episode> episode_rows(const std::vector<Episode>& episodes) {
   return clicked;
 }
 
-void series_details(App& app, const Item& item) {
+// `bottom`: where the body ends; the episode list takes no more than the room
+// left above it (but always shows a row), so the window stays on the screen.
+void series_details(App& app, const Item& item, float bottom) {
   if (!item.series_id()) return;
   const auto found = app.series_info.find(*item.series_id());
   const DetailState<SeriesInfo>* state = found == app.series_info.end() ? nullptr : &found->second;
@@ -230,7 +224,9 @@ void series_details(App& app, const Item& item) {
   for (const Season& season : info.seasons)
     if (season.number == app.selected_season) episodes = season.episodes;
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
-  const float height = std::min(320.0f, static_cast<float>(episodes.size()) * (50.0f + spacing));
+  const float rows = static_cast<float>(episodes.size()) * (50.0f + spacing);
+  const float room = bottom - ImGui::GetCursorScreenPos().y;
+  const float height = std::max(std::min({320.0f, rows, room}), std::min(rows, 50.0f + spacing));
   std::optional<Episode> clicked;
   if (ImGui::BeginChild("episodes", ImVec2(0.0f, std::max(height, 1.0f)))) clicked = episode_rows(episodes);
   ImGui::EndChild();
@@ -244,6 +240,8 @@ void details_dialog_body(App& app, ImageLoader& images) {
   const ImVec2 screen = ImGui::GetMainViewport()->Size;
   const float width = details_body_width(screen.x);
   const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float bottom = start.y + details_body_height(screen.y);
+  ImGui::BeginGroup();
 
   const DetailState<VodInfo>* movie_state = nullptr;
   if (item.kind() == ItemKind::Movie && item.stream_id())
@@ -271,11 +269,12 @@ void details_dialog_body(App& app, ImageLoader& images) {
 
   if (item.series_id()) {
     gap(16.0f);
-    series_details(app, item);
+    series_details(app, item, bottom);
   }
   // The window keeps nearly the whole height of the screen whatever it shows.
-  const float bottom = start.y + screen.y - 120.0f - 2.0f * 26.0f;
   if (ImGui::GetCursorScreenPos().y < bottom) ImGui::Dummy(ImVec2(width, bottom - ImGui::GetCursorScreenPos().y));
+  ImGui::EndGroup();
+  mark_item("details-body");
   if (close) app.details_item.reset();
 }
 

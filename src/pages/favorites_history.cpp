@@ -124,7 +124,7 @@ void history_rows(const std::vector<std::pair<size_t, Saved>>& entries, ImageLoa
       paint_text(painter, ImVec2(r - 64.0f, c), Anchor::RightCentre, time_ago(entry.at), 12.5f, TEXT_DIM);
       if (area.hovered) {
         paint_text(painter, ImVec2(r - 26.0f, c), Anchor::CentreCentre, "\xE2\x9C\x96", 13.0f, TEXT_MUTED);
-        ImGui::SetTooltip("%s", "Click to play again");
+        tooltip("Click to play again");
       }
     }
     // The remove mark sits inside the row: where the click landed decides.

@@ -164,7 +164,7 @@ template <class Draw>
 void centred_area(float width, Draw&& draw) {
   begin_centred_column(width);
   draw();
-  end_centred_column();
+  end_column();
 }
 
 void failed_state(App& app, const std::string& name, const std::string& error) {

@@ -167,18 +167,28 @@ void end_framed_card() {
   ImGui::Dummy(ImVec2(max.x - min.x, max.y - min.y));
 }
 
-void begin_centred_column(float width) {
-  const float available = ImGui::GetContentRegionAvail().x;
-  const float shown = std::min(width, available);
+namespace {
+
+void begin_column_at(float indent, float width) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const float left = at.x + std::round(std::max(0.0f, (available - shown) * 0.5f));
-  OpenRegion region = narrow(left, shown);
+  const float left = at.x + indent;
+  OpenRegion region = narrow(left, width);
   open_regions().push_back(region);
   ImGui::SetCursorScreenPos(ImVec2(left, at.y));
   ImGui::BeginGroup();
 }
 
-void end_centred_column() {
+}  // namespace
+
+void begin_centred_column(float width) {
+  const float available = ImGui::GetContentRegionAvail().x;
+  const float shown = std::min(width, available);
+  begin_column_at(std::round(std::max(0.0f, (available - shown) * 0.5f)), shown);
+}
+
+void begin_column(float width) { begin_column_at(0.0f, std::min(width, ImGui::GetContentRegionAvail().x)); }
+
+void end_column() {
   ImGui::EndGroup();
   const OpenRegion region = open_regions().back();
   open_regions().pop_back();

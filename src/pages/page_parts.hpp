@@ -44,10 +44,11 @@ void end_framed_card();
 template <class Draw>
 void framed_card(const CardLook& look, Draw&& draw);
 
-// A column at most `width` wide, centred in the available width: what is
-// drawn between begin and end sees that width as the available width.
+// A column at most `width` wide, centred in the available width, or at the
+// cursor: what is drawn until end_column sees that width as the available width.
 void begin_centred_column(float width);
-void end_centred_column();
+void begin_column(float width);
+void end_column();
 
 template <class Draw>
 void framed_card(const CardLook& look, Draw&& draw) {

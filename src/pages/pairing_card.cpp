@@ -94,6 +94,7 @@ void pairing_card(App& app) {
     ImGui::SameLine(0.0f, 18.0f);
     pairing_text(app, device, shown);
   });
+  mark_item("pairing-card");
 }
 
 }  // namespace kerno

@@ -21,11 +21,17 @@ using namespace palette;
 constexpr const char* kVlcDownload = "https://www.videolan.org/vlc/";
 
 void no_player_actions(App& app) {
+  // The link is centred on the button's height.
+  constexpr float kButtonHeight = 36.0f;
+  const float top = ImGui::GetCursorPosY();
+  ImGui::SetCursorPosY(top + (kButtonHeight - ImGui::GetTextLineHeight()) * 0.5f);
   ImGui::PushStyleColor(ImGuiCol_Text, ACCENT_SOFT);
   const bool download = ImGui::TextLink("Download VLC");
   ImGui::PopStyleColor();
+  mark_item("download-vlc");
   if (download) (void)open_with_default_app(kVlcDownload);
   ImGui::SameLine(0.0f, 10.0f);
+  ImGui::SetCursorPosY(top);
   if (secondary_button("I've installed it, check again").clicked) {
     app.players = detect_players();
     const PlayerCheck check = player_check_notice(app.players);
@@ -41,6 +47,7 @@ void no_player_card(App& app) {
     no_player_actions(app);
   }
   ImGui::EndChild();
+  mark_item("no-player-block");
 }
 
 void player_status_text(App& app, bool available, const std::string& name) {
@@ -52,9 +59,15 @@ void player_status_text(App& app, bool available, const std::string& name) {
     label(text, ImGui::GetFontSize(), TEXT);
     return;
   }
-  label("\xE2\x9A\xA0", 16.0f, STAR);
-  ImGui::SameLine(0.0f, 10.0f);
+  // The mark stands at the middle of the block beside it.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 mark = text_size("\xE2\x9A\xA0", 16.0f);
+  ImGui::SetCursorScreenPos(ImVec2(at.x + mark.x + 10.0f, at.y));
   no_player_card(app);
+  const float middle = (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) * 0.5f;
+  ImGui::SetCursorScreenPos(ImVec2(at.x, middle - mark.y * 0.5f));
+  label("\xE2\x9A\xA0", 16.0f, STAR);
+  mark_item("no-player-mark");
 }
 
 }  // namespace

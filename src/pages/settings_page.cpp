@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/settings_texts.hpp"
+#include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
 #include "players/external_players.hpp"
 #include "store/files.hpp"
@@ -201,7 +202,7 @@ void your_data_card(App& app) {
   wrap_before(button_width(cache_text));
   const Interaction cache = secondary_button(cache_text);
   mark_item("clear-playlist-data");
-  if (cache.hovered) ImGui::SetTooltip("%s", "Playlists will download again the next time you open them");
+  if (cache.hovered) tooltip("Playlists will download again the next time you open them");
   const std::string folder = data_dir().string();
   hint_text("Stored in " + folder);
   if (open) app.open_data_folder();
@@ -236,8 +237,9 @@ void shortcuts_card() {
 }
 
 void settings_page(App& app) {
+  // Every card of the column, the pairing card too, is at most 760 wide.
   const float width = std::min(ImGui::GetContentRegionAvail().x, kColumnWidth);
-  ImGui::BeginGroup();
+  begin_column(width);
   gap(kCardGap);
 #if defined(KERNO_HAS_PAIRING_CARD)
   pairing_card(app);
@@ -260,7 +262,7 @@ void settings_page(App& app) {
   mark_item("check-for-updates");
   // An item, not only a cursor move, so the scroll area reaches below the link.
   ImGui::Dummy(ImVec2(1.0f, 24.0f));
-  ImGui::EndGroup();
+  end_column();
   if (check) app.spawn_update_check(false);
 }
 

@@ -62,7 +62,7 @@ template <class Draw>
 void centred_area(float width, Draw&& draw) {
   begin_centred_column(width);
   draw();
-  end_centred_column();
+  end_column();
 }
 
 void welcome_help_text(const char* title) {

@@ -41,6 +41,9 @@ struct ChooserAnswer {
 // Whether a chooser (zenity or kdialog) is on PATH.
 bool file_chooser_available();
 
+// `choose_file` that tells a cancel from a computer without a chooser.
+ChooserAnswer ask_for_file(const FileChoice& choice);
+
 // A chooser running on its own thread; the interface polls it each frame.
 class PendingFileChoice {
  public:

@@ -73,6 +73,12 @@ bool file_chooser_available() {
   return !find_on_path("zenity").empty() || !find_on_path("kdialog").empty();
 }
 
+ChooserAnswer ask_for_file(const FileChoice& choice) {
+  if (!file_chooser_available()) return ChooserAnswer{};
+  std::optional<std::filesystem::path> path = choose_file(choice);
+  return path ? ChooserAnswer{ChooserOutcome::Chosen, *path} : ChooserAnswer{ChooserOutcome::Cancelled, {}};
+}
+
 std::optional<ChooserAnswer> PendingFileChoice::take() {
   std::lock_guard guard(lock_);
   std::optional<ChooserAnswer> answer = std::move(answer_);
@@ -91,10 +97,7 @@ std::shared_ptr<PendingFileChoice> start_file_choice(FileChoice choice, std::fun
     std::thread([pending, choice = std::move(choice), on_done = std::move(on_done)] {
       ChooserAnswer answer;
       try {
-        if (file_chooser_available()) {
-          std::optional<std::filesystem::path> path = choose_file(choice);
-          answer = path ? ChooserAnswer{ChooserOutcome::Chosen, *path} : ChooserAnswer{ChooserOutcome::Cancelled, {}};
-        }
+        answer = ask_for_file(choice);
       } catch (...) {
         answer = ChooserAnswer{};
       }

@@ -56,19 +56,29 @@ MiniPlayerFlags mini_player(App& app, ImageLoader& images) {
   ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - 20.0f, viewport->Pos.y + viewport->Size.y - 20.0f),
                           ImGuiCond_Always, ImVec2(1.0f, 1.0f));
   ImGui::SetNextWindowSize(ImVec2(kVideoWidth, 0.0f));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette::SURFACE);
-  ImGui::PushStyleColor(ImGuiCol_Border, palette::BORDER);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
+  // The window paints its own frame, over its shadow: the shadow then lies in
+  // front of the page and behind the player.
   ImGui::Begin("##mini-player", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+                   ImGuiWindowFlags_NoBackground);
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   ImGui::BringWindowToDisplayFront(window);
-  paint_shadow(ImGui::GetBackgroundDrawList(), window->Pos,
-               ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y));
+  {
+    const ImVec2 frame_min = window->Pos;
+    const ImVec2 frame_max(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
+    ImDrawList* frame = window->DrawList;
+    frame->PushClipRectFullScreen();
+    paint_shadow(frame, frame_min, frame_max);
+    frame->PopClipRect();
+    frame->AddRectFilled(frame_min, frame_max, palette::SURFACE, 12.0f);
+    frame->AddRect(frame_min, frame_max, palette::BORDER, 12.0f, 0, 1.0f);
+    mark_rect("mini-frame", frame_min, frame_max);
+  }
 
   // The video area.
   const ImVec2 min = ImGui::GetCursorScreenPos();
@@ -136,7 +146,6 @@ MiniPlayerFlags mini_player(App& app, ImageLoader& images) {
   ImGui::Dummy(ImVec2(1.0f, 10.0f));
   ImGui::End();
   ImGui::PopStyleVar(4);
-  ImGui::PopStyleColor(2);
   report_state("mini-player", "shown");
   return flags;
 }

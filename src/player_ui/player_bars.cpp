@@ -220,10 +220,14 @@ void seek_bar(App& app, const PlayerFrame& frame) {
   const float x = at.x + width * *f;
   const ImVec2 box_min(x - 32.0f, at.y - 16.0f - 11.0f);
   const ImVec2 box_max(x + 32.0f, at.y - 16.0f + 11.0f);
-  ImDrawList* over = ImGui::GetForegroundDrawList();
-  over->AddRectFilled(box_min, box_max, palette::rgb(0, 0, 0, 200), 6.0f);
-  paint_text(over, ImVec2(x, at.y - 16.0f), Anchor::CentreCentre,
+  // Above the bar's own area, on the player screen's layer: side panels and
+  // notices drawn over the screen cover it.
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  painter->PushClipRect(viewport->Pos, ImVec2(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y));
+  painter->AddRectFilled(box_min, box_max, palette::rgb(0, 0, 0, 200), 6.0f);
+  paint_text(painter, ImVec2(x, at.y - 16.0f), Anchor::CentreCentre,
              format_playback_time(static_cast<double>(*f) * duration), 12.5f, palette::WHITE);
+  painter->PopClipRect();
 }
 
 void player_transport_bar(App& app, const PlayerFrame& frame) {

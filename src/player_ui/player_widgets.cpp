@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <string>
 
 #include <imgui_internal.h>
@@ -17,9 +16,7 @@ namespace kerno {
 
 void text_tooltip(std::string_view text) {
   if (!ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) return;
-  ImGui::BeginTooltip();
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::EndTooltip();
+  tooltip(text);
 }
 
 void live_badge() {
@@ -188,13 +185,6 @@ void paint_spinner(ImDrawList* painter, ImVec2 centre, float size, ImU32 colour)
   painter->PathStroke(colour, 0, 2.5f);
 }
 
-void report_state(std::string_view key, std::string_view value) {
-  if (!test_report::active()) return;
-  static std::map<std::string, std::string, std::less<>> last;
-  auto found = last.find(key);
-  if (found != last.end() && found->second == value) return;
-  last[std::string(key)] = std::string(value);
-  test_report::event(std::string(key) + " " + std::string(value));
-}
+void report_state(std::string_view key, std::string_view value) { test_report::state(key, value); }
 
 }  // namespace kerno

@@ -107,16 +107,21 @@ void App::load_subtitle_file() {
         repaint();
       },
       [tx, repaint] {
-        tx.send(msg::SubtitleFileChosen{std::nullopt});
+        tx.send(msg::SubtitleFileChosen{platform::ChooserAnswer{platform::ChooserOutcome::Cancelled, {}}});
         repaint();
       });
 }
 
 void App::on(msg::SubtitleFileChosen& message) {
   subtitle_chooser_open = false;
+  const platform::ChooserAnswer& answer = message.answer;
+  if (answer.outcome == platform::ChooserOutcome::Unavailable) {
+    push_toast("No file chooser is installed. Install zenity or kdialog to load a subtitle file.", ToastKind::Info);
+    return;
+  }
   // Cancelled, or the stream was closed while the chooser was open.
-  if (!message.path || !player || !now_playing) return;
-  Status added = player->run_command({"sub-add", message.path->string(), "select"});
+  if (answer.outcome != platform::ChooserOutcome::Chosen || !player || !now_playing) return;
+  Status added = player->run_command({"sub-add", answer.path.string(), "select"});
   if (!added.ok()) {
     push_toast("Couldn't load the subtitle file: " + added.error(), ToastKind::Error);
     return;

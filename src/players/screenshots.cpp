@@ -32,7 +32,10 @@ std::string sanitize_file_name(std::string_view text) {
     const int32_t start = at;
     UChar32 c = 0;
     U8_NEXT(text.data(), at, length, c);
-    const bool keep = c >= 0 && (u_isalnum(c) || c == ' ' || c == '-');
+    // Letters, marks and numbers of every script: an Indic name keeps its
+    // vowel signs, which are marks, not letters.
+    constexpr uint32_t kKept = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
+    const bool keep = c >= 0 && ((U_GET_GC_MASK(c) & kKept) != 0 || c == ' ' || c == '-');
     if (keep) {
       out.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(at - start)));
     } else {

@@ -9,7 +9,7 @@
 
 namespace kerno {
 
-// Letters and digits of any script, spaces and "-" stay; every other
+// Letters, marks and numbers of any script, spaces and "-" stay; every other
 // character (path separators, dots, controls, symbols) becomes "_".
 std::string sanitize_file_name(std::string_view text);
 

@@ -25,7 +25,8 @@ void push_font(FontFace face, float size) { ImGui::PushFont(theme_font(face, siz
 void pop_font() { ImGui::PopFont(); }
 
 void apply_text_styles(ImGuiStyle& style) {
-  style.ItemSpacing = ImVec2(8.0f, 8.0f);
+  style.WindowPadding = kWindowPadding;
+  style.ItemSpacing = kItemSpacing;
   // 8 above and below a 14-point label makes the 30-point interactive height.
   style.FramePadding = ImVec2(12.0f, (kInteractiveHeight - kBodySize) / 2.0f);
   style.ScrollbarSize = 8.0f;

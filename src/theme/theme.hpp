@@ -17,6 +17,9 @@ inline constexpr float kSmallSize = 12.0f;
 inline constexpr float kMonospaceSize = 13.0f;
 // Minimum height of buttons, text fields and other interactive widgets.
 inline constexpr float kInteractiveHeight = 30.0f;
+// The theme's margins inside windows, popups and tooltips, and between items.
+inline constexpr ImVec2 kWindowPadding{8.0f, 8.0f};
+inline constexpr ImVec2 kItemSpacing{8.0f, 8.0f};
 
 // Installs the theme: the fonts the frames look up, the dark scheme, the
 // text styles and spacing. Before the first frame, with the context current

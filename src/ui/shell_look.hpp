@@ -4,10 +4,12 @@
 // workers, the brand textures and the library screens' page hooks.
 //
 // Each frame, after App::begin_frame: begin_frame (finished images become
-// textures), then, on every screen but the player's, draw_panels (sidebar,
+// textures; a click that changed the page keeps the rest of its double
+// click), then, on every screen but the player's, draw_panels (sidebar,
 // top bar, central panel; the App changes after all three are drawn).
 
 #include "shell/window_shell.hpp"
+#include "ui/click_gesture.hpp"
 #include "ui/library_screens.hpp"
 #include "ui/shell_frame.hpp"
 
@@ -18,7 +20,7 @@ class ShellLook {
   // On the interface thread, with the OpenGL context current.
   explicit ShellLook(shell::CreationContext& creation);
 
-  void begin_frame(const App& app);
+  void begin_frame(App& app);
   void draw_panels(App& app);
 
   ImageLoader& images() { return images_; }
@@ -30,6 +32,7 @@ class ShellLook {
   ImageLoader images_;
   BrandTextures brand_;
   LibraryScreens screens_;
+  ClickGesture click_gesture_;
 };
 
 }  // namespace kerno

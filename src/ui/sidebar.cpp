@@ -49,8 +49,7 @@ void brand_header(const BrandTextures& brand, SidebarIntents& intents) {
       paint_gradient_bar(painter, mark.min, mark.max, 9.0f, palette::ACCENT, palette::ACCENT_BLUE);
   }
   if (mark.hovered) {
-    const std::string site = vendor_site_url();
-    ImGui::SetTooltip("%s", site.c_str());
+    tooltip(vendor_site_url());
   }
   if (mark.clicked) intents.open_site = true;
   ImGui::SameLine(0.0f, 4.0f);
@@ -185,9 +184,23 @@ SidebarIntents sidebar_panel(App& app, const BrandTextures& brand, const Library
     selector_card(app, screens, intents);
   }
 
-  gap(16.0f);
+  // What follows is as high as its entries and gaps; when the window is too
+  // short for it, the gaps and the spacing between entries shrink alike so
+  // the footer and its player line stay inside the window.
+  const float spacing_full = ImGui::GetStyle().ItemSpacing.y;
+  const float bottom = ImGui::GetWindowPos().y + ImGui::GetWindowHeight() - 14.0f;
+  const float heading = 4.0f + text_size("BROWSE", 11.0f, FontFace::SemiBold).y;
+  constexpr float kEntry = 38.0f;
+  constexpr int kEntries = 8;  // six above, Playlists and Settings in the footer
+  const float fixed = 2.0f * heading + kEntries * kEntry + kInteractiveHeight;
+  const float flexible = 16.0f + 14.0f + 6.0f + (kEntries + 2) * spacing_full;
+  const float room = bottom - ImGui::GetCursorScreenPos().y;
+  const float scale = std::clamp((room - fixed) / flexible, 0.0f, 1.0f);
+  const float spacing = spacing_full * scale;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, spacing));
+
+  gap(16.0f * scale);
   sidebar_heading("BROWSE");
-  const float spacing = ImGui::GetStyle().ItemSpacing.y;
   nav_entry("\xF0\x9F\x8F\xA0", "Home", Screen::home(), std::nullopt, shown, intents);
   nav_entry("\xF0\x9F\x93\xBA", "Live TV", Screen::browse_of(ItemKind::Live), section_badge(app, ItemKind::Live), shown,
             intents);
@@ -195,7 +208,7 @@ SidebarIntents sidebar_panel(App& app, const BrandTextures& brand, const Library
             shown, intents);
   nav_entry("\xF0\x9F\x8E\x9E", "Series", Screen::browse_of(ItemKind::Series), section_badge(app, ItemKind::Series),
             shown, intents);
-  gap(14.0f);
+  gap(14.0f * scale);
   sidebar_heading("LIBRARY");
   nav_entry("\xE2\xAD\x90", "Favorites", Screen{Screen::Kind::Favorites, ItemKind::Live}, favorites_badge(app), shown,
             intents);
@@ -203,18 +216,19 @@ SidebarIntents sidebar_panel(App& app, const BrandTextures& brand, const Library
             intents);
 
   // The footer stands at the bottom of the panel: Playlists, Settings, a gap, the player status.
-  const float footer_height = 38.0f + spacing + 38.0f + spacing + 6.0f + kInteractiveHeight;
-  const float bottom = ImGui::GetWindowPos().y + ImGui::GetWindowHeight() - 14.0f;
+  const float footer_height = kEntry + spacing + kEntry + spacing + 6.0f * scale + kInteractiveHeight;
   const float top = bottom - footer_height;
   if (top > ImGui::GetCursorScreenPos().y) ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
   const size_t playlists = app.store.playlists.size();
   nav_entry("\xF0\x9F\x93\x82", "Playlists", Screen{Screen::Kind::Playlists, ItemKind::Live},
             playlists > 0 ? std::optional<std::string>(format_count(playlists)) : std::nullopt, shown, intents);
   nav_entry("\xE2\x9A\x99", "Settings", Screen{Screen::Kind::Settings, ItemKind::Live}, std::nullopt, shown, intents);
-  gap(6.0f);
+  gap(6.0f * scale);
   const float row_top = ImGui::GetCursorPosY();
   ImGui::SetCursorPosY(row_top + (kInteractiveHeight - 16.0f) / 2.0f);
   player_status_line(app);
+  mark_item("player-status-line");
+  ImGui::PopStyleVar();
   return intents;
 }
 

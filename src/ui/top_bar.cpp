@@ -9,6 +9,7 @@
 #include "theme/theme.hpp"
 #include "ui/shell_parts.hpp"
 #include "util/clock.hpp"
+#include "util/test_report.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/test_marks.hpp"
 
@@ -32,6 +33,14 @@ bool search_field(std::string& text, const std::string& hint, float width) {
   ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::TEXT_DIM);
   push_font(FontFace::Regular, kBodySize);
   ImGui::SetNextItemWidth(width);
+  // The shell may have changed the text since the field last drew (Escape
+  // empties the search before the pages draw): a field being edited takes
+  // the new text instead of writing its own back over it.
+  const ImGuiID id = ImGui::GetID("##search");
+  if (ImGuiInputTextState* state = ImGui::GetInputTextState(id); state && ImGui::GetActiveID() == id) {
+    if (std::string_view(state->TextA.Data ? state->TextA.Data : "", static_cast<size_t>(state->TextLen)) != text)
+      state->ReloadUserBufAndMoveToEnd();
+  }
   // Escape empties the search (the shortcut does the same), rather than the
   // toolkit's default of restoring the text the field started with.
   const bool changed =
@@ -49,7 +58,7 @@ bool search_field(std::string& text, const std::string& hint, float width) {
 void spinner(float size, ImU32 colour) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(size, size));
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Updating playlist\xE2\x80\xA6");
+  if (ImGui::IsItemHovered()) tooltip("Updating playlist\xE2\x80\xA6");
   const float radius = size / 2.0f - 1.5f;
   const ImVec2 centre(at.x + size / 2.0f, at.y + size / 2.0f);
   const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
@@ -121,6 +130,7 @@ TopBarIntents top_bar_panel(App& app) {
   const float width = std::max(std::min(kSearchWidth, x - title_right), 60.0f);
   ImGui::SetCursorScreenPos(ImVec2(x - width, middle - (kBodySize + 16.0f) / 2.0f));
   intents.search_changed = search_field(app.search, search_hint(app), width);
+  test_report::state("search", app.search);
   if (app.focus_search) {
     ImGui::SetKeyboardFocusHere(-1);
     app.focus_search = false;

@@ -20,6 +20,7 @@ struct Report {
   std::string screen;
   std::string dialog = "none";
   std::map<std::string, std::array<int, 4>, std::less<>> rects;
+  std::map<std::string, std::string, std::less<>> states;
 };
 
 Report& report() {
@@ -96,6 +97,16 @@ void event(std::string_view text) {
   write_line(r, "event " + one_line(text));
 }
 
+void state(std::string_view key, std::string_view value) {
+  Report& r = report();
+  if (!r.file) return;
+  std::lock_guard lock(r.mutex);
+  auto found = r.states.find(key);
+  if (found != r.states.end() && found->second == value) return;
+  r.states[std::string(key)] = std::string(value);
+  write_line(r, "event " + one_line(key) + " " + one_line(value));
+}
+
 void mark(std::string_view name) {
   Report& r = report();
   if (!r.file) return;
@@ -133,6 +144,7 @@ void screen(std::string_view) {}
 void dialog(std::string_view) {}
 void notice(std::string_view, std::string_view) {}
 void event(std::string_view) {}
+void state(std::string_view, std::string_view) {}
 void mark(std::string_view) {}
 void rect(std::string_view, float, float, float, float) {}
 

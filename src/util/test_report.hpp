@@ -14,6 +14,7 @@
 //   dialog <name>              (the open dialog, "none"; written when it changes)
 //   notice <kind> <text>
 //   event <text>
+//   event <key> <value>        (a state: written when its value changes)
 //   rect <name> <x0> <y0> <x1> <y1>   (window pixels; written when it changes)
 
 #include <string_view>
@@ -26,6 +27,7 @@ void screen(std::string_view name);
 void dialog(std::string_view name);
 void notice(std::string_view kind, std::string_view text);
 void event(std::string_view text);
+void state(std::string_view key, std::string_view value);
 // A moment of the program's start, for the start-up figures.
 void mark(std::string_view name);
 // Where the item a test clicks by name was drawn (see widgets/test_marks.hpp).

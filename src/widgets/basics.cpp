@@ -8,6 +8,7 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/painting.hpp"
+#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -49,6 +50,7 @@ struct ButtonLook {
   float radius = 8.0f;
   ImVec2 min_size{0.0f, 0.0f};
   bool gradient = false;
+  bool fixed_size = false;  // exactly `min_size`, whatever the text's width
 };
 
 Interaction button(std::string_view text, const ButtonLook& look) {
@@ -57,6 +59,7 @@ Interaction button(std::string_view text, const ButtonLook& look) {
   ImVec2 size(label.x + style.FramePadding.x * 2.0f, label.y + 12.0f);
   size.x = std::max(size.x, look.min_size.x);
   size.y = std::max({size.y, look.min_size.y, kInteractiveHeight});
+  if (look.fixed_size) size = look.min_size;
   Interaction result = clickable_area(text, size);
   if (!result.visible) return result;
   ImDrawList* painter = ImGui::GetWindowDrawList();
@@ -221,10 +224,42 @@ Interaction secondary_button(std::string_view text) {
 }
 
 Interaction icon_button(std::string_view icon, std::string_view tooltip) {
-  Interaction result = button(icon, {FontFace::Regular, 15.0f, palette::TEXT_SOFT, 0, 8.0f, ImVec2(32, 32)});
-  if (result.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip))
-    ImGui::SetTooltip("%.*s", static_cast<int>(tooltip.size()), tooltip.data());
+  // Square whatever the glyph: rows of icon buttons line up to the pixel.
+  Interaction result =
+      button(icon, {FontFace::Regular, 15.0f, palette::TEXT_SOFT, 0, 8.0f, ImVec2(32, 32), false, true});
+  if (result.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) kerno::tooltip(tooltip);
   return result;
+}
+
+void tooltip(std::string_view text, float wrap_width) {
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kWindowPadding);
+  // As SetTooltip: the last tooltip asked for in the frame is the one shown.
+  const bool open = ImGui::BeginTooltipEx(ImGuiTooltipFlags_OverridePrevious, ImGuiWindowFlags_None);
+  ImGui::PopStyleVar();
+  if (!open) return;
+  if (wrap_width > 0.0f) ImGui::PushTextWrapPos(wrap_width);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  if (wrap_width > 0.0f) ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
+}
+
+bool begin_menu_popup(const char* id) {
+  // The spacing stays for the entries; the margins are taken when the popup begins.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, kItemSpacing);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kWindowPadding);
+  const bool open = ImGui::BeginPopup(id);
+  ImGui::PopStyleVar(open ? 1 : 2);
+  if (open) {
+    const ImGuiWindow* window = ImGui::GetCurrentWindow();
+    mark_rect(std::string("menu-") + id, window->Pos,
+              ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y));
+  }
+  return open;
+}
+
+void end_menu_popup() {
+  ImGui::EndPopup();
+  ImGui::PopStyleVar();
 }
 
 void gap(float amount) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + amount); }

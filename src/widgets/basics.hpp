@@ -81,7 +81,17 @@ void label(std::string_view text, float size, ImU32 colour, FontFace face = Font
 // Buttons. Their IDs come from their texts (program texts) and the ID stack.
 Interaction primary_button(std::string_view text);
 Interaction secondary_button(std::string_view text);
+// A 32 × 32 button with the icon centred at 15 pt and the tooltip on hover.
 Interaction icon_button(std::string_view icon, std::string_view tooltip);
+
+// A tooltip with the theme's margins, whatever spacing the page around it
+// pushed; `wrap_width` 0 keeps it on one line.
+void tooltip(std::string_view text, float wrap_width = 0.0f);
+// A right-click menu: the popup `id` opened with ImGui::OpenPopup, with the
+// theme's margins and spacing rather than the page's. End it with
+// end_menu_popup() when begin_menu_popup returned true.
+bool begin_menu_popup(const char* id);
+void end_menu_popup();
 
 // The caption above a form field.
 void form_label(std::string_view text);

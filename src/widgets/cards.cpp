@@ -94,7 +94,7 @@ bool copyable_code(std::string_view caption, std::string_view code) {
              palette::TEXT_DIM, FontFace::SemiBold);
   paint_text(painter, ImVec2(area.min.x + 16.0f, area.min.y + 8.0f + caption_size.y + spacing), Anchor::LeftTop,
              code, 26.0f, palette::ACCENT_SOFT, FontFace::SemiBold);
-  if (area.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) ImGui::SetTooltip("Click to copy");
+  if (area.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) tooltip("Click to copy");
   return area.clicked;
 }
 

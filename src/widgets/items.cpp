@@ -9,6 +9,7 @@
 #include "theme/palette.hpp"
 #include "theme/textures.hpp"
 #include "widgets/painting.hpp"
+#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -126,15 +127,18 @@ ItemAction item_row(ImageLoader& images, const Item& item, bool selected, bool f
   else if (area.clicked)
     action = hot ? ItemAction::ToggleFavorite : ItemAction::Select;
   if (hot && area.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip))
-    ImGui::SetTooltip("%s", favorite ? "Remove from favorites" : "Add to favorites");
+    tooltip(favorite ? "Remove from favorites" : "Add to favorites");
 
   if (area.secondary_clicked) ImGui::OpenPopup("item-menu");
-  if (ImGui::BeginPopup("item-menu")) {
+  if (begin_menu_popup("item-menu")) {
     if (ImGui::MenuItem("\xE2\x96\xB6  Watch")) action = ItemAction::Play;
+    mark_item("menu-play");
     if (ImGui::MenuItem(favorite ? "\xE2\x98\x86  Remove from favorites" : "\xE2\x98\x85  Add to favorites"))
       action = ItemAction::ToggleFavorite;
+    mark_item("menu-favorite");
     if (ImGui::MenuItem("\xF0\x9F\x93\x8B  Copy stream link")) action = ItemAction::CopyLink;
-    ImGui::EndPopup();
+    mark_item("menu-copy");
+    end_menu_popup();
   }
   return action;
 }
@@ -170,7 +174,7 @@ Interaction item_card(ImageLoader& images, const Item& item, float width, bool f
                    text_label(item.year().empty() ? item.group() : item.year(), 12.0f, palette::TEXT_DIM, width, 1),
                    ImVec2(area.min.x + 2.0f, poster_max.y + 27.0f));
   if (area.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip))
-    ImGui::SetTooltip("%s", std::string(item.name()).c_str());
+    tooltip(item.name());
   return area;
 }
 

@@ -12,6 +12,8 @@
 namespace kerno {
 
 void mark_item(std::string_view name);
+// The same for a rectangle that is not an item (a popup window's frame).
+void mark_rect(std::string_view name, ImVec2 min, ImVec2 max);
 
 // Headless frame tests watch the marks in-process: the observer sees every
 // mark with the item's rectangle (window pixels). Empty: none.

@@ -14,6 +14,8 @@
 #   kerno_report_lines              prints how many lines the report has now
 #   kerno_wait_after N REGEX [SECONDS]  waits for a report line after the first N
 #   kerno_is_yellow PNG X Y         whether that pixel is bright yellow (the test pattern's bar)
+#   kerno_shot PNG                  a screenshot of a frame drawn after the call
+#   kerno_rect NAME                 prints "X0 Y0 X1 Y1" of the item last reported under NAME
 #
 # Waits have a deadline of seconds and wait for a condition: on a busy machine
 # a frame may come late, so nothing is measured a fixed time after an event.
@@ -181,4 +183,21 @@ kerno_is_yellow() {
   rgb=$("$convert" "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:)
   read -r red green blue <<<"$rgb"
   [ "${red:-0}" -gt 150 ] && [ "${green:-0}" -gt 150 ] && [ "${blue:-255}" -lt 100 ]
+}
+
+# A screenshot of a frame drawn after the call: the pointer moves by a pixel,
+# which draws a frame, until two more frames were drawn.
+kerno_shot() {
+  local target=$(($(kerno_frames) + 2)) deadline=$((SECONDS + 30))
+  while [ "$(kerno_frames)" -lt "$target" ]; do
+    [ $SECONDS -lt $deadline ] || fail "no frames drawn for the screenshot $1"
+    xdotool mousemove_relative 1 0
+    sleep 0.05
+  done
+  import -window "$(kerno_window_id)" "$1" || fail "no screenshot $1"
+}
+
+kerno_rect() {
+  kerno_wait_for "^rect $1 " 30
+  grep -E "^rect $1 " "$KERNO_REPORT" | tail -n 1 | awk '{ print int($3), int($4), int($5), int($6) }'
 }

@@ -57,17 +57,8 @@ cat >"$work/data/library.json" <<JSON
 }
 JSON
 
-# A screenshot of a frame drawn after what the test waited for: the pointer
-# moves by a pixel, which draws a frame, until two more frames were drawn.
-shot() {
-  local target=$(($(kerno_frames) + 2)) deadline=$((SECONDS + 30))
-  while [ "$(kerno_frames)" -lt "$target" ]; do
-    [ $SECONDS -lt $deadline ] || fail "no frames drawn for the screenshot $1"
-    xdotool mousemove_relative 1 0
-    sleep 0.05
-  done
-  import -window "$(kerno_window_id)" "$artifacts/$1.png" || fail "no screenshot $1"
-}
+# A screenshot of a frame drawn after what the test waited for.
+shot() { kerno_shot "$artifacts/$1.png"; }
 # What the library file holds, without spaces; checks for kerno_until_holds.
 saved() { tr -d ' \n' <"$work/data/library.json"; }
 favourite_saved() { saved | grep -q '"favorites":\[{"playlist":1' || fail "the series was not saved as a favourite"; }
@@ -124,10 +115,21 @@ for _ in $(seq 150); do
 done
 [ -n "$found" ] || fail "no video pixels while the episode plays"
 
-# Leave the player and stop the mini player.
+# Leave the player: the mini player floats over the page, its shadow
+# darkening the page below its frame; then stop it.
 mark=$(kerno_report_lines)
 xdotool key Escape
 kerno_wait_after "$mark" '^event mini-player shown$' 30
+shadow_below_mini_player() {
+  local x0 y0 x1 y1 convert blue
+  read -r x0 y0 x1 y1 < <(kerno_rect mini-frame)
+  kerno_shot "$artifacts/mini-player.png"
+  convert=$(command -v convert-im6.q16 || command -v convert)
+  blue=$("$convert" "$artifacts/mini-player.png" -format "%[fx:int(255*p{$(((x0 + x1) / 2)),$((y1 + 6))}.b)]" info:)
+  # The page's fill is (10,15,39): darker there means the shadow shows.
+  [ "${blue:-99}" -le 34 ] || fail "no shadow below the mini player (blue $blue)"
+}
+kerno_until_holds 20 shadow_below_mini_player
 read -r x y < <(kerno_item_centre mini-video)
 xdotool mousemove --window "$(kerno_window_id)" "$x" "$y"
 kerno_wait_after "$mark" '^rect mini-stop ' 30

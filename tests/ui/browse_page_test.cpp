@@ -5,9 +5,12 @@
 
 #include <imgui_internal.h>
 
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "app/browse_rules.hpp"
+#include "catalog/sections.hpp"
 #include "pages/browse_parts.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
@@ -15,6 +18,7 @@
 #include "support/ui_checks.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -178,6 +182,63 @@ TEST_F(BrowsePage, GridSurvivesATinyWindowAndOpensDetails) {
   ui_.click(ImVec2(grid->Pos.x + 30.0f, grid->Pos.y + 30.0f), draw);
   ASSERT_TRUE(app_->details_item);
   EXPECT_EQ(app_->details_item->key(), "Movie:0");
+}
+
+TEST_F(BrowsePage, TheFilterFieldStandsFourPixelsAboveTheRows) {
+  std::vector<Item> items;
+  for (int i = 0; i < 24; ++i)
+    items.push_back(make_item(ItemFields{.key = "m" + std::to_string(i), .kind = ItemKind::Movie,
+                                         .name = "Movie " + std::to_string(i), .group = "G" + std::to_string(i % 12)}));
+  Catalog catalog;
+  catalog.movies = build_section(std::move(items), {});
+  load(std::move(catalog));
+  std::map<std::string, ImRect> marks;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  const auto draw = page(ItemKind::Movie);
+  ui_.frame(draw);
+  ui_.frame(draw);
+  set_mark_observer({});
+  ASSERT_TRUE(marks.contains("category-filter"));
+  ASSERT_TRUE(marks.contains("category-all"));
+  EXPECT_FLOAT_EQ(marks.at("category-all").Min.y - marks.at("category-filter").Max.y, 4.0f);
+}
+
+TEST_F(BrowsePage, CardMenusAndTooltipsKeepTheThemesMargins) {
+  load(testing::sample_catalog(0, 12, 0));
+  std::map<std::string, ImRect> marks;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  const auto draw = page(ItemKind::Movie);
+  ui_.frame(draw);
+  ui_.frame(draw);
+  ASSERT_TRUE(marks.contains("card-0"));
+  const ImVec2 card = marks.at("card-0").GetCenter();
+
+  // Hovered long enough, the card shows its name in a tooltip with margins.
+  ui_.move_mouse(card);
+  for (int i = 0; i < 40; ++i) ui_.frame(draw);
+  ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(tip->WasActive);
+  EXPECT_EQ(tip->WindowPadding.x, kWindowPadding.x);
+  EXPECT_EQ(tip->WindowPadding.y, kWindowPadding.y);
+
+  // The right-click menu: every entry inside its frame, spaced as everywhere.
+  ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Right, true);
+  ui_.frame(draw);
+  ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Right, false);
+  for (int i = 0; i < 3; ++i) ui_.frame(draw);
+  set_mark_observer({});
+  ASSERT_TRUE(marks.contains("menu-card-menu"));
+  const ImRect menu = marks.at("menu-card-menu");
+  for (const char* entry : {"menu-play", "menu-details", "menu-favorite", "menu-copy"}) {
+    ASSERT_TRUE(marks.contains(entry)) << entry;
+    EXPECT_TRUE(menu.Contains(marks.at(entry))) << entry;
+  }
+  // An entry's highlight takes half the spacing above and below it.
+  const float margin = kWindowPadding.y - kItemSpacing.y * 0.5f;
+  EXPECT_GE(marks.at("menu-play").Min.y, menu.Min.y + margin);
+  EXPECT_LE(marks.at("menu-copy").Max.y, menu.Max.y - margin);
+  EXPECT_LT(marks.at("menu-details").Min.y - marks.at("menu-play").Max.y, 18.0f) << "not the grid's spacing";
 }
 
 TEST_F(BrowsePage, ChannelPanelButtons) {

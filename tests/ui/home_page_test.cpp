@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
+#include <map>
 #include <set>
 #include <string>
 
 #include "catalog/search.hpp"
 #include "pages/pages.hpp"
+#include "pages/player_status_card.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
 #include "support/temp_data_dir.hpp"
@@ -78,6 +82,27 @@ TEST(HomePage, EachBlockShowsItsShareOnly) {
   EXPECT_EQ(count("home-top-series-"), 0u);  // an empty section has no row
   EXPECT_EQ(count("home-category-"), 30u);
   EXPECT_TRUE(marks.contains("home-series-count-0"));  // the count card stays
+}
+
+TEST(PlayerStatusCard, TheMarkAndTheLinkStandAtTheMiddleOfTheirNeighbours) {
+  testing::TempDataDir dir;
+  testing::AppHarness harness;
+  std::unique_ptr<App> app = harness.start(Store{});
+  app->store.settings.player = PlayerChoice::System;  // never counts as available
+  testing::HeadlessUi ui;
+  apply_dark_scheme(ImGui::GetStyle());
+  apply_text_styles(ImGui::GetStyle());
+  std::map<std::string, ImRect> marks;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  // The card's block sizes itself to its content a frame late.
+  for (int i = 0; i < 3; ++i) ui.frame([&] { testing::in_window([&] { player_status_card(*app, false); }); });
+  set_mark_observer({});
+  for (const char* name : {"no-player-mark", "no-player-block", "download-vlc", "check-players"})
+    ASSERT_TRUE(marks.contains(name)) << name;
+  EXPECT_NEAR(marks.at("no-player-mark").GetCenter().y, marks.at("no-player-block").GetCenter().y, 0.5f);
+  EXPECT_LT(marks.at("no-player-mark").Max.x, marks.at("no-player-block").Min.x);
+  EXPECT_NEAR(marks.at("download-vlc").GetCenter().y, marks.at("check-players").GetCenter().y, 0.5f);
+  EXPECT_LT(marks.at("download-vlc").Max.x, marks.at("check-players").Min.x);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
 #include "text/text.hpp"
+#include "theme/palette.hpp"
 #include "util/test_report.hpp"
 
 namespace kerno {
@@ -212,6 +214,77 @@ TEST(PlayerScreen, SeekBarSeeksOnceOnRelease) {
   EXPECT_EQ(seeks[0][2], "absolute");
   EXPECT_FALSE(fixture.app->seek_drag.has_value());
   EXPECT_NEAR(fixture.app->readings.position, 3600.0, 10.0);
+}
+
+// The index in the frame's draw data of the list holding a vertex for which
+// `wanted` holds; -1 when none does.
+int list_with_vertex(const std::function<bool(const ImDrawVert&)>& wanted) {
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int i = 0; i < data->CmdListsCount; ++i)
+    for (const ImDrawVert& vertex : data->CmdLists[i]->VtxBuffer)
+      if (wanted(vertex)) return i;
+  return -1;
+}
+int list_index(const ImDrawList* wanted) {
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int i = 0; i < data->CmdListsCount; ++i)
+    if (data->CmdLists[i] == wanted) return i;
+  return -1;
+}
+
+TEST(PlayerScreen, TheSeekTimeLiesUnderTheSidePanels) {
+  Marks marks;
+  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  fixture.app->overlay = OverlayPanel::Subtitles;
+  auto page = [&] { fixture.draw(); };
+  settle(ui, page);
+  const ImRect bar = marks.rect("player-seek");
+  const float x = bar.Min.x + bar.GetWidth() * 0.3f;
+  ui.move_mouse(ImVec2(x, bar.GetCenter().y));
+  settle(ui, page);
+  // The label's box: black at alpha 200, above the bar, around the pointer.
+  const int label = list_with_vertex([&](const ImDrawVert& vertex) {
+    return vertex.col == palette::rgb(0, 0, 0, 200) && vertex.pos.y < bar.Min.y - 4.0f &&
+           vertex.pos.y > bar.Min.y - 30.0f && std::fabs(vertex.pos.x - x) <= 33.0f;
+  });
+  const ImGuiWindow* panel = ImGui::FindWindowByName("##player-side-panel");
+  ASSERT_NE(panel, nullptr);
+  ASSERT_GE(label, 0) << "no time label";
+  EXPECT_LT(label, list_index(panel->DrawList));
+  EXPECT_NE(label, list_index(ImGui::GetForegroundDrawList()));
+}
+
+TEST(MiniPlayer, ItsShadowLiesBetweenThePageAndThePlayer) {
+  Marks marks;
+  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  fixture.app->leave_player_view();
+  const ImDrawList* page_list = nullptr;
+  auto page = [&] {
+    // An opaque page, as the library pages are.
+    testing::in_window([&] {
+      ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, 0), ImGui::GetIO().DisplaySize, palette::BG);
+      page_list = ImGui::GetWindowDrawList();
+    });
+    fixture.draw();
+  };
+  settle(ui, page);
+  const ImRect frame = marks.rect("mini-frame");
+  // Below the frame: only the shadow, black and translucent.
+  const int shadow = list_with_vertex([&](const ImDrawVert& vertex) {
+    const unsigned alpha = vertex.col >> IM_COL32_A_SHIFT;
+    return (vertex.col & 0x00FFFFFFu) == 0 && alpha > 0 && alpha < 150 && vertex.pos.y > frame.Max.y + 4.0f;
+  });
+  const ImGuiWindow* mini = ImGui::FindWindowByName("##mini-player");
+  ASSERT_NE(mini, nullptr);
+  ASSERT_GE(shadow, 0) << "no shadow";
+  EXPECT_GT(shadow, list_index(page_list));
+  EXPECT_EQ(shadow, list_index(mini->DrawList));
 }
 
 TEST(PlayerScreen, VolumeSliderSavesOnceWhenReleased) {

@@ -79,6 +79,29 @@ TEST_F(PlaylistPages, CardsOfLikeNamedPlaylistsActApart) {
   EXPECT_TRUE(app().loading);
 }
 
+TEST_F(PlaylistPages, EditAndDeleteAreSquareInsideTheCard) {
+  Store store;
+  store.playlists = {testing::xtream_playlist(1, "http://tv.example", "TV"),
+                     testing::xtream_playlist(2, "http://tv.example", "Other")};
+  store.active = 1;
+  start(store);
+  const std::vector<Playlist> shown = app().store.playlists;
+  std::map<std::string, std::pair<ImVec2, ImVec2>> rects;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { rects[std::string(name)] = {min, max}; });
+  ui_.frame([&] { in_window([&] { screens_.playlists_page_list(app(), shown); }); });
+  ui_.frame([&] { in_window([&] { screens_.playlists_page_list(app(), shown); }); });
+  const float inner_right = ImGui::GetIO().DisplaySize.x - 18.0f;  // the card's margin
+  for (const char* id : {"1", "2"}) {
+    const auto [edit_min, edit_max] = rects.at(std::string("playlist-edit-") + id);
+    const auto [delete_min, delete_max] = rects.at(std::string("playlist-delete-") + id);
+    EXPECT_FLOAT_EQ(edit_max.x - edit_min.x, 32.0f) << id;
+    EXPECT_FLOAT_EQ(delete_max.x - delete_min.x, 32.0f) << id;
+    EXPECT_FLOAT_EQ(edit_max.y - edit_min.y, 32.0f) << id;
+    EXPECT_FLOAT_EQ(delete_min.x - edit_max.x, ImGui::GetStyle().ItemSpacing.x) << id;
+    EXPECT_LE(delete_max.x, inner_right) << id;
+  }
+}
+
 TEST_F(PlaylistPages, TheActiveCardCannotRefreshWhileALoadRuns) {
   Store store;
   store.playlists = {testing::xtream_playlist(1, "http://tv.example", "TV")};

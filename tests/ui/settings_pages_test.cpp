@@ -12,6 +12,7 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "theme/textures.hpp"
+#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -53,6 +54,10 @@ class SettingsPages : public ::testing::Test {
 
 TEST_F(SettingsPages, TheColumnIsAtMost760PixelsWide) {
   ASSERT_TRUE(screens_.settings_page);
+  ImRect pairing(-1, -1, -1, -1);
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) {
+    if (name == "pairing-card") pairing = ImRect(min, max);
+  });
   for (const auto& [display, want] : {std::pair{600.0f, 600.0f}, std::pair{1200.0f, 760.0f}}) {
     settings_frames(display);
     for (const char* id : {"video-player", "playlists", "your-data", "help", "shortcuts"}) {
@@ -61,7 +66,11 @@ TEST_F(SettingsPages, TheColumnIsAtMost760PixelsWide) {
       EXPECT_FLOAT_EQ(card->Size.x, want) << id << " at " << display;
       EXPECT_FLOAT_EQ(card->Pos.x, 0.0f) << id;
     }
+    // The phone pairing card heads the same column.
+    EXPECT_FLOAT_EQ(pairing.GetWidth(), want) << display;
+    EXPECT_FLOAT_EQ(pairing.Min.x, 0.0f);
   }
+  set_mark_observer({});
 }
 
 TEST_F(SettingsPages, TheCustomProgramRowShowsOnlyForAnotherProgram) {

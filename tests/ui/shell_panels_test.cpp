@@ -2,6 +2,9 @@
 
 #include <imgui_internal.h>
 
+#include <map>
+#include <string>
+
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
 #include "support/temp_data_dir.hpp"
@@ -12,6 +15,7 @@
 #include "ui/sidebar.hpp"
 #include "ui/top_bar.hpp"
 #include "util/clock.hpp"
+#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -196,6 +200,46 @@ TEST_F(ShellPanels, SidebarNavigationAndTheAddButton) {
   EXPECT_EQ(visited, (std::vector<Screen>{Screen::home(), Screen::browse_of(ItemKind::Live),
                                           Screen::browse_of(ItemKind::Movie), Screen::browse_of(ItemKind::Series),
                                           Screen{K::Favorites, ItemKind::Live}, Screen{K::Recent, ItemKind::Live}}));
+}
+
+// The sidebar as the shell draws it (240 px, margins 14 and 18 / 14) at a
+// window height: where its entries and the player line stand.
+std::map<std::string, ImRect> sidebar_marks(App& app, testing::HeadlessUi& ui, float height) {
+  std::map<std::string, ImRect> marks;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  BrandTextures brand;
+  LibraryScreens screens;
+  ImGui::GetIO().DisplaySize = ImVec2(960.0f, height);
+  ui.frame([&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(240, height));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 18.0f));
+    ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::PopStyleVar();
+    sidebar_panel(app, brand, screens);
+    ImGui::End();
+  });
+  set_mark_observer({});
+  return marks;
+}
+
+TEST_F(ShellPanels, TheSidebarFitsTheSmallestWindow) {
+  add_playlist(1, "TV");
+  load_catalog(10, 10, 10);
+  for (const float height : {600.0f, 740.0f}) {
+    const std::map<std::string, ImRect> marks = sidebar_marks(app(), ui_, height);
+    for (const char* name : {"nav-Recently watched", "nav-Playlists", "nav-Settings", "player-status-line"})
+      ASSERT_TRUE(marks.contains(name)) << name;
+    EXPECT_LE(marks.at("player-status-line").Max.y, height - 14.0f) << height;
+    EXPECT_LE(marks.at("nav-Recently watched").Max.y, marks.at("nav-Playlists").Min.y) << height;
+    EXPECT_LE(marks.at("nav-Playlists").Max.y, marks.at("nav-Settings").Min.y) << height;
+    const float spacing = marks.at("nav-Live TV").Min.y - marks.at("nav-Home").Max.y;
+    EXPECT_GE(spacing, 0.0f);
+    // Where there is room, nothing is squeezed.
+    if (height == 740.0f) {
+      EXPECT_FLOAT_EQ(spacing, ImGui::GetStyle().ItemSpacing.y);
+    }
+  }
 }
 
 TEST_F(ShellPanels, TypingOnSettingsGoesHomeAndOnFavoritesStays) {

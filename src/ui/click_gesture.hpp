@@ -1,0 +1,32 @@
+#pragma once
+// A click that changes what lies under the pointer (another page, a window
+// opening or closing) ends its gesture there: the second click of a double
+// click then belongs to what the first click was on, not to whatever the new
+// page shows at that spot. A channel that a click on the search results or
+// the favourites took to Live TV is played by that second click.
+
+#include <optional>
+
+#include "app/app.hpp"
+
+namespace kerno {
+
+class ClickGesture {
+ public:
+  // Each frame, before anything is drawn.
+  void begin_frame(App& app);
+
+ private:
+  struct Shown {
+    Screen screen;
+    bool dialog = false;
+    bool operator==(const Shown&) const = default;
+  };
+
+  std::optional<Shown> shown_;     // at the start of the last frame
+  bool released_ = false;          // the left button went up in the last frame
+  std::optional<double> armed_at_;  // the page changed on a release, at this time
+  bool swallowing_ = false;        // the second press is held away from the page
+};
+
+}  // namespace kerno
