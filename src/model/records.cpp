@@ -294,6 +294,12 @@ std::optional<Item> TextBlocks::add_in_place(const ItemViews& views, const char*
 
 void TextBlocks::release_unused() {
   if (!room_) return;
+  if (adopted_string_ && room_ == adopted_string_->data() && room_used_ == 0) {
+    adopted_string_.reset();  // nothing was written into it
+    room_ = nullptr;
+    room_size_ = 0;
+    return;
+  }
   if (room_ == adopted_.data() && room_size_ == adopted_.capacity()) {
     adopted_.release_after(room_used_);
   } else {
