@@ -122,6 +122,7 @@ void reserve_items(std::vector<Item>& items, size_t answer_bytes) {
 // structure then stays small and in the cache however long the list is, so
 // the three lists are read at the same time without adding up such indexes.
 constexpr size_t kRunBytes = size_t{1} << 20;
+std::mutex one_document_at_a_time;
 
 // Reads a list answer in one pass and builds the items of its entries in
 // their order: an array's elements, or an object's member values in key
@@ -202,7 +203,6 @@ std::vector<Item> read_list(std::string body, TextBlocks& text, const std::array
   // Short lists, and entries by key, in one document. Reading a long one
   // this way needs an index of about half its size on top of it, so one
   // such list is read at a time.
-  static std::mutex one_document_at_a_time;
   std::unique_lock hold(one_document_at_a_time, std::defer_lock);
   if (size > kRunBytes) hold.lock();
   JsonStream stream(data, size, capacity, true);
