@@ -90,6 +90,15 @@ BlockBits block_bits(const char* block) {
   return bits;
 }
 
+// The set bits of a mask, without the processor's own count (which not every
+// 64-bit processor has).
+int bit_count(uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555ULL;
+  bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((bits * 0x0101010101010101ULL) >> 56);
+}
+
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
@@ -137,9 +146,9 @@ const char* ElementCuts::next(const char* from) {
     classify_block();
     // A block that holds no place wanted and cannot end the array only
     // moves the depth.
-    const int closes = std::popcount(closes_);
+    const int closes = bit_count(closes_);
     if (block_ + kBlock <= from && depth_ - closes > 0) {
-      depth_ += std::popcount(opens_) - closes;
+      depth_ += bit_count(opens_) - closes;
       opens_ = closes_ = commas_ = 0;
     }
   }
