@@ -229,15 +229,23 @@ TEST(M3uParse, AFileBufferParsesAsItsText) {
             std::to_string(i % 17) + "\"," + title + (i % 5 == 2 ? "\n#EXTGRP:Other\n" : "\n") + url;
   }
   ASSERT_GT(text.size(), 6u << 20);
-  const std::string cases[] = {text, text + "#EXTINF:-1 group-title=\"Caf\xE9\",Ch\xE9\nhttp://h/x.ts\n"};
-  for (const std::string& bytes : cases) {
+  // A first part that holds no item at all.
+  std::string comments_first = "#EXTM3U\n";
+  for (int i = 0; i < 400000; ++i) comments_first += "# comment " + std::to_string(i) + "\n";
+  const struct {
+    std::string bytes;
+    size_t live_groups;
+  } cases[] = {{text, 18},
+               {text + "#EXTINF:-1 group-title=\"Caf\xE9\",Ch\xE9\nhttp://h/x.ts\n", 19},
+               {comments_first + text.substr(text.find("#EXTINF")) + "\xE9", 18}};
+  for (const auto& [bytes, live_groups] : cases) {
     platform::InputBuffer buffer = platform::InputBuffer::with_size(bytes.size(), 0);
     std::memcpy(buffer.data(), bytes.data(), bytes.size());
     Catalog from_buffer = parse_m3u(std::move(buffer));
     Catalog from_text = parse_m3u(decode_utf8_lossy(bytes));
     from_text.fetched_at = from_buffer.fetched_at;
     EXPECT_EQ(from_buffer, from_text);
-    EXPECT_EQ(from_buffer.live.groups.size(), bytes.size() == text.size() ? 18u : 19u);
+    EXPECT_EQ(from_buffer.live.groups.size(), live_groups);
   }
 }
 

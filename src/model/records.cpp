@@ -294,7 +294,10 @@ std::optional<Item> TextBlocks::add_in_place(const ItemViews& views, const char*
 
 void TextBlocks::release_unused() {
   if (!room_) return;
-  if (adopted_string_ && room_ == adopted_string_->data() && room_used_ == 0) {
+  // The room may be only a part of the input, the rest written into by
+  // other blocks: only a room that is the whole input lets it go.
+  if (adopted_string_ && room_ == adopted_string_->data() && room_size_ == adopted_string_->size() &&
+      room_used_ == 0) {
     adopted_string_.reset();  // nothing was written into it
     room_ = nullptr;
     room_size_ = 0;
