@@ -432,13 +432,29 @@ TEST(XtreamLoad, ItemsAreThoseOfTheTreeReadings) {
       std::string(movies).insert(late, "\"skipped\":" + std::string(130, '[') + std::string(130, ']') + ","),
       std::string(movies).insert(late, "\"skipped\":[1,,2],"),
   };
-  for (const std::string& fault : faults) {
+  for (size_t i = 0; i < std::size(faults); ++i) {
+    const std::string& fault = faults[i];
     SavedAnswers damaged = answers;
     damaged["get_vod_streams"] = fault;
     Load broken(client, saved_answers_fetch(damaged));
     ASSERT_TRUE(broken.result.ok()) << broken.result.error();
-    EXPECT_TRUE(broken.result->first.movies.items.empty()) << fault.substr(late > 40 ? late - 40 : 0, 120);
-    EXPECT_EQ(broken.step(2).detail, "Not available");
+    EXPECT_TRUE(broken.result->first.movies.items.empty()) << "fault " << i;
+    EXPECT_EQ(broken.step(2).detail, "Not available") << "fault " << i;
+  }
+
+  // Entries longer than a run: every comma between them ends one, so a comma
+  // with no entry after it would leave an empty run.
+  const std::string long_entry = R"({"stream_id":1,"skipped":")" + std::string(1100 << 10, 'p') + R"("})";
+  const std::string long_list = "[" + long_entry + "," + long_entry + "," + long_entry + "]";
+  const std::pair<std::string, size_t> long_lists[] = {
+      {long_list, 3}, {long_list.substr(0, long_list.size() - 1) + ", ]", 0}, {"[," + long_list.substr(1), 0}};
+  for (const auto& [list, count] : long_lists) {
+    SavedAnswers long_answers = answers;
+    long_answers["get_vod_streams"] = list;
+    Load loaded(client, saved_answers_fetch(long_answers));
+    ASSERT_TRUE(loaded.result.ok()) << loaded.result.error();
+    EXPECT_EQ(loaded.result->first.movies.items.size(), count);
+    EXPECT_EQ(loaded.step(2).detail, count ? "3 movies" : "Not available");
   }
 }
 

@@ -121,7 +121,7 @@ void reserve_items(std::vector<Item>& items, size_t answer_bytes) {
 // time, each run parsed as an array of its own: the parser's index of the
 // structure then stays small and in the cache however long the list is, so
 // the three lists are read at the same time without adding up such indexes.
-constexpr size_t kRunBytes = size_t{1} << 20;
+constexpr size_t kRunBytes = size_t{256} << 10;
 std::mutex one_document_at_a_time;
 
 // Reads a list answer in one pass and builds the items of its entries in
@@ -145,12 +145,13 @@ std::vector<Item> read_list(std::string body, TextBlocks& text, const std::array
   std::vector<Item> items;
   uint64_t position = 0;
 
-  // The entries of an array, their items' text written before them. The
-  // pages between that text and the reader's place are given back as the
-  // reading goes, a few megabytes at a time.
+  // The entries of an array, their items' text written before them; gives
+  // how many there were. The pages between that text and the reader's place
+  // are given back as the reading goes, a few megabytes at a time.
   constexpr size_t kDiscardStep = size_t{4} << 20;
   const char* discarded = data;
   auto read_array = [&](JsonStream& stream, ondemand::value& value) {
+    const uint64_t first = position;
     ondemand::array array;
     if (auto error = value.get_array().get(array)) json_fail(simdjson::error_message(error));
     for (auto result : array) {
@@ -172,6 +173,7 @@ std::vector<Item> read_list(std::string body, TextBlocks& text, const std::array
       }
       stream.forget_strings();
     }
+    return position - first;
   };
 
   ElementCuts cuts(data, size);
@@ -179,7 +181,8 @@ std::vector<Item> read_list(std::string body, TextBlocks& text, const std::array
     // A long array: each run goes from a comma between entries (read as
     // "[") to the next such comma (read as "]"), the first from the start
     // of the text and the last to its end. The runs hold every byte of the
-    // text, so reading them all checks the whole answer.
+    // text, so reading them all checks the whole answer; a comma with no
+    // entry on one side (as in "[1,]") leaves a run empty.
     reserve_items(items, size);
     ondemand::parser parser;
     char* begin = data;
@@ -189,7 +192,7 @@ std::vector<Item> read_list(std::string body, TextBlocks& text, const std::array
       JsonStream stream(begin, static_cast<size_t>(end - begin), static_cast<size_t>(data + capacity - begin), true,
                         &parser);
       ondemand::value root = stream.root();
-      read_array(stream, root);
+      if (read_array(stream, root) == 0) json_fail("a comma without an entry");
       stream.expect_end();
       if (!cut) break;
       *cut = '[';
