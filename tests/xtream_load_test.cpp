@@ -371,10 +371,9 @@ CategoryMap tree_categories(const std::string& list) {
   return categories;
 }
 
-// A whole generated provider, with untidy entries added to each list, loads
-// into exactly the items the tree readers give, whichever room each item's
-// text went into; the lists are long enough to be read in several runs.
-TEST(XtreamLoad, ItemsAreThoseOfTheTreeReadings) {
+// A generated provider with untidy entries added at both ends of each list;
+// the lists are long enough to be read in several runs.
+ProviderFiles untidy_provider() {
   ProviderFiles files = generate_provider({.live = 3000, .movies = 6000, .series = 1200});
   const std::string untidy =
       R"({"stream_id":"77","series_id":77.9,"name":"  \u00c9t\u00e9 \"x\" \t","num":-1,"stream_icon":12,)"
@@ -384,19 +383,28 @@ TEST(XtreamLoad, ItemsAreThoseOfTheTreeReadings) {
       R"("text",[1],{"name":"no id"},{"stream_id":null,"series_id":"x"},)"
       R"({"stream_id":0,"series_id":0,"category_id":"","name":")" + std::string(3000, 'n') + R"("},)";
   for (std::string* list : {&files.live_streams, &files.vod_streams, &files.series}) {
-    ASSERT_EQ(list->front(), '[');
     list->insert(1, untidy);
     list->insert(list->size() - 1, "," + untidy.substr(0, untidy.size() - 1));
   }
-  SavedAnswers answers{{"", files.player_api},
-                       {"get_live_categories", files.live_categories},
-                       {"get_live_streams", files.live_streams},
-                       {"get_vod_categories", files.vod_categories},
-                       {"get_vod_streams", files.vod_streams},
-                       {"get_series_categories", files.series_categories},
-                       {"get_series", files.series}};
+  return files;
+}
+
+SavedAnswers answers_of(const ProviderFiles& files) {
+  return {{"", files.player_api},
+          {"get_live_categories", files.live_categories},
+          {"get_live_streams", files.live_streams},
+          {"get_vod_categories", files.vod_categories},
+          {"get_vod_streams", files.vod_streams},
+          {"get_series_categories", files.series_categories},
+          {"get_series", files.series}};
+}
+
+// Every list loads into exactly the items the tree readers give, whichever
+// room each item's text went into.
+TEST(XtreamLoad, ItemsAreThoseOfTheTreeReadings) {
+  const ProviderFiles files = untidy_provider();
   const XtreamClient client = xtream_client_new("http://h:1", "u s", "p&ss");
-  Load load(client, saved_answers_fetch(answers));
+  Load load(client, saved_answers_fetch(answers_of(files)));
   ASSERT_TRUE(load.result.ok()) << load.result.error();
   const Catalog& catalog = load.result->first;
 
@@ -418,43 +426,38 @@ TEST(XtreamLoad, ItemsAreThoseOfTheTreeReadings) {
   EXPECT_EQ(catalog.live.items.front().name(), "\u00c9t\u00e9 \"x\"");
   EXPECT_EQ(catalog.movies.items.front().url(), "http://h:1/movie/u s/p&ss/77.mkv");
   EXPECT_EQ(catalog.series.items.front().year(), "1999");
+}
 
-  // A fault anywhere in a long list, however late, makes the whole list unreadable.
+// A long list is read in runs, yet a fault anywhere in it, however late,
+// makes the whole list unreadable, as a tree reading would.
+TEST(XtreamLoad, AFaultAnywhereInALongListMakesItUnreadable) {
+  const ProviderFiles files = untidy_provider();
+  const XtreamClient client = xtream_client_new("http://h:1", "u", "p");
   const std::string& movies = files.vod_streams;
   ASSERT_GT(movies.size(), 2u << 20);
   const size_t late = movies.rfind("\"stream_id\"");
-  const std::string faults[] = {
-      movies.substr(0, movies.size() - 1) + ",]",
-      movies + "x",
-      movies.substr(0, movies.size() - 1),
-      std::string(movies).insert(late, R"("skipped":"\q",)"),
-      std::string(movies).insert(late, "\"skipped\":\"\xC3\",\n"),
-      std::string(movies).insert(late, "\"skipped\":" + std::string(130, '[') + std::string(130, ']') + ","),
-      std::string(movies).insert(late, "\"skipped\":[1,,2],"),
-  };
-  for (size_t i = 0; i < std::size(faults); ++i) {
-    const std::string& fault = faults[i];
-    SavedAnswers damaged = answers;
-    damaged["get_vod_streams"] = fault;
-    Load broken(client, saved_answers_fetch(damaged));
-    ASSERT_TRUE(broken.result.ok()) << broken.result.error();
-    EXPECT_TRUE(broken.result->first.movies.items.empty()) << "fault " << i;
-    EXPECT_EQ(broken.step(2).detail, "Not available") << "fault " << i;
-  }
-
-  // Entries longer than a run: every comma between them ends one, so a comma
-  // with no entry after it would leave an empty run.
+  // Entries longer than a run: every comma between them ends one.
   const std::string long_entry = R"({"stream_id":1,"skipped":")" + std::string(1100 << 10, 'p') + R"("})";
   const std::string long_list = "[" + long_entry + "," + long_entry + "," + long_entry + "]";
-  const std::pair<std::string, size_t> long_lists[] = {
-      {long_list, 3}, {long_list.substr(0, long_list.size() - 1) + ", ]", 0}, {"[," + long_list.substr(1), 0}};
-  for (const auto& [list, count] : long_lists) {
-    SavedAnswers long_answers = answers;
-    long_answers["get_vod_streams"] = list;
-    Load loaded(client, saved_answers_fetch(long_answers));
-    ASSERT_TRUE(loaded.result.ok()) << loaded.result.error();
-    EXPECT_EQ(loaded.result->first.movies.items.size(), count);
-    EXPECT_EQ(loaded.step(2).detail, count ? "3 movies" : "Not available");
+  const std::pair<std::string, size_t> lists[] = {
+      {movies.substr(0, movies.size() - 1) + ",]", 0},
+      {movies + "x", 0},
+      {movies.substr(0, movies.size() - 1), 0},
+      {std::string(movies).insert(late, R"("skipped":"\q",)"), 0},
+      {std::string(movies).insert(late, "\"skipped\":\"\xC3\",\n"), 0},
+      {std::string(movies).insert(late, "\"skipped\":" + std::string(130, '[') + std::string(130, ']') + ","), 0},
+      {std::string(movies).insert(late, "\"skipped\":[1,,2],"), 0},
+      {long_list, 3},
+      {long_list.substr(0, long_list.size() - 1) + ", ]", 0},
+      {"[," + long_list.substr(1), 0},
+  };
+  for (size_t i = 0; i < std::size(lists); ++i) {
+    SavedAnswers answers = answers_of(files);
+    answers["get_vod_streams"] = lists[i].first;
+    Load load(client, saved_answers_fetch(answers));
+    ASSERT_TRUE(load.result.ok()) << load.result.error();
+    EXPECT_EQ(load.result->first.movies.items.size(), lists[i].second) << "list " << i;
+    EXPECT_EQ(load.step(2).detail, lists[i].second ? "3 movies" : "Not available") << "list " << i;
   }
 }
 
