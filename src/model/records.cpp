@@ -42,19 +42,18 @@ bool Item::url_is_key(const ItemViews& views) {
          std::memcmp(views.url.data(), views.key.data(), views.url.size()) == 0;
 }
 
-size_t Item::text_size(const ItemViews& views, std::string_view search) {
+size_t Item::text_size(const ItemViews& views, std::string_view search, bool shared_url) {
   size_t size = views.key.size() + views.name.size() + views.logo.size() + views.group.size() +
-                (url_is_key(views) ? 0 : views.url.size()) + views.rating.size() + views.year.size() +
+                (shared_url ? 0 : views.url.size()) + views.rating.size() + views.year.size() +
                 views.plot.size() + search.size();
   if (size > UINT32_MAX) throw std::length_error("item text too long");
   return size;
 }
 
-Item Item::fill(const ItemViews& views, std::string_view search, char* text) {
+Item Item::fill(const ItemViews& views, std::string_view search, char* text, bool shared_url) {
   Item item;
   item.text_ = text;
   uint32_t end = 0;
-  const bool shared_url = url_is_key(views);
   const std::string_view parts[kParts] = {views.key,    views.name, views.logo, views.group,
                                           shared_url ? std::string_view() : views.url,
                                           views.rating, views.year, views.plot, search};
@@ -164,9 +163,10 @@ ItemViews item_views(const ItemFields& fields) {
 Item item_from_views(const ItemViews& views) {
   std::string buffer;
   std::string_view search = search_name_of(views, buffer);
-  size_t size = Item::text_size(views, search);
+  const bool shared_url = Item::url_is_key(views);
+  size_t size = Item::text_size(views, search, shared_url);
   char* text = size ? new char[size] : nullptr;
-  Item item = Item::fill(views, search, text);
+  Item item = Item::fill(views, search, text, shared_url);
   if (text) item.flags_ |= Item::kOwnsText;
   return item;
 }
@@ -257,8 +257,9 @@ void TextBlocks::add_block(size_t capacity) {
 
 Item TextBlocks::add(const ItemViews& views) {
   std::string_view search = search_name_of(views, search_buffer);
-  size_t size = Item::text_size(views, search);
-  return Item::fill(views, search, size ? room(size) : nullptr);
+  const bool shared_url = Item::url_is_key(views);
+  size_t size = Item::text_size(views, search, shared_url);
+  return Item::fill(views, search, size ? room(size) : nullptr, shared_url);
 }
 
 void TextBlocks::adopt(platform::InputBuffer buffer) {
@@ -286,10 +287,11 @@ std::optional<Item> TextBlocks::add_in_place(const ItemViews& views, const char*
   char* at = room_ + room_used_;
   if (!room_ || limit < at || limit > room_ + room_size_) return std::nullopt;
   std::string_view search = search_name_of(views, search_buffer);
-  size_t size = Item::text_size(views, search);
+  const bool shared_url = Item::url_is_key(views);
+  size_t size = Item::text_size(views, search, shared_url);
   if (size > static_cast<size_t>(limit - at)) return std::nullopt;
   room_used_ += size;
-  return Item::fill(views, search, size ? at : nullptr);
+  return Item::fill(views, search, size ? at : nullptr, shared_url);
 }
 
 void TextBlocks::release_unused() {

@@ -107,8 +107,8 @@ class Item {
   // text they make (the search name in `search`), and filling an item from
   // them with its text written at `text`.
   static bool url_is_key(const ItemViews& views);
-  static size_t text_size(const ItemViews& views, std::string_view search);
-  static Item fill(const ItemViews& views, std::string_view search, char* text);
+  static size_t text_size(const ItemViews& views, std::string_view search, bool shared_url);
+  static Item fill(const ItemViews& views, std::string_view search, char* text, bool shared_url);
   void release();
 
   const char* text_ = nullptr;
