@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kerno_bench.hpp"
@@ -41,18 +42,29 @@ int run_xtream_bench(int argc, char** argv) {
   const std::filesystem::path folder = options->arguments[0];
 
   Stopwatch total;
+  // The answers are read at the same time, as a load receives them over
+  // three connections at once.
+  std::vector<Result<std::string>> bodies(std::size(kSavedFiles), fail(""));
+  {
+    std::vector<std::thread> readers;
+    for (size_t i = 0; i < std::size(kSavedFiles); ++i) {
+      readers.emplace_back([&bodies, &folder, i] {
+        bodies[i] = read_bench_file((folder / kSavedFiles[i].name).string());
+        // Room for the parser's padding, as a body read from the network has.
+        if (bodies[i]) bodies[i]->reserve(bodies[i]->size() + 64);
+      });
+    }
+    for (auto& reader : readers) reader.join();
+  }
   SavedAnswers answers;
   uint64_t input_bytes = 0;
-  for (const SavedFile& file : kSavedFiles) {
-    auto bytes = read_bench_file((folder / file.name).string());
-    if (!bytes) {
-      std::fprintf(stderr, "kerno-bench: %s\n", bytes.error().c_str());
+  for (size_t i = 0; i < std::size(kSavedFiles); ++i) {
+    if (!bodies[i]) {
+      std::fprintf(stderr, "kerno-bench: %s\n", bodies[i].error().c_str());
       return 1;
     }
-    input_bytes += bytes->size();
-    // Room for the parser's padding, as a body read from the network has.
-    bytes->reserve(bytes->size() + 64);
-    answers[file.action] = std::move(bytes).value();
+    input_bytes += bodies[i]->size();
+    answers[kSavedFiles[i].action] = std::move(bodies[i]).value();
   }
   print_figure("read_ms", total.ms(), "ms");
 

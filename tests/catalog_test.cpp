@@ -87,6 +87,20 @@ TEST(Items, FieldsRoundTrip) {
   EXPECT_EQ(item_fields(item), fields);
   EXPECT_EQ(make_item(item_fields(item)), item);
   EXPECT_NE(make_item({.name = "a"}), make_item({.name = "b"}));
+
+  // An address equal to the key is kept once; the item reads and compares as any other.
+  const std::string address = "http://h/live/u/p/1.ts";
+  ItemFields m3u{.key = address, .name = "One", .url = address, .number = 1};
+  Item shared = make_item(m3u);
+  m3u.search_name = "one";
+  EXPECT_EQ(item_fields(shared), m3u);
+  EXPECT_EQ(Item(shared).url(), address);
+  auto text = std::make_shared<TextBlocks>();
+  Item in_block = text->add(item_views(m3u));
+  EXPECT_EQ(in_block, shared);
+  EXPECT_EQ(text->bytes_used(), address.size() + 6);
+  EXPECT_NE(make_item({.key = address, .url = ""}), make_item({.key = address, .url = address}));
+  EXPECT_NE(make_item({.key = address, .url = address}), make_item({.key = address, .url = address + "x"}));
 }
 
 TEST(Sections, UrlHostAndSourceLabels) {

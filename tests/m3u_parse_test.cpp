@@ -209,27 +209,43 @@ TEST(M3uParse, LargePlaylistReadInPartsKeepsOrderNumbersAndDuplicates) {
 namespace kerno {
 namespace {
 
-// A playlist read from a file is parsed from its buffer, which is given back
-// as the parser goes: the result must be the one the text gives, groups
-// included (they must not point into the given-back input).
+// A playlist read from a file is parsed from its buffer, whose memory becomes
+// the items' text (in several parts at once, some items not fitting where
+// their lines were): the result must be the one the text gives, groups
+// included.
 TEST(M3uParse, AFileBufferParsesAsItsText) {
   std::string text = "\xEF\xBB\xBF#EXTM3U\n";
   for (int i = 0; i < 40000; ++i) {
     std::string kind = (i % 4 == 0) ? "movie" : "live";
+    std::string url = "http://h/" + kind + "/u/p/" + std::to_string(i % 9 == 8 ? i / 3 : i) + ".ts\n";
+    // Some items take more text than their lines: a bare address (name and
+    // group made up), a long title (kept twice, as the search name).
+    if (i % 11 == 5) {
+      text += url;
+      continue;
+    }
+    std::string title = i % 13 == 7 ? std::string(900, 'T') : "Name " + std::to_string(i);
     text += "#EXTINF:-1 tvg-logo=\"http://logo.example/" + std::string(60, 'x') + ".png\" group-title=\"Group " +
-            std::to_string(i % 17) + "\",Name " + std::to_string(i) + "\nhttp://h/" + kind + "/u/p/" +
-            std::to_string(i % 9 == 8 ? i / 3 : i) + ".ts\n";
+            std::to_string(i % 17) + "\"," + title + (i % 5 == 2 ? "\n#EXTGRP:Other\n" : "\n") + url;
   }
   ASSERT_GT(text.size(), 6u << 20);
-  const std::string cases[] = {text, text + "#EXTINF:-1 group-title=\"Caf\xE9\",Ch\xE9\nhttp://h/x.ts\n"};
-  for (const std::string& bytes : cases) {
+  // A first part that holds no item at all.
+  std::string comments_first = "#EXTM3U\n";
+  for (int i = 0; i < 400000; ++i) comments_first += "# comment " + std::to_string(i) + "\n";
+  const struct {
+    std::string bytes;
+    size_t live_groups;
+  } cases[] = {{text, 18},
+               {text + "#EXTINF:-1 group-title=\"Caf\xE9\",Ch\xE9\nhttp://h/x.ts\n", 19},
+               {comments_first + text.substr(text.find("#EXTINF")) + "\xE9", 18}};
+  for (const auto& [bytes, live_groups] : cases) {
     platform::InputBuffer buffer = platform::InputBuffer::with_size(bytes.size(), 0);
     std::memcpy(buffer.data(), bytes.data(), bytes.size());
     Catalog from_buffer = parse_m3u(std::move(buffer));
     Catalog from_text = parse_m3u(decode_utf8_lossy(bytes));
     from_text.fetched_at = from_buffer.fetched_at;
     EXPECT_EQ(from_buffer, from_text);
-    EXPECT_EQ(from_buffer.live.groups.size(), bytes.size() == text.size() ? 17u : 18u);
+    EXPECT_EQ(from_buffer.live.groups.size(), live_groups);
   }
 }
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "catalog/sections.hpp"
 #include "support/fake_provider.hpp"
+#include "support/provider_gen.hpp"
 #include "xtream/catalog_load.hpp"
 
 namespace kerno {
@@ -314,6 +316,148 @@ TEST(XtreamLoad, ListsAreReadLikeTrees) {
     ASSERT_FALSE(live.result.ok()) << broken;
     EXPECT_EQ(live.result.error(), kUnreadableAnswer);
     EXPECT_EQ(live.step(1).detail, "Not available");
+  }
+}
+
+// The items of a list as the tree readers give them, entry by entry.
+std::vector<Item> tree_items(const std::string& list, ItemKind kind, const CategoryMap& categories,
+                             const XtreamClient& client) {
+  auto answer = Json::parse(list);
+  EXPECT_TRUE(answer.ok()) << list.substr(0, 200);
+  std::vector<Item> items;
+  if (!answer.ok()) return items;
+  uint32_t position = 0;
+  for (const Json& entry : json_entries(*answer)) {
+    ++position;
+    const char* id_key = kind == ItemKind::Series ? "series_id" : "stream_id";
+    auto id = json_int_field(entry, id_key);
+    if (!entry.is_object() || !id) continue;
+    const std::string digits = std::to_string(as_id(*id));
+    ItemFields item{.kind = kind,
+                    .name = json_string_field(entry, "name"),
+                    .logo = json_string_field(entry, kind == ItemKind::Series ? "cover" : "stream_icon"),
+                    .group = lookup_category_name(entry, categories)};
+    if (kind == ItemKind::Live) {
+      item.key = "live:" + digits;
+      item.url = xtream_stream_url(client, "live", digits, "ts");
+      item.stream_id = as_id(*id);
+      auto number = json_int_field(entry, "num");
+      item.number = number ? low_u32(*number) : position;
+    } else if (kind == ItemKind::Movie) {
+      item.key = "movie:" + digits;
+      std::string extension = json_string_field(entry, "container_extension");
+      item.url = xtream_stream_url(client, "movie", digits, extension.empty() ? "mp4" : extension);
+      item.stream_id = as_id(*id);
+    } else {
+      item.key = "series:" + digits;
+      item.series_id = as_id(*id);
+      item.plot = json_string_field(entry, "plot");
+    }
+    if (kind != ItemKind::Live) {
+      item.rating = json_string_field(entry, "rating");
+      item.year = json_year_field(entry);
+    }
+    items.push_back(make_item(item));
+  }
+  return items;
+}
+
+CategoryMap tree_categories(const std::string& list) {
+  CategoryMap categories;
+  for (const Json& value : json_entries(*Json::parse(list))) {
+    std::string name = json_string_field(value, "category_name");
+    if (!name.empty()) categories[json_string_field(value, "category_id")] = name;
+  }
+  return categories;
+}
+
+// A generated provider with untidy entries added at both ends of each list;
+// the lists are long enough to be read in several runs.
+ProviderFiles untidy_provider() {
+  ProviderFiles files = generate_provider({.live = 3000, .movies = 6000, .series = 1200});
+  const std::string untidy =
+      R"({"stream_id":"77","series_id":77.9,"name":"  \u00c9t\u00e9 \"x\" \t","num":-1,"stream_icon":12,)"
+      R"("cover":1.5e300,"category_id":28,"container_extension":" mkv ","rating":7,"plot":"\ud83d\ude00",)"
+      R"("year":"20","releaseDate":19991231,"release_date":"2001-02-03"},)"
+      R"({"stream_id":18446744073709551616,"series_id":-5,"name":"big","name":"last","rating":1e-7,"num":"4e9"},)"
+      R"("text",[1],{"name":"no id"},{"stream_id":null,"series_id":"x"},)"
+      R"({"stream_id":0,"series_id":0,"category_id":"","name":")" + std::string(3000, 'n') + R"("},)";
+  for (std::string* list : {&files.live_streams, &files.vod_streams, &files.series}) {
+    list->insert(1, untidy);
+    list->insert(list->size() - 1, "," + untidy.substr(0, untidy.size() - 1));
+  }
+  return files;
+}
+
+SavedAnswers answers_of(const ProviderFiles& files) {
+  return {{"", files.player_api},
+          {"get_live_categories", files.live_categories},
+          {"get_live_streams", files.live_streams},
+          {"get_vod_categories", files.vod_categories},
+          {"get_vod_streams", files.vod_streams},
+          {"get_series_categories", files.series_categories},
+          {"get_series", files.series}};
+}
+
+// Every list loads into exactly the items the tree readers give, whichever
+// room each item's text went into.
+TEST(XtreamLoad, ItemsAreThoseOfTheTreeReadings) {
+  const ProviderFiles files = untidy_provider();
+  const XtreamClient client = xtream_client_new("http://h:1", "u s", "p&ss");
+  Load load(client, saved_answers_fetch(answers_of(files)));
+  ASSERT_TRUE(load.result.ok()) << load.result.error();
+  const Catalog& catalog = load.result->first;
+
+  const struct {
+    const Section& section;
+    ItemKind kind;
+    const std::string& categories;
+    const std::string& list;
+  } kinds[] = {{catalog.live, ItemKind::Live, files.live_categories, files.live_streams},
+               {catalog.movies, ItemKind::Movie, files.vod_categories, files.vod_streams},
+               {catalog.series, ItemKind::Series, files.series_categories, files.series}};
+  for (const auto& kind : kinds) {
+    std::vector<Item> expected = tree_items(kind.list, kind.kind, tree_categories(kind.categories), client);
+    ASSERT_EQ(kind.section.items.size(), expected.size()) << item_kind_name(kind.kind);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(item_fields(kind.section.items[i]), item_fields(expected[i])) << item_kind_name(kind.kind) << " " << i;
+    }
+  }
+  EXPECT_EQ(catalog.live.items.front().name(), "\u00c9t\u00e9 \"x\"");
+  EXPECT_EQ(catalog.movies.items.front().url(), "http://h:1/movie/u s/p&ss/77.mkv");
+  EXPECT_EQ(catalog.series.items.front().year(), "1999");
+}
+
+// A long list is read in runs, yet a fault anywhere in it, however late,
+// makes the whole list unreadable, as a tree reading would.
+TEST(XtreamLoad, AFaultAnywhereInALongListMakesItUnreadable) {
+  const ProviderFiles files = untidy_provider();
+  const XtreamClient client = xtream_client_new("http://h:1", "u", "p");
+  const std::string& movies = files.vod_streams;
+  ASSERT_GT(movies.size(), 2u << 20);
+  const size_t late = movies.rfind("\"stream_id\"");
+  // Entries longer than a run: every comma between them ends one.
+  const std::string long_entry = R"({"stream_id":1,"skipped":")" + std::string(1100 << 10, 'p') + R"("})";
+  const std::string long_list = "[" + long_entry + "," + long_entry + "," + long_entry + "]";
+  const std::pair<std::string, size_t> lists[] = {
+      {movies.substr(0, movies.size() - 1) + ",]", 0},
+      {movies + "x", 0},
+      {movies.substr(0, movies.size() - 1), 0},
+      {std::string(movies).insert(late, R"("skipped":"\q",)"), 0},
+      {std::string(movies).insert(late, "\"skipped\":\"\xC3\",\n"), 0},
+      {std::string(movies).insert(late, "\"skipped\":" + std::string(130, '[') + std::string(130, ']') + ","), 0},
+      {std::string(movies).insert(late, "\"skipped\":[1,,2],"), 0},
+      {long_list, 3},
+      {long_list.substr(0, long_list.size() - 1) + ", ]", 0},
+      {"[," + long_list.substr(1), 0},
+  };
+  for (size_t i = 0; i < std::size(lists); ++i) {
+    SavedAnswers answers = answers_of(files);
+    answers["get_vod_streams"] = lists[i].first;
+    Load load(client, saved_answers_fetch(answers));
+    ASSERT_TRUE(load.result.ok()) << load.result.error();
+    EXPECT_EQ(load.result->first.movies.items.size(), lists[i].second) << "list " << i;
+    EXPECT_EQ(load.step(2).detail, lists[i].second ? "3 movies" : "Not available") << "list " << i;
   }
 }
 

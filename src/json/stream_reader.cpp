@@ -57,8 +57,12 @@ const char* find_quote_or_backslash(const char* at) {
 
 }  // namespace
 
-JsonStream::JsonStream(const char* data, size_t size, size_t capacity, bool big_integers_as_floats)
-    : data_(data), size_(size), big_integers_as_floats_(big_integers_as_floats) {
+JsonStream::JsonStream(const char* data, size_t size, size_t capacity, bool big_integers_as_floats,
+                       ondemand::parser* parser)
+    : parser_(parser ? *parser : own_parser_),
+      data_(data),
+      size_(size),
+      big_integers_as_floats_(big_integers_as_floats) {
   // A byte-order mark is not part of JSON text.
   if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) fail_with(simdjson::TAPE_ERROR);
   ondemand::document document;

@@ -36,7 +36,10 @@ class JsonStream {
   // as it is before the reader's position while the document is read. With
   // `big_integers_as_floats`, an integer too large for 64 bits reads as a
   // float (as Json reads providers' answers) instead of failing the document.
-  JsonStream(const char* data, size_t size, size_t capacity, bool big_integers_as_floats = false);
+  // A `parser` given keeps its memory from one document to the next (one
+  // document at a time); otherwise the stream has its own.
+  JsonStream(const char* data, size_t size, size_t capacity, bool big_integers_as_floats = false,
+             ondemand::parser* parser = nullptr);
   JsonStream(const JsonStream&) = delete;
   JsonStream& operator=(const JsonStream&) = delete;
 
@@ -81,7 +84,8 @@ class JsonStream {
     bool at_end() const { return iter.at_end(); }
   };
 
-  ondemand::parser parser_;
+  ondemand::parser own_parser_;
+  ondemand::parser& parser_;
   Document document_;
   const char* data_;
   size_t size_;

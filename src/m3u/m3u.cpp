@@ -15,12 +15,14 @@
 #include "util/clock.hpp"
 
 // The playlist is read in two passes over compact records: the first finds
-// every usable entry as views into the text (in parallel over parts of a large
+// every usable entry as places in the text (in parallel over parts of a large
 // text); then, in text order, repeated addresses are marked and each part
 // learns where its items go; the second pass copies the entries into items and
-// tallies their groups (in parallel over the same parts, each in text order,
-// so an input the parser owns is given back as it goes). Only the items' own
-// texts are allocated.
+// tallies their groups (in parallel over the same parts, each in text order).
+// When the parser owns the text, each part writes its items' text over the
+// front of its own piece, which it has read already, so the playlist's memory
+// becomes the catalogue's text; otherwise only the items' own texts are
+// allocated.
 
 namespace kerno {
 namespace {
@@ -199,30 +201,61 @@ uint64_t hash_bytes(std::string_view text) {
   return h ^ (h >> 29);
 }
 
-// One address line with what the entry before it said.
+// One address line with what the entry before it said, as places in the text
+// (32 bits wide unless the text is larger than that): a large playlist has one
+// per entry, so they are kept small.
+template <class Offset>
 struct Candidate {
-  std::string_view url;
-  std::string_view name;  // the title, else the tvg-name; empty: made from the address
-  std::string_view group;
-  std::string_view logo;
-  uint64_t hash;
+  Offset url_at, url_size;
+  Offset name_at, name_size;  // the title, else the tvg-name; empty: made from the address
+  Offset group_at, group_size;
+  Offset logo_at, logo_size;
+  uint32_t hash;
   ItemKind kind;
   bool duplicate;  // an address seen earlier in the text
 };
 
-// Reads whole lines of `text`; a part that starts at an "#EXTINF" line needs
-// nothing from the lines before it.
-using Candidates = std::vector<Candidate, platform::LargePageAllocator<Candidate>>;
+static_assert(sizeof(Candidate<uint32_t>) == 40);
 
-void scan(std::string_view text, Candidates& out) {
+// A candidate's parts as views into the text they were found in.
+template <class Offset>
+struct Places {
+  const char* base;
+
+  std::string_view view(Offset at, Offset size) const { return {base + at, static_cast<size_t>(size)}; }
+  std::string_view url(const Candidate<Offset>& c) const { return view(c.url_at, c.url_size); }
+  std::string_view name(const Candidate<Offset>& c) const { return view(c.name_at, c.name_size); }
+  std::string_view group(const Candidate<Offset>& c) const { return view(c.group_at, c.group_size); }
+  std::string_view logo(const Candidate<Offset>& c) const { return view(c.logo_at, c.logo_size); }
+  // Where a part begins; an empty one is nowhere.
+  Offset offset(std::string_view part) const { return part.empty() ? 0 : static_cast<Offset>(part.data() - base); }
+  // The first byte of the text the candidate's item is made from: the
+  // entry's lines all lie between the address before it and its own.
+  const char* first_byte(const Candidate<Offset>& c) const {
+    Offset first = c.url_at;
+    if (c.name_size) first = std::min(first, c.name_at);
+    if (c.group_size) first = std::min(first, c.group_at);
+    if (c.logo_size) first = std::min(first, c.logo_at);
+    return base + first;
+  }
+};
+
+// Reads whole lines of `piece` (part of the text `places` points into); a
+// part that starts at an "#EXTINF" line needs nothing from the lines before
+// it.
+template <class Offset>
+using Candidates = std::vector<Candidate<Offset>, platform::LargePageAllocator<Candidate<Offset>>>;
+
+template <class Offset>
+void scan(std::string_view piece, const Places<Offset>& places, Candidates<Offset>& out) {
   // Room for an entry every 128 bytes; untouched room costs no memory.
-  out.reserve(text.size() / 128 + 16);
+  out.reserve(piece.size() / 128 + 16);
   // A plain record and a flag rather than an optional: GCC 12 at -O3 warns
   // about the optional's payload.
   Pending pending;
   bool has_pending = false;
-  const char* p = text.data();
-  const char* end = p + text.size();
+  const char* p = piece.data();
+  const char* end = p + piece.size();
   while (p < end) {
     const char* newline = find_byte(p, end, '\n');
     const char* line_end = newline ? newline : end;
@@ -242,13 +275,18 @@ void scan(std::string_view text, Candidates& out) {
     } else {
       Pending entry = has_pending ? pending : Pending{};
       has_pending = false;
-      out.push_back(Candidate{.url = line,
-                              .name = entry.title.empty() ? entry.tvg_name : entry.title,
-                              .group = entry.group,
-                              .logo = entry.logo,
-                              .hash = hash_bytes(line),
-                              .kind = kind_of(line, entry.group),
-                              .duplicate = false});
+      std::string_view name = entry.title.empty() ? entry.tvg_name : entry.title;
+      out.push_back(Candidate<Offset>{.url_at = places.offset(line),
+                                      .url_size = static_cast<Offset>(line.size()),
+                                      .name_at = places.offset(name),
+                                      .name_size = static_cast<Offset>(name.size()),
+                                      .group_at = places.offset(entry.group),
+                                      .group_size = static_cast<Offset>(entry.group.size()),
+                                      .logo_at = places.offset(entry.logo),
+                                      .logo_size = static_cast<Offset>(entry.logo.size()),
+                                      .hash = static_cast<uint32_t>(hash_bytes(line)),
+                                      .kind = kind_of(line, entry.group),
+                                      .duplicate = false});
     }
   }
 }
@@ -263,17 +301,18 @@ void resize_large(std::vector<T, Allocator>& list, size_t count) {
 }
 
 // The addresses accepted so far: open addressing over the candidates.
+template <class Offset>
 class UrlSet {
-  using Slots = std::vector<const Candidate*, platform::LargePageAllocator<const Candidate*>>;
+  using Slots = std::vector<const Candidate<Offset>*, platform::LargePageAllocator<const Candidate<Offset>*>>;
 
  public:
-  explicit UrlSet(size_t expected) {
+  UrlSet(size_t expected, const Places<Offset>& places) : places_(places) {
     size_t capacity = 16;
     while (capacity < expected * 2) capacity *= 2;
     resize_large(slots_, capacity);
   }
 
-  bool insert(const Candidate& candidate) {
+  bool insert(const Candidate<Offset>& candidate) {
     if ((size_ + 1) * 2 > slots_.size()) grow();
     if (!place(slots_, &candidate)) return false;
     ++size_;
@@ -281,42 +320,53 @@ class UrlSet {
   }
 
  private:
-  static bool place(Slots& slots, const Candidate* candidate) {
+  bool place(Slots& slots, const Candidate<Offset>* candidate) const {
     size_t mask = slots.size() - 1;
     for (size_t i = candidate->hash & mask;; i = (i + 1) & mask) {
-      const Candidate* slot = slots[i];
+      const Candidate<Offset>* slot = slots[i];
       if (!slot) {
         slots[i] = candidate;
         return true;
       }
-      if (slot->hash == candidate->hash && slot->url == candidate->url) return false;
+      if (slot->hash == candidate->hash && places_.url(*slot) == places_.url(*candidate)) return false;
     }
   }
 
   void grow() {
     Slots bigger(slots_.size() * 2, nullptr);
-    for (const Candidate* slot : slots_) {
+    for (const Candidate<Offset>* slot : slots_) {
       if (slot) place(bigger, slot);
     }
     slots_.swap(bigger);
   }
 
+  Places<Offset> places_;
   Slots slots_;
   size_t size_ = 0;
 };
 
-void fill_item(Item& item, TextBlocks& text, const Candidate& c, ItemKind kind, uint32_t number) {
+// The item of a candidate: its text goes in place, before `first_byte`,
+// when the room there holds it, else into blocks of its own.
+template <class Offset>
+Item item_of(TextBlocks& text, bool in_place, const Places<Offset>& places, const Candidate<Offset>& c,
+               uint32_t number) {
   std::string made_name;
-  std::string_view name = c.name;
-  if (name.empty()) name = made_name = name_from_url(c.url);
-  item = text.add(ItemViews{.key = c.url,
-                            .kind = kind,
-                            .name = name,
-                            .logo = c.logo,
-                            .group = c.group.empty() ? kUncategorized : c.group,
-                            .url = c.url,
-                            .year = year_in(name),
-                            .number = number});
+  std::string_view url = places.url(c);
+  std::string_view name = places.name(c);
+  if (name.empty()) name = made_name = name_from_url(url);
+  std::string_view group = places.group(c);
+  const ItemViews views{.key = url,
+                        .kind = c.kind,
+                        .name = name,
+                        .logo = places.logo(c),
+                        .group = group.empty() ? kUncategorized : group,
+                        .url = url,
+                        .year = year_in(name),
+                        .number = number};
+  if (in_place) {
+    if (auto item = text.add_in_place(views, places.first_byte(c))) return std::move(*item);
+  }
+  return text.add(views);
 }
 
 struct ViewHash {
@@ -389,39 +439,16 @@ std::vector<std::string_view> split_at_entries(std::string_view text, size_t par
   return pieces;
 }
 
-// Gives the input back to the system behind a part's progress, in steps
-// large enough to keep the calls few; only when the parser owns the input.
-class InputRelease {
- public:
-  InputRelease(platform::InputBuffer* owned, std::string_view piece) : owned_(owned) {
-    if (owned_) done_ = offset(piece.data());
-  }
-  // Everything before `end` has been read for the last time. Buffers below
-  // a step come from the heap and are never given back in part.
-  void done_before(const char* end) {
-    if (!owned_) return;
-    constexpr size_t kStep = size_t{1} << 20;
-    size_t to = offset(end);
-    if (to - done_ < kStep) return;
-    platform::give_back_pages(owned_->data() + done_, to - done_);
-    done_ = to;
-  }
-
- private:
-  size_t offset(const char* at) const { return static_cast<size_t>(at - owned_->data()); }
-  platform::InputBuffer* owned_;
-  size_t done_ = 0;
-};
-
-// `owned`, when given, holds `text`, and its memory is released as the items
-// are made.
-Catalog parse(std::string_view text, platform::InputBuffer* owned) {
-  while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-
+// `owner`, when given, keeps the memory `text` lies in; the items' text is
+// then written into that memory, each part's items over the front of its
+// own piece, where the lines they come from have been read already.
+template <class Offset>
+Catalog parse_text(std::string_view text, TextBlocks* owner) {
+  const Places<Offset> places{text.data()};
   size_t workers = worker_count(text.size());
   std::vector<std::string_view> pieces = split_at_entries(text, workers);
-  std::vector<Candidates> found(pieces.size());
-  run_parts(pieces.size(), [&](size_t part) { scan(pieces[part], found[part]); });
+  std::vector<Candidates<Offset>> found(pieces.size());
+  run_parts(pieces.size(), [&](size_t part) { scan(pieces[part], places, found[part]); });
 
   // Duplicates and numbers follow the order of the whole text: each part
   // learns where its items of each kind begin.
@@ -430,10 +457,10 @@ Catalog parse(std::string_view text, platform::InputBuffer* owned) {
   std::vector<std::array<uint32_t, 3>> first(pieces.size());
   std::array<uint32_t, 3> counts{};
   {
-    UrlSet seen(total);
+    UrlSet<Offset> seen(total, places);
     for (size_t part = 0; part < found.size(); ++part) {
       first[part] = counts;
-      for (Candidate& candidate : found[part]) {
+      for (Candidate<Offset>& candidate : found[part]) {
         if (seen.insert(candidate)) {
           ++counts[static_cast<size_t>(candidate.kind)];
         } else {
@@ -446,35 +473,49 @@ Catalog parse(std::string_view text, platform::InputBuffer* owned) {
   Catalog catalog;
   std::vector<Item> items[3];
   for (size_t k = 0; k < 3; ++k) resize_large(items[k], counts[k]);
-  // Each part also tallies the groups of its items, so that the sections
-  // need no second pass; it goes in text order, so the input behind it can
-  // be let go.
-  std::vector<std::array<GroupTally, 3>> tallies(pieces.size());
   std::vector<TextBlocks> texts(pieces.size());
+  const bool in_place = owner != nullptr;
+  if (in_place) texts[0] = std::move(*owner);
+  // Each part also tallies the groups of its items, so that the sections
+  // need no second pass.
+  std::vector<std::array<GroupTally, 3>> tallies(pieces.size());
   run_parts(pieces.size(), [&](size_t part) {
     std::array<uint32_t, 3> next = first[part];
-    InputRelease release(owned, pieces[part]);
-    // About the text these items take (names made from addresses and
-    // lower-cased search names may differ a little), so that it fills one
-    // block of large pages.
-    size_t text_bytes = 0;
-    for (const Candidate& c : found[part]) {
-      if (c.duplicate) continue;
-      size_t name = c.name.empty() ? c.url.size() : c.name.size();
-      text_bytes += 2 * c.url.size() + 2 * name + c.logo.size() + std::max(c.group.size(), kUncategorized.size()) + 4;
+    TextBlocks& text_of_part = texts[part];
+    if (in_place) {
+      // The parser owns the text, so it may write over what it has read.
+      char* begin = const_cast<char*>(pieces[part].data());
+      text_of_part.write_into(begin, begin + pieces[part].size());
+    } else {
+      // About the text these items take (names made from addresses and
+      // lower-cased search names may differ a little), so that it fills one
+      // block of large pages.
+      size_t text_bytes = 0;
+      for (const Candidate<Offset>& c : found[part]) {
+        if (c.duplicate) continue;
+        size_t name = c.name_size ? c.name_size : c.url_size;
+        text_bytes += c.url_size + 2 * name + c.logo_size + std::max<size_t>(c.group_size, kUncategorized.size()) + 4;
+      }
+      text_of_part.reserve(text_bytes);
     }
-    texts[part].reserve(text_bytes);
-    for (const Candidate& candidate : found[part]) {
+    // The pages between the text written and the lines still to read hold
+    // nothing needed: given back when a few megabytes of them have gathered.
+    constexpr size_t kDiscardStep = size_t{4} << 20;
+    const char* discarded_up_to = pieces[part].data();
+    for (const Candidate<Offset>& candidate : found[part]) {
       if (candidate.duplicate) continue;
       size_t k = static_cast<size_t>(candidate.kind);
       uint32_t index = next[k]++;
       Item& item = items[k][index];
-      fill_item(item, texts[part], candidate, candidate.kind, index + 1);
-      // The item's own copy of the group: the input may be gone by the end.
+      item = item_of(text_of_part, in_place, places, candidate, index + 1);
       tallies[part][k].add(item.group(), 1);
-      // The next entry's lines all come after this address.
-      release.done_before(candidate.url.data() + candidate.url.size());
+      if (const char* reading = places.first_byte(candidate);
+          in_place && static_cast<size_t>(reading - discarded_up_to) >= kDiscardStep) {
+        text_of_part.discard_before(reading);
+        discarded_up_to = reading;
+      }
     }
+    if (in_place) text_of_part.release_unused();
   });
 
   found.clear();
@@ -498,18 +539,27 @@ Catalog parse(std::string_view text, platform::InputBuffer* owned) {
   return catalog;
 }
 
+Catalog parse(std::string_view text, TextBlocks* owner) {
+  while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (text.size() <= UINT32_MAX) return parse_text<uint32_t>(text, owner);
+  return parse_text<uint64_t>(text, owner);
+}
+
 }  // namespace
 
 Catalog parse_m3u(std::string_view text) { return parse(text, nullptr); }
 
 Catalog parse_m3u(platform::InputBuffer bytes) {
   const std::string_view text(bytes.data(), bytes.size());
-  if (!is_valid_utf8(text)) {
+  TextBlocks owner;
+  if (is_valid_utf8(text)) {
+    owner.adopt(std::move(bytes));
+  } else {
     std::string fixed = decode_utf8_lossy(text);
     bytes = {};
-    return parse(fixed, nullptr);
+    owner.adopt(std::move(fixed));
   }
-  return parse(text, &bytes);
+  return parse(owner.input(), &owner);
 }
 
 }  // namespace kerno

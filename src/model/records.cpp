@@ -37,18 +37,25 @@ thread_local std::string search_buffer;
 
 }  // namespace
 
-size_t Item::text_size(const ItemViews& views, std::string_view search) {
-  size_t size = views.key.size() + views.name.size() + views.logo.size() + views.group.size() + views.url.size() +
-                views.rating.size() + views.year.size() + views.plot.size() + search.size();
+bool Item::url_is_key(const ItemViews& views) {
+  return !views.url.empty() && views.url.size() == views.key.size() &&
+         std::memcmp(views.url.data(), views.key.data(), views.url.size()) == 0;
+}
+
+size_t Item::text_size(const ItemViews& views, std::string_view search, bool shared_url) {
+  size_t size = views.key.size() + views.name.size() + views.logo.size() + views.group.size() +
+                (shared_url ? 0 : views.url.size()) + views.rating.size() + views.year.size() +
+                views.plot.size() + search.size();
   if (size > UINT32_MAX) throw std::length_error("item text too long");
   return size;
 }
 
-Item Item::fill(const ItemViews& views, std::string_view search, char* text) {
+Item Item::fill(const ItemViews& views, std::string_view search, char* text, bool shared_url) {
   Item item;
   item.text_ = text;
   uint32_t end = 0;
-  const std::string_view parts[kParts] = {views.key,    views.name, views.logo, views.group, views.url,
+  const std::string_view parts[kParts] = {views.key,    views.name, views.logo, views.group,
+                                          shared_url ? std::string_view() : views.url,
                                           views.rating, views.year, views.plot, search};
   for (size_t i = 0; i < kParts; ++i) {
     if (!parts[i].empty()) std::memcpy(text + end, parts[i].data(), parts[i].size());
@@ -57,6 +64,7 @@ Item Item::fill(const ItemViews& views, std::string_view search, char* text) {
   }
   item.kind_ = views.kind;
   item.number_ = views.number;
+  if (shared_url) item.flags_ |= kUrlIsKey;
   if (views.stream_id) {
     item.stream_id_ = *views.stream_id;
     item.flags_ |= kHasStream;
@@ -128,7 +136,8 @@ void Item::release() {
 
 bool Item::operator==(const Item& other) const {
   return kind_ == other.kind_ && number_ == other.number_ && stream_id() == other.stream_id() &&
-         series_id() == other.series_id() && std::memcmp(ends_, other.ends_, sizeof ends_) == 0 &&
+         series_id() == other.series_id() && (flags_ & kUrlIsKey) == (other.flags_ & kUrlIsKey) &&
+         std::memcmp(ends_, other.ends_, sizeof ends_) == 0 &&
          std::string_view(text_, text_size()) == std::string_view(other.text_, other.text_size());
 }
 
@@ -154,9 +163,10 @@ ItemViews item_views(const ItemFields& fields) {
 Item item_from_views(const ItemViews& views) {
   std::string buffer;
   std::string_view search = search_name_of(views, buffer);
-  size_t size = Item::text_size(views, search);
+  const bool shared_url = Item::url_is_key(views);
+  size_t size = Item::text_size(views, search, shared_url);
   char* text = size ? new char[size] : nullptr;
-  Item item = Item::fill(views, search, text);
+  Item item = Item::fill(views, search, text, shared_url);
   if (text) item.flags_ |= Item::kOwnsText;
   return item;
 }
@@ -174,7 +184,10 @@ constexpr size_t kLargestBlock = size_t{8} << 20;
 TextBlocks::TextBlocks(TextBlocks&& other) noexcept
     : blocks_(std::move(other.blocks_)),
       adopted_(std::move(other.adopted_)),
-      adopted_used_(std::exchange(other.adopted_used_, 0)) {
+      adopted_string_(std::move(other.adopted_string_)),
+      room_(std::exchange(other.room_, nullptr)),
+      room_size_(std::exchange(other.room_size_, 0)),
+      room_used_(std::exchange(other.room_used_, 0)) {
   other.blocks_.clear();
 }
 
@@ -184,7 +197,10 @@ TextBlocks& TextBlocks::operator=(TextBlocks&& other) noexcept {
     blocks_ = std::move(other.blocks_);
     other.blocks_.clear();
     adopted_ = std::move(other.adopted_);
-    adopted_used_ = std::exchange(other.adopted_used_, 0);
+    adopted_string_ = std::move(other.adopted_string_);
+    room_ = std::exchange(other.room_, nullptr);
+    room_size_ = std::exchange(other.room_size_, 0);
+    room_used_ = std::exchange(other.room_used_, 0);
   }
   return *this;
 }
@@ -195,11 +211,13 @@ void TextBlocks::release() {
   for (const Block& block : blocks_) std::free(block.data);
   blocks_.clear();
   adopted_ = platform::InputBuffer();
-  adopted_used_ = 0;
+  adopted_string_.reset();
+  room_ = nullptr;
+  room_size_ = room_used_ = 0;
 }
 
 size_t TextBlocks::bytes_used() const {
-  size_t used = adopted_used_;
+  size_t used = room_used_;
   for (const Block& block : blocks_) used += block.used;
   return used;
 }
@@ -239,37 +257,70 @@ void TextBlocks::add_block(size_t capacity) {
 
 Item TextBlocks::add(const ItemViews& views) {
   std::string_view search = search_name_of(views, search_buffer);
-  size_t size = Item::text_size(views, search);
-  return Item::fill(views, search, size ? room(size) : nullptr);
+  const bool shared_url = Item::url_is_key(views);
+  size_t size = Item::text_size(views, search, shared_url);
+  return Item::fill(views, search, size ? room(size) : nullptr, shared_url);
 }
 
 void TextBlocks::adopt(platform::InputBuffer buffer) {
   adopted_ = std::move(buffer);
-  adopted_used_ = 0;
+  write_into(adopted_.data(), adopted_.data() + adopted_.capacity());
+}
+
+void TextBlocks::adopt(std::string buffer) {
+  adopted_string_ = std::make_unique<std::string>(std::move(buffer));
+  write_into(adopted_string_->data(), adopted_string_->data() + adopted_string_->size());
+}
+
+std::string_view TextBlocks::input() const {
+  if (adopted_string_) return *adopted_string_;
+  return {adopted_.data(), adopted_.size()};
+}
+
+void TextBlocks::write_into(char* begin, char* end) {
+  room_ = begin;
+  room_size_ = begin ? static_cast<size_t>(end - begin) : 0;
+  room_used_ = 0;
 }
 
 std::optional<Item> TextBlocks::add_in_place(const ItemViews& views, const char* limit) {
-  char* at = adopted_.data() + adopted_used_;
-  if (!adopted_.data() || limit < at || limit > adopted_.data() + adopted_.capacity()) return std::nullopt;
+  char* at = room_ + room_used_;
+  if (!room_ || limit < at || limit > room_ + room_size_) return std::nullopt;
   std::string_view search = search_name_of(views, search_buffer);
-  size_t size = Item::text_size(views, search);
+  const bool shared_url = Item::url_is_key(views);
+  size_t size = Item::text_size(views, search, shared_url);
   if (size > static_cast<size_t>(limit - at)) return std::nullopt;
-  adopted_used_ += size;
-  return Item::fill(views, search, size ? at : nullptr);
+  room_used_ += size;
+  return Item::fill(views, search, size ? at : nullptr, shared_url);
 }
 
 void TextBlocks::release_unused() {
-  if (adopted_.data()) adopted_.release_after(adopted_used_);
+  if (!room_) return;
+  // The room may be only a part of the input, the rest written into by
+  // other blocks: only a room that is the whole input lets it go.
+  if (adopted_string_ && room_ == adopted_string_->data() && room_size_ == adopted_string_->size() &&
+      room_used_ == 0) {
+    adopted_string_.reset();  // nothing was written into it
+    room_ = nullptr;
+    room_size_ = 0;
+    return;
+  }
+  if (room_ == adopted_.data() && room_size_ == adopted_.capacity()) {
+    adopted_.release_after(room_used_);
+  } else {
+    platform::give_back_pages(room_ + room_used_, room_size_ - room_used_);
+  }
+  room_size_ = room_used_;
 }
 
 void TextBlocks::discard_before(const char* limit) {
   // Whole large pages only: the text fills them again later, a large page
   // at a time.
-  auto start = reinterpret_cast<uintptr_t>(adopted_.data()) + adopted_used_;
+  auto start = reinterpret_cast<uintptr_t>(room_) + room_used_;
   auto end = reinterpret_cast<uintptr_t>(limit);
   uintptr_t first = (start + kLargePage - 1) / kLargePage * kLargePage;
   uintptr_t last = end / kLargePage * kLargePage;
-  if (!adopted_.data() || end > reinterpret_cast<uintptr_t>(adopted_.data()) + adopted_.capacity()) return;
+  if (!room_ || end > reinterpret_cast<uintptr_t>(room_) + room_size_) return;
   if (last > first) platform::give_back_pages(reinterpret_cast<char*>(first), last - first);
 }
 

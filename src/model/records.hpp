@@ -74,7 +74,7 @@ class Item {
   std::string_view name() const { return part(kName); }
   std::string_view logo() const { return part(kLogo); }
   std::string_view group() const { return part(kGroup); }
-  std::string_view url() const { return part(kUrl); }
+  std::string_view url() const { return flags_ & kUrlIsKey ? part(kKey) : part(kUrl); }
   std::optional<uint64_t> stream_id() const {
     return flags_ & kHasStream ? std::optional<uint64_t>(stream_id_) : std::nullopt;
   }
@@ -95,17 +95,20 @@ class Item {
   friend class TextBlocks;
 
   enum Part : uint8_t { kKey, kName, kLogo, kGroup, kUrl, kRating, kYear, kPlot, kSearch, kParts };
-  enum Flag : uint8_t { kHasStream = 1, kHasSeries = 2, kOwnsText = 4 };
+  // kUrlIsKey: the address is the key itself (an M3U item), kept once.
+  enum Flag : uint8_t { kHasStream = 1, kHasSeries = 2, kOwnsText = 4, kUrlIsKey = 8 };
 
   std::string_view part(Part which) const {
     uint32_t begin = which == kKey ? 0 : ends_[which - 1];
     return {text_ + begin, ends_[which] - begin};
   }
   size_t text_size() const { return ends_[kParts - 1]; }
-  // The size of the text `views` makes (the search name in `search`), and
-  // filling an item from them with its text written at `text`.
-  static size_t text_size(const ItemViews& views, std::string_view search);
-  static Item fill(const ItemViews& views, std::string_view search, char* text);
+  // Whether `views` keep their address once, as the key; the size of the
+  // text they make (the search name in `search`), and filling an item from
+  // them with its text written at `text`.
+  static bool url_is_key(const ItemViews& views);
+  static size_t text_size(const ItemViews& views, std::string_view search, bool shared_url);
+  static Item fill(const ItemViews& views, std::string_view search, char* text, bool shared_url);
   void release();
 
   const char* text_ = nullptr;
@@ -141,13 +144,20 @@ class TextBlocks {
   // text into from its front: the reader's input becomes the catalogue's
   // text without a second buffer of that size.
   void adopt(platform::InputBuffer buffer);
-  // An item whose text goes into the adopted buffer when it ends before
-  // `limit`, the first byte there that the reader still needs; none when it
-  // does not fit (the caller then uses `add`).
+  // The same for an input held in a string (an answer's body).
+  void adopt(std::string buffer);
+  // The input kept by `adopt` (its bytes as they are now).
+  std::string_view input() const;
+  // Writes items' text into [begin, end) from its front instead: a part of
+  // an input that another TextBlocks keeps (a section keeps both).
+  void write_into(char* begin, char* end);
+  // An item whose text goes into that room when it ends before `limit`, the
+  // first byte there that the reader still needs; none when it does not fit
+  // (the caller then uses `add`).
   std::optional<Item> add_in_place(const ItemViews& views, const char* limit);
-  // Gives back the adopted buffer's memory past the text written into it:
-  // all of it, or (`discard_before`) the large pages between that text and
-  // `limit`, which the reader has gone past and the text has not reached.
+  // Gives back the room's memory past the text written into it: all of it,
+  // or (`discard_before`) the large pages between that text and `limit`,
+  // which the reader has gone past and the text has not reached.
   void release_unused();
   void discard_before(const char* limit);
 
@@ -163,8 +173,12 @@ class TextBlocks {
   void release();
 
   std::vector<Block> blocks_;
+  // The input kept, and the room in it that text is written into.
   platform::InputBuffer adopted_;
-  size_t adopted_used_ = 0;
+  std::unique_ptr<std::string> adopted_string_;  // its bytes never move
+  char* room_ = nullptr;
+  size_t room_size_ = 0;
+  size_t room_used_ = 0;
 };
 
 using SharedText = std::shared_ptr<const TextBlocks>;

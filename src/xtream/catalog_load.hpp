@@ -99,15 +99,16 @@ Result<std::string> xtream_fetch_list_body(const XtreamClient& client, LoadProgr
 // Marks the step done with "{count} {noun}" ("12,408 channels").
 void report_step_count(LoadProgress& progress, size_t step, uint64_t count, std::string_view noun);
 
-// The items of a whole list answer, read in one pass, their text written
-// into `text`; entries that cannot be used are skipped. Throws
-// JsonReadError when the answer is not valid JSON. The answer may get the
-// parser's padding added.
-std::vector<Item> collect_live_items(std::string& answer, const CategoryMap& categories, const XtreamClient& client,
+// The items of a whole list answer, read in one pass; entries that cannot
+// be used are skipped. The answer (given the parser's padding if it lacks
+// it) is kept in `text`, and the items' text is written into it where it can
+// be, the rest into `text`'s own blocks. Throws JsonReadError when the answer
+// is not valid JSON.
+std::vector<Item> collect_live_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
                                      TextBlocks& text);
-std::vector<Item> collect_movie_items(std::string& answer, const CategoryMap& categories, const XtreamClient& client,
+std::vector<Item> collect_movie_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
                                       TextBlocks& text);
-std::vector<Item> collect_series_items(std::string& answer, const CategoryMap& categories, const XtreamClient& client,
+std::vector<Item> collect_series_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
                                        TextBlocks& text);
 
 }  // namespace kerno

@@ -171,20 +171,32 @@ LenientValue lenient_value(simdjson::dom::element member) {
   return value;
 }
 
-std::string lenient_text(const LenientValue& member) {
+std::string_view lenient_text_view(const LenientValue& member, std::string& digits) {
   switch (member.type) {
-    case LenientValue::Type::String: return std::string(trim(member.text));
-    case LenientValue::Type::Int: return std::to_string(member.int_value);
-    case LenientValue::Type::UInt: return std::to_string(member.uint_value);
+    case LenientValue::Type::String: return trim(member.text);
+    case LenientValue::Type::Int:
+    case LenientValue::Type::UInt: {
+      char buffer[24];
+      auto end = member.type == LenientValue::Type::Int
+                     ? std::to_chars(buffer, buffer + sizeof buffer, member.int_value).ptr
+                     : std::to_chars(buffer, buffer + sizeof buffer, member.uint_value).ptr;
+      digits.assign(buffer, end);
+      return digits;
+    }
     case LenientValue::Type::Float: {
-      std::string out;
-      JsonWriter writer(out, JsonStyle::Compact);
+      digits.clear();
+      JsonWriter writer(digits, JsonStyle::Compact);
       writer.f64(member.float_value);
-      return out;
+      return digits;
     }
     case LenientValue::Type::Other: break;
   }
   return {};
+}
+
+std::string lenient_text(const LenientValue& member) {
+  std::string digits;
+  return std::string(lenient_text_view(member, digits));
 }
 
 std::optional<int64_t> lenient_int(const LenientValue& member) {

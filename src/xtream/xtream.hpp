@@ -7,6 +7,7 @@
 // an empty text or no value, and the caller skips the entry that needed it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,14 @@ struct XtreamClient {
   bool operator==(const XtreamClient&) const = default;
 };
 
+// Looks texts up by a view as well as by a string.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
 // Category id text -> category name.
-using CategoryMap = std::unordered_map<std::string, std::string>;
+using CategoryMap = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
 
 XtreamClient xtream_client_new(std::string_view server, std::string_view username, std::string_view password);
 
@@ -82,6 +89,10 @@ LenientValue lenient_value(simdjson::dom::element member);
 // The same readings on a member value itself (for code that walks an object
 // once instead of looking up each key).
 std::string lenient_text(const LenientValue& member);
+// The same text as a view, for readers that build many items: into the
+// member's own text, or into `digits` for a number (valid until `digits`
+// changes).
+std::string_view lenient_text_view(const LenientValue& member, std::string& digits);
 std::optional<int64_t> lenient_int(const LenientValue& member);
 inline std::string lenient_text(simdjson::dom::element member) { return lenient_text(lenient_value(member)); }
 inline std::optional<int64_t> lenient_int(simdjson::dom::element member) { return lenient_int(lenient_value(member)); }

@@ -1,0 +1,159 @@
+#include "json/element_cuts.hpp"
+
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The text is read 64 bytes at a time into bit masks, one bit per byte, the
+// way fast JSON parsers find structure: the quotes that are not escaped open
+// and close strings, and only brackets and commas outside strings count.
+
+namespace kerno {
+
+namespace {
+
+constexpr size_t kBlock = 64;
+
+// Bit i set: the quotes before and at byte i are odd in number.
+uint64_t prefix_xor(uint64_t bits) {
+  bits ^= bits << 1;
+  bits ^= bits << 2;
+  bits ^= bits << 4;
+  bits ^= bits << 8;
+  bits ^= bits << 16;
+  bits ^= bits << 32;
+  return bits;
+}
+
+// The bytes escaped by a backslash (one that is itself not escaped);
+// `carry` is 1 when the block's first byte is escaped by the block before.
+uint64_t escaped_bytes(uint64_t backslashes, uint64_t& carry) {
+  constexpr uint64_t kEvenBits = 0x5555555555555555ULL;
+  backslashes &= ~carry;  // an escaped backslash escapes nothing
+  const uint64_t follows_backslash = backslashes << 1 | carry;
+  // Runs of backslashes that start on an odd bit; adding them to the runs
+  // carries each such run's start to its end.
+  const uint64_t odd_starts = backslashes & ~kEvenBits & ~follows_backslash;
+  const uint64_t even_run_sums = odd_starts + backslashes;
+  carry = even_run_sums < odd_starts ? 1 : 0;
+  const uint64_t invert = even_run_sums << 1;
+  return (kEvenBits ^ invert) & follows_backslash;
+}
+
+struct BlockBits {
+  uint64_t quotes = 0;
+  uint64_t backslashes = 0;
+  uint64_t opens = 0;
+  uint64_t closes = 0;
+  uint64_t commas = 0;
+};
+
+BlockBits block_bits(const char* block) {
+  BlockBits bits;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i comma = _mm_set1_epi8(',');
+  // '[' and '{', ']' and '}' differ only in the bit 0x20.
+  const __m128i lower = _mm_set1_epi8(0x20);
+  const __m128i open = _mm_set1_epi8('{');
+  const __m128i close = _mm_set1_epi8('}');
+  for (int i = 0; i < 4; ++i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+    const __m128i folded = _mm_or_si128(bytes, lower);
+    auto mask = [&](__m128i equal) {
+      return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(equal))) << (16 * i);
+    };
+    bits.quotes |= mask(_mm_cmpeq_epi8(bytes, quote));
+    bits.backslashes |= mask(_mm_cmpeq_epi8(bytes, backslash));
+    bits.commas |= mask(_mm_cmpeq_epi8(bytes, comma));
+    bits.opens |= mask(_mm_cmpeq_epi8(folded, open));
+    bits.closes |= mask(_mm_cmpeq_epi8(folded, close));
+  }
+#else
+  for (size_t i = 0; i < kBlock; ++i) {
+    const uint64_t bit = uint64_t{1} << i;
+    switch (block[i]) {
+      case '"': bits.quotes |= bit; break;
+      case '\\': bits.backslashes |= bit; break;
+      case ',': bits.commas |= bit; break;
+      case '[':
+      case '{': bits.opens |= bit; break;
+      case ']':
+      case '}': bits.closes |= bit; break;
+      default: break;
+    }
+  }
+#endif
+  return bits;
+}
+
+// The set bits of a mask, without the processor's own count (which not every
+// 64-bit processor has).
+int bit_count(uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555ULL;
+  bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((bits * 0x0101010101010101ULL) >> 56);
+}
+
+bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+ElementCuts::ElementCuts(const char* data, size_t size) : data_(data), end_(data + size) {
+  const char* first = data;
+  while (first < end_ && is_json_space(*first)) ++first;
+  done_ = first == end_ || *first != '[';
+}
+
+void ElementCuts::classify_block() {
+  BlockBits bits = block_bits(block_);
+  const uint64_t escaped = escaped_bytes(bits.backslashes, odd_backslashes_);
+  const uint64_t in_string = prefix_xor(bits.quotes & ~escaped) ^ in_string_;
+  in_string_ = static_cast<uint64_t>(static_cast<int64_t>(in_string) >> 63);
+  uint64_t outside = ~in_string;
+  // Bytes past the end of the text (the padding) are no part of it.
+  if (const auto left = static_cast<size_t>(end_ - block_); left < kBlock) outside &= (uint64_t{1} << left) - 1;
+  opens_ = bits.opens & outside;
+  closes_ = bits.closes & outside;
+  commas_ = bits.commas & outside;
+}
+
+const char* ElementCuts::next(const char* from) {
+  while (!done_) {
+    // The brackets and commas of the current block, in order.
+    while (const uint64_t marks = opens_ | closes_ | commas_) {
+      const uint64_t bit = marks & (~marks + 1);
+      const char* at = block_ + std::countr_zero(marks);
+      if (opens_ & bit) {
+        opens_ ^= bit;
+        ++depth_;
+      } else if (closes_ & bit) {
+        closes_ ^= bit;
+        if (--depth_ <= 0) done_ = true;  // the array has ended
+        if (done_) return nullptr;
+      } else {
+        commas_ ^= bit;
+        if (depth_ == 1 && at >= from) return at;
+      }
+    }
+    const char* following = block_ ? block_ + kBlock : data_;
+    if (following >= end_) break;
+    block_ = following;
+    classify_block();
+    // A block that holds no place wanted and cannot end the array only
+    // moves the depth.
+    const int closes = bit_count(closes_);
+    if (block_ + kBlock <= from && depth_ - closes > 0) {
+      depth_ += bit_count(opens_) - closes;
+      opens_ = closes_ = commas_ = 0;
+    }
+  }
+  done_ = true;
+  return nullptr;
+}
+
+}  // namespace kerno
