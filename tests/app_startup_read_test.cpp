@@ -3,7 +3,6 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 
 #include "app/app.hpp"
 #include "app/startup_read.hpp"
@@ -61,21 +60,6 @@ TEST(StartupRead, ReadsTheCacheOfThePlaylistTheAppOpens) {
       EXPECT_TRUE(asked.empty());
     }
   }
-}
-
-TEST(StartupRead, GivesTheSettingsWithoutTakingTheLibrary) {
-  Store store;
-  store.settings.volume = 64.0;
-  store.settings.sub_scale = 1.25;
-  auto read = StartupRead::start([&](StoreLoadReport*) { return store; },
-                                 [](uint64_t) -> std::optional<Catalog> { return std::nullopt; });
-  EXPECT_EQ(read->settings(), store.settings);
-  EXPECT_EQ(read->take_store(nullptr).settings, store.settings);
-  EXPECT_FALSE(read->settings()) << "the library went to the App";
-
-  auto failed = StartupRead::start([](StoreLoadReport*) -> Store { throw std::runtime_error("unreadable"); },
-                                   [](uint64_t) -> std::optional<Catalog> { return std::nullopt; });
-  EXPECT_FALSE(failed->settings());
 }
 
 TEST(StartupRead, TheAppTakesTheLibraryAndTheFirstLoadTakesTheCache) {

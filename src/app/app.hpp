@@ -119,6 +119,12 @@ class App {
   bool any_dialog_open() const;
 
   // --- Playback (src/players/) ---
+  // Starts the built-in player off the interface thread (the window asks
+  // once its first frame shows); `player` is set when it is ready. Once only.
+  void start_builtin_player();
+  // The built-in player runs, or is starting: a stream asked for meanwhile
+  // waits for it rather than going to another program.
+  bool builtin_player_expected() const { return player != nullptr || player_starting; }
   // Every watch request: the built-in player with a new session and the
   // player screen, or another program when that is the choice.
   void play_item(Item item, std::string subtitle);
@@ -221,6 +227,7 @@ class App {
   DetectedPlayers players;
   std::shared_ptr<BuiltinPlayer> player;
   std::optional<std::string> player_error;
+  bool player_starting = false;  // until its start has an outcome
 
   // Playback session (none saved; what outlives a stream is in Settings)
   std::optional<NowPlaying> now_playing;
@@ -282,6 +289,7 @@ class App {
   void on(msg::DeviceUnknown& message);
   void on(msg::SubtitleFileChosen& message);
   void on(msg::ProgramChosen& message);
+  void on(msg::PlayerStarted& message);
   void clear_watch_history();
 
   AppEnv env_;
@@ -293,6 +301,8 @@ class App {
   bool save_failure_told_ = false;
   std::optional<MonotonicTime> last_forced_registration_;
   std::chrono::milliseconds next_frame_{0};
+  // The values the built-in player was started with, once its start began.
+  std::optional<MpvInit> player_init_;
 };
 
 }  // namespace kerno

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "app/channel.hpp"
 #include "cloud/pairing.hpp"
 #include "model/records.hpp"
+#include "players/builtin_player.hpp"
 #include "updater/update.hpp"
 #include "util/result.hpp"
 #include "xtream/details.hpp"
@@ -79,12 +82,18 @@ struct ProgramChosen {
   std::optional<std::filesystem::path> path;
 };
 
+// The first step of the built-in player's start: the step that finishes it
+// on the interface thread, or why there is no built-in player.
+struct PlayerStarted {
+  Result<std::function<std::shared_ptr<BuiltinPlayer>()>> result;
+};
+
 }  // namespace msg
 
 using AppMsg = std::variant<msg::PlaylistLoaded, msg::AccountLoaded, msg::SeriesInfoLoaded, msg::VodInfoLoaded,
                             msg::EpgLoaded, msg::UpdateChecked, msg::UpdateDownloaded, msg::DeviceRegistered,
                             msg::DeviceStatusLoaded, msg::DeviceUnknown, msg::SubtitleFileChosen,
-                            msg::ProgramChosen>;
+                            msg::ProgramChosen, msg::PlayerStarted>;
 
 using AppChannel = Channel<AppMsg>;
 using AppSender = AppChannel::Sender;

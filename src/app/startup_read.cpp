@@ -79,13 +79,6 @@ Store StartupRead::take_store(StoreLoadReport* report) {
   return std::move(*store_);
 }
 
-std::optional<Settings> StartupRead::settings() {
-  std::unique_lock guard(lock_);
-  changed_.wait(guard, [this] { return store_ready_; });
-  if (store_failure_ || !store_ || store_taken_) return std::nullopt;
-  return store_->settings;
-}
-
 std::optional<std::optional<Catalog>> StartupRead::take_cached_catalog(uint64_t playlist_id) {
   std::unique_lock guard(lock_);
   changed_.wait(guard, [this] { return store_ready_; });

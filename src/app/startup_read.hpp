@@ -2,7 +2,7 @@
 // What the program reads from disk before its window exists: the library,
 // and the cached catalogue of the playlist it will open. The reading runs on
 // a thread of its own from the first lines of main, so it overlaps creating
-// the window, the OpenGL context, the fonts and the player; the App then
+// the window, the OpenGL context and the fonts; the App then
 // takes the results instead of reading them again.
 
 #include <condition_variable>
@@ -34,11 +34,6 @@ class StartupRead {
   // The library as load_store gives it (a damaged file was already kept
   // aside); waits for it. Only the first call has it: later ones read anew.
   Store take_store(StoreLoadReport* report);
-
-  // The settings of the library read at start, for work that starts before
-  // the App exists; waits for the library. None when it could not be read.
-  // Does not take the library.
-  std::optional<Settings> settings();
 
   // The cached catalogue of `playlist_id` as load_cached_catalog gives it,
   // when that is the playlist read at start; waits for it. None (the outer

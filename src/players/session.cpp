@@ -22,7 +22,7 @@ void App::play_item(Item item, std::string subtitle) {
     fetch_item_details(item);
     return;
   }
-  if (!player || !plays_in_builtin(store.settings.player)) {
+  if (!builtin_player_expected() || !plays_in_builtin(store.settings.player)) {
     open_external(item, subtitle);
     return;
   }
@@ -37,7 +37,8 @@ void App::play_item(Item item, std::string subtitle) {
     }
   }
 
-  player->load(address, item.name());
+  // A player still starting opens the session's address when it is ready.
+  if (player) player->load(address, item.name());
   stall_snapshot = StallSnapshot{};
 
   // Changing channel or playing again from the player keeps where the user came from.

@@ -140,6 +140,7 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   // them before the first wait so they do not cut it short.
   glfwPollEvents();
 
+  bool first_frame_shown = false;
   while (!glfwWindowShouldClose(window)) {
     if (termination->requested()) {
       glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -176,6 +177,10 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
     if (test_report::active())
       test_report::frame((platform::thread_cpu_seconds() - cpu_start) * 1e3,
                          std::chrono::duration<double, std::milli>(end - now).count());
+    if (!first_frame_shown) {
+      first_frame_shown = true;
+      app->first_frame_shown();
+    }
   }
 
   app->on_exit();
