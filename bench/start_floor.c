@@ -3,28 +3,29 @@
  * it, swap once, exit. The start-up figures script times it beside Kerno, so
  * Kerno's start reads as a multiple of what any program on this machine pays.
  *
- * Prints the moments of its steps as "mark NAME at_ms T" (T: wall-clock
- * milliseconds since 1970, as Kerno's test report writes them); "frame" is the
- * end of the first swap. */
+ * Prints the moments of its steps as "mark NAME at_ms T cpu_ms C" (T:
+ * wall-clock milliseconds since 1970, C: the process's CPU time, as Kerno's
+ * test report writes them); "frame" is the end of the first swap. */
 
 #include <stdio.h>
 #include <time.h>
 
 #include <GLFW/glfw3.h>
 
-static double now_ms(void) {
+static double clock_ms(clockid_t clock) {
   struct timespec t;
-  clock_gettime(CLOCK_REALTIME, &t);
+  clock_gettime(clock, &t);
   return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
 }
 
 int main(void) {
-  double marks[3];
+  double marks[3], cpu[3];
   if (!glfwInit()) {
     fputs("start-floor: no window system\n", stderr);
     return 1;
   }
-  marks[0] = now_ms();
+  marks[0] = clock_ms(CLOCK_REALTIME);
+  cpu[0] = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -36,12 +37,15 @@ int main(void) {
     return 1;
   }
   glfwMakeContextCurrent(window);
-  marks[1] = now_ms();
+  marks[1] = clock_ms(CLOCK_REALTIME);
+  cpu[1] = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
   glClearColor(10.0f / 255.0f, 15.0f / 255.0f, 39.0f / 255.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glfwSwapBuffers(window);
-  marks[2] = now_ms();
-  printf("mark init at_ms %.3f\nmark window at_ms %.3f\nmark frame at_ms %.3f\n", marks[0], marks[1], marks[2]);
+  marks[2] = clock_ms(CLOCK_REALTIME);
+  cpu[2] = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
+  const char* names[3] = {"init", "window", "frame"};
+  for (int i = 0; i < 3; ++i) printf("mark %s at_ms %.3f cpu_ms %.1f\n", names[i], marks[i], cpu[i]);
   fflush(stdout);
   glfwDestroyWindow(window);
   glfwTerminate();

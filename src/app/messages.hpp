@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
 #include "app/channel.hpp"
+#include "catalog/search.hpp"
 #include "cloud/pairing.hpp"
 #include "model/records.hpp"
 #include "players/builtin_player.hpp"
@@ -19,6 +21,13 @@
 
 namespace kerno {
 
+// What the pages read beside a catalogue, worked out once when it arrives:
+// the best rated movies and series, and each section's search index.
+struct CatalogViews {
+  std::map<ItemKind, std::vector<ItemIndex>> top_rated;
+  std::map<ItemKind, SearchIndex> search_index;
+};
+
 namespace msg {
 
 struct PlaylistLoaded {
@@ -27,6 +36,9 @@ struct PlaylistLoaded {
   bool from_cache = false;
   bool refresh_follows = false;
   uint64_t load_number = 0;
+  // Worked out on the job's thread, so that installing the catalogue costs
+  // the interface thread nothing; none: the App works them out.
+  std::optional<CatalogViews> views;
 };
 
 struct AccountLoaded {

@@ -179,6 +179,7 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
                          std::chrono::duration<double, std::milli>(end - now).count());
     if (!first_frame_shown) {
       first_frame_shown = true;
+      test_report::mark("first-frame");
       app->first_frame_shown();
     }
   }

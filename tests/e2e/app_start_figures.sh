@@ -56,6 +56,7 @@ floor_round() {
   "$floor" >"$out" || fail "the floor program failed"
   local steps=$(marks_since "$started" "$out")
   echo "${steps##*frame=}" >>"$work/floor-ms"
+  awk '/^mark frame / { print $6 }' "$out" >>"$work/floor-cpu"
   echo "floor $run: $steps" >>"$artifacts/starts.txt"
 }
 
@@ -73,8 +74,9 @@ cached_round() {
   first=$(frame_since "$started" "$KERNO_REPORT" 0)
   shown=$(frame_since "$started" "$KERNO_REPORT" "$event_line")
   [ -n "$first" ] || fail "the report has no frame times: build with KERNO_TEST_REPORT"
-  echo "$first" >>"$work/cached-first-ms"
   echo "$shown" >>"$work/cached-ms"
+  kerno_wait_for '^mark first-frame ' 30
+  awk '/^mark first-frame / { print $6 }' "$KERNO_REPORT" >>"$work/cached-cpu"
   echo "cached $run: first frame $first ms, catalogue frame $shown ms; $(marks_since "$started" "$KERNO_REPORT")" \
     >>"$artifacts/starts.txt"
 }
@@ -87,6 +89,8 @@ empty_round() {
   kerno_wait_for '^frame .* at_ms ' 30
   first=$(frame_since "$started" "$KERNO_REPORT" 0)
   echo "$first" >>"$work/empty-ms"
+  kerno_wait_for '^mark first-frame ' 30
+  awk '/^mark first-frame / { print $6 }' "$KERNO_REPORT" >>"$work/empty-cpu"
   echo "empty $run: first frame $first ms; $(marks_since "$started" "$KERNO_REPORT")" >>"$artifacts/starts.txt"
   # The player starts after the first frame: let it finish before closing.
   kerno_wait_for '^mark player ' 30
@@ -95,7 +99,7 @@ empty_round() {
 
 starts=${KERNO_STARTS:-5}
 : >"$artifacts/starts.txt"
-: >"$work/floor-ms" && : >"$work/cached-first-ms" && : >"$work/cached-ms" && : >"$work/empty-ms"
+for figure in floor-ms floor-cpu cached-ms cached-cpu empty-ms empty-cpu; do : >"$work/$figure"; done
 for run in $(seq 1 "$starts"); do
   floor_round "$run"
   empty_round "$run"
@@ -131,9 +135,13 @@ kerno_close "$probe"
   echo "catalogue: $items items; fresh load from the loopback provider: ${fresh_ms} ms"
   echo "process start to first frame, $starts rounds (floor, Kerno with an empty library, Kerno with the cache):"
   cat "$artifacts/starts.txt"
-  echo "floor program:                    $(spread "$work/floor-ms")"
-  echo "Kerno, first frame with the cached catalogue: $(spread "$work/cached-ms"), $(ratio "$work/cached-ms" "$work/floor-ms")x the floor"
-  echo "Kerno, first frame with an empty library:     $(spread "$work/empty-ms"), $(ratio "$work/empty-ms" "$work/floor-ms")x the floor"
+  echo "medians (min–max) from process start:"
+  echo "  floor program, its frame:                      $(spread "$work/floor-ms")"
+  echo "  Kerno, first frame with the cached catalogue:  $(spread "$work/cached-ms"), $(ratio "$work/cached-ms" "$work/floor-ms")x the floor"
+  echo "  Kerno, first frame with an empty library:      $(spread "$work/empty-ms"), $(ratio "$work/empty-ms" "$work/floor-ms")x the floor"
+  echo "process CPU time until the first frame (steadier than the clock on a busy machine):"
+  echo "  floor $(spread "$work/floor-cpu"); Kerno cached $(spread "$work/cached-cpu"), $(ratio "$work/cached-cpu" "$work/floor-cpu")x;" \
+    "empty $(spread "$work/empty-cpu"), $(ratio "$work/empty-cpu" "$work/floor-cpu")x"
   echo "frames with the catalogue loaded: ${loaded_cpu} CPU"
   echo "idle 10 s: ${idle_frames} frames, ${idle_cpu_ms} ms CPU"
   echo "resident memory with the catalogue: $((rss_kb / 1024)) MiB"
