@@ -14,6 +14,8 @@
 #include "util/test_report.hpp"
 
 int main(int, char** argv) {
+  // Started through the launcher this returns at once; started directly, the
+  // program restarts itself with the large-page heap.
   kerno::platform::restart_with_large_page_heap(argv);
 
   kerno::test_report::mark("main");
