@@ -51,8 +51,11 @@ TEST(StartupRead, ReadsTheCacheOfThePlaylistTheAppOpens) {
     if (c.read) {
       EXPECT_FALSE(read->take_cached_catalog(*c.read + 1)) << "another playlist is read by its load";
       auto taken = read->take_cached_catalog(*c.read);
-      ASSERT_TRUE(taken && *taken);
-      EXPECT_EQ((*taken)->live.items.size(), 2u);
+      ASSERT_TRUE(taken && taken->catalog);
+      EXPECT_EQ(taken->catalog->live.items.size(), 2u);
+      // What the pages read beside it was worked out on the reading thread.
+      ASSERT_TRUE(taken->views);
+      EXPECT_TRUE(taken->views->search_index.at(ItemKind::Live).covers(taken->catalog->live.items));
       EXPECT_FALSE(read->take_cached_catalog(*c.read)) << "taken once";
       EXPECT_EQ(asked, std::vector<uint64_t>{*c.read});
     } else {

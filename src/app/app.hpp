@@ -81,8 +81,6 @@ struct LoadJobInput {
 // allowed, then a fresh one from the source when needed.
 void load_playlist_job(const LoadJobInput& input);
 
-CatalogViews catalog_views(const Catalog& catalog);
-
 class App {
  public:
   explicit App(AppEnv env);

@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
+#include "app/catalog_views.hpp"
 #include "app/channel.hpp"
-#include "catalog/search.hpp"
 #include "cloud/pairing.hpp"
 #include "model/records.hpp"
 #include "players/builtin_player.hpp"
@@ -20,13 +19,6 @@
 #include "xtream/details.hpp"
 
 namespace kerno {
-
-// What the pages read beside a catalogue, worked out once when it arrives:
-// the best rated movies and series, and each section's search index.
-struct CatalogViews {
-  std::map<ItemKind, std::vector<ItemIndex>> top_rated;
-  std::map<ItemKind, SearchIndex> search_index;
-};
 
 namespace msg {
 
