@@ -5,7 +5,8 @@
  *
  * Prints the moments of its steps as "mark NAME at_ms T cpu_ms C" (T:
  * wall-clock milliseconds since 1970, C: the process's CPU time, as Kerno's
- * test report writes them); "frame" is the end of the first swap. */
+ * test report writes them): "main" as main begins, "glfw" after glfwInit,
+ * "window" once the context is current, "frame" at the end of the first swap. */
 
 #include <stdio.h>
 #include <time.h>
@@ -19,13 +20,15 @@ static double clock_ms(clockid_t clock) {
 }
 
 int main(void) {
-  double marks[3], cpu[3];
+  double marks[4], cpu[4];
+  marks[0] = clock_ms(CLOCK_REALTIME);
+  cpu[0] = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
   if (!glfwInit()) {
     fputs("start-floor: no window system\n", stderr);
     return 1;
   }
-  marks[0] = clock_ms(CLOCK_REALTIME);
-  cpu[0] = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
+  marks[1] = clock_ms(CLOCK_REALTIME);
+  cpu[1] = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -37,15 +40,15 @@ int main(void) {
     return 1;
   }
   glfwMakeContextCurrent(window);
-  marks[1] = clock_ms(CLOCK_REALTIME);
-  cpu[1] = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
+  marks[2] = clock_ms(CLOCK_REALTIME);
+  cpu[2] = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
   glClearColor(10.0f / 255.0f, 15.0f / 255.0f, 39.0f / 255.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glfwSwapBuffers(window);
-  marks[2] = clock_ms(CLOCK_REALTIME);
-  cpu[2] = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
-  const char* names[3] = {"init", "window", "frame"};
-  for (int i = 0; i < 3; ++i) printf("mark %s at_ms %.3f cpu_ms %.1f\n", names[i], marks[i], cpu[i]);
+  marks[3] = clock_ms(CLOCK_REALTIME);
+  cpu[3] = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
+  const char* names[4] = {"main", "glfw", "window", "frame"};
+  for (int i = 0; i < 4; ++i) printf("mark %s at_ms %.3f cpu_ms %.1f\n", names[i], marks[i], cpu[i]);
   fflush(stdout);
   glfwDestroyWindow(window);
   glfwTerminate();

@@ -85,6 +85,7 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
     std::fputs("Kerno: the window system could not be started\n", stderr);
     return 1;
   }
+  test_report::mark("glfw");
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
