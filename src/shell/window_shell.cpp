@@ -100,7 +100,6 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   // the loop below sees the request and leaves through its normal end.
   std::optional<platform::TerminationWatch> termination(std::in_place, [] { glfwPostEmptyEvent(); });
   glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
-  set_window_icon(window, options.icon_png);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
   test_report::mark("window");
@@ -181,6 +180,9 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
     if (!first_frame_shown) {
       first_frame_shown = true;
       test_report::mark("first-frame");
+      // Decoding the icon and handing its pixels to the window system takes
+      // longer than the first frame can wait.
+      set_window_icon(window, options.icon_png);
       app->first_frame_shown();
     }
   }
