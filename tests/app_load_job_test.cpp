@@ -92,6 +92,9 @@ TEST(AppLoadJob, XtreamLoadSendsTheAccountThenTheCatalogueAndCachesIt) {
   EXPECT_FALSE(final_message->from_cache);
   EXPECT_FALSE(final_message->refresh_follows);
   EXPECT_EQ(final_message->result->live.items.size(), 2u);
+  // What the pages read beside it was worked out here, off the interface thread.
+  ASSERT_TRUE(final_message->views);
+  EXPECT_TRUE(final_message->views->search_index.at(ItemKind::Live).covers(final_message->result->live.items));
 
   auto cached = load_cached_catalog(1);
   ASSERT_TRUE(cached);

@@ -69,6 +69,29 @@ TEST_F(AppMessages, AFirstLoadShowsNoNotice) {
   EXPECT_TRUE(app->toasts.empty());
 }
 
+TEST_F(AppMessages, ACatalogueArrivesWithItsViewsOrTheAppWorksThemOut) {
+  const uint64_t number = load_number();
+  // Without views (a job that had none to give): worked out here.
+  loaded(sample_catalog(2, 3, 1, 0, true));
+  EXPECT_EQ(app->top_rated[ItemKind::Movie], (std::vector<ItemIndex>{2, 1}));
+  EXPECT_TRUE(app->search_index[ItemKind::Live].covers(app->catalog->live.items));
+
+  // With them: taken as they are, except an index that lost its items.
+  Catalog catalog = sample_catalog(4, 3, 1, 0, true);
+  CatalogViews views = catalog_views(catalog);
+  views.top_rated[ItemKind::Movie] = {0};
+  views.search_index[ItemKind::Live] = build_search_index(sample_catalog(4, 0, 0).live.items);
+  const char* movie_names = views.search_index[ItemKind::Movie].text.data();
+  msg::PlaylistLoaded message{std::move(catalog), 1, false, false, number};
+  message.views = std::move(views);
+  app->sender().send(std::move(message));
+  app->drain_messages();
+  ASSERT_EQ(app->catalog->live.items.size(), 4u);
+  EXPECT_EQ(app->top_rated[ItemKind::Movie], std::vector<ItemIndex>{0});
+  EXPECT_EQ(app->search_index[ItemKind::Movie].text.data(), movie_names);
+  EXPECT_TRUE(app->search_index[ItemKind::Live].covers(app->catalog->live.items));
+}
+
 TEST_F(AppMessages, ResultsThatAreNotCurrentAreDropped) {
   const uint64_t first = load_number();
   struct Case {

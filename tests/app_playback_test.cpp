@@ -61,6 +61,7 @@ struct AppPlayback : ::testing::Test {
   platform::ChooserAnswer chooser_answer;
   std::vector<platform::FileChoice> chooser_asked;
   double now = 100.0;
+  bool player_ready_at_start = true;
 
   void SetUp() override {
     Store store;
@@ -80,7 +81,9 @@ struct AppPlayback : ::testing::Test {
       return chooser_answer;
     };
     app = std::make_unique<App>(std::move(env));
+    if (player_ready_at_start) harness.finish_player_start(*app);
     harness.jobs->jobs.clear();
+    if (!player_ready_at_start) app->start_builtin_player();
     app->sender().send(msg::PlaylistLoaded{playback_catalog(5, 2), 1, false, false, app->loading->load_number});
     frame();
   }
@@ -213,6 +216,59 @@ TEST_F(AppPlayback, WithoutTheBuiltInPlayerEveryChoiceGoesOutside) {
   app->play_item(channel(0), "");
   EXPECT_EQ(launched.size(), 1u);
   EXPECT_FALSE(app->now_playing);
+}
+
+// The built-in player starts after the window's first frame; the user may
+// ask for a stream before it is ready.
+struct AppPlaybackWhileThePlayerStarts : AppPlayback {
+  AppPlaybackWhileThePlayerStarts() { player_ready_at_start = false; }
+  void player_start_ends() {
+    harness.jobs->run(JobKind::PlayerStart);
+    frame();
+  }
+};
+
+TEST_F(AppPlaybackWhileThePlayerStarts, AStreamAskedForWaitsForThePlayerAndThenPlays) {
+  ASSERT_EQ(app->store.settings.player, PlayerChoice::Auto);
+  app->screen = Screen::browse_of(ItemKind::Live);
+  app->play_item(channel(2), "");
+  // Not sent to another program: the session waits, opening.
+  EXPECT_TRUE(launched.empty());
+  ASSERT_TRUE(app->now_playing);
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
+  EXPECT_EQ(app->screen, Screen::player());
+  EXPECT_EQ(app->store.recent.front().item.key(), "live:2");
+  EXPECT_TRUE(player.loads.empty());
+  // The volume changed while it waited.
+  app->set_player_volume(60);
+
+  player_start_ends();
+  EXPECT_EQ(app->player, harness.player);
+  EXPECT_EQ(player.loads, (std::vector<Load>{{std::string(kServer) + "/live/u/p/2.m3u8", "Channel 2"}}));
+  EXPECT_EQ(player.last_set("volume"), std::to_string(60.0));
+  EXPECT_TRUE(app->now_playing);
+}
+
+TEST_F(AppPlaybackWhileThePlayerStarts, AStreamStoppedBeforeThePlayerIsReadyIsNotOpened) {
+  app->play_item(channel(1), "");
+  app->stop_playback();
+  player_start_ends();
+  EXPECT_EQ(app->player, harness.player);
+  EXPECT_TRUE(player.loads.empty());
+  EXPECT_FALSE(app->now_playing);
+}
+
+TEST_F(AppPlaybackWhileThePlayerStarts, WhenThePlayerCannotStartTheWaitingStreamGoesOutside) {
+  harness.player_start_error = "libmpv.so.2 wasn't found next to the app.";
+  app->screen = Screen::browse_of(ItemKind::Live);
+  app->play_item(channel(3), "");
+  EXPECT_TRUE(launched.empty());
+  player_start_ends();
+  EXPECT_EQ(app->player_error, "libmpv.so.2 wasn't found next to the app.");
+  // Where the stream would have gone had that been known: the automatic choice's other program.
+  EXPECT_EQ(launched, std::vector<std::string>{"0 " + std::string(channel(3).url()) + " Channel 3"});
+  EXPECT_FALSE(app->now_playing);
+  EXPECT_EQ(app->screen, Screen::browse_of(ItemKind::Live));
 }
 
 TEST_F(AppPlayback, ReopeningUsesTheRulesAgain) {

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 
 #include "app/app.hpp"
 #include "app/startup_read.hpp"
@@ -52,8 +51,11 @@ TEST(StartupRead, ReadsTheCacheOfThePlaylistTheAppOpens) {
     if (c.read) {
       EXPECT_FALSE(read->take_cached_catalog(*c.read + 1)) << "another playlist is read by its load";
       auto taken = read->take_cached_catalog(*c.read);
-      ASSERT_TRUE(taken && *taken);
-      EXPECT_EQ((*taken)->live.items.size(), 2u);
+      ASSERT_TRUE(taken && taken->catalog);
+      EXPECT_EQ(taken->catalog->live.items.size(), 2u);
+      // What the pages read beside it was worked out on the reading thread.
+      ASSERT_TRUE(taken->views);
+      EXPECT_TRUE(taken->views->search_index.at(ItemKind::Live).covers(taken->catalog->live.items));
       EXPECT_FALSE(read->take_cached_catalog(*c.read)) << "taken once";
       EXPECT_EQ(asked, std::vector<uint64_t>{*c.read});
     } else {
@@ -61,21 +63,6 @@ TEST(StartupRead, ReadsTheCacheOfThePlaylistTheAppOpens) {
       EXPECT_TRUE(asked.empty());
     }
   }
-}
-
-TEST(StartupRead, GivesTheSettingsWithoutTakingTheLibrary) {
-  Store store;
-  store.settings.volume = 64.0;
-  store.settings.sub_scale = 1.25;
-  auto read = StartupRead::start([&](StoreLoadReport*) { return store; },
-                                 [](uint64_t) -> std::optional<Catalog> { return std::nullopt; });
-  EXPECT_EQ(read->settings(), store.settings);
-  EXPECT_EQ(read->take_store(nullptr).settings, store.settings);
-  EXPECT_FALSE(read->settings()) << "the library went to the App";
-
-  auto failed = StartupRead::start([](StoreLoadReport*) -> Store { throw std::runtime_error("unreadable"); },
-                                   [](uint64_t) -> std::optional<Catalog> { return std::nullopt; });
-  EXPECT_FALSE(failed->settings());
 }
 
 TEST(StartupRead, TheAppTakesTheLibraryAndTheFirstLoadTakesTheCache) {

@@ -70,20 +70,73 @@ TEST(AppStartup, StartsTheFirstLoadFromTheCache) {
   EXPECT_EQ(load_store().active, 2u);
 }
 
+TEST(AppStartup, TheBuiltInPlayerStartsAsAJobWhenTheWindowAsks) {
+  testing::TempDataDir dir;
+  Store store;
+  store.settings.volume = 64;
+  store.settings.sub_scale = 1.25;
+  ASSERT_TRUE(save_store(store).ok());
+  AppHarness harness;
+  App app(harness.env());
+  // Nothing of the player before the window's first frame.
+  EXPECT_TRUE(app.player_starting);
+  EXPECT_FALSE(app.player);
+  EXPECT_EQ(harness.jobs->count(JobKind::PlayerStart), 0u);
+
+  app.start_builtin_player();
+  app.start_builtin_player();
+  EXPECT_EQ(harness.jobs->count(JobKind::PlayerStart), 1u);
+  EXPECT_TRUE(harness.player_starts.empty()) << "the start runs on the job's thread";
+  harness.jobs->run(JobKind::PlayerStart);
+  EXPECT_TRUE(app.player_starting) << "ready only once the interface thread took it";
+  app.drain_messages();
+  EXPECT_FALSE(app.player_starting);
+  EXPECT_EQ(app.player, harness.player);
+  EXPECT_FALSE(app.player_error);
+  ASSERT_EQ(harness.player_starts.size(), 1u);
+  EXPECT_EQ(harness.player_starts[0], (MpvInit{64, 1.25}));
+
+  app.start_builtin_player();
+  EXPECT_EQ(harness.jobs->count(JobKind::PlayerStart), 0u) << "started once per run";
+}
+
 TEST(AppStartup, WithoutTheBuiltInPlayerKeepsTheReason) {
+  struct Case {
+    const char* name;
+    bool job_fails;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"libmpv missing", false, "libmpv.so.2 wasn't found next to the app."},
+                        Case{"the job cannot run", true, "The built-in player couldn't start."}}) {
+    SCOPED_TRACE(c.name);
+    testing::TempDataDir dir;
+    AppHarness harness;
+    if (!c.job_fails) harness.player_start_error = c.reason;
+    App app(harness.env());
+    app.start_builtin_player();
+    if (c.job_fails) {
+      harness.jobs->fail(JobKind::PlayerStart);
+    } else {
+      harness.jobs->run(JobKind::PlayerStart);
+    }
+    app.drain_messages();
+    EXPECT_FALSE(app.player_starting);
+    EXPECT_FALSE(app.player);
+    EXPECT_EQ(app.player_error, c.reason);
+  }
+}
+
+TEST(AppStartup, AnAppWithoutAPlayerStarterHasNoPlayerAndNoReason) {
   testing::TempDataDir dir;
   AppHarness harness;
   AppEnv env = harness.env();
-  MpvInit seen;
-  env.start_player = [&seen](const MpvInit& init) -> Result<std::shared_ptr<BuiltinPlayer>> {
-    seen = init;
-    return fail("The built-in player couldn't start.");
-  };
+  env.start_player = nullptr;
   App app(std::move(env));
+  app.start_builtin_player();
+  EXPECT_FALSE(app.player_starting);
+  EXPECT_EQ(harness.jobs->count(JobKind::PlayerStart), 0u);
   EXPECT_FALSE(app.player);
-  EXPECT_EQ(app.player_error, "The built-in player couldn't start.");
-  EXPECT_EQ(seen.volume, Settings{}.volume);
-  EXPECT_EQ(seen.sub_scale, Settings{}.sub_scale);
+  EXPECT_FALSE(app.player_error);
 }
 
 TEST(AppStartup, ADamagedLibraryStartsEmptyAndIsKeptAside) {

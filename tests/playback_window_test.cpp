@@ -50,19 +50,23 @@ class PlaybackWindow : public ::testing::Test {
     ASSERT_TRUE(save_store(Store{}).ok());
 
     AppEnv env = harness_.env();
-    env.start_player = [this](const MpvInit& init) -> Result<std::shared_ptr<BuiltinPlayer>> {
-      MpvHost host{.wake = [] { glfwPostEmptyEvent(); },
-                   .gl_proc_address = [](const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }};
-      Result<Mpv> started =
-          Mpv::create(LibmpvSearch{.files = {}, .system_name = platform::kLibmpvFileName}, init, host);
-      if (!started.ok()) return fail(started.error());
-      mpv_.emplace(started.value());
-      // No sound card here: without a null output a file with sound fails.
-      mpv_->set_property("ao", "null");
-      return std::shared_ptr<BuiltinPlayer>(std::make_shared<MpvPlayer>(std::move(started).value()));
+    // As the window program does: the core started by the job, tied to the
+    // window on this thread.
+    env.start_player = [this](const MpvInit& init) -> Result<PlayerAttach> {
+      Result<MpvCore> core = Mpv::start_core(LibmpvSearch{.files = {}, .system_name = platform::kLibmpvFileName}, init);
+      if (!core.ok()) return fail(core.error());
+      return PlayerAttach([this, core = std::move(core).value()]() -> std::shared_ptr<BuiltinPlayer> {
+        MpvHost host{.wake = [] { glfwPostEmptyEvent(); },
+                     .gl_proc_address = [](const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }};
+        mpv_.emplace(Mpv::attach(core, std::move(host)));
+        // No sound card here: without a null output a file with sound fails.
+        mpv_->set_property("ao", "null");
+        return std::make_shared<MpvPlayer>(*mpv_);
+      });
     };
     env.choose_file = [](const platform::FileChoice& choice) { return platform::ask_for_file(choice); };
     app_ = std::make_unique<App>(std::move(env));
+    harness_.finish_player_start(*app_);
     ASSERT_TRUE(app_->player) << app_->player_error.value_or("");
     started_ = std::chrono::steady_clock::now();
   }

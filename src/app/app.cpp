@@ -32,17 +32,9 @@ App::App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel)
   store = env_.startup ? env_.startup->take_store(&store_report) : load_store(&store_report);
   test_report::mark("store");
 
-  if (env_.start_player) {
-    MpvInit init{store.settings.volume, store.settings.sub_scale};
-    auto started = env_.start_player(init);
-    if (started.ok()) {
-      player = std::move(started).value();
-    } else {
-      player_error = started.error();
-    }
-  }
-
-  test_report::mark("player");
+  // The built-in player is started later, when the window asks: nothing on
+  // the way to the first frame waits for it.
+  player_starting = static_cast<bool>(env_.start_player);
   players = env_.detect_players ? env_.detect_players() : DetectedPlayers{};
   screen = Screen::home();
 

@@ -120,6 +120,12 @@ class App {
   bool any_dialog_open() const;
 
   // --- Playback (src/players/) ---
+  // Starts the built-in player off the interface thread (the window asks
+  // once its first frame shows); `player` is set when it is ready. Once only.
+  void start_builtin_player();
+  // The built-in player runs, or is starting: a stream asked for meanwhile
+  // waits for it rather than going to another program.
+  bool builtin_player_expected() const { return player != nullptr || player_starting; }
   // Every watch request: the built-in player with a new session and the
   // player screen, or another program when that is the choice.
   void play_item(Item item, std::string subtitle);
@@ -228,6 +234,7 @@ class App {
   DetectedPlayers players;
   std::shared_ptr<BuiltinPlayer> player;
   std::optional<std::string> player_error;
+  bool player_starting = false;  // until its start has an outcome
 
   // Playback session (none saved; what outlives a stream is in Settings)
   std::optional<NowPlaying> now_playing;
@@ -290,6 +297,7 @@ class App {
   void on(msg::DeviceUnknown& message);
   void on(msg::SubtitleFileChosen& message);
   void on(msg::ProgramChosen& message);
+  void on(msg::PlayerStarted& message);
   void clear_watch_history();
 
   AppEnv env_;
@@ -304,6 +312,8 @@ class App {
   // Screenshots asked of the player and not written yet, by command id.
   std::map<uint64_t, std::filesystem::path> screenshots_in_flight_;
   uint64_t last_command_id_ = 0;
+  // The values the built-in player was started with, once its start began.
+  std::optional<MpvInit> player_init_;
 };
 
 }  // namespace kerno

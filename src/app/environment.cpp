@@ -38,7 +38,7 @@ void ThreadJobRunner::start(JobKind, std::function<void()> body, std::function<v
   }
 }
 
-AppEnv system_environment(std::function<void()> repaint, PlayerFactory start_player) {
+AppEnv system_environment(std::function<void()> repaint, PlayerStart start_player) {
   AppEnv env;
   env.repaint = std::move(repaint);
   env.start_player = std::move(start_player);

@@ -40,7 +40,8 @@ class SystemClock final : public AppClock {
 
 // What a job is, for runners that treat kinds apart (tests).
 enum class JobKind : uint8_t {
-  PlaylistLoad, SeriesInfo, VodInfo, Guide, UpdateCheck, UpdateDownload, DeviceSync, FileChooser, ProgramChooser
+  PlaylistLoad, SeriesInfo, VodInfo, Guide, UpdateCheck, UpdateDownload, DeviceSync, FileChooser, ProgramChooser,
+  PlayerStart
 };
 
 // Starts background jobs. A job that cannot be started, or that throws,
@@ -62,15 +63,22 @@ class ThreadJobRunner final : public JobRunner {
   void start(JobKind kind, std::function<void()> body, std::function<void()> on_failure) override;
 };
 
-using PlayerFactory = std::function<Result<std::shared_ptr<BuiltinPlayer>>(const MpvInit& init)>;
+// The built-in player starts in two steps. The first loads the player and
+// starts its core (slow, and no window needed): it runs on a job thread and
+// gives the second, which ties the player to the window and must run on the
+// interface thread.
+using PlayerAttach = std::function<std::shared_ptr<BuiltinPlayer>()>;
+using PlayerStart = std::function<Result<PlayerAttach>(const MpvInit& init)>;
 
 struct AppEnv {
   std::shared_ptr<const AppClock> clock = std::make_shared<SystemClock>();
   std::shared_ptr<JobRunner> jobs = std::make_shared<ThreadJobRunner>();
   // Asks the interface thread for a frame at once; callable from any thread.
   std::function<void()> repaint = [] {};
-  // None: no built-in player, without a reason to show.
-  PlayerFactory start_player;
+  // None: no built-in player, without a reason to show. The App starts it
+  // when asked (start_builtin_player), once the window has shown its first
+  // frame.
+  PlayerStart start_player;
   std::function<DetectedPlayers()> detect_players = [] { return DetectedPlayers{}; };
   // Starts another program to play a stream (VLC, mpv, the user's, the opener).
   std::function<Result<std::string>(PlayerChoice, std::string_view custom_program, const DetectedPlayers&,
@@ -98,6 +106,6 @@ struct AppEnv {
 };
 
 // The environment of the real program.
-AppEnv system_environment(std::function<void()> repaint, PlayerFactory start_player);
+AppEnv system_environment(std::function<void()> repaint, PlayerStart start_player);
 
 }  // namespace kerno

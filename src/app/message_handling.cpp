@@ -52,12 +52,14 @@ void App::on(msg::PlaylistLoaded& message) {
   auto installed = std::make_shared<const Catalog>(std::move(message.result).value());
   for (auto& [kind, view] : section_views) reconcile_section_view(view, installed->section(kind));
 
-  top_rated.clear();
-  top_rated[ItemKind::Movie] = top_rated_indices(installed->movies);
-  top_rated[ItemKind::Series] = top_rated_indices(installed->series);
-  search_index.clear();
-  for (ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series})
-    search_index[kind] = build_search_index(installed->section(kind).items);
+  CatalogViews views = message.views ? std::move(*message.views) : catalog_views(*installed);
+  top_rated = std::move(views.top_rated);
+  search_index = std::move(views.search_index);
+  // An index is tied to where its items live; one that lost them is built again.
+  for (ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series}) {
+    const std::vector<Item>& items = installed->section(kind).items;
+    if (!items.empty() && !search_index[kind].covers(items)) search_index[kind] = build_search_index(items);
+  }
 
   const size_t count = installed->item_count();
   if (test_report::active()) {

@@ -3,14 +3,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
+#include "app/catalog_views.hpp"
 #include "app/channel.hpp"
 #include "cloud/pairing.hpp"
 #include "model/records.hpp"
 #include "platform/file_chooser.hpp"
+#include "players/builtin_player.hpp"
 #include "updater/update.hpp"
 #include "util/result.hpp"
 #include "xtream/details.hpp"
@@ -25,6 +29,9 @@ struct PlaylistLoaded {
   bool from_cache = false;
   bool refresh_follows = false;
   uint64_t load_number = 0;
+  // Worked out on the job's thread, so that installing the catalogue costs
+  // the interface thread nothing; none: the App works them out.
+  std::optional<CatalogViews> views;
 };
 
 struct AccountLoaded {
@@ -80,12 +87,18 @@ struct ProgramChosen {
   std::optional<std::filesystem::path> path;
 };
 
+// The first step of the built-in player's start: the step that finishes it
+// on the interface thread, or why there is no built-in player.
+struct PlayerStarted {
+  Result<std::function<std::shared_ptr<BuiltinPlayer>()>> result;
+};
+
 }  // namespace msg
 
 using AppMsg = std::variant<msg::PlaylistLoaded, msg::AccountLoaded, msg::SeriesInfoLoaded, msg::VodInfoLoaded,
                             msg::EpgLoaded, msg::UpdateChecked, msg::UpdateDownloaded, msg::DeviceRegistered,
                             msg::DeviceStatusLoaded, msg::DeviceUnknown, msg::SubtitleFileChosen,
-                            msg::ProgramChosen>;
+                            msg::ProgramChosen, msg::PlayerStarted>;
 
 using AppChannel = Channel<AppMsg>;
 using AppSender = AppChannel::Sender;

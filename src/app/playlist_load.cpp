@@ -23,6 +23,13 @@ void send_and_wake(const LoadJobInput& input, AppMsg message) {
   input.repaint();
 }
 
+// A catalogue goes with what the pages read beside it, worked out here
+// when nobody did before.
+void send_catalog(const LoadJobInput& input, msg::PlaylistLoaded message) {
+  if (message.result.ok() && !message.views) message.views = catalog_views(message.result.value());
+  send_and_wake(input, std::move(message));
+}
+
 Result<Catalog> download_m3u(const std::string& url, LoadProgress& progress, uint64_t playlist_id) {
   progress_set_steps(progress, {"Playlist"});
   load_step_sizes(progress, playlist_id);
@@ -75,19 +82,17 @@ Result<Catalog> fetch_fresh(const LoadJobInput& input) {
 
 void load_playlist_job(const LoadJobInput& input) {
   if (input.use_cache) {
-    std::optional<Catalog> cached;
-    auto early = input.startup ? input.startup->take_cached_catalog(input.playlist_id) : std::nullopt;
-    if (early) {
-      cached = std::move(*early);
-    } else {
-      cached = load_cached_catalog(input.playlist_id);
-    }
-    if (cached) {
-      const int64_t age = input.clock->unix_seconds() - cached->fetched_at;
+    std::optional<StartupCatalog> cached = input.startup ? input.startup->take_cached_catalog(input.playlist_id)
+                                                         : std::nullopt;
+    if (!cached) cached = StartupCatalog{load_cached_catalog(input.playlist_id), std::nullopt};
+    if (cached->catalog) {
+      const int64_t age = input.clock->unix_seconds() - cached->catalog->fetched_at;
       const bool refresh_follows = !std::holds_alternative<M3uFileSource>(input.source) && input.auto_refresh &&
                                    age > kCacheMaxAgeSeconds;
-      send_and_wake(input, msg::PlaylistLoaded{std::move(*cached), input.playlist_id, true, refresh_follows,
-                                               input.load_number});
+      msg::PlaylistLoaded message{std::move(*cached->catalog), input.playlist_id, true, refresh_follows,
+                                  input.load_number};
+      message.views = std::move(cached->views);
+      send_catalog(input, std::move(message));
       if (!refresh_follows) return;
     }
   }
@@ -102,7 +107,7 @@ void load_playlist_job(const LoadJobInput& input) {
       save_step_sizes(*input.progress, input.playlist_id);
     }
   }
-  send_and_wake(input, msg::PlaylistLoaded{std::move(result), input.playlist_id, false, false, input.load_number});
+  send_catalog(input, msg::PlaylistLoaded{std::move(result), input.playlist_id, false, false, input.load_number});
 }
 
 void RemovedPlaylists::add(uint64_t id) {

@@ -23,7 +23,8 @@ struct PlayerChoiceRow {
 };
 
 // The six rows in the order shown, their hints worked out from what was
-// found: whether the built-in player runs, why it does not, and VLC and mpv.
+// found: whether the built-in player runs (or is starting), why it does not,
+// and VLC and mpv.
 std::vector<PlayerChoiceRow> player_choice_rows(bool builtin_running, const std::optional<std::string>& builtin_error,
                                                 const DetectedPlayers& players);
 

@@ -49,10 +49,13 @@ void StartupRead::run(const ReadStore& read_store, const ReadCache& read_cache) 
   }
   changed_.notify_all();
 
-  std::optional<std::optional<Catalog>> cache;
+  std::optional<StartupCatalog> cache;
   if (playlist) {
     try {
-      cache.emplace(read_cache(*playlist));
+      StartupCatalog read{read_cache(*playlist), std::nullopt};
+      // Here rather than on the interface thread, while the window is made.
+      if (read.catalog) read.views = catalog_views(*read.catalog);
+      cache = std::move(read);
     } catch (...) {
       // Left to the load job, which reads again and reports its own failure.
     }
@@ -79,14 +82,7 @@ Store StartupRead::take_store(StoreLoadReport* report) {
   return std::move(*store_);
 }
 
-std::optional<Settings> StartupRead::settings() {
-  std::unique_lock guard(lock_);
-  changed_.wait(guard, [this] { return store_ready_; });
-  if (store_failure_ || !store_ || store_taken_) return std::nullopt;
-  return store_->settings;
-}
-
-std::optional<std::optional<Catalog>> StartupRead::take_cached_catalog(uint64_t playlist_id) {
+std::optional<StartupCatalog> StartupRead::take_cached_catalog(uint64_t playlist_id) {
   std::unique_lock guard(lock_);
   changed_.wait(guard, [this] { return store_ready_; });
   if (cache_playlist_ != playlist_id) return std::nullopt;

@@ -2,7 +2,7 @@
 // What the program reads from disk before its window exists: the library,
 // and the cached catalogue of the playlist it will open. The reading runs on
 // a thread of its own from the first lines of main, so it overlaps creating
-// the window, the OpenGL context, the fonts and the player; the App then
+// the window, the OpenGL context and the fonts; the App then
 // takes the results instead of reading them again.
 
 #include <condition_variable>
@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 
+#include "app/catalog_views.hpp"
 #include "model/records.hpp"
 #include "store/library.hpp"
 
@@ -21,6 +22,13 @@ namespace kerno {
 // The playlist the program opens at start: the active one when it is in the
 // library, else the first; none for an empty library.
 std::optional<uint64_t> start_playlist_id(const Store& store);
+
+// The start playlist's cache as read at start (none: there is no cache),
+// with its views worked out on the reading thread.
+struct StartupCatalog {
+  std::optional<Catalog> catalog;
+  std::optional<CatalogViews> views;
+};
 
 class StartupRead {
  public:
@@ -35,16 +43,11 @@ class StartupRead {
   // aside); waits for it. Only the first call has it: later ones read anew.
   Store take_store(StoreLoadReport* report);
 
-  // The settings of the library read at start, for work that starts before
-  // the App exists; waits for the library. None when it could not be read.
-  // Does not take the library.
-  std::optional<Settings> settings();
-
   // The cached catalogue of `playlist_id` as load_cached_catalog gives it,
-  // when that is the playlist read at start; waits for it. None (the outer
-  // optional) when another playlist is asked for, or when it was taken or
-  // could not be read: the caller then reads for itself.
-  std::optional<std::optional<Catalog>> take_cached_catalog(uint64_t playlist_id);
+  // when that is the playlist read at start; waits for it. None when another
+  // playlist is asked for, or when it was taken or could not be read: the
+  // caller then reads for itself.
+  std::optional<StartupCatalog> take_cached_catalog(uint64_t playlist_id);
 
  private:
   StartupRead() = default;
@@ -59,7 +62,7 @@ class StartupRead {
   std::exception_ptr store_failure_;
   bool cache_ready_ = false;
   std::optional<uint64_t> cache_playlist_;
-  std::optional<std::optional<Catalog>> cache_;
+  std::optional<StartupCatalog> cache_;
 };
 
 }  // namespace kerno

@@ -200,15 +200,18 @@ void toast_area(const std::vector<Toast>& toasts, float lift) {
 
 class AppWindow final : public shell::Application {
  public:
-  AppWindow(shell::CreationContext& context, std::shared_ptr<StartupRead> startup,
-            std::shared_ptr<MpvEarlyStart> early_player)
+  AppWindow(shell::CreationContext& context, std::shared_ptr<StartupRead> startup)
       : window_(context.window), look_(context) {
     RepaintHandle repainter = context.repainter;
-    auto start_player = [repainter, early_player](const MpvInit& init) -> Result<std::shared_ptr<BuiltinPlayer>> {
-      auto created =
-          start_mpv(early_player.get(), init, MpvHost{[repainter] { repainter->request_repaint(); }, &gl_proc_address});
-      if (!created.ok()) return fail(created.error());
-      return std::shared_ptr<BuiltinPlayer>(std::make_shared<MpvPlayer>(std::move(created).value()));
+    // libmpv loads and starts on the job's thread; the wakeup callback and
+    // the render context are added on this one, with the GL context current.
+    PlayerStart start_player = [repainter](const MpvInit& init) -> Result<PlayerAttach> {
+      Result<MpvCore> core = Mpv::start_core(init);
+      if (!core.ok()) return fail(core.error());
+      return PlayerAttach([core = std::move(core).value(), repainter]() -> std::shared_ptr<BuiltinPlayer> {
+        MpvHost host{[repainter] { repainter->request_repaint(); }, &gl_proc_address};
+        return std::make_shared<MpvPlayer>(Mpv::attach(core, std::move(host)));
+      });
     };
     AppEnv env = system_environment([repainter] { repainter->request_repaint(); }, std::move(start_player));
     env.startup = std::move(startup);
@@ -237,6 +240,8 @@ class AppWindow final : public shell::Application {
     apply_window_requests(app, frame);
     return next;
   }
+
+  void first_frame_shown() override { app_->start_builtin_player(); }
 
   void on_exit() override { app_->on_exit(true); }
 
@@ -368,9 +373,8 @@ class AppWindow final : public shell::Application {
 }  // namespace
 
 std::unique_ptr<shell::Application> create_app(shell::CreationContext& context,
-                                               std::shared_ptr<StartupRead> startup,
-                                               std::shared_ptr<MpvEarlyStart> early_player) {
-  return std::make_unique<AppWindow>(context, std::move(startup), std::move(early_player));
+                                               std::shared_ptr<StartupRead> startup) {
+  return std::make_unique<AppWindow>(context, std::move(startup));
 }
 
 }  // namespace kerno

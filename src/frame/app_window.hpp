@@ -6,16 +6,14 @@
 #include <memory>
 
 #include "app/startup_read.hpp"
-#include "mpv/mpv_early_start.hpp"
 #include "shell/window_shell.hpp"
 
 namespace kerno {
 
 // What the window shell's factory makes once its window and context exist;
 // `startup`, when main began one, holds the library and the start playlist's
-// cache read meanwhile, and `early_player` the player core started meanwhile.
+// cache read meanwhile. The built-in player starts once the first frame shows.
 std::unique_ptr<shell::Application> create_app(shell::CreationContext& context,
-                                               std::shared_ptr<StartupRead> startup = nullptr,
-                                               std::shared_ptr<MpvEarlyStart> early_player = nullptr);
+                                               std::shared_ptr<StartupRead> startup = nullptr);
 
 }  // namespace kerno

@@ -1,10 +1,8 @@
 // Kerno's entry: describes the window and hands the shell the factory of the
 // application object.
 
-#include <chrono>
 #include <clocale>
 #include <memory>
-#include <optional>
 
 #include "app/startup_read.hpp"
 #include "frame/app_window.hpp"
@@ -16,6 +14,8 @@
 #include "util/test_report.hpp"
 
 int main(int, char** argv) {
+  // Started through the launcher this returns at once; started directly, the
+  // program restarts itself with the large-page heap.
   kerno::platform::restart_with_large_page_heap(argv);
 
   kerno::test_report::mark("main");
@@ -25,16 +25,9 @@ int main(int, char** argv) {
   kerno::net_global_init();
 
   // The library and the start playlist's cached catalogue are read while the
-  // window, the OpenGL context and the fonts are set up.
+  // window, the OpenGL context and the fonts are set up. The built-in player
+  // starts only once the first frame shows.
   std::shared_ptr<kerno::StartupRead> startup = kerno::StartupRead::start();
-  // The player core starts meanwhile too, as soon as the library gives its
-  // start values; the window ties it to its OpenGL context later.
-  std::shared_ptr<kerno::MpvEarlyStart> early_player =
-      kerno::MpvEarlyStart::start([startup]() -> std::optional<kerno::MpvInit> {
-        std::optional<kerno::Settings> settings = startup->settings();
-        if (!settings) return std::nullopt;
-        return kerno::MpvInit{settings->volume, settings->sub_scale};
-      });
 
   kerno::shell::WindowOptions options;
   options.title = "Kerno";
@@ -44,8 +37,8 @@ int main(int, char** argv) {
   options.min_height = 600;
   options.icon_png = kerno::assets::brand_icon_png();
 
-  const int status = kerno::shell::run(options, [&startup, &early_player](kerno::shell::CreationContext& context) {
-    return kerno::create_app(context, std::move(startup), std::move(early_player));
+  const int status = kerno::shell::run(options, [&startup](kerno::shell::CreationContext& context) {
+    return kerno::create_app(context, std::move(startup));
   });
   kerno::test_report::event("exit");
 

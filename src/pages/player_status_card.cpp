@@ -55,7 +55,7 @@ void player_status_text(App& app, bool available, const std::string& name) {
     ImGui::AlignTextToFramePadding();
     label("\xE2\x9C\x94", 16.0f, SUCCESS);
     ImGui::SameLine(0.0f, 10.0f);
-    const std::string text = player_ready_text(app.player != nullptr, app.store.settings.player, name);
+    const std::string text = player_ready_text(app.builtin_player_expected(), app.store.settings.player, name);
     label(text, ImGui::GetFontSize(), TEXT);
     return;
   }

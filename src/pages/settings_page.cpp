@@ -141,7 +141,7 @@ void video_player_card(App& app) {
   card_title("Video player");
   body_text("Choose where streams play.");
   gap(10.0f);
-  const auto rows = player_choice_rows(app.player != nullptr, app.player_error, app.players);
+  const auto rows = player_choice_rows(app.builtin_player_expected(), app.player_error, app.players);
   std::optional<PlayerChoice> chosen;
   for (const PlayerChoiceRow& row : rows) {
     ImGui::PushID(static_cast<int>(row.value));

@@ -12,7 +12,8 @@
 namespace kerno {
 
 void run_test_play_request(App& app) {
-  if (!test_report::active()) return;
+  // A request waits for the built-in player, which starts after the first frame.
+  if (!test_report::active() || app.player_starting) return;
   const char* path = std::getenv("KERNO_TEST_PLAY_FILE");
   if (path == nullptr || *path == '\0') return;
   std::error_code error;

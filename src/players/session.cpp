@@ -23,7 +23,7 @@ void App::play_item(Item item, std::string subtitle) {
     fetch_item_details(item);
     return;
   }
-  if (!player || !plays_in_builtin(store.settings.player)) {
+  if (!builtin_player_expected() || !plays_in_builtin(store.settings.player)) {
     open_external(item, subtitle);
     return;
   }
@@ -38,10 +38,13 @@ void App::play_item(Item item, std::string subtitle) {
     }
   }
 
-  // A film's speed choice must not carry over: live channels have no control
-  // to undo it.
-  player->set_property("speed", format_speed(1.0));
-  player->load(address, item.name());
+  // A player still starting opens the session's address when it is ready.
+  if (player) {
+    // A film's speed choice must not carry over: live channels have no
+    // control to undo it.
+    player->set_property("speed", format_speed(1.0));
+    player->load(address, item.name());
+  }
   stall_snapshot = StallSnapshot{};
 
   // Changing channel or playing again from the player keeps where the user came from.

@@ -85,6 +85,7 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
     std::fputs("Kerno: the window system could not be started\n", stderr);
     return 1;
   }
+  test_report::mark("glfw");
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -99,7 +100,6 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   // the loop below sees the request and leaves through its normal end.
   std::optional<platform::TerminationWatch> termination(std::in_place, [] { glfwPostEmptyEvent(); });
   glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
-  set_window_icon(window, options.icon_png);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
   test_report::mark("window");
@@ -140,6 +140,7 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   // them before the first wait so they do not cut it short.
   glfwPollEvents();
 
+  bool first_frame_shown = false;
   while (!glfwWindowShouldClose(window)) {
     if (termination->requested()) {
       glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -187,6 +188,14 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
     if (test_report::active())
       test_report::frame((platform::thread_cpu_seconds() - cpu_start) * 1e3,
                          std::chrono::duration<double, std::milli>(end - now).count());
+    if (!first_frame_shown) {
+      first_frame_shown = true;
+      test_report::mark("first-frame");
+      // Decoding the icon and handing its pixels to the window system takes
+      // longer than the first frame can wait.
+      set_window_icon(window, options.icon_png);
+      app->first_frame_shown();
+    }
   }
 
   test_report::mark("closing");

@@ -56,6 +56,9 @@ class Application {
   // One frame. Returns the delay after which the next frame is needed at the
   // latest; requests made through the Repainter can only make it sooner.
   virtual std::chrono::milliseconds update(FrameContext& frame) = 0;
+  // Once, right after the first frame went to the screen: work that the first
+  // frame does not need starts here rather than delaying it.
+  virtual void first_frame_shown() {}
   // The window is closing; the OpenGL context is still current.
   virtual void on_exit() = 0;
 };

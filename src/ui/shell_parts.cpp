@@ -44,7 +44,7 @@ std::string_view screen_title(const App& app) {
 PlayerLabel player_label(const App& app) {
   const Settings& settings = app.store.settings;
   switch (settings.player) {
-    case PlayerChoice::Builtin: return {"Kerno", app.player != nullptr};
+    case PlayerChoice::Builtin: return {"Kerno", app.builtin_player_expected()};
     case PlayerChoice::Vlc: return {"VLC", app.players.vlc.has_value()};
     case PlayerChoice::Mpv: return {"mpv", app.players.mpv.has_value()};
     case PlayerChoice::Custom: {
@@ -56,7 +56,7 @@ PlayerLabel player_label(const App& app) {
     case PlayerChoice::System: return {"default app", false};
     case PlayerChoice::Auto: break;
   }
-  if (app.player) return {"Kerno", true};
+  if (app.builtin_player_expected()) return {"Kerno", true};
   if (app.players.vlc) return {"VLC", true};
   if (app.players.mpv) return {"mpv", true};
   return {"default app", false};

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
@@ -111,8 +112,10 @@ void mark(std::string_view name) {
   Report& r = report();
   if (!r.file) return;
   std::lock_guard lock(r.mutex);
-  char time[48];
-  std::snprintf(time, sizeof time, " at_ms %.3f", now_ms());
+  char time[80];
+  // The process's CPU time too: on a busy machine it says more than the clock.
+  std::snprintf(time, sizeof time, " at_ms %.3f cpu_ms %.1f", now_ms(),
+                static_cast<double>(std::clock()) * 1e3 / CLOCKS_PER_SEC);
   write_line(r, "mark " + one_line(name) + time);
 }
 

@@ -9,7 +9,7 @@
 //
 // One line per record, flushed at once, fields separated by a space:
 //   frame <number> cpu_ms <thread CPU time> wall_ms <wall time> at_ms <end of the frame>
-//   mark <name> at_ms <time>   (a step of the program's start)
+//   mark <name> at_ms <time> cpu_ms <CPU time of the process so far>   (a step of the program's start)
 //   screen <name>              (written when the name changes)
 //   dialog <name>              (the open dialog, "none"; written when it changes)
 //   notice <kind> <text>

@@ -24,8 +24,13 @@ width=$(awk '/Width:/ {print $2}' <<<"$geometry")
 height=$(awk '/Height:/ {print $2}' <<<"$geometry")
 [ "$width" = 1280 ] && [ "$height" = 740 ] || fail "window is ${width}x${height}, expected 1280x740"
 xprop -id "$id" WM_NORMAL_HINTS | grep -q 'minimum size: 960 by 600' || fail "no minimum size of 960 x 600"
-icon=$("$probe" icon "$id")
-[ "$icon" = "512 512" ] || fail "the window icon is '${icon}', expected the 512 x 512 brand icon"
+# The icon is set once the first frame shows.
+has_brand_icon() {
+  local icon
+  icon=$("$probe" icon "$id")
+  [ "$icon" = "512 512" ] || fail "the window icon is '${icon}', expected the 512 x 512 brand icon"
+}
+kerno_until_holds 10 has_brand_icon
 
 # Idle: after the start-up frames settle, no input for 3 s.
 kerno_wait_quiet

@@ -125,8 +125,10 @@ AppEnv AppHarness::env() {
   env.clock = clock;
   env.jobs = jobs;
   env.repaint = [this] { ++repaints; };
-  env.start_player = [player = player](const MpvInit&) -> Result<std::shared_ptr<BuiltinPlayer>> {
-    return std::shared_ptr<BuiltinPlayer>(player);
+  env.start_player = [this](const MpvInit& init) -> Result<PlayerAttach> {
+    player_starts.push_back(init);
+    if (player_start_error) return fail(*player_start_error);
+    return PlayerAttach([player = player] { return std::shared_ptr<BuiltinPlayer>(player); });
   };
   env.make_secret = [] { return std::optional<std::string>("S3cretS3cretS3cretS3cretS3cret42"); };
   env.service_base = "http://127.0.0.1:9";
@@ -134,7 +136,17 @@ AppEnv AppHarness::env() {
   return env;
 }
 
-std::unique_ptr<App> AppHarness::make_app() { return std::make_unique<App>(env()); }
+void AppHarness::finish_player_start(App& app) {
+  app.start_builtin_player();
+  jobs->run(JobKind::PlayerStart);
+  app.drain_messages();
+}
+
+std::unique_ptr<App> AppHarness::make_app() {
+  auto app = std::make_unique<App>(env());
+  finish_player_start(*app);
+  return app;
+}
 
 std::unique_ptr<App> AppHarness::start(const Store& store) {
   EXPECT_TRUE(save_store(store).ok());

@@ -116,9 +116,17 @@ struct AppHarness {
   std::shared_ptr<QueuedJobs> jobs = std::make_shared<QueuedJobs>();
   std::shared_ptr<RecordingPlayer> player = std::make_shared<RecordingPlayer>();
   int repaints = 0;
+  // The start values of each start of the built-in player; a failing start
+  // gives `player_start_error`.
+  std::vector<MpvInit> player_starts;
+  std::optional<std::string> player_start_error;
 
   // With the built-in player, no vendor service and a fixed secret.
   AppEnv env();
+  // Starts the built-in player as the window does after its first frame,
+  // and lets its start finish.
+  void finish_player_start(App& app);
+  // An App whose built-in player has started.
   std::unique_ptr<App> make_app();
   // Saves `store` as the library, builds the App on it and forgets the jobs
   // start-up queued.

@@ -134,26 +134,32 @@ TEST_F(ShellPanels, SelectorStatusFollowsTheLoad) {
 }
 
 TEST_F(ShellPanels, PlayerStatusNamesThePlayerThatWillPlay) {
+  enum class Builtin { None, Starting, Ready };
   struct Case {
     PlayerChoice choice;
-    bool builtin, vlc;
+    Builtin builtin;
+    bool vlc;
     const char* text;
     bool available;
   };
   const Case cases[] = {
-      {PlayerChoice::Auto, true, true, "Built-in player ready", true},
-      {PlayerChoice::Auto, false, true, "Plays in VLC", true},
-      {PlayerChoice::Auto, false, false, "Plays in default app", false},
-      {PlayerChoice::Builtin, false, false, "Plays in Kerno", false},
-      {PlayerChoice::Vlc, true, false, "Plays in VLC", false},
-      {PlayerChoice::Mpv, true, false, "Plays in mpv", false},
-      {PlayerChoice::System, true, true, "Plays in default app", false},
-      {PlayerChoice::Custom, true, true, "Plays in custom player", false},
+      {PlayerChoice::Auto, Builtin::Ready, true, "Built-in player ready", true},
+      {PlayerChoice::Auto, Builtin::None, true, "Plays in VLC", true},
+      {PlayerChoice::Auto, Builtin::None, false, "Plays in default app", false},
+      {PlayerChoice::Builtin, Builtin::None, false, "Plays in Kerno", false},
+      // Starting after the first frame: it will play the streams.
+      {PlayerChoice::Auto, Builtin::Starting, true, "Plays in Kerno", true},
+      {PlayerChoice::Builtin, Builtin::Starting, false, "Plays in Kerno", true},
+      {PlayerChoice::Vlc, Builtin::Ready, false, "Plays in VLC", false},
+      {PlayerChoice::Mpv, Builtin::Ready, false, "Plays in mpv", false},
+      {PlayerChoice::System, Builtin::Ready, true, "Plays in default app", false},
+      {PlayerChoice::Custom, Builtin::Ready, true, "Plays in custom player", false},
   };
   std::shared_ptr<BuiltinPlayer> builtin = app().player;
   for (const Case& c : cases) {
     app().store.settings.player = c.choice;
-    app().player = c.builtin ? builtin : nullptr;
+    app().player = c.builtin == Builtin::Ready ? builtin : nullptr;
+    app().player_starting = c.builtin == Builtin::Starting;
     app().players.vlc.reset();
     if (c.vlc) app().players.vlc = "/usr/bin/vlc";
     EXPECT_EQ(player_status_text(app()), c.text);

@@ -1,0 +1,22 @@
+#pragma once
+// What the pages read beside a catalogue, worked out once when it arrives:
+// the best rated movies and series, and each section's search index. Jobs
+// work them out on their own threads, so that installing a catalogue costs
+// the interface thread nothing.
+
+#include <map>
+#include <vector>
+
+#include "catalog/search.hpp"
+#include "model/records.hpp"
+
+namespace kerno {
+
+struct CatalogViews {
+  std::map<ItemKind, std::vector<ItemIndex>> top_rated;
+  std::map<ItemKind, SearchIndex> search_index;
+};
+
+CatalogViews catalog_views(const Catalog& catalog);
+
+}  // namespace kerno

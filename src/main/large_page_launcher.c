@@ -1,0 +1,60 @@
+/* Linux with glibc: the `kerno` command. It starts the program (the file
+ * KERNO_PROGRAM_FILE beside it) with the C library told to back its heap with
+ * large pages; opening a large catalogue touches a few hundred megabytes of
+ * fresh memory, and on some systems (virtual machines above all) small-page
+ * faults then cost more than the work itself. The C library reads that
+ * setting only when a program starts. The program can restart itself with it
+ * (and does, when started directly), but its dynamic loader would then map
+ * and relocate its many libraries twice; this launcher needs none of them.
+ *
+ * The process stays the same: the program replaces the launcher. */
+
+#define _GNU_SOURCE
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#define TUNABLE "glibc.malloc.hugetlb"
+
+/* Asks for the large-page heap unless the environment already says
+ * something about it (the user's own choice wins). */
+static void ask_for_large_pages(void) {
+  const char* current = getenv("GLIBC_TUNABLES");
+  if (current != NULL && strstr(current, TUNABLE) != NULL) return;
+  const size_t size = (current ? strlen(current) + 1 : 0) + sizeof TUNABLE "=1";
+  char* value = malloc(size);
+  if (value == NULL) return;
+  if (current != NULL && *current != '\0') {
+    snprintf(value, size, "%s:%s=1", current, TUNABLE);
+  } else {
+    snprintf(value, size, "%s=1", TUNABLE);
+  }
+  setenv("GLIBC_TUNABLES", value, 1);
+  free(value);
+}
+
+int main(int argc, char** argv) {
+  (void)argc;
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) {
+    fprintf(stderr, "Kerno: cannot find where it is installed: %s\n", strerror(errno));
+    return 127;
+  }
+  path[length] = '\0';
+  char* slash = strrchr(path, '/');
+  const size_t folder = slash ? (size_t)(slash - path) + 1 : 0;
+  if (folder + sizeof KERNO_PROGRAM_FILE > sizeof path) {
+    fputs("Kerno: its folder's path is too long\n", stderr);
+    return 127;
+  }
+  memcpy(path + folder, KERNO_PROGRAM_FILE, sizeof KERNO_PROGRAM_FILE);
+
+  ask_for_large_pages();
+  execv(path, argv);
+  fprintf(stderr, "Kerno: %s could not be started: %s\n", path, strerror(errno));
+  return 127;
+}

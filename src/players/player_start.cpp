@@ -1,0 +1,59 @@
+// Starting the built-in player after the window shows: the slow part on a
+// job thread, the tie to the window on the interface thread, and a stream
+// asked for meanwhile.
+
+#include <utility>
+
+#include "app/app.hpp"
+#include "util/test_report.hpp"
+
+namespace kerno {
+
+void App::start_builtin_player() {
+  if (!player_starting || player_init_) return;
+  const MpvInit init{store.settings.volume, store.settings.sub_scale};
+  player_init_ = init;
+  AppSender tx = tx_;
+  PlayerStart start = env_.start_player;
+  std::function<void()> repaint = env_.repaint;
+  env_.jobs->start(
+      JobKind::PlayerStart,
+      [tx, start, init, repaint] {
+        Result<PlayerAttach> started = start(init);
+        test_report::mark("mpv-core");
+        tx.send(msg::PlayerStarted{std::move(started)});
+        repaint();
+      },
+      [tx, repaint] {
+        tx.send(msg::PlayerStarted{fail(kPlayerStartFailed)});
+        repaint();
+      });
+}
+
+void App::on(msg::PlayerStarted& message) {
+  if (!player_starting) return;
+  player_starting = false;
+  if (message.result.ok() && message.result.value()) {
+    player = message.result.value()();
+  }
+  if (!player) player_error = message.result.ok() ? std::string(kPlayerStartFailed) : message.result.error();
+  test_report::mark("player");
+
+  // A stream asked for while the player started.
+  if (!now_playing) return;
+  if (player) {
+    // The volume or subtitle size may have changed since the start began.
+    if (player_init_ && store.settings.volume != player_init_->volume) player->set_volume(store.settings.volume);
+    if (player_init_ && store.settings.sub_scale != player_init_->sub_scale)
+      set_subtitle_scale(store.settings.sub_scale, false);
+    player->load(now_playing->url, now_playing->item.name());
+    return;
+  }
+  // No built-in player after all: the stream goes where it would have gone
+  // had that been known when it was asked for.
+  const NowPlaying waiting = *now_playing;
+  stop_playback();
+  open_external(waiting.item, waiting.subtitle);
+}
+
+}  // namespace kerno
