@@ -1,6 +1,6 @@
 # kerno_embed_file(<target> <function> <file>): compiles the bytes of <file>
 # into <target>, readable as kerno::assets::<function>() (declared in
-# src/shell/assets.hpp). The source is generated at build time, so a file made
+# src/theme/assets.hpp). The source is generated at build time, so a file made
 # by the build (the rasterised brand images) works like an installed one.
 #
 # The bytes go into string literals of 32 bytes a line: compilers read those far
@@ -28,7 +28,7 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED EMBED_INPUT)
   string(REPLACE "\n" "\"\n\"" hex "${hex}")
   file(WRITE "${EMBED_OUTPUT}.tmp"
     "// Generated from ${EMBED_INPUT}; do not edit.\n"
-    "#include \"shell/assets.hpp\"\n\n"
+    "#include \"theme/assets.hpp\"\n\n"
     "namespace kerno::assets {\n"
     "namespace {\n"
     "alignas(16) const char bytes[] =\n\"${hex}\";\n"

@@ -328,17 +328,16 @@ TEST(NetHttp, RedactAddressHidesCredentials) {
 
 TEST(NetHttp, ServiceRequests) {
   FakeProvider service;
-  set_service_base_url(service.base());
   service.set_path("/api/device/status", testing::json_answer("{\"code\":\"AB12\"}"));
   service.set_path("/api/device/register", testing::json_answer("{\"ok\":true}"));
   service.set_path("/denied", testing::json_answer("{}", 401));
   service.set_path("/huge", testing::json_answer("\"" + std::string(kServiceByteLimit - 1, 'x') + "\""));
   service.set_path("/html", testing::json_answer("<html>"));
 
-  auto status = service_get(service.url("/api/device/status"), "s3cret");
+  auto status = service_get(service.base(), "/api/device/status", "s3cret");
   ASSERT_TRUE(status.ok()) << status.error();
   EXPECT_EQ(status->get("code").as_string(), "AB12");
-  auto posted = service_post(service.url("/api/device/register"), "{\"guid\":\"g\"}");
+  auto posted = service_post(service.base(), "/api/device/register", "{\"guid\":\"g\"}");
   ASSERT_TRUE(posted.ok()) << posted.error();
   EXPECT_TRUE(posted->get("ok").as_bool());
 
@@ -352,11 +351,11 @@ TEST(NetHttp, ServiceRequests) {
   EXPECT_EQ(seen[1].headers.count("authorization"), 0u);
   EXPECT_EQ(seen[1].body, "{\"guid\":\"g\"}");
 
-  auto denied = service_get(service.url("/denied"), "x");
+  auto denied = service_get(service.base(), "/denied", "x");
   ASSERT_FALSE(denied.ok());
   EXPECT_EQ(denied.error(), "The pairing service answered HTTP 401.");
   for (std::string path : {"/huge", "/html"}) {
-    auto odd = service_get(service.url(path), "x");
+    auto odd = service_get(service.base(), path, "x");
     ASSERT_FALSE(odd.ok()) << path;
     EXPECT_EQ(odd.error(), "The pairing service sent an unexpected answer.");
   }
@@ -366,10 +365,12 @@ TEST(NetHttp, ServiceRequests) {
     FakeProvider gone;
     closed_port = gone.port();
   }
-  set_service_base_url("https://pairing.example");
-  auto unreachable = service_get("http://127.0.0.1:" + std::to_string(closed_port) + "/api/device/status", "x");
+  // The sentence names the service's host, without its scheme.
+  const std::string host = "127.0.0.1:" + std::to_string(closed_port);
+  auto unreachable = service_get("https://" + host, "/api/device/status", "x");
   ASSERT_FALSE(unreachable.ok());
-  EXPECT_TRUE(unreachable.error().starts_with("Couldn't reach pairing.example (http://127.0.0.1:")) << unreachable.error();
+  EXPECT_TRUE(unreachable.error().starts_with("Couldn't reach " + host + " (https://" + host + "/api/device/status"))
+      << unreachable.error();
   EXPECT_TRUE(unreachable.error().ends_with(").")) << unreachable.error();
 }
 

@@ -14,10 +14,10 @@
 
 #include "app/app_types.hpp"
 #include "app/startup_read.hpp"
-#include "mpv/mpv.hpp"
 #include "platform/file_chooser.hpp"
 #include "players/builtin_player.hpp"
 #include "players/external_players.hpp"
+#include "players/player_events.hpp"
 #include "store/bookkeeping.hpp"
 #include "store/library.hpp"
 #include "updater/update.hpp"

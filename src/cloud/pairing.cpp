@@ -61,7 +61,7 @@ DeviceStatus parse_device_status(const Json& answer) {
 }
 
 Result<DeviceRegistration> register_device(std::string_view service_base, std::string_view secret) {
-  auto answer = service_post(std::string(service_base) + "/api/device/register", registration_body(secret, machine_id()));
+  auto answer = service_post(service_base, "/api/device/register", registration_body(secret, machine_id()));
   if (!answer) return fail(answer.error());
   auto device = parse_device(*answer);
   if (!device) return fail(std::string(kUnexpectedAnswer));
@@ -69,7 +69,7 @@ Result<DeviceRegistration> register_device(std::string_view service_base, std::s
 }
 
 Result<DeviceStatus> fetch_device_status(std::string_view service_base, std::string_view secret) {
-  auto answer = service_get(std::string(service_base) + "/api/device/status", secret);
+  auto answer = service_get(service_base, "/api/device/status", secret);
   if (!answer) return fail(answer.error());
   return parse_device_status(*answer);
 }

@@ -8,7 +8,7 @@
 #include "frame/app_window.hpp"
 #include "net/http.hpp"
 #include "platform/memory.hpp"
-#include "shell/assets.hpp"
+#include "theme/assets.hpp"
 #include "shell/window_shell.hpp"
 #include "util/process_end.hpp"
 #include "util/test_report.hpp"

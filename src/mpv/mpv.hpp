@@ -26,16 +26,10 @@
 #include <string_view>
 #include <vector>
 
+#include "players/player_events.hpp"
 #include "util/result.hpp"
 
 namespace kerno {
-
-// The player's start values, from the user's settings.
-struct MpvInit {
-  double volume = 100.0;    // 0 to 150
-  double sub_scale = 1.0;   // subtitle size factor
-  bool operator==(const MpvInit&) const = default;
-};
 
 // What the window gives the player.
 struct MpvHost {
@@ -44,17 +38,6 @@ struct MpvHost {
   std::function<void()> wake;
   // The OpenGL entry points of the window's context. Null: no video is drawn.
   void* (*gl_proc_address)(const char* name) = nullptr;
-};
-
-enum class MpvEventKind { Started, Loaded, Ended, Failed, CommandDone };
-
-// An event kept from libmpv's queue. `message`: Failed's reason, or
-// CommandDone's when the command failed (empty when it worked).
-struct MpvEvent {
-  MpvEventKind kind = MpvEventKind::Started;
-  std::string message;
-  uint64_t command = 0;  // CommandDone: the id handed to run_command_async
-  bool operator==(const MpvEvent&) const = default;
 };
 
 // A rectangle in the toolkit's logical points, y growing downwards.
@@ -202,9 +185,8 @@ std::string format_command_number(double value);
 // The text with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string repair_utf8(std::string_view text);
 
-// The sentences of a failed start.
+// The sentences of a failed start (with kPlayerStartFailed).
 std::string libmpv_not_found_message();
 std::string missing_symbol_error(std::string_view symbol, std::string_view loader_text);
-inline constexpr const char* kPlayerStartFailed = "The built-in player couldn't start.";
 
 }  // namespace kerno

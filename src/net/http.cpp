@@ -7,7 +7,6 @@
 #include <exception>
 #include <mutex>
 
-#include "cloud/vendor.hpp"
 #include "platform/memory.hpp"
 #include "text/ascii.hpp"
 
@@ -331,12 +330,6 @@ Outcome perform(const Exchange& exchange) {
   return outcome;
 }
 
-std::mutex service_base_lock;
-std::string& service_base() {
-  static std::string base(vendor_base_url());
-  return base;
-}
-
 }  // namespace
 
 void net_global_init() {
@@ -429,34 +422,27 @@ std::string redact_address(std::string_view address) {
   return out;
 }
 
-std::string service_base_url() {
-  std::lock_guard lock(service_base_lock);
-  return service_base();
-}
-
-void set_service_base_url(std::string base) {
-  std::lock_guard lock(service_base_lock);
-  service_base() = std::move(base);
-}
-
-Result<Json> service_get(std::string_view address, std::string_view secret) {
+Result<Json> service_get(std::string_view service_base, std::string_view path, std::string_view secret) {
   ServiceRequest request;
-  request.address = std::string(address);
+  request.service_base = std::string(service_base);
+  request.path = std::string(path);
   request.headers.push_back("Authorization: Bearer " + std::string(secret));
   return service_send(request, std::nullopt);
 }
 
-Result<Json> service_post(std::string_view address, std::string_view body) {
+Result<Json> service_post(std::string_view service_base, std::string_view path, std::string_view body) {
   ServiceRequest request;
   request.method = "POST";
-  request.address = std::string(address);
+  request.service_base = std::string(service_base);
+  request.path = std::string(path);
   return service_send(request, std::string(body));
 }
 
 Result<Json> service_send(const ServiceRequest& request, const std::optional<std::string>& body) {
+  const std::string address = request.service_base + request.path;
   Exchange exchange;
   exchange.method = request.method;
-  exchange.address = request.address;
+  exchange.address = address;
   exchange.headers = request.headers;
   exchange.headers.push_back("Accept: application/json");
   if (body) {
@@ -471,7 +457,7 @@ Result<Json> service_send(const ServiceRequest& request, const std::optional<std
     case Outcome::Kind::Body: break;
     case Outcome::Kind::Status: return fail("The pairing service answered HTTP " + std::to_string(outcome.status) + ".");
     case Outcome::Kind::Unreachable: {
-      std::string host = service_base_url();
+      std::string host = request.service_base;
       if (host.starts_with("https://")) host.erase(0, 8);
       return fail("Couldn't reach " + host + " (" + outcome.description + ").");
     }

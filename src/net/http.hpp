@@ -81,22 +81,20 @@ std::string url_encode(std::string_view text);
 // "/timeshift/...") replaced by "***", for any text shown to the user.
 std::string redact_address(std::string_view address);
 
-// The vendor's web service ("https://host"): the build's vendor address
-// unless a test pointed it at a loopback server. Only the host shown in the
-// "Couldn't reach {host} (...)." sentence comes from here.
-std::string service_base_url();
-void set_service_base_url(std::string base);
-
+// A request to the vendor's web service. `service_base` ("https://host", no
+// trailing slash) is the service the caller was given; its host is the one
+// named in the "Couldn't reach {host} (...)." sentence.
 struct ServiceRequest {
   std::string method = "GET";  // "GET" or "POST"
-  std::string address;
+  std::string service_base;
+  std::string path;                  // "/api/..."
   std::vector<std::string> headers;  // "Name: value"
 };
 
 // GET with "Authorization: Bearer {secret}".
-Result<Json> service_get(std::string_view address, std::string_view secret);
+Result<Json> service_get(std::string_view service_base, std::string_view path, std::string_view secret);
 // POST of a JSON body.
-Result<Json> service_post(std::string_view address, std::string_view body);
+Result<Json> service_post(std::string_view service_base, std::string_view path, std::string_view body);
 // Adds "Accept" (and "Content-Type" with a body), sends, reads at most 10 MiB
 // of UTF-8 JSON. Failures: "Couldn't reach {host} ({})." before any answer,
 // "The pairing service answered HTTP {}." for a status of 400 or more,

@@ -14,6 +14,7 @@
 
 #include "app/browse_rules.hpp"
 #include "app/item_actions.hpp"
+#include "app/screen_texts.hpp"
 #include "display/display.hpp"
 #include "pages/browse_parts.hpp"
 #include "pages/browse_widgets.hpp"
@@ -21,7 +22,6 @@
 #include "text/text.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
-#include "ui/shell_parts.hpp"
 #include "util/test_report.hpp"
 #include "widgets/cards.hpp"
 #include "widgets/items.hpp"

@@ -4,8 +4,8 @@
 // its hooks; install_library_pages calls them all once, when the window opens.
 
 #include "images/image_loader.hpp"
+#include "pages/library_screens.hpp"
 #include "theme/textures.hpp"
-#include "ui/library_screens.hpp"
 
 namespace kerno {
 

@@ -5,10 +5,10 @@
 #include <imgui.h>
 
 #include "app/library_views.hpp"
+#include "app/screen_texts.hpp"
 #include "players/external_players.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
-#include "ui/shell_parts.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/test_marks.hpp"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mpv/mpv.hpp"
+#include "players/player_events.hpp"
 #include "util/result.hpp"
 
 namespace kerno {

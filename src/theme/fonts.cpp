@@ -5,7 +5,7 @@
 
 #include <imgui_internal.h>
 
-#include "shell/assets.hpp"
+#include "theme/assets.hpp"
 
 namespace kerno {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "shell/assets.hpp"
+#include "theme/assets.hpp"
 #include "images/image_decode.hpp"
 
 namespace kerno {

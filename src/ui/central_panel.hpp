@@ -4,7 +4,7 @@
 
 #include "app/app.hpp"
 #include "images/image_loader.hpp"
-#include "ui/library_screens.hpp"
+#include "pages/library_screens.hpp"
 
 namespace kerno {
 

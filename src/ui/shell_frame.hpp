@@ -4,7 +4,7 @@
 // App changes once all three are drawn.
 
 #include "app/app.hpp"
-#include "ui/library_screens.hpp"
+#include "pages/library_screens.hpp"
 #include "ui/shell_parts.hpp"
 
 namespace kerno {

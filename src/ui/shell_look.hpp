@@ -8,9 +8,9 @@
 // click), then, on every screen but the player's, draw_panels (sidebar,
 // top bar, central panel; the App changes after all three are drawn).
 
+#include "pages/library_screens.hpp"
 #include "shell/window_shell.hpp"
 #include "ui/click_gesture.hpp"
-#include "ui/library_screens.hpp"
 #include "ui/shell_frame.hpp"
 
 namespace kerno {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "pages/library_screens.hpp"
 #include "theme/textures.hpp"
-#include "ui/library_screens.hpp"
 
 namespace kerno {
 

@@ -1,0 +1,30 @@
+#pragma once
+// What the built-in player is started with and what it reports back: the
+// application and its tests use these without the libmpv binding.
+
+#include <cstdint>
+#include <string>
+
+namespace kerno {
+
+// The player's start values, from the user's settings.
+struct MpvInit {
+  double volume = 100.0;    // 0 to 150
+  double sub_scale = 1.0;   // subtitle size factor
+  bool operator==(const MpvInit&) const = default;
+};
+
+enum class MpvEventKind { Started, Loaded, Ended, Failed, CommandDone };
+
+// An event kept from the player's queue. `message`: Failed's reason, or
+// CommandDone's when the command failed (empty when it worked).
+struct MpvEvent {
+  MpvEventKind kind = MpvEventKind::Started;
+  std::string message;
+  uint64_t command = 0;  // CommandDone: the id handed to run_command_async
+  bool operator==(const MpvEvent&) const = default;
+};
+
+inline constexpr const char* kPlayerStartFailed = "The built-in player couldn't start.";
+
+}  // namespace kerno
