@@ -50,6 +50,18 @@ TEST(GridMetrics, ColumnsCardsAndRows) {
   EXPECT_FLOAT_EQ(grid_metrics(318.0f, 1).card_height, 273.0f);
 }
 
+TEST(GridMetrics, LayoutWidthDoesNotFlipWithTheScrollBar) {
+  // Six cards in 740 px: two rows of 305.25 + 18 px = 646.5 px at full width.
+  // One 14 px scroll bar narrower they take two rows of 300 + 18 = 636 px.
+  EXPECT_FLOAT_EQ(grid_layout_width(740.0f, 700.0f, 6, 14.0f), 740.0f);  // fits: no bar
+  EXPECT_FLOAT_EQ(grid_layout_width(740.0f, 400.0f, 6, 14.0f), 726.0f);  // too tall either way
+  // Too tall at full width, short enough once narrower: the narrower layout,
+  // whether or not the bar shows, so the next frame lays out the same.
+  ASSERT_FLOAT_EQ(grid_metrics(726.0f, 6).card_height, 300.0f);
+  EXPECT_FLOAT_EQ(grid_layout_width(740.0f, 640.0f, 6, 14.0f), 726.0f);
+  EXPECT_FLOAT_EQ(grid_layout_width(740.0f, 700.0f, 0, 14.0f), 740.0f);
+}
+
 TEST(ListKeys, TheKeyboardRule) {
   // The list shows items 4, 2, 7, 9 of a section of ten; rows are 58 px.
   const Section section = section_of({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});

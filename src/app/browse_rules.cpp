@@ -104,6 +104,12 @@ GridMetrics grid_metrics(float width, size_t count) {
   return grid;
 }
 
+float grid_layout_width(float full_width, float visible_height, size_t count, float scrollbar_width) {
+  const GridMetrics wide = grid_metrics(full_width, count);
+  const float content_height = static_cast<float>(wide.rows) * (wide.card_height + kGridGap);
+  return content_height > visible_height ? full_width - scrollbar_width : full_width;
+}
+
 namespace {
 
 // a − b without overflow, clamped to the 64-bit range.

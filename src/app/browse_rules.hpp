@@ -66,6 +66,12 @@ struct GridMetrics {
 };
 inline constexpr float kGridGap = 18.0f;
 GridMetrics grid_metrics(float width, size_t count);
+// The width the grid lays its cards out in, from the width it has without a
+// scroll bar (`full_width`), the height it shows and the width a scroll bar
+// takes. It must not depend on whether the last frame showed a scroll bar: a
+// grid just too tall at full width and short enough one bar narrower would
+// flip between the two layouts on every frame.
+float grid_layout_width(float full_width, float visible_height, size_t count, float scrollbar_width);
 
 // The short TV guide as the channel panel shows it at `now` (UTC seconds).
 struct GuideLater {

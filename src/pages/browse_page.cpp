@@ -12,6 +12,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include <imgui_internal.h>
+
 #include "app/browse_rules.hpp"
 #include "app/item_actions.hpp"
 #include "app/screen_texts.hpp"
@@ -266,7 +268,11 @@ void poster_grid(App& app, ImageLoader& images, const Section& section, ItemKind
   std::optional<std::pair<ItemIndex, ItemAction>> menu_result;
   std::optional<float> applying;
   if (begin_scroll_area("poster-grid", ImVec2(0.0f, 0.0f), view.scroll_request, applying)) {
-    const GridMetrics grid = grid_metrics(ImGui::GetContentRegionAvail().x - 4.0f, list.size());
+    const ImVec2 available = ImGui::GetContentRegionAvail();
+    const float scrollbar = ImGui::GetStyle().ScrollbarSize;
+    const float full_width = available.x + (ImGui::GetCurrentWindow()->ScrollbarY ? scrollbar : 0.0f) - 4.0f;
+    const GridMetrics grid =
+        grid_metrics(grid_layout_width(full_width, available.y, list.size(), scrollbar), list.size());
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kGridGap, kGridGap));
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(grid.rows), grid.card_height + kGridGap);
