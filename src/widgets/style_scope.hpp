@@ -12,13 +12,27 @@
 
 namespace kerno {
 
-class StyleVars {
+// Pops what its owner pushed, all at once: at the end of the scope or earlier
+// with pop() (say, right after the window that used them began).
+template <void (*PopStyle)(int)>
+class StylePushes {
  public:
-  StyleVars() = default;
-  StyleVars(const StyleVars&) = delete;
-  StyleVars& operator=(const StyleVars&) = delete;
-  ~StyleVars() { pop(); }
+  StylePushes() = default;
+  StylePushes(const StylePushes&) = delete;
+  StylePushes& operator=(const StylePushes&) = delete;
+  ~StylePushes() { pop(); }
 
+  void pop() {
+    if (count_ > 0) PopStyle(count_);
+    count_ = 0;
+  }
+
+ protected:
+  int count_ = 0;
+};
+
+class StyleVars : public StylePushes<&ImGui::PopStyleVar> {
+ public:
   StyleVars& set(ImGuiStyleVar var, float value) {
     ImGui::PushStyleVar(var, value);
     ++count_;
@@ -29,35 +43,15 @@ class StyleVars {
     ++count_;
     return *this;
   }
-  // Pops early, before the scope ends (say, right after the window that used them began).
-  void pop() {
-    if (count_ > 0) ImGui::PopStyleVar(count_);
-    count_ = 0;
-  }
-
- private:
-  int count_ = 0;
 };
 
-class StyleColors {
+class StyleColors : public StylePushes<&ImGui::PopStyleColor> {
  public:
-  StyleColors() = default;
-  StyleColors(const StyleColors&) = delete;
-  StyleColors& operator=(const StyleColors&) = delete;
-  ~StyleColors() { pop(); }
-
   StyleColors& set(ImGuiCol colour, ImU32 value) {
     ImGui::PushStyleColor(colour, value);
     ++count_;
     return *this;
   }
-  void pop() {
-    if (count_ > 0) ImGui::PopStyleColor(count_);
-    count_ = 0;
-  }
-
- private:
-  int count_ = 0;
 };
 
 }  // namespace kerno

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/headless_ui.hpp"
+#include "widgets/style_scope.hpp"
 
 namespace kerno {
 namespace {
@@ -55,6 +56,33 @@ TEST(HeadlessUi, TextFieldKeepsCharactersAboveTheBasicPlane) {
   ImGui::GetIO().AddInputCharactersUTF8("TV \xF0\x9F\x93\xBA \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");
   for (int i = 0; i < 3; ++i) ui.frame(page);
   EXPECT_STREQ(name, "TV \xF0\x9F\x93\xBA \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");
+}
+
+// Scoped pushes undo exactly what they pushed, early with pop() or at the end
+// of the scope, so the style after a block is the style before it.
+TEST(StyleScope, PopsWhatWasPushed) {
+  testing::HeadlessUi ui;
+  ui.frame([] {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float alpha = style.Alpha;
+    const ImVec2 padding = style.WindowPadding;
+    const ImVec4 text = style.Colors[ImGuiCol_Text];
+    {
+      StyleVars vars;
+      vars.set(ImGuiStyleVar_Alpha, 0.5f).set(ImGuiStyleVar_WindowPadding, ImVec2(6, 0));
+      StyleColors colours;
+      colours.set(ImGuiCol_Text, IM_COL32(255, 0, 0, 255));
+      EXPECT_EQ(style.Alpha, 0.5f);
+      EXPECT_EQ(style.WindowPadding.x, 6.0f);
+      EXPECT_EQ(style.Colors[ImGuiCol_Text].y, 0.0f);
+      colours.pop();
+      EXPECT_EQ(style.Colors[ImGuiCol_Text].y, text.y);
+      EXPECT_EQ(style.Alpha, 0.5f);
+    }
+    EXPECT_EQ(style.Alpha, alpha);
+    EXPECT_EQ(style.WindowPadding.x, padding.x);
+    EXPECT_EQ(style.WindowPadding.y, padding.y);
+  });
 }
 
 }  // namespace
