@@ -13,6 +13,7 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/painting.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -215,7 +216,8 @@ void seek_bar(PlayerFrame& frame, PlayerIntents& intents) {
 }
 
 void player_transport_bar(const App& app, const PlayerFrame& frame, PlayerIntents& intents) {
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, ImGui::GetStyle().ItemSpacing.y));
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, ImGui::GetStyle().ItemSpacing.y));
   const float top = ImGui::GetCursorPosY();
   constexpr float kRow = kPlayerIconLarge + 18.0f;
   const PlayerReadings& readings = frame.readings;
@@ -259,7 +261,6 @@ void player_transport_bar(const App& app, const PlayerFrame& frame, PlayerIntent
   }
   ImGui::SameLine();
   player_control_buttons(app, frame, top, kRow, intents);
-  ImGui::PopStyleVar();
 }
 
 }  // namespace kerno

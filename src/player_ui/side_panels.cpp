@@ -160,7 +160,9 @@ void playback_body(const App& app, PlayerIntents& intents) {
           mark_item("sleep-off");
         } else {
           const uint32_t minutes = kSleepMinutes[i - 1];
-          if (choice_button(std::to_string(minutes) + " min", false)) sleep = std::optional<uint32_t>(minutes);
+          // A running timer shows its countdown below, not a chosen length.
+          const bool chosen = false;
+          if (choice_button(std::to_string(minutes) + " min", chosen)) sleep = std::optional<uint32_t>(minutes);
           mark_item("sleep-" + std::to_string(minutes));
         }
       });
