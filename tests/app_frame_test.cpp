@@ -108,16 +108,17 @@ TEST_F(AppFrame, MiniPlayerButtons) {
   app->now_playing->return_screen = Screen::browse_of(ItemKind::Movie);
   app->screen = Screen::browse_of(ItemKind::Movie);
   app->gui_time = 12.5;
-  app->mini_player_actions(true, false, false);
+  app->apply(player_intent::TogglePause{});
   EXPECT_TRUE(app->readings.paused);
-  app->mini_player_actions(false, false, true);
+  app->apply(player_intent::OpenFullPlayer{});
   EXPECT_EQ(app->screen, Screen::player());
   EXPECT_EQ(app->last_activity, 12.5);
   EXPECT_EQ(harness.player->pauses, std::vector<bool>{true});
 
   // A finished stream cannot be paused; stop returns to the page it came from.
   app->now_playing->status.state = PlaybackState::Finished;
-  app->mini_player_actions(true, true, false);
+  app->apply(player_intent::TogglePause{});
+  app->apply(player_intent::StopPlayback{});
   EXPECT_EQ(harness.player->pauses.size(), 1u);
   EXPECT_FALSE(app->now_playing);
   EXPECT_EQ(app->screen, Screen::browse_of(ItemKind::Movie));

@@ -492,7 +492,12 @@ TEST_F(AppPlayback, ReadingsAreSafeNumbers) {
   player.flags["pause"] = true;
   player.i64["cache-buffering-state"] = 40;
   player.i64["video-params/w"] = 640;
+  player.f64["speed"] = 1.5;
+  player.f64["sub-delay"] = -0.3;
   frame();
+  EXPECT_EQ(app->readings.speed, 1.5);  // read once a frame for the side panels
+  EXPECT_EQ(app->readings.subtitle_delay, -0.3);
+  EXPECT_EQ(app->readings.audio_delay, 0.0);
   EXPECT_EQ(app->readings.position, 0.0);
   EXPECT_EQ(app->readings.duration, kMaxPlayerSeconds);
   EXPECT_EQ(app->readings.volume, 55);
@@ -659,15 +664,15 @@ TEST_F(AppPlayback, CyclingAudio) {
 }
 
 TEST_F(AppPlayback, SizesDelaysAndSpeed) {
-  app->set_subtitle_scale(3, true);
+  app->set_subtitle_scale(3, SaveTiming::Now);
   EXPECT_EQ(app->store.settings.sub_scale, 2.5);
   EXPECT_EQ(player.last_set("sub-scale"), "2.50");
   EXPECT_EQ(load_store().settings.sub_scale, 2.5);
-  app->set_subtitle_scale(0.1, false);
+  app->set_subtitle_scale(0.1, SaveTiming::Later);
   EXPECT_EQ(app->store.settings.sub_scale, 0.5);
   EXPECT_EQ(load_store().settings.sub_scale, 2.5);  // not saved
   app->player.reset();
-  app->set_subtitle_scale(1.25, true);  // stored and saved without a player
+  app->set_subtitle_scale(1.25, SaveTiming::Now);  // stored and saved without a player
   EXPECT_EQ(load_store().settings.sub_scale, 1.25);
   app->player = harness.player;
 
@@ -727,6 +732,60 @@ TEST_F(AppPlayback, PlayerKeys) {
   EXPECT_EQ(app->now_playing->item.key(), "live:1");
   app->player_keys({.escape = true});
   EXPECT_EQ(app->screen, Screen::home());
+}
+
+TEST_F(AppPlayback, VolumeSliderKeepsTheBoundsUnmutesAndSavesWhenAsked) {
+  app->play_item(movie(0), "");
+  app->readings.muted = true;
+  app->apply(player_intent::SetVolume{400, SaveTiming::Later});
+  EXPECT_EQ(app->readings.volume, 150);
+  EXPECT_EQ(player.last_set("volume"), std::to_string(150.0));
+  EXPECT_FALSE(app->readings.muted);
+  EXPECT_EQ(player.last_set("mute"), "no");
+  EXPECT_NE(load_store().settings.volume, 150);  // not during the drag
+  app->apply(player_intent::SaveLibrary{});
+  EXPECT_EQ(load_store().settings.volume, 150);
+}
+
+TEST_F(AppPlayback, SeekBarDragSeeksOnceWhereItEnds) {
+  app->play_item(movie(0), "");
+  app->gui_time = 40.0;
+  app->apply(player_intent::SeekDragMoved{0.25f});
+  EXPECT_EQ(app->seek_drag, 0.25f);
+  EXPECT_EQ(app->last_activity, 40.0);  // the controls stay up while dragging
+  EXPECT_TRUE(player.seeks_to.empty());
+  app->apply(player_intent::SeekDragEnded{1800.0});
+  EXPECT_EQ(player.seeks_to, std::vector<double>{1800.0});
+  EXPECT_EQ(app->readings.position, 1800.0);
+  EXPECT_FALSE(app->seek_drag);
+  // Released where no position is known: nothing to seek to.
+  app->apply(player_intent::SeekDragMoved{std::nullopt});
+  app->apply(player_intent::SeekDragEnded{});
+  EXPECT_EQ(player.seeks_to.size(), 1u);
+}
+
+TEST_F(AppPlayback, ChannelListAndPanelsActAfterTheFrame) {
+  app->play_item(channel(0), "");
+  app->apply(player_intent::ShowPanel{OverlayPanel::Channels});
+  app->apply(player_intent::SetChannelSearch{"Channel 3"});
+  app->apply(player_intent::PlayChannel{3});
+  EXPECT_EQ(app->now_playing->item.key(), "live:3");
+  EXPECT_EQ(app->overlay, OverlayPanel::Channels);  // the list stays open to pick another
+  EXPECT_EQ(app->channel_search, "Channel 3");
+  app->apply(player_intent::ShowPanel{});
+  EXPECT_FALSE(app->overlay);
+
+  app->apply(player_intent::ResetDelay{"sub-delay"});
+  EXPECT_EQ(player.last_set("sub-delay"), "0.000");
+  app->apply(player_intent::SetVideoTrack{2});
+  EXPECT_EQ(player.last_set("vid"), "2");
+  app->apply(player_intent::StopPlayback{});
+  EXPECT_FALSE(app->now_playing);
+  // Asked after the stop in the same frame: no session to act on.
+  app->apply(player_intent::OpenFullPlayer{});
+  app->apply(player_intent::TogglePause{});
+  EXPECT_NE(app->screen, Screen::player());
+  EXPECT_TRUE(player.pauses.empty());
 }
 
 struct TempHome {

@@ -152,19 +152,6 @@ void App::channel_list_keys(const ShortcutKeys& keys) {
   }
 }
 
-void App::mini_player_actions(bool toggle_pause, bool stop, bool open_full_player) {
-  if (toggle_pause && now_playing && player &&
-      (now_playing->status.state == PlaybackState::Opening || now_playing->status.state == PlaybackState::Playing)) {
-    readings.paused = !readings.paused;
-    player->set_pause(readings.paused);
-  }
-  if (stop) stop_playback();
-  if (open_full_player && now_playing) {
-    screen = Screen::player();
-    last_activity = gui_time;
-  }
-}
-
 SectionViewState& App::section_view(ItemKind kind) { return section_views[kind]; }
 
 // --- notices ----------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "app/app_types.hpp"
 #include "app/environment.hpp"
 #include "app/messages.hpp"
+#include "app/player_intents.hpp"
 #include "cloud/pairing.hpp"
 #include "model/records.hpp"
 #include "players/external_players.hpp"
@@ -163,7 +164,7 @@ class App {
   void cycle_track(std::string_view kind);  // "audio" or "sub"
   void set_audio_track(const Track& track);
   void set_subtitle_track(const std::optional<Track>& track);  // none: subtitles off
-  void set_subtitle_scale(double scale, bool save);
+  void set_subtitle_scale(double scale, SaveTiming save);
   // Opens the file chooser off the interface thread; the file is added when
   // it answers. Does nothing while one is open (`subtitle_chooser_open`).
   void load_subtitle_file();
@@ -175,11 +176,12 @@ class App {
   void take_screenshot();
   // The picture mode, applied at once and again on every load.
   void set_aspect(AspectMode mode);
-  void set_player_volume(double volume);
+  void set_player_volume(double volume, SaveTiming save = SaveTiming::Now);
   void toggle_fullscreen();
 
-  // The mini player's buttons, pressed this frame.
-  void mini_player_actions(bool toggle_pause, bool stop, bool open_full_player);
+  // What the player screen, its panels or the mini player were asked this
+  // frame, applied once the frame is drawn.
+  void apply(const PlayerIntent& intent);
   ItemList section_items(const Catalog& catalog, ItemKind kind, bool all_categories);
   SectionViewState& section_view(ItemKind kind);
 
@@ -270,6 +272,10 @@ class App {
   void spawn_playlist_load(const Playlist& playlist, bool use_cache, std::shared_ptr<LoadProgress> progress);
   std::shared_ptr<LoadProgress> new_load_progress() const;
   void run_shortcuts(const ShortcutKeys& keys);
+  // The player actions the keys and the controls share.
+  void toggle_pause();
+  void toggle_mute();
+  void seek_by(double seconds);
   void channel_list_keys(const ShortcutKeys& keys);
   bool submit_playlist_form();
   void delete_playlist(uint64_t id);

@@ -77,6 +77,9 @@ struct PlayerReadings {
   double position = 0.0;  // seconds
   double duration = 0.0;  // seconds
   double volume = 0.0;    // 0 to 150
+  double speed = 1.0;
+  double audio_delay = 0.0;     // seconds
+  double subtitle_delay = 0.0;  // seconds
   int64_t cache_percent = 0;
   bool paused = false;
   bool muted = false;

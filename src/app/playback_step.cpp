@@ -128,6 +128,9 @@ void App::read_player() {
   if (std::optional<double> volume = mpv.get_f64("volume"); volume && std::isfinite(*volume)) {
     readings.volume = std::clamp(*volume, Settings::kMinVolume, Settings::kMaxVolume);
   }
+  readings.speed = mpv.get_f64("speed").value_or(1.0);
+  readings.audio_delay = mpv.get_f64("audio-delay").value_or(0.0);
+  readings.subtitle_delay = mpv.get_f64("sub-delay").value_or(0.0);
   readings.buffering = mpv.get_flag("paused-for-cache");
   readings.awaiting_picture = mpv.awaiting_picture();
   readings.cache_percent = mpv.get_i64("cache-buffering-state").value_or(0);

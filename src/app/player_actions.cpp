@@ -78,7 +78,7 @@ void App::set_subtitle_track(const std::optional<Track>& track) {
   refresh_tracks();
 }
 
-void App::set_subtitle_scale(double scale, bool save) {
+void App::set_subtitle_scale(double scale, SaveTiming save) {
   if (!std::isfinite(scale)) return;
   const double clamped = std::clamp(scale, Settings::kMinSubScale, Settings::kMaxSubScale);
   store.settings.sub_scale = clamped;
@@ -87,7 +87,7 @@ void App::set_subtitle_scale(double scale, bool save) {
     std::snprintf(buffer, sizeof buffer, "%.2f", clamped);
     player->set_property("sub-scale", buffer);
   }
-  if (save) save_library();
+  if (save == SaveTiming::Now) save_library();
 }
 
 void App::load_subtitle_file() {
@@ -215,7 +215,7 @@ void App::set_aspect(AspectMode mode) {
   apply_aspect();
 }
 
-void App::set_player_volume(double volume) {
+void App::set_player_volume(double volume, SaveTiming save) {
   if (!std::isfinite(volume)) return;
   const double value = std::clamp(volume, Settings::kMinVolume, Settings::kMaxVolume);
   readings.volume = value;
@@ -227,7 +227,27 @@ void App::set_player_volume(double volume) {
       readings.muted = false;
     }
   }
-  save_library();
+  if (save == SaveTiming::Now) save_library();
+}
+
+void App::toggle_pause() {
+  if (!player || !now_playing) return;
+  if (now_playing->status.state != PlaybackState::Opening && now_playing->status.state != PlaybackState::Playing)
+    return;
+  readings.paused = !readings.paused;
+  player->set_pause(readings.paused);
+}
+
+void App::toggle_mute() {
+  if (!player) return;
+  readings.muted = !readings.muted;
+  player->set_mute(readings.muted);
+}
+
+void App::seek_by(double seconds) {
+  if (!player) return;
+  player->seek_relative(seconds);
+  readings.position = std::max(0.0, readings.position + seconds);
 }
 
 void App::toggle_fullscreen() {
@@ -253,26 +273,16 @@ void App::player_keys(const PlayerKeys& keys) {
   }
   if (!live && keys.slower) step_speed(-1);
   if (!live && keys.faster) step_speed(+1);
-  if (keys.pause && player && now_playing &&
-      (now_playing->status.state == PlaybackState::Opening || now_playing->status.state == PlaybackState::Playing)) {
-    readings.paused = !readings.paused;
-    player->set_pause(readings.paused);
-  }
+  if (keys.pause) toggle_pause();
   if (keys.fullscreen) toggle_fullscreen();
   if (keys.volume_up) set_player_volume(readings.volume + kVolumeStep);
   if (keys.volume_down) set_player_volume(readings.volume - kVolumeStep);
-  if (keys.mute && player) {
-    readings.muted = !readings.muted;
-    player->set_mute(readings.muted);
-  }
-  if ((keys.left || keys.right) && now_playing) {
-    if (live) {
+  if (keys.mute) toggle_mute();
+  if (keys.left || keys.right) {
+    if (live)
       step_channel(keys.left ? -1 : +1);
-    } else if (player) {
-      const double by = keys.left ? -kSeekStep : kSeekStep;
-      player->seek_relative(by);
-      readings.position = std::max(0.0, readings.position + by);
-    }
+    else
+      seek_by(keys.left ? -kSeekStep : kSeekStep);
   }
   if (keys.page_up || keys.page_down) step_channel(keys.page_up ? -1 : +1);
   if (keys.escape) {

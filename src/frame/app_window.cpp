@@ -18,6 +18,7 @@
 #include "player_ui/player_widgets.hpp"
 #include "player_ui/test_play.hpp"
 #include "ui/shell_look.hpp"
+#include "widgets/style_scope.hpp"
 
 namespace kerno {
 
@@ -231,7 +232,9 @@ class AppWindow final : public shell::Application {
     }
     run_test_play_request(app);
     look_.begin_frame(app);
+    player_intents_.clear();
     const bool controls_shown = layout(app);
+    for (const PlayerIntent& intent : player_intents_) app.apply(intent);
     const float lift = app.now_playing && app.screen.kind != Screen::Kind::Player ? 253.25f : 0.0f;
     std::chrono::milliseconds next = app.end_frame(frame.time);
     // The controls' idle test and clock texts advance without input.
@@ -254,16 +257,18 @@ class AppWindow final : public shell::Application {
       const ImGuiViewport* viewport = ImGui::GetMainViewport();
       ImGui::SetNextWindowPos(viewport->Pos);
       ImGui::SetNextWindowSize(size);
-      ImGui::PushStyleColor(ImGuiCol_WindowBg, rgb(0, 0, 0));
-      ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-      ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+      StyleColors colours;
+      colours.set(ImGuiCol_WindowBg, rgb(0, 0, 0));
+      StyleVars vars;
+      vars.set(ImGuiStyleVar_WindowBorderSize, 0.0f)
+          .set(ImGuiStyleVar_WindowRounding, 0.0f)
+          .set(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
       ImGui::Begin("##player", nullptr, kPanelFlags | ImGuiWindowFlags_NoScrollWithMouse);
-      const PlayerScreenResult result = player_screen(app, look_.images());
+      const PlayerScreenResult result = player_screen(app, look_.images(), player_intents_);
       ImGui::End();
-      ImGui::PopStyleVar(3);
-      ImGui::PopStyleColor();
-      if (app.screen.kind == Screen::Kind::Player && app.now_playing) show_player_overlays(app, look_.images());
+      vars.pop();
+      colours.pop();
+      show_player_overlays(app, look_.images(), player_intents_);
       report_state("mini-player", "hidden");
       report_state("stats", app.show_stats ? "shown" : "hidden");
       return result.controls_shown;
@@ -271,8 +276,7 @@ class AppWindow final : public shell::Application {
     look_.draw_panels(app);
     // While something plays, the mini player floats over the pages.
     if (app.now_playing) {
-      const MiniPlayerFlags flags = mini_player(app, look_.images());
-      app.mini_player_actions(flags.toggle_pause, flags.stop, flags.open_full_player);
+      mini_player(app, look_.images(), player_intents_);
     } else {
       report_state("mini-player", "hidden");
     }
@@ -366,6 +370,8 @@ class AppWindow final : public shell::Application {
 
   GLFWwindow* window_;
   WindowedPlace windowed_;
+  // What the player's controls asked this frame; kept to reuse its room.
+  PlayerIntents player_intents_;
   ShellLook look_;
   std::unique_ptr<App> app_;
 };

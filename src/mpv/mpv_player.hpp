@@ -17,6 +17,7 @@ class MpvPlayer final : public BuiltinPlayer {
   void set_pause(bool paused) override { mpv_.set_pause(paused); }
   void set_volume(double volume) override { mpv_.set_volume(volume); }
   void set_mute(bool on) override { mpv_.set_mute(on); }
+  void seek_absolute(double seconds) override { mpv_.seek_absolute(seconds); }
   void seek_relative(double seconds) override { mpv_.seek_relative(seconds); }
   void load(std::string_view url, std::string_view title) override { mpv_.load(url, title); }
   Status run_command(const std::vector<std::string>& words) override { return mpv_.run_command(words); }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <string>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui_internal.h>
@@ -15,7 +15,9 @@
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/items.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
+#include "widgets/text_input.hpp"
 
 namespace kerno {
 namespace {
@@ -45,15 +47,6 @@ const std::vector<ItemIndex>& filtered_channels(const ItemList& base, const std:
   return filter.shown;
 }
 
-int grow_string(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* text = static_cast<std::string*>(data->UserData);
-    text->resize(static_cast<size_t>(data->BufTextLen));
-    data->Buf = text->data();
-  }
-  return 0;
-}
-
 // One row; true when it was clicked.
 bool player_channel_row(ImageLoader& images, const Item& item, bool now_playing) {
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
@@ -78,7 +71,7 @@ bool player_channel_row(ImageLoader& images, const Item& item, bool now_playing)
 
 }  // namespace
 
-void channel_list_panel(App& app, ImageLoader& images) {
+void channel_list_panel(App& app, ImageLoader& images, PlayerIntents& intents) {
   if (!app.now_playing || app.now_playing->item.kind() != ItemKind::Live || !app.catalog) return;
   const std::shared_ptr<const Catalog> catalog = app.catalog;  // kept for the frame
   const std::vector<Item>& items = catalog->live.items;
@@ -93,15 +86,7 @@ void channel_list_panel(App& app, ImageLoader& images) {
   const float height = std::max(viewport->Size.y - 260.0f, 200.0f);
   ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - 380.0f, viewport->Pos.y + 90.0f));
   ImGui::SetNextWindowSize(ImVec2(kChannelsWidth + 28.0f, height + 28.0f));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette::rgb(13, 7, 29, 240));
-  ImGui::PushStyleColor(ImGuiCol_Border, palette::BORDER);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 14.0f));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 14.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
-  ImGui::Begin("##player-channels", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoFocusOnAppearing);
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  const FloatingPanel panel("##player-channels", palette::rgb(13, 7, 29, 240), 14.0f, ImGuiWindowFlags_None);
 
   // Header: "Channels", the category, ✖ at the right end.
   const float top = ImGui::GetCursorPosY();
@@ -124,12 +109,13 @@ void channel_list_panel(App& app, ImageLoader& images) {
   const bool close = cross.clicked;
 
   ImGui::SetNextItemWidth(-FLT_MIN);
-  std::string& search = app.channel_search;
-  ImGui::InputTextWithHint("##find-channel", "\xF0\x9F\x94\x8D  Find a channel", search.data(), search.capacity() + 1,
-                           ImGuiInputTextFlags_CallbackResize, grow_string, &search);
+  std::string search = app.channel_search;
+  if (text_input("##find-channel", search, 0, "\xF0\x9F\x94\x8D  Find a channel"))
+    intents.push_back(player_intent::SetChannelSearch{std::move(search)});
   mark_item("channels-search");
   gap(4.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2.0f));
+  StyleVars row_vars;
+  row_vars.set(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2.0f));
   std::optional<ItemIndex> clicked;
   if (ImGui::BeginChild("##channel-rows", ImVec2(0.0f, std::max(ImGui::GetContentRegionAvail().y, 1.0f)))) {
     const std::string playing_key(app.now_playing->item.key());
@@ -147,20 +133,13 @@ void channel_list_panel(App& app, ImageLoader& images) {
     }
   }
   ImGui::EndChild();
-  ImGui::PopStyleVar();
-  ImGui::End();
-  ImGui::PopStyleVar(3);
-  ImGui::PopStyleColor(2);
 
-  app.last_activity = app.gui_time;
-  if (close) app.overlay.reset();
-  if (clicked) {
-    app.play_channel(*clicked);
-    app.overlay = OverlayPanel::Channels;
-  }
+  intents.push_back(player_intent::KeepControlsShown{});
+  if (close) intents.push_back(player_intent::ShowPanel{});
+  if (clicked) intents.push_back(player_intent::PlayChannel{*clicked});
 }
 
-void stream_info_window(App& app) {
+void stream_info_window(const App& app) {
   if (!app.player) return;
   BuiltinPlayer& player = *app.player;
   const StreamProperties properties{[&](std::string_view name) { return player.get_f64(name); },
@@ -171,11 +150,13 @@ void stream_info_window(App& app) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - 24.0f, viewport->Pos.y + 100.0f),
                           ImGuiCond_Always, ImVec2(1.0f, 0.0f));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette::rgb(0, 0, 0, 185));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12.0f, 12.0f));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 10.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7.0f, 2.0f));
+  StyleColors colours;
+  colours.set(ImGuiCol_WindowBg, palette::rgb(0, 0, 0, 185));
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_WindowPadding, ImVec2(12.0f, 12.0f))
+      .set(ImGuiStyleVar_WindowRounding, 10.0f)
+      .set(ImGuiStyleVar_WindowBorderSize, 0.0f)
+      .set(ImGuiStyleVar_CellPadding, ImVec2(7.0f, 2.0f));
   ImGui::Begin("##stream-info", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
@@ -191,8 +172,6 @@ void stream_info_window(App& app) {
     ImGui::EndTable();
   }
   ImGui::End();
-  ImGui::PopStyleVar(4);
-  ImGui::PopStyleColor();
   report_state("stream-info", rows.empty() ? "" : rows.front().label);
 }
 

@@ -12,6 +12,7 @@
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/items.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -48,18 +49,18 @@ void paint_shadow(ImDrawList* painter, ImVec2 min, ImVec2 max) {
 
 }  // namespace
 
-MiniPlayerFlags mini_player(App& app, ImageLoader& images) {
-  MiniPlayerFlags flags;
-  if (!app.now_playing) return flags;
+void mini_player(const App& app, ImageLoader& images, PlayerIntents& intents) {
+  if (!app.now_playing) return;
   const NowPlaying& session = *app.now_playing;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - 20.0f, viewport->Pos.y + viewport->Size.y - 20.0f),
                           ImGuiCond_Always, ImVec2(1.0f, 1.0f));
   ImGui::SetNextWindowSize(ImVec2(kVideoWidth, 0.0f));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f))
+      .set(ImGuiStyleVar_WindowRounding, 12.0f)
+      .set(ImGuiStyleVar_WindowBorderSize, 0.0f)
+      .set(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
   // The window paints its own frame, over its shadow: the shadow then lies in
   // front of the page and behind the player.
   ImGui::Begin("##mini-player", nullptr,
@@ -111,23 +112,28 @@ MiniPlayerFlags mini_player(App& app, ImageLoader& images) {
       break;
   }
 
+  bool toggle_pause = false;
+  bool stop = false;
+  bool open_full_player = false;
   if (area_hovered) {
     painter->AddRectFilled(min, max, palette::rgb(0, 0, 0, 110));
     const bool paused = app.readings.paused;
-    if (mini_player_button("pause", ImVec2(centre.x - 24.0f, centre.y - 24.0f), ImVec2(centre.x + 24.0f, centre.y + 24.0f),
-                           paused ? "\u25B6" : "\u23F8", paused ? "Play" : "Pause"))
-      flags.toggle_pause = true;
+    toggle_pause = mini_player_button("pause", ImVec2(centre.x - 24.0f, centre.y - 24.0f),
+                                      ImVec2(centre.x + 24.0f, centre.y + 24.0f), paused ? "\u25B6" : "\u23F8",
+                                      paused ? "Play" : "Pause");
     mark_item("mini-pause");
-    if (mini_player_button("stop", ImVec2(max.x - 42.0f, min.y + 8.0f), ImVec2(max.x - 8.0f, min.y + 42.0f), "\u2716",
-                           "Stop"))
-      flags.stop = true;
+    stop = mini_player_button("stop", ImVec2(max.x - 42.0f, min.y + 8.0f), ImVec2(max.x - 8.0f, min.y + 42.0f),
+                              "\u2716", "Stop");
     mark_item("mini-stop");
-    if (mini_player_button("open", ImVec2(min.x + 8.0f, min.y + 8.0f), ImVec2(min.x + 42.0f, min.y + 42.0f), "\u26F6",
-                           "Open the full player"))
-      flags.open_full_player = true;
+    open_full_player = mini_player_button("open", ImVec2(min.x + 8.0f, min.y + 8.0f),
+                                          ImVec2(min.x + 42.0f, min.y + 42.0f), "\u26F6", "Open the full player");
     mark_item("mini-open");
   }
-  if (released_on_video && !flags.toggle_pause && !flags.stop) flags.open_full_player = true;
+  // A click on the picture itself, not on one of its buttons, opens the player.
+  if (released_on_video && !toggle_pause && !stop) open_full_player = true;
+  if (toggle_pause) intents.push_back(player_intent::TogglePause{});
+  if (stop) intents.push_back(player_intent::StopPlayback{});
+  if (open_full_player) intents.push_back(player_intent::OpenFullPlayer{});
 
   // The header row under the video.
   ImGui::SetCursorScreenPos(ImVec2(min.x, max.y + 8.0f));
@@ -145,9 +151,8 @@ MiniPlayerFlags mini_player(App& app, ImageLoader& images) {
   paint_text_block(painter, name, at);
   ImGui::Dummy(ImVec2(1.0f, 10.0f));
   ImGui::End();
-  ImGui::PopStyleVar(4);
+  vars.pop();
   report_state("mini-player", "shown");
-  return flags;
 }
 
 }  // namespace kerno

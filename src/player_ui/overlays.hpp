@@ -3,6 +3,8 @@
 // list panel and the stream information window. show_player_overlays
 // (player_ui.hpp) calls them.
 
+#include "app/player_intents.hpp"
+
 namespace kerno {
 
 class App;
@@ -10,8 +12,9 @@ class ImageLoader;
 
 // The channel list over a live channel; draws nothing for other items or
 // without a catalogue. A click on a channel plays it and keeps the panel open.
-void channel_list_panel(App& app, ImageLoader& images);
+// (The App is written to only through its cache of item lists.)
+void channel_list_panel(App& app, ImageLoader& images, PlayerIntents& intents);
 // The small table of facts about the stream; takes no pointer input.
-void stream_info_window(App& app);
+void stream_info_window(const App& app);
 
 }  // namespace kerno

@@ -8,12 +8,12 @@
 #include <imgui_internal.h>
 
 #include "app/app.hpp"
-#include "mpv/mpv.hpp"
 #include "player_ui/player_texts.hpp"
 #include "player_ui/player_widgets.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/painting.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -25,12 +25,7 @@ void centre_in_row(float top, float row_height, float height) {
   ImGui::SetCursorPosY(top + std::max(0.0f, (row_height - height) * 0.5f));
 }
 
-bool session_playable(const App& app) {
-  return app.now_playing && (app.now_playing->status.state == PlaybackState::Opening ||
-                             app.now_playing->status.state == PlaybackState::Playing);
-}
-
-void now_playing_line(App& app, const PlayerFrame& frame) {
+void now_playing_line(const App& app, const PlayerFrame& frame) {
   const float top = ImGui::GetCursorPosY();
   constexpr float kLine = 20.0f;
   bool first = true;
@@ -60,7 +55,7 @@ void now_playing_line(App& app, const PlayerFrame& frame) {
          palette::TEXT_MUTED);
 }
 
-void player_title_bar(App& app, const PlayerFrame& frame) {
+void player_title_bar(const App& app, const PlayerFrame& frame) {
   const float width = ImGui::GetContentRegionAvail().x - 80.0f;
   const TextBlock title = text_label(frame.item.name(), 20.0f, palette::WHITE, width, 1);
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -69,7 +64,8 @@ void player_title_bar(App& app, const PlayerFrame& frame) {
   now_playing_line(app, frame);
 }
 
-void player_control_buttons(App& app, const PlayerFrame& frame, float row_top, float row_height) {
+void player_control_buttons(const App& app, const PlayerFrame& frame, float row_top, float row_height,
+                            PlayerIntents& intents) {
   const PlayerReadings& readings = frame.readings;
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   const std::string_view mute = mute_icon(readings.muted, readings.volume);
@@ -88,37 +84,28 @@ void player_control_buttons(App& app, const PlayerFrame& frame, float row_top, f
   ImGui::SetCursorPosX(start);
 
   centre_in_row(row_top, row_height, kPlayerIconSmall + 18.0f);
-  if (player_icon_button("mute", mute, readings.muted ? "Unmute  (M)" : "Mute  (M)", kPlayerIconSmall).clicked &&
-      app.player) {
-    app.readings.muted = !readings.muted;
-    app.player->set_mute(app.readings.muted);
-  }
+  if (player_icon_button("mute", mute, readings.muted ? "Unmute  (M)" : "Mute  (M)", kPlayerIconSmall).clicked)
+    intents.push_back(player_intent::ToggleMute{});
   mark_item("player-mute");
 
   ImGui::SameLine();
   centre_in_row(row_top, row_height, ImGui::GetFrameHeight());
-  double volume = std::clamp(readings.volume, 0.0, 150.0);
-  const double low = 0.0, high = 150.0;
+  double volume = std::clamp(readings.volume, Settings::kMinVolume, Settings::kMaxVolume);
+  const double low = Settings::kMinVolume, high = Settings::kMaxVolume;
   ImGui::SetNextItemWidth(110.0f);
   const bool changed = ImGui::SliderScalar("##volume", ImGuiDataType_Double, &volume, &low, &high, "");
   text_tooltip(volume_tooltip(volume));
   mark_item("player-volume");
-  if (changed) {
-    const double v = std::clamp(volume, 0.0, 150.0);
-    app.readings.volume = v;
-    app.store.settings.volume = v;
-    if (app.player) {
-      app.player->set_volume(v);
-      if (v > 0.0 && readings.muted) app.player->set_mute(false);
-    }
-  }
-  // Written once, when the drag ends.
-  if (ImGui::IsItemDeactivatedAfterEdit()) app.save_library();
+  // The volume follows the drag and is written once, when the drag ends.
+  if (changed) intents.push_back(player_intent::SetVolume{volume, SaveTiming::Later});
+  if (ImGui::IsItemDeactivatedAfterEdit()) intents.push_back(player_intent::SaveLibrary{});
   ImGui::SameLine(0.0f, spacing + 10.0f);
 
   auto toggle = [&](OverlayPanel panel, std::string_view icon, std::string_view hover, const char* mark) {
     centre_in_row(row_top, row_height, 38.0f);
-    player_toggle_button(app.overlay, panel, icon, hover);
+    const bool open = app.overlay == panel;
+    if (player_toggle_button(open, icon, hover))
+      intents.push_back(player_intent::ShowPanel{open ? std::nullopt : std::optional<OverlayPanel>(panel)});
     mark_item(mark);
     ImGui::SameLine();
   };
@@ -132,7 +119,7 @@ void player_control_buttons(App& app, const PlayerFrame& frame, float row_top, f
   if (player_icon_button("fullscreen", kFull, app.fullscreen ? "Exit full screen  (F or Esc)" : "Full screen  (F)",
                          kPlayerIconMedium)
           .clicked)
-    app.toggle_fullscreen();
+    intents.push_back(player_intent::ToggleFullscreen{});
   mark_item("player-fullscreen");
 }
 
@@ -149,12 +136,12 @@ std::optional<std::string> on_air_title(const App& app, const Item& channel, int
   return std::nullopt;
 }
 
-void player_top_bar(App& app, const PlayerFrame& frame) {
+void player_top_bar(const App& app, const PlayerFrame& frame, PlayerIntents& intents) {
   const float top = ImGui::GetCursorPosY();
   if (player_icon_button("back", "\u2039", "Back to browsing. Keeps playing in a small window  (Esc)",
                          kPlayerIconLarge)
           .clicked)
-    app.leave_player_view();
+    intents.push_back(player_intent::LeavePlayerView{});
   mark_item("player-back");
   ImGui::SameLine(0.0f, 6.0f);
   const float close_width = player_icon_button_width("\u2716", kPlayerIconSmall);
@@ -168,11 +155,11 @@ void player_top_bar(App& app, const PlayerFrame& frame) {
   ImGui::SameLine();
   ImGui::SetCursorPos(ImVec2(std::max(right - close_width, ImGui::GetCursorPosX()), top));
   if (player_icon_button("close", "\u2716", "Stop and close the player", kPlayerIconSmall).clicked)
-    app.stop_playback();
+    intents.push_back(player_intent::StopPlayback{});
   mark_item("player-close");
 }
 
-void seek_bar(App& app, const PlayerFrame& frame) {
+void seek_bar(PlayerFrame& frame, PlayerIntents& intents) {
   const double duration = frame.readings.duration;
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -187,17 +174,15 @@ void seek_bar(App& app, const PlayerFrame& frame) {
     f = std::clamp((io.MousePos.x - at.x) / width, 0.0f, 1.0f);
 
   if (active && !released) {
-    app.seek_drag = f;
-    app.last_activity = frame.now;
+    frame.seek_drag = f;
+    intents.push_back(player_intent::SeekDragMoved{f});
   }
   if (released) {
-    if (!f) f = app.seek_drag;
-    if (f && app.player) {
-      const double target = static_cast<double>(*f) * duration;
-      app.player->command({"seek", format_command_number(target), "absolute"});
-      app.readings.position = target;
-    }
-    app.seek_drag.reset();
+    if (!f) f = frame.seek_drag;
+    std::optional<double> target;
+    if (f) target = static_cast<double>(*f) * duration;
+    frame.seek_drag.reset();
+    intents.push_back(player_intent::SeekDragEnded{target});
   }
 
   const bool lively = hovered || active;
@@ -207,7 +192,7 @@ void seek_bar(App& app, const PlayerFrame& frame) {
   const ImVec2 track_min(at.x, middle - thickness * 0.5f);
   const ImVec2 track_max(at.x + width, middle + thickness * 0.5f);
   painter->AddRectFilled(track_min, track_max, palette::rgb(255, 255, 255, 60), 3.0f);
-  double shown = app.seek_drag ? static_cast<double>(*app.seek_drag)
+  double shown = frame.seek_drag ? static_cast<double>(*frame.seek_drag)
                                : (duration > 0.0 ? frame.readings.position / duration : 0.0);
   shown = std::isfinite(shown) ? std::clamp(shown, 0.0, 1.0) : 0.0;
   const float played = std::max(width * static_cast<float>(shown), thickness);
@@ -230,8 +215,9 @@ void seek_bar(App& app, const PlayerFrame& frame) {
   painter->PopClipRect();
 }
 
-void player_transport_bar(App& app, const PlayerFrame& frame) {
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, ImGui::GetStyle().ItemSpacing.y));
+void player_transport_bar(const App& app, const PlayerFrame& frame, PlayerIntents& intents) {
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, ImGui::GetStyle().ItemSpacing.y));
   const float top = ImGui::GetCursorPosY();
   constexpr float kRow = kPlayerIconLarge + 18.0f;
   const PlayerReadings& readings = frame.readings;
@@ -239,13 +225,11 @@ void player_transport_bar(App& app, const PlayerFrame& frame) {
   centre_in_row(top, kRow, kPlayerIconMedium + 18.0f);
   if (frame.is_live) {
     if (player_icon_button("previous", "\u23EE", "Previous channel  (Page Up)", kPlayerIconMedium).clicked)
-      app.step_channel(-1);
+      intents.push_back(player_intent::StepChannel{-1});
     mark_item("player-previous");
   } else {
-    if (player_icon_button("back10", "\u23EA", "Back 10 seconds  (Left)", kPlayerIconMedium).clicked && app.player) {
-      app.player->seek_relative(-10.0);
-      app.readings.position = std::max(readings.position - 10.0, 0.0);
-    }
+    if (player_icon_button("back10", "\u23EA", "Back 10 seconds  (Left)", kPlayerIconMedium).clicked)
+      intents.push_back(player_intent::SeekBy{-10.0});
     mark_item("player-back10");
   }
   ImGui::SameLine();
@@ -253,28 +237,22 @@ void player_transport_bar(App& app, const PlayerFrame& frame) {
   const bool paused = readings.paused;
   if (player_icon_button("pause", paused ? "\u25B6" : "\u23F8", paused ? "Play  (Space)" : "Pause  (Space)",
                          kPlayerIconLarge)
-          .clicked &&
-      app.player && session_playable(app)) {
-    app.readings.paused = !paused;
-    app.player->set_pause(app.readings.paused);
-  }
+          .clicked)
+    intents.push_back(player_intent::TogglePause{});
   mark_item("player-pause");
   ImGui::SameLine();
   centre_in_row(top, kRow, kPlayerIconMedium + 18.0f);
   if (frame.is_live) {
     if (player_icon_button("next", "\u23ED", "Next channel  (Page Down)", kPlayerIconMedium).clicked)
-      app.step_channel(1);
+      intents.push_back(player_intent::StepChannel{1});
     mark_item("player-next");
   } else {
-    if (player_icon_button("forward10", "\u23E9", "Forward 10 seconds  (Right)", kPlayerIconMedium).clicked &&
-        app.player) {
-      app.player->seek_relative(10.0);
-      app.readings.position = std::max(readings.position + 10.0, 0.0);
-    }
+    if (player_icon_button("forward10", "\u23E9", "Forward 10 seconds  (Right)", kPlayerIconMedium).clicked)
+      intents.push_back(player_intent::SeekBy{10.0});
     mark_item("player-forward10");
   }
 
-  const std::string time = transport_time_text(frame.is_live, readings.position, readings.duration, app.seek_drag);
+  const std::string time = transport_time_text(frame.is_live, readings.position, readings.duration, frame.seek_drag);
   if (!time.empty()) {
     ImGui::SameLine(0.0f, 4.0f + 10.0f);
     const float size = frame.is_live ? 13.0f : 14.0f;
@@ -282,8 +260,7 @@ void player_transport_bar(App& app, const PlayerFrame& frame) {
     label(time, size, frame.is_live ? palette::TEXT_MUTED : palette::TEXT_SOFT);
   }
   ImGui::SameLine();
-  player_control_buttons(app, frame, top, kRow);
-  ImGui::PopStyleVar();
+  player_control_buttons(app, frame, top, kRow, intents);
 }
 
 }  // namespace kerno

@@ -1,12 +1,14 @@
 #pragma once
 // The player screen's controls: the top bar (back, title, what plays, close)
 // and the bottom bar (seek bar, transport buttons, time, panel toggles,
-// volume and mute). They draw in the current window and act on the App at
-// once; they keep nothing between frames.
+// volume and mute). They draw in the current window and add what the user
+// asked to the frame's intents; they keep nothing between frames.
 
+#include <optional>
 #include <string_view>
 
 #include "app/app_types.hpp"
+#include "app/player_intents.hpp"
 #include "model/records.hpp"
 
 namespace kerno {
@@ -21,13 +23,15 @@ struct PlayerFrame {
   std::string subtitle;
   PlayerReadings readings;
   double now = 0.0;
+  // Where the seek bar is dragged to, as the seek bar drew it this frame.
+  std::optional<float> seek_drag;
 };
 
-void player_top_bar(App& app, const PlayerFrame& frame);
+void player_top_bar(const App& app, const PlayerFrame& frame, PlayerIntents& intents);
 // The seek bar: films and episodes with a known duration. Seeks once, when
 // the drag ends (or on a click, or on keyboard activation).
-void seek_bar(App& app, const PlayerFrame& frame);
-void player_transport_bar(App& app, const PlayerFrame& frame);
+void seek_bar(PlayerFrame& frame, PlayerIntents& intents);
+void player_transport_bar(const App& app, const PlayerFrame& frame, PlayerIntents& intents);
 
 // The title of the guide entry on air at `now` (Unix seconds), if any.
 std::optional<std::string> on_air_title(const App& app, const Item& channel, int64_t now);

@@ -12,6 +12,7 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -54,11 +55,12 @@ DialogChoice player_dialog_frame(ImVec2 screen_min, ImVec2 screen_max, const std
   const float width = player_dialog_width(screen_max.x - screen_min.x);
   const ImVec2 centre((screen_min.x + screen_max.x) * 0.5f, (screen_min.y + screen_max.y) * 0.5f);
   ImGui::SetCursorScreenPos(ImVec2(centre.x - width * 0.5f, centre.y - 110.0f));
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, palette::SURFACE);
-  ImGui::PushStyleColor(ImGuiCol_Border, palette::BORDER);
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 16.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(22.0f, 22.0f));
+  StyleColors colours;
+  colours.set(ImGuiCol_ChildBg, palette::SURFACE).set(ImGuiCol_Border, palette::BORDER);
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_ChildRounding, 16.0f)
+      .set(ImGuiStyleVar_ChildBorderSize, 1.0f)
+      .set(ImGuiStyleVar_WindowPadding, ImVec2(22.0f, 22.0f));
   DialogChoice choice = DialogChoice::None;
   if (ImGui::BeginChild("##player-dialog", ImVec2(width, 0.0f),
                         ImGuiChildFlags_Borders | ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_AlwaysUseWindowPadding,
@@ -68,8 +70,6 @@ DialogChoice player_dialog_frame(ImVec2 screen_min, ImVec2 screen_max, const std
     ImGui::PopTextWrapPos();
   }
   ImGui::EndChild();
-  ImGui::PopStyleVar(3);
-  ImGui::PopStyleColor(2);
   return choice;
 }
 
@@ -113,25 +113,25 @@ DialogChoice playback_finished_dialog_body(const Item& item) {
 // A child window over `min`–`max` holding part of the controls. A double
 // click on its empty part still toggles full screen.
 template <class Draw>
-void control_area(const char* id, ImVec2 min, ImVec2 max, App& app, Draw draw) {
+void control_area(const char* id, ImVec2 min, ImVec2 max, PlayerIntents& intents, Draw draw) {
   ImGui::SetCursorScreenPos(min);
   const ImVec2 size(std::max(max.x - min.x, 1.0f), std::max(max.y - min.y, 1.0f));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   if (ImGui::BeginChild(id, size, ImGuiChildFlags_None,
                         ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar |
                             ImGuiWindowFlags_NoScrollWithMouse)) {
     draw();
     if (ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered() && !ImGui::IsAnyItemActive() &&
         ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
-      app.toggle_fullscreen();
+      intents.push_back(player_intent::ToggleFullscreen{});
   }
   ImGui::EndChild();
-  ImGui::PopStyleVar();
 }
 
 }  // namespace
 
-PlayerScreenResult player_screen(App& app, ImageLoader& /*images*/) {
+PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, PlayerIntents& intents) {
   PlayerScreenResult result;
   if (!app.now_playing) return result;
   PlayerFrame frame;
@@ -140,6 +140,7 @@ PlayerScreenResult player_screen(App& app, ImageLoader& /*images*/) {
   frame.subtitle = app.now_playing->subtitle;
   frame.readings = app.readings;
   frame.now = app.gui_time;
+  frame.seek_drag = app.seek_drag;
   const PlaybackStatus status = app.now_playing->status;
 
   ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -159,7 +160,7 @@ PlayerScreenResult player_screen(App& app, ImageLoader& /*images*/) {
   if (has_picture && app.player) add_video(ImGui::GetWindowDrawList(), app.player.get(), min, max);
 
   // 3. Double click: full screen.
-  if (screen_double_clicked) app.toggle_fullscreen();
+  if (screen_double_clicked) intents.push_back(player_intent::ToggleFullscreen{});
 
   // 4. The controls hide after 3 s of rest while a stream plays.
   result.controls_shown = controls_visible({.now = frame.now,
@@ -185,9 +186,9 @@ PlayerScreenResult player_screen(App& app, ImageLoader& /*images*/) {
     report_state("player-dialog", "finished");
   }
   switch (choice) {
-    case DialogChoice::Again: app.reopen_in_builtin_player(); break;
-    case DialogChoice::OpenExternal: app.open_external(frame.item, frame.subtitle); break;
-    case DialogChoice::Back: app.stop_playback(); break;
+    case DialogChoice::Again: intents.push_back(player_intent::ReopenInBuiltinPlayer{}); break;
+    case DialogChoice::OpenExternal: intents.push_back(player_intent::OpenExternal{}); break;
+    case DialogChoice::Back: intents.push_back(player_intent::StopPlayback{}); break;
     case DialogChoice::None: break;
   }
 
@@ -196,18 +197,17 @@ PlayerScreenResult player_screen(App& app, ImageLoader& /*images*/) {
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const float top_bottom = std::min(min.y + kTopArea, max.y);
   gradient_rect(painter, min, ImVec2(max.x, top_bottom), palette::rgb(0, 0, 0, 200), palette::rgb(0, 0, 0, 0));
-  control_area("##player-top", ImVec2(min.x + 20.0f, min.y + 16.0f), ImVec2(max.x - 20.0f, top_bottom - 16.0f), app,
-               [&] { player_top_bar(app, frame); });
-  if (!app.now_playing) return result;  // closed from the top bar this frame
+  control_area("##player-top", ImVec2(min.x + 20.0f, min.y + 16.0f), ImVec2(max.x - 20.0f, top_bottom - 16.0f),
+               intents, [&] { player_top_bar(app, frame, intents); });
   const float bottom_top = std::max(max.y - kBottomArea, min.y);
   gradient_rect(painter, ImVec2(min.x, bottom_top), max, palette::rgb(0, 0, 0, 0), palette::rgb(0, 0, 0, 220));
-  control_area("##player-bottom", ImVec2(min.x + 24.0f, max.y - 104.0f), ImVec2(max.x - 24.0f, max.y - 14.0f), app,
-               [&] {
+  control_area("##player-bottom", ImVec2(min.x + 24.0f, max.y - 104.0f), ImVec2(max.x - 24.0f, max.y - 14.0f),
+               intents, [&] {
                  if (!frame.is_live && frame.readings.duration > 0.0)
-                   seek_bar(app, frame);
+                   seek_bar(frame, intents);
                  else
                    ImGui::Dummy(ImVec2(1.0f, 22.0f));
-                 player_transport_bar(app, frame);
+                 player_transport_bar(app, frame, intents);
                });
   return result;
 }

@@ -5,12 +5,14 @@
 // player. The frame layer calls them in this order within one frame:
 //   with `screen` Player and a session: player_screen, then
 //     show_player_overlays;
-//   otherwise, while a session exists: mini_player, then
-//     App::mini_player_actions with its flags.
+//   otherwise, while a session exists: mini_player.
+// They add what the user asked to the frame's intents, which the frame hands
+// to App::apply once everything is drawn.
 
 #include <chrono>
 
 #include "app/app_types.hpp"
+#include "app/player_intents.hpp"
 
 namespace kerno {
 
@@ -25,18 +27,13 @@ struct PlayerScreenResult {
 };
 
 // Lays out the whole screen in the current full-window panel (no padding,
-// black fill) and handles what the user did in it.
-PlayerScreenResult player_screen(App& app, ImageLoader& images);
+// black fill).
+PlayerScreenResult player_screen(const App& app, ImageLoader& images, PlayerIntents& intents);
 
 // The stream information window (when asked for) and the open side panel.
-void show_player_overlays(App& app, ImageLoader& images);
+// (The App is written to only through its cache of item lists.)
+void show_player_overlays(App& app, ImageLoader& images, PlayerIntents& intents);
 
-// What the mini player was asked this frame.
-struct MiniPlayerFlags {
-  bool toggle_pause = false;
-  bool stop = false;
-  bool open_full_player = false;
-};
-MiniPlayerFlags mini_player(App& app, ImageLoader& images);
+void mini_player(const App& app, ImageLoader& images, PlayerIntents& intents);
 
 }  // namespace kerno

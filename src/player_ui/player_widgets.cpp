@@ -6,7 +6,6 @@
 
 #include <imgui_internal.h>
 
-#include "app/app.hpp"
 #include "player_ui/player_texts.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
@@ -18,6 +17,19 @@ void text_tooltip(std::string_view text) {
   if (!ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) return;
   tooltip(text);
 }
+
+FloatingPanel::FloatingPanel(const char* id, ImU32 fill, float padding, ImGuiWindowFlags flags) {
+  colours_.set(ImGuiCol_WindowBg, fill).set(ImGuiCol_Border, palette::BORDER);
+  vars_.set(ImGuiStyleVar_WindowPadding, ImVec2(padding, padding))
+      .set(ImGuiStyleVar_WindowRounding, 14.0f)
+      .set(ImGuiStyleVar_WindowBorderSize, 1.0f);
+  ImGui::Begin(id, nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoFocusOnAppearing | flags);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+}
+
+FloatingPanel::~FloatingPanel() { ImGui::End(); }
 
 void live_badge() {
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -56,9 +68,7 @@ float player_toggle_button_width(std::string_view icon) {
   return std::max(42.0f, text_size(icon, toggle_icon_size(icon), bold_family()).x + 16.0f);
 }
 
-void player_toggle_button(std::optional<OverlayPanel>& overlay, OverlayPanel panel, std::string_view icon,
-                          std::string_view hover) {
-  const bool open = overlay == panel;
+bool player_toggle_button(bool open, std::string_view icon, std::string_view hover) {
   const float size = toggle_icon_size(icon);
   const ImVec2 box(player_toggle_button_width(icon), 38.0f);
   const Interaction result = clickable_area(hover, box);
@@ -72,7 +82,7 @@ void player_toggle_button(std::optional<OverlayPanel>& overlay, OverlayPanel pan
     paint_text(painter, result.centre(), Anchor::CentreCentre, icon, size, open ? palette::WHITE : palette::TEXT_SOFT,
                bold_family());
   }
-  if (result.clicked) overlay = open ? std::nullopt : std::optional<OverlayPanel>(panel);
+  return result.clicked;
 }
 
 bool check_row(std::string_view id, std::string_view text, bool selected) {
@@ -137,13 +147,11 @@ float delay_stepper_width() {
          style.ItemSpacing.x * 3.0f;
 }
 
-}  // namespace
-
-void delay_stepper(App& app, std::string_view property, double value, std::string_view earlier,
-                   std::string_view later) {
+void delay_stepper(std::string_view property, double value, std::string_view earlier, std::string_view later,
+                   PlayerIntents& intents) {
   // Reads " − ", the value, " + ", "Reset" from left to right, in keyboard order too.
   ImGui::PushID(property.data(), property.data() + property.size());
-  if (ImGui::Button(" \u2212 ")) app.adjust_player_property(property, -0.1);
+  if (ImGui::Button(" \u2212 ")) intents.push_back(player_intent::AdjustDelay{std::string(property), -0.1});
   text_tooltip(earlier);
   ImGui::SameLine();
   const std::string shown = delay_text(value);
@@ -153,20 +161,20 @@ void delay_stepper(App& app, std::string_view property, double value, std::strin
   paint_text(ImGui::GetWindowDrawList(), ImVec2(at.x + value_width * 0.5f, at.y + kInteractiveHeight * 0.5f),
              Anchor::CentreCentre, shown, kMonospaceSize, palette::TEXT, FontFace::Monospace);
   ImGui::SameLine();
-  if (ImGui::Button(" + ")) app.adjust_player_property(property, 0.1);
+  if (ImGui::Button(" + ")) intents.push_back(player_intent::AdjustDelay{std::string(property), 0.1});
   text_tooltip(later);
   ImGui::SameLine();
   ImGui::BeginDisabled(!delay_resettable(value));
   const bool reset = ImGui::Button("Reset");
   ImGui::EndDisabled();
-  if (reset && app.player) app.player->set_property(property, "0.000");
+  if (reset) intents.push_back(player_intent::ResetDelay{std::string(property)});
   ImGui::PopID();
 }
 
-void delay_adjust_row(App& app, std::string_view label, std::string_view property, std::string_view earlier,
-                      std::string_view later) {
-  double value = 0.0;
-  if (app.player) value = app.player->get_f64(property).value_or(0.0);
+}  // namespace
+
+void delay_adjust_row(std::string_view label, std::string_view property, double value, std::string_view earlier,
+                      std::string_view later, PlayerIntents& intents) {
   const float row_top = ImGui::GetCursorPosY();
   const float left = ImGui::GetCursorPosX();
   const float right = left + ImGui::GetContentRegionAvail().x;
@@ -174,7 +182,7 @@ void delay_adjust_row(App& app, std::string_view label, std::string_view propert
   kerno::label(label, 13.0f, palette::TEXT_SOFT);
   // The stepper hugs the right edge.
   ImGui::SetCursorPos(ImVec2(std::max(right - delay_stepper_width(), left), row_top));
-  delay_stepper(app, property, value, earlier, later);
+  delay_stepper(property, value, earlier, later, intents);
 }
 
 void paint_spinner(ImDrawList* painter, ImVec2 centre, float size, ImU32 colour) {

@@ -9,17 +9,31 @@
 
 #include <imgui.h>
 
-#include "app/app_types.hpp"
+#include "app/player_intents.hpp"
 #include "widgets/basics.hpp"
+#include "widgets/style_scope.hpp"
 
 namespace kerno {
-
-class App;
 
 // Icon sizes of the bars.
 inline constexpr float kPlayerIconLarge = 26.0f;   // back, play / pause
 inline constexpr float kPlayerIconMedium = 20.0f;  // seek, channels, full screen
 inline constexpr float kPlayerIconSmall = 18.0f;   // close, mute
+
+// A window floating in front of the player screen, at the place and size set
+// before it: `fill`, a border, round corners and `padding` around its
+// content. It ends, and its look is popped, at the end of the scope.
+class FloatingPanel {
+ public:
+  FloatingPanel(const char* id, ImU32 fill, float padding, ImGuiWindowFlags flags);
+  ~FloatingPanel();
+  FloatingPanel(const FloatingPanel&) = delete;
+  FloatingPanel& operator=(const FloatingPanel&) = delete;
+
+ private:
+  StyleColors colours_;
+  StyleVars vars_;
+};
 
 // The green "LIVE" badge: 46 × 20 taken from the layout.
 void live_badge();
@@ -28,9 +42,8 @@ void live_badge();
 Interaction player_icon_button(std::string_view id, std::string_view icon, std::string_view hover, float size);
 // The width player_icon_button takes for `icon` at `size`.
 float player_icon_button_width(std::string_view icon, float size);
-// The button that opens `panel` (or closes it when it is the open one).
-void player_toggle_button(std::optional<OverlayPanel>& overlay, OverlayPanel panel, std::string_view icon,
-                          std::string_view hover);
+// The button that opens a side panel (or closes it when `open`); clicked.
+bool player_toggle_button(bool open, std::string_view icon, std::string_view hover);
 // The width player_toggle_button takes for `icon`.
 float player_toggle_button_width(std::string_view icon);
 // A full-width 32 px list row with a check mark when selected; clicked.
@@ -39,12 +52,10 @@ bool check_row(std::string_view id, std::string_view text, bool selected);
 bool choice_button(std::string_view text, bool selected);
 // A rectangle whose colour runs from `top` to `bottom`.
 void gradient_rect(ImDrawList* painter, ImVec2 min, ImVec2 max, ImU32 top, ImU32 bottom);
-// "Sync" / "Timing": the label and the stepper of a delay property.
-void delay_adjust_row(App& app, std::string_view label, std::string_view property, std::string_view earlier,
-                      std::string_view later);
-// The minus / value / plus / "Reset" control of a delay row.
-void delay_stepper(App& app, std::string_view property, double value, std::string_view earlier,
-                   std::string_view later);
+// "Sync" / "Timing": the label, then the minus / value / plus / "Reset"
+// stepper of the delay `property`, now `value` seconds.
+void delay_adjust_row(std::string_view label, std::string_view property, double value, std::string_view earlier,
+                      std::string_view later, PlayerIntents& intents);
 // The toolkit's tooltip with `text` as it is, when the last item is hovered.
 void text_tooltip(std::string_view text);
 // A spinning arc of `size` centred in `min`–`max`.

@@ -7,7 +7,6 @@
 #include <imgui_internal.h>
 
 #include "app/app.hpp"
-#include "mpv/mpv.hpp"
 #include "player_ui/overlays.hpp"
 #include "player_ui/player_texts.hpp"
 #include "player_ui/player_ui.hpp"
@@ -16,6 +15,7 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -50,7 +50,7 @@ void wrapping_row(size_t count, const std::function<float(size_t)>& width_of, Ea
 
 float choice_width(std::string_view text) { return text_size(text, 13.0f).x + 24.0f; }
 
-void audio_body(App& app) {
+void audio_body(const App& app, PlayerIntents& intents) {
   const std::vector<Track> tracks = audio_tracks(app.tracks);
   if (tracks.empty()) note("No audio track information yet.");
   std::optional<Track> chosen;
@@ -63,14 +63,15 @@ void audio_body(App& app) {
   const auto selected = std::find_if(tracks.begin(), tracks.end(), [](const Track& t) { return t.selected; });
   report_state("audio-track",
                selected == tracks.end() ? "none" : selected->label(static_cast<size_t>(selected - tracks.begin())));
-  if (chosen) app.set_audio_track(*chosen);
+  if (chosen) intents.push_back(player_intent::SetAudioTrack{*chosen});
   separator();
-  delay_adjust_row(app, "Sync", "audio-delay", "Play sound earlier", "Play sound later");
+  delay_adjust_row("Sync", "audio-delay", app.readings.audio_delay, "Play sound earlier", "Play sound later",
+                   intents);
   gap(4.0f);
   hint("If voices and lips don't match, adjust the sync.");
 }
 
-void subtitles_body(App& app) {
+void subtitles_body(const App& app, PlayerIntents& intents) {
   const std::vector<Track> tracks = subtitle_tracks(app.tracks);
   const bool none_selected = std::none_of(tracks.begin(), tracks.end(), [](const Track& t) { return t.selected; });
   std::optional<std::optional<Track>> chosen;
@@ -83,9 +84,10 @@ void subtitles_body(App& app) {
     ImGui::PopID();
   }
   if (tracks.empty()) note("This stream has no built-in subtitles.");
-  if (chosen) app.set_subtitle_track(*chosen);
+  if (chosen) intents.push_back(player_intent::SetSubtitleTrack{*chosen});
   gap(4.0f);
-  if (secondary_button("\xF0\x9F\x93\x82  Load a subtitle file\u2026").clicked) app.load_subtitle_file();
+  if (secondary_button("\xF0\x9F\x93\x82  Load a subtitle file\u2026").clicked)
+    intents.push_back(player_intent::LoadSubtitleFile{});
   text_tooltip(".srt, .ass, .vtt");
   separator();
   heading("Size");
@@ -99,26 +101,28 @@ void subtitles_body(App& app) {
   const bool changed = ImGui::SliderScalar("##size", ImGuiDataType_Double, &scale, &low, &high, format.c_str());
   mark_item("subtitle-size");
   // The size follows the pointer during a drag and is written once at its end.
-  if (changed) app.set_subtitle_scale(scale, !ImGui::IsItemActive());
-  if (ImGui::IsItemDeactivatedAfterEdit()) app.save_library();
+  if (changed)
+    intents.push_back(
+        player_intent::SetSubtitleScale{scale, ImGui::IsItemActive() ? SaveTiming::Later : SaveTiming::Now});
+  if (ImGui::IsItemDeactivatedAfterEdit()) intents.push_back(player_intent::SaveLibrary{});
   gap(4.0f);
-  delay_adjust_row(app, "Timing", "sub-delay", "Show subtitles earlier", "Show subtitles later");
+  delay_adjust_row("Timing", "sub-delay", app.readings.subtitle_delay, "Show subtitles earlier",
+                   "Show subtitles later", intents);
   gap(4.0f);
   hint("Your choice of language is remembered for other videos.");
 }
 
-void playback_body(App& app, bool is_live) {
-  if (!is_live) {
+void playback_body(const App& app, PlayerIntents& intents) {
+  if (app.now_playing->item.kind() != ItemKind::Live) {
     heading("Speed");
-    double current = 1.0;
-    if (app.player) current = app.player->get_f64("speed").value_or(1.0);
+    const double current = app.readings.speed;
     std::optional<double> chosen;
     wrapping_row(
         std::size(kSpeeds), [](size_t i) { return choice_width(speed_label(kSpeeds[i])); },
         [&](size_t i) {
           if (choice_button(speed_label(kSpeeds[i]), speed_matches(current, kSpeeds[i]))) chosen = kSpeeds[i];
         });
-    if (chosen) app.set_speed(*chosen);
+    if (chosen) intents.push_back(player_intent::SetSpeed{*chosen});
     gap(6.0f);
   }
   heading("Picture");
@@ -129,7 +133,7 @@ void playback_body(App& app, bool is_live) {
         if (choice_button(aspect_properties(kAspectModes[i]).button, app.aspect == kAspectModes[i]))
           aspect = kAspectModes[i];
       });
-  if (aspect) app.set_aspect(*aspect);
+  if (aspect) intents.push_back(player_intent::SetAspect{*aspect});
 
   const std::vector<Track> videos = video_tracks(app.tracks);
   if (videos.size() > 1) {
@@ -141,7 +145,7 @@ void playback_body(App& app, bool is_live) {
       if (check_row("quality", videos[i].label(i), videos[i].selected)) chosen = videos[i].id;
       ImGui::PopID();
     }
-    if (chosen && app.player) app.player->set_property("vid", std::to_string(*chosen));
+    if (chosen) intents.push_back(player_intent::SetVideoTrack{*chosen});
   }
 
   gap(6.0f);
@@ -156,27 +160,31 @@ void playback_body(App& app, bool is_live) {
           mark_item("sleep-off");
         } else {
           const uint32_t minutes = kSleepMinutes[i - 1];
-          if (choice_button(std::to_string(minutes) + " min", false)) sleep = std::optional<uint32_t>(minutes);
+          // A running timer shows its countdown below, not a chosen length.
+          const bool chosen = false;
+          if (choice_button(std::to_string(minutes) + " min", chosen)) sleep = std::optional<uint32_t>(minutes);
           mark_item("sleep-" + std::to_string(minutes));
         }
       });
-  if (sleep) app.set_sleep_timer(*sleep);
+  if (sleep) intents.push_back(player_intent::SetSleepTimer{*sleep});
   if (app.sleep_deadline)
     label("\xF0\x9F\x92\xA4  Pausing in " + sleep_countdown(*app.sleep_deadline, app.gui_time), 12.5f,
           palette::ACCENT_SOFT);
 
   separator();
-  ImGui::Checkbox("Show stream info  (I)", &app.show_stats);
+  bool stats = app.show_stats;
+  if (ImGui::Checkbox("Show stream info  (I)", &stats)) intents.push_back(player_intent::ShowStreamInfo{stats});
   mark_item("show-stream-info");
   bool on_top = app.always_on_top;
-  if (ImGui::Checkbox("Keep window on top", &on_top)) app.always_on_top = on_top;
+  if (ImGui::Checkbox("Keep window on top", &on_top)) intents.push_back(player_intent::KeepWindowOnTop{on_top});
   mark_item("keep-on-top");
 
   gap(4.0f);
-  if (secondary_button("\xF0\x9F\x93\xB7  Screenshot  (S)").clicked) app.take_screenshot();
+  if (secondary_button("\xF0\x9F\x93\xB7  Screenshot  (S)").clicked)
+    intents.push_back(player_intent::TakeScreenshot{});
   ImGui::SameLine();
-  if (secondary_button("Open in " + std::string(external_player_word(app.players))).clicked && app.now_playing)
-    app.open_external(app.now_playing->item, app.now_playing->subtitle);
+  if (secondary_button("Open in " + std::string(external_player_word(app.players))).clicked)
+    intents.push_back(player_intent::OpenExternal{});
   text_tooltip("Play this stream in a separate player instead");
 }
 
@@ -186,16 +194,8 @@ bool side_panel(const char* title, const std::function<void()>& body) {
   ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - 24.0f, viewport->Pos.y + viewport->Size.y - 118.0f),
                           ImGuiCond_Always, ImVec2(1.0f, 1.0f));
   ImGui::SetNextWindowSize(ImVec2(kPanelWidth + 32.0f, 0.0f));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette::rgb(20, 13, 40, 245));
-  ImGui::PushStyleColor(ImGuiCol_Border, palette::BORDER);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16.0f, 16.0f));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 14.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
-  bool close = false;
-  ImGui::Begin("##player-side-panel", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing);
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  const FloatingPanel panel("##player-side-panel", palette::rgb(20, 13, 40, 245), 16.0f,
+                            ImGuiWindowFlags_AlwaysAutoResize);
   // Header: the title, and ✖ at the right end.
   const float top = ImGui::GetCursorPosY();
   label(title, 16.0f, palette::TEXT, bold_family());
@@ -208,31 +208,29 @@ bool side_panel(const char* title, const std::function<void()>& body) {
              close_button.hovered ? palette::TEXT : palette::TEXT_MUTED);
   text_tooltip("Close  (Esc)");
   mark_item("panel-close");
-  close = close_button.clicked;
+  const bool close = close_button.clicked;
   gap(4.0f);
   const float height = std::max(viewport->Size.y - 260.0f, 160.0f);
   // The body grows with its content up to `height`; beyond it, it scrolls.
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(kPanelWidth, 0.0f), ImVec2(kPanelWidth, height));
-  if (ImGui::BeginChild("##panel-body", ImVec2(kPanelWidth, 0.0f), ImGuiChildFlags_AutoResizeY)) body();
-  ImGui::EndChild();
-  ImGui::PopStyleVar();
-  ImGui::End();
-  ImGui::PopStyleVar(3);
-  ImGui::PopStyleColor(2);
+  {
+    StyleVars body_vars;
+    body_vars.set(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(kPanelWidth, 0.0f), ImVec2(kPanelWidth, height));
+    if (ImGui::BeginChild("##panel-body", ImVec2(kPanelWidth, 0.0f), ImGuiChildFlags_AutoResizeY)) body();
+    ImGui::EndChild();
+  }
   return close;
 }
 
 }  // namespace
 
-void show_player_overlays(App& app, ImageLoader& images) {
+void show_player_overlays(App& app, ImageLoader& images, PlayerIntents& intents) {
   if (!app.now_playing) return;
   if (app.show_stats && app.player) stream_info_window(app);
   if (!app.overlay) return;
-  const bool is_live = app.now_playing->item.kind() == ItemKind::Live;
   switch (*app.overlay) {
     case OverlayPanel::Channels:
-      channel_list_panel(app, images);
+      channel_list_panel(app, images, intents);
       return;
     case OverlayPanel::Subtitles:
     case OverlayPanel::Audio:
@@ -241,12 +239,12 @@ void show_player_overlays(App& app, ImageLoader& images) {
   const OverlayPanel panel = *app.overlay;
   bool close = false;
   switch (panel) {
-    case OverlayPanel::Subtitles: close = side_panel("Subtitles", [&] { subtitles_body(app); }); break;
-    case OverlayPanel::Audio: close = side_panel("Audio", [&] { audio_body(app); }); break;
-    default: close = side_panel("Playback", [&] { playback_body(app, is_live); }); break;
+    case OverlayPanel::Subtitles: close = side_panel("Subtitles", [&] { subtitles_body(app, intents); }); break;
+    case OverlayPanel::Audio: close = side_panel("Audio", [&] { audio_body(app, intents); }); break;
+    default: close = side_panel("Playback", [&] { playback_body(app, intents); }); break;
   }
-  if (close) app.overlay.reset();
-  app.last_activity = app.gui_time;
+  if (close) intents.push_back(player_intent::ShowPanel{});
+  intents.push_back(player_intent::KeepControlsShown{});
   report_state("player-panel", close || !app.overlay ? "none" : std::to_string(static_cast<int>(panel)));
 }
 

@@ -24,6 +24,7 @@ class BuiltinPlayer {
   virtual void set_pause(bool paused) = 0;
   virtual void set_volume(double volume) = 0;
   virtual void set_mute(bool on) = 0;
+  virtual void seek_absolute(double seconds) = 0;
   virtual void seek_relative(double seconds) = 0;
   // Sets the title, opens `url` in place of what plays and unpauses.
   virtual void load(std::string_view url, std::string_view title) = 0;

@@ -63,6 +63,7 @@ class RecordingPlayer final : public BuiltinPlayer {
   void set_pause(bool paused) override;
   void set_volume(double volume) override;
   void set_mute(bool on) override;
+  void seek_absolute(double seconds) override { seeks_to.push_back(seconds); }
   void seek_relative(double seconds) override { seeks.push_back(seconds); }
   void load(std::string_view url, std::string_view title) override { loads.push_back({std::string(url), std::string(title)}); }
   // Succeeds unless `failing_command` is set; "screenshot-to-file" writes a
@@ -97,7 +98,8 @@ class RecordingPlayer final : public BuiltinPlayer {
   std::vector<std::pair<std::string, std::string>> properties_set;
   std::vector<Load> loads;
   std::vector<bool> pauses;
-  std::vector<double> seeks;
+  std::vector<double> seeks;     // relative
+  std::vector<double> seeks_to;  // absolute
   std::vector<bool> shutdowns;
   std::vector<MpvEvent> events;  // handed out by the next poll_events
   std::optional<std::string> failing_command;

@@ -107,15 +107,16 @@ struct PlayerFixture {
     app->last_activity = 1.0;
   }
 
-  // The frame as the window program lays it out.
+  // The frame as the window program lays it out: drawing, then what it asked.
   void draw() {
+    PlayerIntents intents;
     if (app->screen.kind == Screen::Kind::Player && app->now_playing) {
-      testing::in_window([&] { player_screen(*app, *images); });
-      show_player_overlays(*app, *images);
+      testing::in_window([&] { player_screen(*app, *images, intents); });
+      show_player_overlays(*app, *images, intents);
     } else if (app->now_playing) {
-      const MiniPlayerFlags flags = mini_player(*app, *images);
-      app->mini_player_actions(flags.toggle_pause, flags.stop, flags.open_full_player);
+      mini_player(*app, *images, intents);
     }
+    for (const PlayerIntent& intent : intents) app->apply(intent);
   }
 
   std::string library_text() const {
@@ -125,13 +126,6 @@ struct PlayerFixture {
     return text.str();
   }
 };
-
-std::vector<std::vector<std::string>> seeks_of(const testing::RecordingPlayer& player) {
-  std::vector<std::vector<std::string>> seeks;
-  for (const auto& words : player.commands)
-    if (!words.empty() && words[0] == "seek") seeks.push_back(words);
-  return seeks;
-}
 
 TEST(PlayerWidgets, CheckRowReportsItsClickOnce) {
   HeadlessUi ui;
@@ -148,24 +142,6 @@ TEST(PlayerWidgets, CheckRowReportsItsClickOnce) {
   EXPECT_EQ(clicks, 1);
 }
 
-TEST(PlayerWidgets, ToggleOpensItsPanelSwitchesAndCloses) {
-  HeadlessUi ui;
-  std::optional<OverlayPanel> overlay;
-  auto page = [&] {
-    testing::in_window([&] {
-      player_toggle_button(overlay, OverlayPanel::Subtitles, "CC", "Subtitles");
-      player_toggle_button(overlay, OverlayPanel::Audio, "\xF0\x9F\x8E\xA7", "Audio");
-    });
-  };
-  ui.frame(page);
-  ui.click(ImVec2(21, 19), page);  // the first toggle: 42 × 38 at the window's corner
-  EXPECT_EQ(overlay, OverlayPanel::Subtitles);
-  ui.click(ImVec2(21, 19 + 38 + 8), page);  // the second, below it
-  EXPECT_EQ(overlay, OverlayPanel::Audio);
-  ui.click(ImVec2(21, 19 + 38 + 8), page);
-  EXPECT_EQ(overlay, std::nullopt);
-}
-
 TEST(PlayerScreen, ABarToggleOpensItsSidePanel) {
   Marks marks;
   if (!marks.available()) GTEST_SKIP() << "needs the test report";
@@ -180,7 +156,15 @@ TEST(PlayerScreen, ABarToggleOpensItsSidePanel) {
   const ImGuiWindow* panel = ImGui::FindWindowByName("##player-side-panel");
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->WasActive);
+  // Another toggle switches panels; the open one's toggle closes it.
+  ui.click(marks.centre("player-audio"), page);
+  EXPECT_EQ(fixture.app->overlay, OverlayPanel::Audio);
+  settle(ui, page);
+  ui.click(marks.centre("player-audio"), page);
+  EXPECT_EQ(fixture.app->overlay, std::nullopt);
   // The panel's ✖ closes it.
+  ui.click(marks.centre("player-subtitles"), page);
+  settle(ui, page);
   ui.click(marks.centre("panel-close"), page);
   EXPECT_EQ(fixture.app->overlay, std::nullopt);
 }
@@ -205,13 +189,12 @@ TEST(PlayerScreen, SeekBarSeeksOnceOnRelease) {
   }
   ASSERT_TRUE(fixture.app->seek_drag.has_value());
   EXPECT_NEAR(*fixture.app->seek_drag, 0.5f, 0.01f);
-  EXPECT_TRUE(seeks_of(*fixture.harness.player).empty()) << "no seek during the drag";
+  EXPECT_TRUE(fixture.harness.player->seeks_to.empty()) << "no seek during the drag";
   ui.press_mouse(false);
   settle(ui, page);
-  const auto seeks = seeks_of(*fixture.harness.player);
+  const std::vector<double>& seeks = fixture.harness.player->seeks_to;
   ASSERT_EQ(seeks.size(), 1u);
-  EXPECT_NEAR(std::stod(seeks[0][1]), 3600.0, 10.0);
-  EXPECT_EQ(seeks[0][2], "absolute");
+  EXPECT_NEAR(seeks[0], 3600.0, 10.0);
   EXPECT_FALSE(fixture.app->seek_drag.has_value());
   EXPECT_NEAR(fixture.app->readings.position, 3600.0, 10.0);
 }
