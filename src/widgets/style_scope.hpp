@@ -12,52 +12,50 @@
 
 namespace kerno {
 
-class StyleVars {
+// Counts the pushes onto one of the toolkit's style stacks and pops them all
+// when it ends (or at pop()).
+template <void (*PopMany)(int)>
+class StylePushes {
  public:
-  StyleVars() = default;
-  StyleVars(const StyleVars&) = delete;
-  StyleVars& operator=(const StyleVars&) = delete;
-  ~StyleVars() { pop(); }
+  StylePushes() = default;
+  StylePushes(const StylePushes&) = delete;
+  StylePushes& operator=(const StylePushes&) = delete;
+  ~StylePushes() { pop(); }
 
-  StyleVars& set(ImGuiStyleVar var, float value) {
-    ImGui::PushStyleVar(var, value);
-    ++count_;
-    return *this;
-  }
-  StyleVars& set(ImGuiStyleVar var, ImVec2 value) {
-    ImGui::PushStyleVar(var, value);
-    ++count_;
-    return *this;
-  }
   // Pops early, before the scope ends (say, right after the window that used them began).
   void pop() {
-    if (count_ > 0) ImGui::PopStyleVar(count_);
+    if (count_ > 0) PopMany(count_);
     count_ = 0;
   }
+
+ protected:
+  void pushed() { ++count_; }
 
  private:
   int count_ = 0;
 };
 
-class StyleColors {
+class StyleVars : public StylePushes<&ImGui::PopStyleVar> {
  public:
-  StyleColors() = default;
-  StyleColors(const StyleColors&) = delete;
-  StyleColors& operator=(const StyleColors&) = delete;
-  ~StyleColors() { pop(); }
-
-  StyleColors& set(ImGuiCol colour, ImU32 value) {
-    ImGui::PushStyleColor(colour, value);
-    ++count_;
+  StyleVars& set(ImGuiStyleVar var, float value) {
+    ImGui::PushStyleVar(var, value);
+    pushed();
     return *this;
   }
-  void pop() {
-    if (count_ > 0) ImGui::PopStyleColor(count_);
-    count_ = 0;
+  StyleVars& set(ImGuiStyleVar var, ImVec2 value) {
+    ImGui::PushStyleVar(var, value);
+    pushed();
+    return *this;
   }
+};
 
- private:
-  int count_ = 0;
+class StyleColors : public StylePushes<&ImGui::PopStyleColor> {
+ public:
+  StyleColors& set(ImGuiCol colour, ImU32 value) {
+    ImGui::PushStyleColor(colour, value);
+    pushed();
+    return *this;
+  }
 };
 
 }  // namespace kerno
