@@ -65,6 +65,8 @@ void App::apply(const PageIntent& intent) {
           app.fetch_epg(asked.stream_id);
         } else if constexpr (std::is_same_v<Asked, ask::GoTo>) {
           app.screen = asked.screen;
+        } else if constexpr (std::is_same_v<Asked, ask::FilterCategories>) {
+          app.section_view(asked.kind).category_filter = asked.text;
         } else if constexpr (std::is_same_v<Asked, ask::ShowCategory>) {
           SectionViewState& view = app.section_view(asked.kind);
           view.category = asked.category;

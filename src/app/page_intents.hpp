@@ -54,6 +54,11 @@ struct FetchGuide {
 struct GoTo {
   Screen screen;
 };
+// The text of a browse page's category filter.
+struct FilterCategories {
+  ItemKind kind = ItemKind::Live;
+  std::string text;
+};
 // A category of a browse page (none: all), shown from the top.
 struct ShowCategory {
   ItemKind kind = ItemKind::Live;
@@ -167,12 +172,12 @@ struct ClearHistoryAnswer {
 
 struct PageIntent {
   std::variant<ask::PlayItem, ask::ShowDetails, ask::OnItem, ask::SelectChannel, ask::FetchGuide, ask::GoTo,
-               ask::ShowCategory, ask::FavoritesKind, ask::OpenLiveCategory, ask::SeeAll, ask::ForgetWatched,
-               ask::ClearPlaylistHistory, ask::Notice, ask::NewPlaylist, ask::EditPlaylist, ask::AskDeletePlaylist,
-               ask::RefreshPlaylist, ask::UsePlaylist, ask::SelectPlaylist, ask::TypeSearch, ask::ClearSearch,
-               ask::SearchFocused, ask::OpenWebPage, ask::ChoosePlayer, ask::CustomPlayer, ask::AutoRefresh,
-               ask::LiveAsHls, ask::Run, ask::ShowSeason, ask::EditorAnswer, ask::DeleteAnswer, ask::UpdateAnswer,
-               ask::ClearHistoryAnswer>
+               ask::FilterCategories, ask::ShowCategory, ask::FavoritesKind, ask::OpenLiveCategory, ask::SeeAll,
+               ask::ForgetWatched, ask::ClearPlaylistHistory, ask::Notice, ask::NewPlaylist, ask::EditPlaylist,
+               ask::AskDeletePlaylist, ask::RefreshPlaylist, ask::UsePlaylist, ask::SelectPlaylist, ask::TypeSearch,
+               ask::ClearSearch, ask::SearchFocused, ask::OpenWebPage, ask::ChoosePlayer, ask::CustomPlayer,
+               ask::AutoRefresh, ask::LiveAsHls, ask::Run, ask::ShowSeason, ask::EditorAnswer, ask::DeleteAnswer,
+               ask::UpdateAnswer, ask::ClearHistoryAnswer>
       asked;
 };
 

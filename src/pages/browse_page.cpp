@@ -118,8 +118,9 @@ void categories_panel(App& app, const Section& section, ItemKind kind, float wid
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::TEXT_DIM);
     push_font(FontFace::Regular, 13.5f);
     ImGui::SetNextItemWidth(width);
-    std::string& filter = view.category_filter;
-    text_input("##category-filter", filter, ImGuiInputTextFlags_EscapeClearsAll, "Filter categories");
+    std::string filter = view.category_filter;
+    if (text_input("##category-filter", filter, ImGuiInputTextFlags_EscapeClearsAll, "Filter categories"))
+      intents.push(ask::FilterCategories{kind, std::move(filter)});
     mark_item("category-filter");
     pop_font();
     ImGui::PopStyleColor();
