@@ -37,10 +37,11 @@ void open_context(const kerno::FontLibrary& fonts) {
   kerno::setup_theme(fonts);
 }
 
-void shell_frame(kerno::App& app, kerno::ShellResources& resources, kerno::LibraryScreens& screens) {
+void shell_frame(kerno::App& app, kerno::ShellResources& resources) {
   ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
   ImGui::NewFrame();
-  kerno::draw_shell_panels(app, resources, screens);
+  kerno::PageIntents intents;
+  kerno::draw_shell_panels(app, resources, intents);
   ImGui::Render();
 }
 
@@ -64,10 +65,9 @@ void BM_ShellFrame(benchmark::State& state) {
   });
   kerno::BrandTextures brand;
   kerno::ShellResources resources{images, brand};
-  kerno::LibraryScreens screens;
 
-  shell_frame(app, resources, screens);  // the glyphs are loaded once
-  for (auto _ : state) shell_frame(app, resources, screens);
+  shell_frame(app, resources);  // the glyphs are loaded once
+  for (auto _ : state) shell_frame(app, resources);
   ImGui::DestroyContext();
   kerno::use_font_library(nullptr);
   std::filesystem::remove_all(folder);
@@ -88,11 +88,10 @@ void BM_FontsAndFirstFrame(benchmark::State& state) {
   });
   kerno::BrandTextures brand;
   kerno::ShellResources resources{images, brand};
-  kerno::LibraryScreens screens;
   for (auto _ : state) {
     kerno::FontLibrary fonts;
     open_context(fonts);
-    shell_frame(app, resources, screens);
+    shell_frame(app, resources);
     ImGui::DestroyContext();
   }
   kerno::use_font_library(nullptr);

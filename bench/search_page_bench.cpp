@@ -16,13 +16,8 @@
 namespace {
 
 struct SearchBench : kerno::bench::HeadlessPages {
-  kerno::BrandTextures brand;
-  kerno::LibraryScreens screens;
-
-  SearchBench() : HeadlessPages("kerno-search-bench") {
-    kerno::install_library_pages(screens, kerno::PageContext{*images, brand});
-  }
-  ~SearchBench() { screens = {}; }
+  SearchBench() : HeadlessPages("kerno-search-bench") {}
+  kerno::PageIntents intents;  // what the frames ask for, never applied
 };
 
 // Typed one letter at a time; the arguments pick how many letters.
@@ -65,7 +60,7 @@ void BM_SearchPageFrame(benchmark::State& state) {
   SearchBench bench;
   bench.app->search = std::string(kTyped.substr(0, letters(state)));
   const std::shared_ptr<const kerno::Catalog> shown = bench.app->catalog;
-  auto draw = [&] { bench.screens.search_page(*bench.app, *shown); };
+  auto draw = [&] { kerno::search_page(*bench.app, *bench.images, *shown, bench.intents); };
   bench.frame(draw);  // glyphs and posters asked for once
   for (auto _ : state) {
     bench.app->item_lists.clear();
@@ -88,7 +83,7 @@ BENCHMARK(BM_TopRatedOnCatalogue)->Unit(benchmark::kMillisecond);
 void BM_HomePageFrame(benchmark::State& state) {
   SearchBench bench;
   const std::shared_ptr<const kerno::Catalog> shown = bench.app->catalog;
-  auto draw = [&] { bench.screens.home_page(*bench.app, *shown); };
+  auto draw = [&] { kerno::home_page(*bench.app, *bench.images, *shown, bench.intents); };
   bench.frame(draw);
   for (auto _ : state) bench.frame(draw);
 }

@@ -30,6 +30,8 @@
 
 namespace kerno {
 
+struct PageIntent;
+
 inline constexpr int64_t kCacheMaxAgeSeconds = 43'200;  // twelve hours
 inline constexpr std::chrono::seconds kDeviceSyncInterval{60};
 inline constexpr std::chrono::seconds kPairingCardSyncInterval{4};
@@ -115,6 +117,8 @@ class App {
   void import_playlist_from_phone(const PhonePlaylist& playlist);
 
   // Dialog results, once their bodies were drawn.
+  // Carries out what a page asked for while it drew (app/page_intents.hpp).
+  void apply(const PageIntent& intent);
   void playlist_editor_result(bool submit, bool cancel, bool asked_to_close);
   void delete_dialog_result(DeleteChoice choice, bool asked_to_close);
   void update_dialog_result(UpdateChoice choice, bool asked_to_close);

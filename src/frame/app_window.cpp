@@ -13,10 +13,12 @@
 #include "app/library_views.hpp"
 #include "mpv/mpv.hpp"
 #include "mpv/mpv_player.hpp"
+#include "app/page_intents.hpp"
 #include "pages/pages.hpp"
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_widgets.hpp"
 #include "player_ui/test_play.hpp"
+#include "theme/palette.hpp"
 #include "ui/shell_look.hpp"
 #include "widgets/style_scope.hpp"
 
@@ -94,16 +96,19 @@ struct DialogStyle {
   float width;  // 0: set by the body
 };
 
-// A modal window over a dimmed page, with `body` drawn inside. True when the
+// A modal window over a dimmed page, with `body` drawn inside. Close when the
 // user asked to close it: a click that began and ended outside it, or Escape
 // while it is on top. `unsettled` is set while the window still fits itself
 // to its content (its first frames), which need frames of their own.
-bool modal_dialog(const char* id, const DialogStyle& style, const std::function<void()>& body, bool& unsettled) {
+DialogClose modal_dialog(const char* id, const DialogStyle& style, const std::function<void()>& body,
+                         bool& unsettled) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->Pos);
   ImGui::SetNextWindowSize(viewport->Size);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, rgb(0, 0, 0, 170));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  StyleColors backdrop_colours;
+  backdrop_colours.set(ImGuiCol_WindowBg, rgb(0, 0, 0, 170));
+  StyleVars backdrop_vars;
+  backdrop_vars.set(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::Begin((std::string(id) + "##backdrop").c_str(), nullptr,
                kPanelFlags & ~ImGuiWindowFlags_NoBringToFrontOnFocus);
   // Pressed and released on the backdrop, not a drag that began in the dialog.
@@ -115,17 +120,18 @@ bool modal_dialog(const char* id, const DialogStyle& style, const std::function<
   const bool backdrop_clicked = released && hovered && storage->GetBool(pressed_key);
   if (released) storage->SetBool(pressed_key, false);
   ImGui::End();
-  ImGui::PopStyleVar();
-  ImGui::PopStyleColor();
+  backdrop_vars.pop();
+  backdrop_colours.pop();
 
   ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x * 0.5f, viewport->Pos.y + viewport->Size.y * 0.5f),
                           ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   if (style.width > 0) ImGui::SetNextWindowSize(ImVec2(style.width, 0));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, rgb(21, 29, 69));
-  ImGui::PushStyleColor(ImGuiCol_Border, rgb(41, 51, 106));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(style.margin, style.margin));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, style.rounding);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+  StyleColors colours;
+  colours.set(ImGuiCol_WindowBg, palette::SURFACE).set(ImGuiCol_Border, palette::BORDER);
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_WindowPadding, ImVec2(style.margin, style.margin))
+      .set(ImGuiStyleVar_WindowRounding, style.rounding)
+      .set(ImGuiStyleVar_WindowBorderSize, 1.0f);
   ImGui::Begin(id, nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoMove);
@@ -144,18 +150,16 @@ bool modal_dialog(const char* id, const DialogStyle& style, const std::function<
   if (body) body();
   const bool escape = ImGui::IsWindowFocused() && ImGui::IsKeyPressed(ImGuiKey_Escape);
   ImGui::End();
-  ImGui::PopStyleVar(3);
-  ImGui::PopStyleColor(2);
-  return backdrop_clicked || escape;
+  return backdrop_clicked || escape ? DialogClose::Close : DialogClose::Stay;
 }
 
 ImU32 toast_colour(ToastKind kind) {
   switch (kind) {
-    case ToastKind::Info: return rgb(154, 144, 255);
-    case ToastKind::Success: return rgb(31, 201, 147);
-    case ToastKind::Error: return rgb(255, 90, 103);
+    case ToastKind::Info: return palette::ACCENT_SOFT;
+    case ToastKind::Success: return palette::SUCCESS;
+    case ToastKind::Error: return palette::DANGER;
   }
-  return rgb(154, 144, 255);
+  return palette::ACCENT_SOFT;
 }
 
 void toast_area(const std::vector<Toast>& toasts, float lift) {
@@ -163,8 +167,8 @@ void toast_area(const std::vector<Toast>& toasts, float lift) {
   ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - 22.0f,
                                  viewport->Pos.y + viewport->Size.y - 22.0f - lift),
                           ImGuiCond_Always, ImVec2(1.0f, 1.0f));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 6));
+  StyleVars area_vars;
+  area_vars.set(ImGuiStyleVar_WindowPadding, ImVec2(0, 0)).set(ImGuiStyleVar_ItemSpacing, ImVec2(0, 6));
   ImGui::Begin("##notices", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs |
                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
@@ -173,30 +177,30 @@ void toast_area(const std::vector<Toast>& toasts, float lift) {
   int index = 0;
   for (const Toast& toast : toasts) {
     ImGui::PushID(index++);
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, rgb(32, 42, 94));
-    ImGui::PushStyleColor(ImGuiCol_Border, rgb(41, 51, 106));
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 10.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 11));
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 4));
+    StyleColors colours;
+    colours.set(ImGuiCol_ChildBg, palette::SURFACE_RAISED).set(ImGuiCol_Border, palette::BORDER);
+    StyleVars vars;
+    vars.set(ImGuiStyleVar_ChildRounding, 10.0f)
+        .set(ImGuiStyleVar_ChildBorderSize, 1.0f)
+        .set(ImGuiStyleVar_WindowPadding, ImVec2(16, 11))
+        .set(ImGuiStyleVar_ItemSpacing, ImVec2(8, 4));
     ImGui::BeginChild("toast", ImVec2(380, 0),
                       ImGuiChildFlags_Borders | ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_AlwaysUseWindowPadding);
     const ImVec2 dot = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(8, 16));
     ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(dot.x + 4, dot.y + 8), 3.5f, toast_colour(toast.kind));
     ImGui::SameLine();
-    ImGui::PushStyleColor(ImGuiCol_Text, rgb(245, 247, 255));
+    ImGui::PushStyleColor(ImGuiCol_Text, palette::TEXT);
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(toast.text.c_str());
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::EndChild();
-    ImGui::PopStyleVar(4);
-    ImGui::PopStyleColor(2);
+    vars.pop();
+    colours.pop();
     ImGui::PopID();
   }
   ImGui::End();
-  ImGui::PopStyleVar(2);
 }
 
 class AppWindow final : public shell::Application {
@@ -217,7 +221,6 @@ class AppWindow final : public shell::Application {
     AppEnv env = system_environment([repainter] { repainter->request_repaint(); }, std::move(start_player));
     env.startup = std::move(startup);
     app_ = std::make_unique<App>(std::move(env));
-    install_library_pages(look_.screens(), PageContext{look_.images(), look_.brand()});
   }
 
   std::chrono::milliseconds update(shell::FrameContext& frame) override {
@@ -233,7 +236,10 @@ class AppWindow final : public shell::Application {
     run_test_play_request(app);
     look_.begin_frame(app);
     player_intents_.clear();
-    const bool controls_shown = layout(app);
+    PageIntents intents;
+    const bool controls_shown = layout(app, intents);
+    // What the pages, the dialogs and the player asked for, now that nothing draws from the App.
+    intents.apply_to(app);
     for (const PlayerIntent& intent : player_intents_) app.apply(intent);
     const float lift = app.now_playing && app.screen.kind != Screen::Kind::Player ? 253.25f : 0.0f;
     std::chrono::milliseconds next = app.end_frame(frame.time);
@@ -250,7 +256,7 @@ class AppWindow final : public shell::Application {
 
  private:
   // The frame's windows; true while the player's controls show.
-  bool layout(App& app) {
+  bool layout(App& app, PageIntents& intents) {
     const ImVec2 size = ImGui::GetMainViewport()->Size;
     if (app.screen.kind == Screen::Kind::Player) {
       if (!app.now_playing) return false;
@@ -273,57 +279,49 @@ class AppWindow final : public shell::Application {
       report_state("stats", app.show_stats ? "shown" : "hidden");
       return result.controls_shown;
     }
-    look_.draw_panels(app);
+    look_.draw_panels(app, intents);
     // While something plays, the mini player floats over the pages.
     if (app.now_playing) {
       mini_player(app, look_.images(), player_intents_);
     } else {
       report_state("mini-player", "hidden");
     }
-    dialogs(app, size);
+    dialogs(app, size, intents);
     return false;
   }
 
   // The dialogs' bodies belong to the library screens; the frame and its
   // closing rules are the same for all.
-  void dialogs(App& app, ImVec2 size) {
-    const LibraryScreens& screens = look_.screens();
+  void dialogs(App& app, ImVec2 size, PageIntents& intents) {
     bool unsettled = false;
     if (app.details_item) {
       const float width = details_body_width(size.x) + 2.0f * kDetailsMargin;
-      const bool asked_to_close = modal_dialog("##details", {kDetailsMargin, 18, width}, [&] {
-        if (screens.details_dialog) screens.details_dialog(app);
-      }, unsettled);
-      if (asked_to_close) app.details_item.reset();
+      const DialogClose close = modal_dialog("##details", {kDetailsMargin, 18, width},
+                                             [&] { details_dialog(app, look_.images(), intents); }, unsettled);
+      if (close == DialogClose::Close) intents.push(ask::Run{ask::Command::CloseDetails});
     }
     if (app.playlist_form) {
-      bool submit = false;
-      bool cancel = false;
-      const bool asked_to_close = modal_dialog("##playlist-editor", {26, 18, 480}, [&] {
-        if (screens.playlist_editor_dialog) screens.playlist_editor_dialog(app, submit, cancel);
-      }, unsettled);
-      app.playlist_editor_result(submit, cancel, asked_to_close);
+      EditorChoice choice;
+      const DialogClose close = modal_dialog(
+          "##playlist-editor", {26, 18, 480}, [&] { choice = playlist_editor_dialog(app, intents); }, unsettled);
+      intents.push(ask::EditorAnswer{choice, close});
     }
     if (app.pending_delete) {
       DeleteChoice choice = DeleteChoice::None;
-      const bool asked_to_close = modal_dialog("##delete-playlist", {24, 16, 0}, [&] {
-        if (screens.delete_dialog) choice = screens.delete_dialog(app);
-      }, unsettled);
-      app.delete_dialog_result(choice, asked_to_close);
+      const DialogClose close =
+          modal_dialog("##delete-playlist", {24, 16, 0}, [&] { choice = delete_dialog(app); }, unsettled);
+      intents.push(ask::DeleteAnswer{choice, close});
     }
     if (app.confirm_clear_history) {
       ConfirmChoice choice = ConfirmChoice::None;
-      const bool asked_to_close = modal_dialog("##clear-history", {24, 16, 0}, [&] {
-        if (screens.clear_history_dialog) choice = screens.clear_history_dialog(app);
-      }, unsettled);
-      app.clear_history_dialog_result(choice, asked_to_close);
+      const DialogClose close =
+          modal_dialog("##clear-history", {24, 16, 0}, [&] { choice = clear_history_dialog(); }, unsettled);
+      intents.push(ask::ClearHistoryAnswer{choice, close});
     }
     if (app.update) {
       UpdateChoice choice = UpdateChoice::None;
-      const bool asked_to_close = modal_dialog("##update", {24, 16, 0}, [&] {
-        if (screens.update_dialog) choice = screens.update_dialog(app);
-      }, unsettled);
-      app.update_dialog_result(choice, asked_to_close);
+      const DialogClose close = modal_dialog("##update", {24, 16, 0}, [&] { choice = update_dialog(app); }, unsettled);
+      intents.push(ask::UpdateAnswer{choice, close});
     }
     if (unsettled) app.request_frame_after(std::chrono::milliseconds(16));
   }

@@ -15,12 +15,10 @@
 #include <imgui_internal.h>
 
 #include "app/browse_rules.hpp"
-#include "app/item_actions.hpp"
 #include "app/screen_texts.hpp"
 #include "display/display.hpp"
 #include "pages/browse_parts.hpp"
 #include "pages/browse_widgets.hpp"
-#include "pages/pages.hpp"
 #include "text/text.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
@@ -28,6 +26,7 @@
 #include "widgets/cards.hpp"
 #include "widgets/items.hpp"
 #include "widgets/test_marks.hpp"
+#include "widgets/text_input.hpp"
 
 namespace kerno {
 namespace {
@@ -36,15 +35,6 @@ constexpr float kCategoryPanelWidth = 250.0f;
 constexpr float kChannelPanelWidth = 340.0f;
 constexpr float kCategoryRowHeight = 34.0f;
 constexpr float kCategoryRowGap = 2.0f;
-
-std::string_view kind_icon(ItemKind kind) {
-  switch (kind) {
-    case ItemKind::Live: return "\xF0\x9F\x93\xBA";
-    case ItemKind::Movie: return "\xF0\x9F\x8E\xAC";
-    case ItemKind::Series: return "\xF0\x9F\x8E\x9E";
-  }
-  return "\xF0\x9F\x93\xBA";
-}
 
 std::string_view all_categories_label(ItemKind kind) {
   switch (kind) {
@@ -66,15 +56,6 @@ std::unordered_set<std::string_view> favourite_keys(const App& app) {
     if (saved.playlist == *app.store.active) keys.insert(saved.item.key());
   }
   return keys;
-}
-
-int grow_string(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* text = static_cast<std::string*>(data->UserData);
-    text->resize(static_cast<size_t>(data->BufTextLen));
-    data->Buf = text->data();
-  }
-  return 0;
 }
 
 // Starts a scroll area whose content is `content_height` high, applying a
@@ -100,14 +81,11 @@ void finish_scroll_request(App& app, std::optional<float> applying, float conten
   }
 }
 
-// Tells end-to-end tests how many category rows the panel lists, once per change.
+// Tells end-to-end tests how many category rows the panel lists (the report
+// writes it when it changes).
 void report_categories(ItemKind kind, size_t rows) {
   if (!test_report::active()) return;
-  static size_t last[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
-  size_t& known = last[static_cast<size_t>(kind) % 3];
-  if (known == rows) return;
-  known = rows;
-  test_report::event("categories " + std::string(kind_display_name(kind)) + " " + std::to_string(rows));
+  test_report::state("categories " + std::string(kind_display_name(kind)), std::to_string(rows));
 }
 
 // --- categories ----------------------------------------------------------------
@@ -133,7 +111,8 @@ bool category_row(std::string_view label_text, uint64_t count, bool selected, fl
   return row.clicked;
 }
 
-void categories_panel(App& app, const Section& section, ItemKind kind, float width, float height) {
+void categories_panel(App& app, const Section& section, ItemKind kind, float width, float height,
+                      PageIntents& intents) {
   SectionViewState& view = app.section_view(kind);
   const float top = ImGui::GetCursorPosY();
   if (section.groups.size() > kCategoryFilterThreshold) {
@@ -141,10 +120,9 @@ void categories_panel(App& app, const Section& section, ItemKind kind, float wid
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::TEXT_DIM);
     push_font(FontFace::Regular, 13.5f);
     ImGui::SetNextItemWidth(width);
-    std::string& filter = view.category_filter;
-    ImGui::InputTextWithHint("##category-filter", "Filter categories", filter.data(), filter.capacity() + 1,
-                             ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EscapeClearsAll, grow_string,
-                             &filter);
+    std::string filter = view.category_filter;
+    if (text_input("##category-filter", filter, ImGuiInputTextFlags_EscapeClearsAll, "Filter categories"))
+      intents.push(ask::FilterCategories{kind, std::move(filter)});
     mark_item("category-filter");
     pop_font();
     ImGui::PopStyleColor();
@@ -183,10 +161,7 @@ void categories_panel(App& app, const Section& section, ItemKind kind, float wid
   }
   ImGui::EndChild();
 
-  if (clicked) {
-    view.category = std::move(*clicked);
-    view.scroll_request = 0.0f;
-  }
+  if (clicked) intents.push(ask::ShowCategory{kind, std::move(*clicked)});
 }
 
 // --- central area ------------------------------------------------------------------
@@ -207,7 +182,7 @@ void items_header(const std::optional<std::string>& category, ItemKind kind, siz
 }
 
 void channel_list(App& app, ImageLoader& images, const Section& section, const std::vector<ItemIndex>& list,
-                  bool search_typed) {
+                  bool search_typed, PageIntents& intents) {
   SectionViewState& view = app.section_view(ItemKind::Live);
   const bool two_lines = !view.category || search_typed;
   const std::unordered_set<std::string_view> favourites = favourite_keys(app);
@@ -223,7 +198,10 @@ void channel_list(App& app, ImageLoader& images, const Section& section, const s
         const Item& item = section.items[index];
         ImGui::PushID(static_cast<int>(index));
         const ItemAction action =
-            item_row(images, item, view.selected == index, favourites.contains(item.key()), two_lines);
+            item_row(images, item,
+                     {.selected = view.selected == index,
+                      .favorite = favourites.contains(item.key()),
+                      .lines = two_lines ? RowLines::NameAndGroup : RowLines::NameOnly});
         mark_numbered("channel-", static_cast<size_t>(row));
         ImGui::PopID();
         if (action != ItemAction::None) result = std::make_pair(index, action);
@@ -238,9 +216,8 @@ void channel_list(App& app, ImageLoader& images, const Section& section, const s
 
   if (!result) return;
   const auto [index, action] = *result;
-  const Item item = section.items[index];
-  item_action(app, item, action, false);
-  if (action == ItemAction::Select || action == ItemAction::Play) select_item(app.section_view(ItemKind::Live), section, index);
+  intents.push(ask::OnItem{section.items[index], action, SelectShows::InPlace});
+  if (action == ItemAction::Select || action == ItemAction::Play) intents.push(ask::SelectChannel{index});
 }
 
 // The right-click menu of a card: an action, or the details window.
@@ -261,7 +238,7 @@ void card_context_menu(const Item& item, ItemIndex index, bool favourite, std::o
 }
 
 void poster_grid(App& app, ImageLoader& images, const Section& section, ItemKind kind,
-                 const std::vector<ItemIndex>& list) {
+                 const std::vector<ItemIndex>& list, PageIntents& intents) {
   SectionViewState& view = app.section_view(kind);
   const std::unordered_set<std::string_view> favourites = favourite_keys(app);
   std::optional<ItemIndex> clicked_card;
@@ -303,14 +280,11 @@ void poster_grid(App& app, ImageLoader& images, const Section& section, ItemKind
   }
   ImGui::EndChild();
 
-  if (clicked_card) app.fetch_item_details(section.items[*clicked_card]);
-  if (menu_result) {
-    const Item item = section.items[menu_result->first];
-    item_action(app, item, menu_result->second, false);
-  }
+  if (clicked_card) intents.push(ask::ShowDetails{section.items[*clicked_card]});
+  if (menu_result) intents.push(ask::OnItem{section.items[menu_result->first], menu_result->second});
 }
 
-void items_view(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind) {
+void items_view(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind, PageIntents& intents) {
   const Section& section = catalog.section(kind);
   const ItemList list = app.section_items(catalog, kind, false);
   const std::optional<std::string> category = app.section_view(kind).category;
@@ -328,15 +302,15 @@ void items_view(App& app, ImageLoader& images, const Catalog& catalog, ItemKind 
     return;
   }
   if (kind == ItemKind::Live) {
-    channel_list(app, images, section, *list, !search.empty());
+    channel_list(app, images, section, *list, !search.empty(), intents);
   } else {
-    poster_grid(app, images, section, kind, *list);
+    poster_grid(app, images, section, kind, *list, intents);
   }
 }
 
 }  // namespace
 
-void browse_screen(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind) {
+void browse_page(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind, PageIntents& intents) {
   const Section& section = catalog.section(kind);
   if (section.items.empty()) {
     empty_state(kind_icon(kind), "No " + std::string(kind_display_name_lower(kind)) + " in this playlist",
@@ -354,7 +328,7 @@ void browse_screen(App& app, ImageLoader& images, const Catalog& catalog, ItemKi
   ImGui::PushID(static_cast<int>(kind));
   ImGui::PushStyleColor(ImGuiCol_ChildBg, palette::BG);
   if (ImGui::BeginChild("cats", ImVec2(kCategoryPanelWidth, height), ImGuiChildFlags_None, kFixed))
-    categories_panel(app, section, kind, kCategoryPanelWidth - 14.0f, height);
+    categories_panel(app, section, kind, kCategoryPanelWidth - 14.0f, height, intents);
   ImGui::EndChild();
 
   ImGui::SameLine(0.0f, 0.0f);
@@ -363,27 +337,20 @@ void browse_screen(App& app, ImageLoader& images, const Catalog& catalog, ItemKi
   const bool items_open =
       ImGui::BeginChild("items", ImVec2(middle, available.y), ImGuiChildFlags_AlwaysUseWindowPadding, kFixed);
   ImGui::PopStyleVar();
-  if (items_open) items_view(app, images, catalog, kind);
+  if (items_open) items_view(app, images, catalog, kind, intents);
   ImGui::EndChild();
 
   if (kind == ItemKind::Live) {
     ImGui::SameLine(0.0f, 0.0f);
     if (ImGui::BeginChild("channel-panel", ImVec2(kChannelPanelWidth, height), ImGuiChildFlags_None, kFixed)) {
       ImGui::Indent(14.0f);
-      channel_panel(app, images, catalog);
+      channel_panel(app, images, catalog, intents);
       ImGui::Unindent(14.0f);
     }
     ImGui::EndChild();
   }
   ImGui::PopStyleColor();
   ImGui::PopID();
-}
-
-void install_browse_pages(LibraryScreens& screens, PageContext context) {
-  ImageLoader* images = &context.images;
-  screens.browse_screen = [images](App& app, const Catalog& catalog, ItemKind kind) {
-    browse_screen(app, *images, catalog, kind);
-  };
 }
 
 }  // namespace kerno

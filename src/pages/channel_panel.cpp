@@ -18,14 +18,9 @@
 namespace kerno {
 namespace {
 
-// Tells end-to-end tests which programme the guide shows, once per change.
-void test_report_guide(const std::string& title) {
-  if (!test_report::active()) return;
-  static std::string last;
-  if (title == last) return;
-  last = title;
-  test_report::event("guide " + title);
-}
+// Tells end-to-end tests which programme the guide shows (the report writes
+// it when it changes).
+void test_report_guide(const std::string& title) { test_report::state("guide", title); }
 
 // A filled button of a fixed size with its text centred.
 Interaction panel_button(std::string_view id, std::string_view text, ImVec2 size, float text_size, ImU32 text_colour,
@@ -39,7 +34,7 @@ Interaction panel_button(std::string_view id, std::string_view text, ImVec2 size
   return area;
 }
 
-void channel_actions(App& app, const Item& item, float width) {
+void channel_actions(const App& app, const Item& item, float width, PageIntents& intents) {
   const ImVec2 size(std::max((width - 8.0f) / 2.0f, 1.0f), 34.0f);
   const bool favourite = is_favorite_of_active(app, item);
   const Interaction star =
@@ -52,11 +47,11 @@ void channel_actions(App& app, const Item& item, float width) {
   mark_item("copy-link");
   if (copy.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip))
     tooltip("Copy the stream address, e.g. to paste into another player");
-  if (star.clicked) toggle_favorite_with_notice(app, item);
-  if (copy.clicked) copy_stream_link(app, item);
+  if (star.clicked) intents.push(ask::OnItem{item, ItemAction::ToggleFavorite});
+  if (copy.clicked) intents.push(ask::OnItem{item, ItemAction::CopyLink});
 }
 
-void channel_header(App& app, ImageLoader& images, const Item& item, float width) {
+void channel_header(const App& app, ImageLoader& images, const Item& item, float width, PageIntents& intents) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(width, width / 2.0f));
   poster_image(images, at, ImVec2(at.x + width, at.y + width / 2.0f), item.logo(), item.name(), 12.0f, true);
@@ -69,8 +64,8 @@ void channel_header(App& app, ImageLoader& images, const Item& item, float width
                                          palette::WHITE, palette::ACCENT, 10.0f);
   mark_item("watch-now");
   gap(4.0f);
-  channel_actions(app, item, width);
-  if (watch.clicked) item_action(app, item, ItemAction::Play, false);
+  channel_actions(app, item, width, intents);
+  if (watch.clicked) intents.push(ask::OnItem{item, ItemAction::Play});
 }
 
 void guide_listing_view(App& app, const std::vector<EpgEntry>& entries, float width) {
@@ -165,19 +160,18 @@ void no_channel_hint() {
 
 }  // namespace
 
-void channel_panel(App& app, ImageLoader& images, const Catalog& catalog) {
+void channel_panel(App& app, ImageLoader& images, const Catalog& catalog, PageIntents& intents) {
   const SectionViewState& view = app.section_view(ItemKind::Live);
   if (!view.selected || *view.selected >= catalog.live.items.size()) {
     no_channel_hint();
     return;
   }
-  // A copy: the actions below may change the App while the item is drawn.
-  const Item item = catalog.live.items[*view.selected];
-  if (item.stream_id()) app.fetch_epg(*item.stream_id());
+  const Item& item = catalog.live.items[*view.selected];
+  if (item.stream_id()) intents.push(ask::FetchGuide{*item.stream_id()});
   if (ImGui::BeginChild("channel-details", ImVec2(0.0f, 0.0f))) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 4.0f));
     ImGui::PushID(item.key().data(), item.key().data() + item.key().size());
-    page_card([&](float width) { channel_header(app, images, item, width); });
+    page_card([&](float width) { channel_header(app, images, item, width, intents); });
     gap(12.0f);
     page_card([&](float width) { tv_guide_section(app, item, width); });
     ImGui::PopID();

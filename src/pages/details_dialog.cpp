@@ -8,13 +8,13 @@
 #include <imgui.h>
 
 #include "app/detail_text.hpp"
-#include "app/item_actions.hpp"
 #include "app/library_views.hpp"
 #include "pages/pages.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/items.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -22,8 +22,6 @@ namespace {
 
 using namespace palette;
 
-constexpr ImU32 kRowFill = rgb(10, 15, 39);
-constexpr ImU32 kHoverFill = rgb(32, 42, 94);
 
 template <class Details>
 const Details* loaded(const DetailState<Details>* state) {
@@ -73,7 +71,7 @@ void details_header(std::string_view name, bool& close) {
   ImGui::SetCursorPos(after);
 }
 
-void details_buttons(App& app, const Item& item) {
+void details_buttons(const App& app, const Item& item, PageIntents& intents) {
   bool first = true;
   auto next = [&] {
     if (!first) ImGui::SameLine(0.0f, 10.0f);
@@ -81,34 +79,37 @@ void details_buttons(App& app, const Item& item) {
   };
   if (!item.url().empty()) {
     next();
-    if (primary_button("\xE2\x96\xB6   Play").clicked) app.play_item(item, std::string());
+    if (primary_button("\xE2\x96\xB6   Play").clicked) intents.push(ask::PlayItem{item, std::string()});
     mark_item("details-play");
   }
   if (app.store.active) {
     next();
     const bool favourite = is_favorite(app.store, item);
-    ImGui::PushStyleColor(ImGuiCol_Button, kHoverFill);
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, rgb(44, 56, 120));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, rgb(52, 64, 132));
-    ImGui::PushStyleColor(ImGuiCol_Text, favourite ? STAR : TEXT);
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 9.0f);
+    StyleColors colours;
+    colours.set(ImGuiCol_Button, SURFACE_RAISED)
+        .set(ImGuiCol_ButtonHovered, rgb(44, 56, 120))
+        .set(ImGuiCol_ButtonActive, rgb(52, 64, 132))
+        .set(ImGuiCol_Text, favourite ? STAR : TEXT);
+    StyleVars vars;
+    vars.set(ImGuiStyleVar_FrameRounding, 9.0f);
     const char* text = favourite ? "\xE2\x98\x85  In favorites###favourite" : "\xE2\x98\x86  Add to favorites###favourite";
     const ImVec2 text_extent = ImGui::CalcTextSize(text, nullptr, true);
     const float padding = ImGui::GetStyle().FramePadding.x;
     const bool clicked = ImGui::Button(text, ImVec2(text_extent.x + 2.0f * padding + 8.0f, 36.0f));
     mark_item("details-favorite");
-    ImGui::PopStyleVar();
-    ImGui::PopStyleColor(4);
+    vars.pop();
+    colours.pop();
     // Saved by the toggle itself, as everywhere else a star is clicked.
-    if (clicked) toggle_favorite_with_notice(app, item);
+    if (clicked) intents.push(ask::OnItem{item, ItemAction::ToggleFavorite});
   }
   if (!item.url().empty()) {
     next();
-    if (secondary_button("\xF0\x9F\x93\x8B  Copy link").clicked) copy_stream_link(app, item);
+    if (secondary_button("\xF0\x9F\x93\x8B  Copy link").clicked) intents.push(ask::OnItem{item, ItemAction::CopyLink});
   }
 }
 
-void details_text_column(App& app, const Item& item, const DetailText& texts, bool loading, bool& close) {
+void details_text_column(const App& app, const Item& item, const DetailText& texts, bool loading, bool& close,
+                         PageIntents& intents) {
   const float width = ImGui::GetContentRegionAvail().x;
   details_header(item.name(), close);
   if (!texts.meta_line.empty()) text_rows(texts.meta_line, 13.5f, TEXT_MUTED, 2, width);
@@ -125,7 +126,7 @@ void details_text_column(App& app, const Item& item, const DetailText& texts, bo
     text_rows(texts.credits_line, 12.5f, TEXT_DIM, 3, width);
   }
   gap(14.0f);
-  details_buttons(app, item);
+  details_buttons(app, item, intents);
 }
 
 void season_tabs(const std::vector<Season>& seasons, uint32_t& chosen) {
@@ -137,16 +138,15 @@ void season_tabs(const std::vector<Season>& seasons, uint32_t& chosen) {
     const ImVec2 extent = ImGui::CalcTextSize(text.c_str());
     const bool selected = season.number == chosen;
     // The chosen tab keeps its fill under the pointer.
-    if (selected) {
-      ImGui::PushStyleColor(ImGuiCol_Header, ACCENT);
-      ImGui::PushStyleColor(ImGuiCol_HeaderHovered, ACCENT);
-      ImGui::PushStyleColor(ImGuiCol_HeaderActive, ACCENT);
-    }
-    ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.5f, 0.5f));
+    StyleColors colours;
+    if (selected)
+      colours.set(ImGuiCol_Header, ACCENT).set(ImGuiCol_HeaderHovered, ACCENT).set(ImGuiCol_HeaderActive, ACCENT);
+    StyleVars vars;
+    vars.set(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.5f, 0.5f));
     if (ImGui::Selectable("##season", selected, ImGuiSelectableFlags_None, ImVec2(extent.x + 24.0f, 32.0f)))
       chosen = season.number;
-    ImGui::PopStyleVar();
-    if (selected) ImGui::PopStyleColor(3);
+    vars.pop();
+    colours.pop();
     mark_item("season-" + std::to_string(season.number));
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
@@ -165,7 +165,7 @@ std::optional<Episode> episode_rows(const std::vector<Episode>& episodes) {
     mark_item("episode-" + std::to_string(index));
     if (row.visible) {
       ImDrawList* painter = ImGui::GetWindowDrawList();
-      painter->AddRectFilled(row.min, row.max, row.hovered ? kHoverFill : kRowFill, 10.0f);
+      painter->AddRectFilled(row.min, row.max, row.hovered ? SURFACE_RAISED : BG, 10.0f);
       const float middle = row.centre().y;
       char number[16];
       std::snprintf(number, sizeof number, "%2u", static_cast<unsigned>(episode.episode_num));
@@ -188,7 +188,7 @@ std::optional<Episode> episode_rows(const std::vector<Episode>& episodes) {
 
 // `bottom`: where the body ends; the episode list takes no more than the room
 // left above it (but always shows a row), so the window stays on the screen.
-void series_details(App& app, const Item& item, float bottom) {
+void series_details(const App& app, const Item& item, float bottom, PageIntents& intents) {
   if (!item.series_id()) return;
   const auto found = app.series_info.find(*item.series_id());
   const DetailState<SeriesInfo>* state = found == app.series_info.end() ? nullptr : &found->second;
@@ -211,18 +211,19 @@ void series_details(App& app, const Item& item, float bottom) {
     label("No episodes are available for this series yet.", 14.0f, TEXT_MUTED);
     return;
   }
-  app.selected_season = *shown;
+  // The season shown stays chosen, whatever was chosen before.
+  uint32_t season = *shown;
 
   const float tabs_height = 32.0f + ImGui::GetStyle().ScrollbarSize + 4.0f;
   if (ImGui::BeginChild("season-tabs", ImVec2(0.0f, tabs_height), ImGuiChildFlags_None,
                         ImGuiWindowFlags_HorizontalScrollbar))
-    season_tabs(info.seasons, app.selected_season);
+    season_tabs(info.seasons, season);
   ImGui::EndChild();
   gap(8.0f);
 
   std::vector<Episode> episodes;
-  for (const Season& season : info.seasons)
-    if (season.number == app.selected_season) episodes = season.episodes;
+  for (const Season& entry : info.seasons)
+    if (entry.number == season) episodes = entry.episodes;
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
   const float rows = static_cast<float>(episodes.size()) * (50.0f + spacing);
   const float room = bottom - ImGui::GetCursorScreenPos().y;
@@ -230,13 +231,15 @@ void series_details(App& app, const Item& item, float bottom) {
   std::optional<Episode> clicked;
   if (ImGui::BeginChild("episodes", ImVec2(0.0f, std::max(height, 1.0f)))) clicked = episode_rows(episodes);
   ImGui::EndChild();
-  if (clicked) app.play_item(episode_item(item, *clicked), episode_subtitle(*clicked));
+  if (season != app.selected_season) intents.push(ask::ShowSeason{season});
+  if (clicked) intents.push(ask::PlayItem{episode_item(item, *clicked), episode_subtitle(*clicked)});
 }
 
-void details_dialog_body(App& app, ImageLoader& images) {
+}  // namespace
+
+void details_dialog(App& app, ImageLoader& images, PageIntents& intents) {
   if (!app.details_item) return;
-  // A copy: playing or closing clears the App's while this frame draws.
-  const Item item = *app.details_item;
+  const Item& item = *app.details_item;
   const ImVec2 screen = ImGui::GetMainViewport()->Size;
   const float width = details_body_width(screen.x);
   const ImVec2 start = ImGui::GetCursorScreenPos();
@@ -261,7 +264,7 @@ void details_dialog_body(App& app, ImageLoader& images) {
                item.name(), 12.0f, false);
   ImGui::SameLine(0.0f, 14.0f);
   if (ImGui::BeginChild("details-text", ImVec2(width - 214.0f, 0.0f), ImGuiChildFlags_AutoResizeY))
-    details_text_column(app, item, texts, loading, close);
+    details_text_column(app, item, texts, loading, close, intents);
   ImGui::EndChild();
   // The row is as tall as its taller part.
   ImGui::SetCursorScreenPos(ImVec2(start.x, std::max(poster_max.y, ImGui::GetItemRectMax().y)));
@@ -269,20 +272,13 @@ void details_dialog_body(App& app, ImageLoader& images) {
 
   if (item.series_id()) {
     gap(16.0f);
-    series_details(app, item, bottom);
+    series_details(app, item, bottom, intents);
   }
   // The window keeps nearly the whole height of the screen whatever it shows.
   if (ImGui::GetCursorScreenPos().y < bottom) ImGui::Dummy(ImVec2(width, bottom - ImGui::GetCursorScreenPos().y));
   ImGui::EndGroup();
   mark_item("details-body");
-  if (close) app.details_item.reset();
-}
-
-}  // namespace
-
-void install_details_dialog(LibraryScreens& screens, PageContext context) {
-  ImageLoader& images = context.images;
-  screens.details_dialog = [&images](App& app) { details_dialog_body(app, images); };
+  if (close) intents.push(ask::Run{ask::Command::CloseDetails});
 }
 
 }  // namespace kerno

@@ -13,8 +13,7 @@ namespace kerno {
 namespace {
 
 // Keeps the next link on the row when it fits, else starts a new row.
-void next_in_row(std::string_view text, bool first) {
-  if (first) return;
+void next_in_row(std::string_view text) {
   ImGui::SameLine(0.0f, 10.0f);
   if (ImGui::GetContentRegionAvail().x < text_size(text, kBodySize).x) ImGui::NewLine();
 }
@@ -30,15 +29,14 @@ void help_links() {
   if (shown_site.starts_with("https://")) shown_site.remove_prefix(8);
 
   const std::string mail_text = "\xE2\x9C\x89  " + email;
-  next_in_row(mail_text, true);
   if (hyperlink(mail_text)) open_program_link("mailto:" + email);
   mark_item("help-mail");
   const std::string site_text = "\xF0\x9F\x8C\x90  " + std::string(shown_site);
-  next_in_row(site_text, false);
+  next_in_row(site_text);
   if (hyperlink(site_text)) open_program_link(site);
   mark_item("help-site");
   const std::string guide_text = "\xF0\x9F\x93\x96  Setup guide";
-  next_in_row(guide_text, false);
+  next_in_row(guide_text);
   if (hyperlink(guide_text)) open_program_link(site + "/download");
   mark_item("help-guide");
 }

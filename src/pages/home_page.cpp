@@ -19,6 +19,7 @@
 #include "widgets/basics.hpp"
 #include "widgets/cards.hpp"
 #include "widgets/items.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -53,7 +54,7 @@ void greeting_block(const App& app) {
         TEXT_MUTED);
 }
 
-void content_stat_cards(App& app, const Catalog& catalog) {
+void content_stat_cards(const Catalog& catalog, PageIntents& intents) {
   const float width = std::max((ImGui::GetContentRegionAvail().x - 32.0f) / 3.0f, 150.0f);
   struct Card {
     ItemKind kind;
@@ -75,7 +76,7 @@ void content_stat_cards(App& app, const Catalog& catalog) {
     mark_item(std::string(card.mark) + "-count-" + format_count(section.items.size()));
     ImGui::PopID();
   }
-  if (opened) app.screen = Screen::browse_of(*opened);
+  if (opened) intents.push(ask::GoTo{Screen::browse_of(*opened)});
 }
 
 void account_notice(const App& app) {
@@ -84,21 +85,22 @@ void account_notice(const App& app) {
   const std::optional<std::string> text =
       account_notice_text(*playlist->account->expires, static_cast<int64_t>(std::time(nullptr)));
   if (!text) return;
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, rgb(37, 33, 112));
-  ImGui::PushStyleColor(ImGuiCol_Border, rgb(85, 70, 255));
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 12.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 14.0f));
-  if (ImGui::BeginChild("account-notice", ImVec2(0.0f, 0.0f), ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_Borders))
-    label(*text, ImGui::GetFontSize(), TEXT, bold_family(), true);
-  ImGui::EndChild();
-  ImGui::PopStyleVar(3);
-  ImGui::PopStyleColor(2);
+  {
+    StyleColors colours;
+    colours.set(ImGuiCol_ChildBg, ACCENT_TINT).set(ImGuiCol_Border, ACCENT);
+    StyleVars vars;
+    vars.set(ImGuiStyleVar_ChildRounding, 12.0f)
+        .set(ImGuiStyleVar_ChildBorderSize, 1.0f)
+        .set(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 14.0f));
+    if (ImGui::BeginChild("account-notice", ImVec2(0.0f, 0.0f), ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_Borders))
+      label(*text, ImGui::GetFontSize(), TEXT, bold_family(), true);
+    ImGui::EndChild();
+  }
   gap(12.0f);
 }
 
 // A sideways row of saved entries; the click is carried out after the row.
-void card_row(App& app, ImageLoader& images, const char* id, const std::vector<Saved>& entries) {
+void card_row(ImageLoader& images, const char* id, const std::vector<Saved>& entries, PageIntents& intents) {
   std::optional<Saved> clicked;
   const float height = 158.0f + ImGui::GetStyle().ScrollbarSize + 4.0f;
   if (ImGui::BeginChild(id, ImVec2(0.0f, height), ImGuiChildFlags_None, ImGuiWindowFlags_HorizontalScrollbar)) {
@@ -114,28 +116,30 @@ void card_row(App& app, ImageLoader& images, const char* id, const std::vector<S
   ImGui::EndChild();
   if (!clicked) return;
   if (saved_card_effect(clicked->item) == SavedCardEffect::Play) {
-    app.play_item(clicked->item, clicked->subtitle);
+    intents.push(ask::PlayItem{std::move(clicked->item), std::move(clicked->subtitle)});
   } else {
-    app.fetch_item_details(clicked->item);
+    intents.push(ask::ShowDetails{std::move(clicked->item)});
   }
 }
 
-void saved_rows(App& app, ImageLoader& images) {
+void saved_rows(const App& app, ImageLoader& images, PageIntents& intents) {
   const std::vector<Saved> recent = saved_for_playlist_take(app.store.recent, app.store.active, kSavedCards);
   if (!recent.empty()) {
     gap(10.0f);
-    if (section_header_row("Continue watching", "History")) app.screen.kind = Screen::Kind::Recent;
-    card_row(app, images, "recent-row", recent);
+    if (section_header_row("Continue watching", "History"))
+      intents.push(ask::GoTo{Screen{Screen::Kind::Recent, app.screen.browse}});
+    card_row(images, "recent-row", recent, intents);
   }
   const std::vector<Saved> favourites = saved_for_playlist_take(app.store.favorites, app.store.active, kSavedCards);
   if (!favourites.empty()) {
     gap(14.0f);
-    if (section_header_row("Your favorites", "All favorites")) app.screen.kind = Screen::Kind::Favorites;
-    card_row(app, images, "fav-row", favourites);
+    if (section_header_row("Your favorites", "All favorites"))
+      intents.push(ask::GoTo{Screen{Screen::Kind::Favorites, app.screen.browse}});
+    card_row(images, "fav-row", favourites, intents);
   }
 }
 
-void top_rated_rows(App& app, ImageLoader& images, const Catalog& catalog) {
+void top_rated_rows(const App& app, ImageLoader& images, const Catalog& catalog, PageIntents& intents) {
   const auto favourites = favorite_keys(app.store);
   std::optional<Item> opened;
   for (ItemKind kind : {ItemKind::Movie, ItemKind::Series}) {
@@ -147,7 +151,7 @@ void top_rated_rows(App& app, ImageLoader& images, const Catalog& catalog) {
     gap(14.0f);
     const std::string title = top_rated_title(kind, section.items[indices.front()]);
     const std::string link = kind == ItemKind::Movie ? "All movies" : "All series";
-    if (section_header_row(title, link)) app.screen = Screen::browse_of(kind);
+    if (section_header_row(title, link)) intents.push(ask::GoTo{Screen::browse_of(kind)});
     ImGui::PushID(title.c_str());
     const float height = 140.0f * 1.5f + 46.0f + ImGui::GetStyle().ScrollbarSize + 4.0f;
     if (ImGui::BeginChild("top-rated", ImVec2(0.0f, height), ImGuiChildFlags_None,
@@ -168,19 +172,21 @@ void top_rated_rows(App& app, ImageLoader& images, const Catalog& catalog) {
     ImGui::EndChild();
     ImGui::PopID();
   }
-  if (opened) app.fetch_item_details(*opened);
+  if (opened) intents.push(ask::ShowDetails{std::move(*opened)});
 }
 
-void live_category_buttons(App& app, const Catalog& catalog) {
+void live_category_buttons(const Catalog& catalog, PageIntents& intents) {
   const auto categories = top_live_categories(catalog.live);
   std::optional<std::string> chosen;
-  ImGui::PushStyleColor(ImGuiCol_Button, rgb(21, 29, 69));
-  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, rgb(32, 42, 94));
-  ImGui::PushStyleColor(ImGuiCol_Border, rgb(41, 51, 106));
-  ImGui::PushStyleColor(ImGuiCol_Text, TEXT_SOFT);
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 16.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 8.0f));
+  StyleColors colours;
+  colours.set(ImGuiCol_Button, SURFACE)
+      .set(ImGuiCol_ButtonHovered, SURFACE_RAISED)
+      .set(ImGuiCol_Border, BORDER)
+      .set(ImGuiCol_Text, TEXT_SOFT);
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_FrameRounding, 16.0f)
+      .set(ImGuiStyleVar_FrameBorderSize, 1.0f)
+      .set(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 8.0f));
   push_font(FontFace::Regular, 13.0f);
   const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
   for (size_t index = 0; index < categories.size(); ++index) {
@@ -203,36 +209,34 @@ void live_category_buttons(App& app, const Catalog& catalog) {
     if (clicked) chosen = categories[index].first;
   }
   pop_font();
-  ImGui::PopStyleVar(3);
-  ImGui::PopStyleColor(4);
-  if (chosen) open_live_category(app, *chosen);
+  vars.pop();
+  colours.pop();
+  if (chosen) intents.push(ask::OpenLiveCategory{std::move(*chosen)});
 }
 
-void home_body(App& app, ImageLoader& images, const Catalog& catalog) {
+void home_body(const App& app, ImageLoader& images, const Catalog& catalog, PageIntents& intents) {
   greeting_block(app);
   gap(18.0f);
-  content_stat_cards(app, catalog);
+  content_stat_cards(catalog, intents);
   gap(18.0f);
   account_notice(app);
-  player_status_card(app, false);
-  saved_rows(app, images);
-  top_rated_rows(app, images, catalog);
+  player_status_card(app, StatusCardShown::WhileNoPlayer, intents);
+  saved_rows(app, images, intents);
+  top_rated_rows(app, images, catalog, intents);
   if (!catalog.live.groups.empty()) {
     gap(18.0f);
-    if (section_header_row("Live TV categories", "Browse live TV")) app.screen = Screen::browse_of(ItemKind::Live);
-    live_category_buttons(app, catalog);
+    if (section_header_row("Live TV categories", "Browse live TV"))
+      intents.push(ask::GoTo{Screen::browse_of(ItemKind::Live)});
+    live_category_buttons(catalog, intents);
   }
   gap(30.0f);
 }
 
 }  // namespace
 
-void install_home_page(LibraryScreens& screens, PageContext context) {
-  ImageLoader& images = context.images;
-  screens.home_page = [&images](App& app, const Catalog& catalog) {
-    if (ImGui::BeginChild("home", ImVec2(0.0f, 0.0f))) home_body(app, images, catalog);
-    ImGui::EndChild();
-  };
+void home_page(App& app, ImageLoader& images, const Catalog& catalog, PageIntents& intents) {
+  if (ImGui::BeginChild("home", ImVec2(0.0f, 0.0f))) home_body(app, images, catalog, intents);
+  ImGui::EndChild();
 }
 
 }  // namespace kerno

@@ -21,11 +21,7 @@
 namespace kerno {
 namespace {
 
-constexpr ImU32 kRunning = palette::rgb(154, 144, 255);
-constexpr ImU32 kCheck = palette::rgb(12, 18, 46);
 constexpr std::chrono::milliseconds kAnimationFrame{33};
-
-float round_to_32th(float value) { return std::round(value * 32.0f) / 32.0f; }
 
 ImU32 with_opacity(ImU32 colour, float opacity) {
   // Stored premultiplied, as the painter blends it.
@@ -40,15 +36,15 @@ void state_mark(ImDrawList* painter, ImVec2 centre, StepState state, float time)
     case StepState::Waiting: painter->AddCircle(centre, 9.0f, palette::BORDER, 0, 1.5f); break;
     case StepState::Running: {
       const float s = 0.5f + 0.5f * std::sin(3.0f * time);
-      painter->AddCircle(centre, 8.0f + 4.0f * s, with_opacity(kRunning, 1.0f - 0.7f * s), 0, 2.0f);
-      painter->AddCircleFilled(centre, 6.0f, kRunning);
+      painter->AddCircle(centre, 8.0f + 4.0f * s, with_opacity(palette::ACCENT_SOFT, 1.0f - 0.7f * s), 0, 2.0f);
+      painter->AddCircleFilled(centre, 6.0f, palette::ACCENT_SOFT);
       break;
     }
     case StepState::Done: {
       painter->AddCircleFilled(centre, 10.0f, palette::SUCCESS);
       const ImVec2 check[] = {ImVec2(centre.x - 4.5f, centre.y + 0.2f), ImVec2(centre.x - 1.2f, centre.y + 3.6f),
                               ImVec2(centre.x + 4.8f, centre.y - 3.4f)};
-      painter->AddPolyline(check, 3, kCheck, 0, 2.2f);
+      painter->AddPolyline(check, 3, palette::SIDEBAR, 0, 2.2f);
       break;
     }
     case StepState::Failed:
@@ -61,7 +57,7 @@ void state_mark(ImDrawList* painter, ImVec2 centre, StepState state, float time)
 ImU32 status_colour(StepState state) {
   switch (state) {
     case StepState::Waiting: return palette::TEXT_DIM;
-    case StepState::Running: return kRunning;
+    case StepState::Running: return palette::ACCENT_SOFT;
     case StepState::Done: return palette::TEXT_MUTED;
     case StepState::Failed: return palette::TEXT_DIM;
   }
@@ -159,15 +155,7 @@ FailedIntent load_failed_buttons() {
   return intent;
 }
 
-// What `draw` lays out, in a centred column at most `width` wide.
-template <class Draw>
-void centred_area(float width, Draw&& draw) {
-  begin_centred_column(width);
-  draw();
-  end_column();
-}
-
-void failed_state(App& app, const std::string& name, const std::string& error) {
+void failed_state(const App& app, const std::string& name, const std::string& error, PageIntents& intents) {
   centred_label("\xE2\x9A\xA0", 40.0f, palette::STAR);
   gap(8.0f);
   centred_label("Couldn't load \xE2\x80\x9C" + name + "\xE2\x80\x9D", 19.0f, palette::TEXT, bold_family(), true);
@@ -182,14 +170,13 @@ void failed_state(App& app, const std::string& name, const std::string& error) {
                 palette::TEXT_MUTED, FontFace::Regular, true);
   centred_area(520.0f, [] { help_links(); });
 
-  if (intent.retry) app.refresh_playlist();
-  if (intent.edit && app.store.active) {
-    if (const Playlist* playlist = app.store.find_playlist(*app.store.active))
-      app.playlist_form = edit_form_from_playlist(*playlist);
-  }
+  if (intent.retry) intents.push(ask::RefreshPlaylist{});
+  if (intent.edit && app.store.active) intents.push(ask::EditPlaylist{*app.store.active});
 }
 
-void no_catalog_page(App& app, const std::string& name) {
+}  // namespace
+
+void no_catalog_page(App& app, const std::string& name, PageIntents& intents) {
   gap(round_to_32th(std::max(0.22f * ImGui::GetContentRegionAvail().y, 40.0f)));
   if (app.loading) {
     centred_label("Setting up \xE2\x80\x9C" + name + "\xE2\x80\x9D", 21.0f, palette::TEXT, bold_family(), true);
@@ -203,16 +190,10 @@ void no_catalog_page(App& app, const std::string& name) {
   }
   if (app.load_error) {
     const std::string error = *app.load_error;
-    failed_state(app, name, error);
+    failed_state(app, name, error, intents);
     return;
   }
   empty_state("\xF0\x9F\x93\x82", "Choose a playlist", "Pick a playlist from the menu on the left.");
-}
-
-}  // namespace
-
-void install_no_catalog_page(LibraryScreens& screens, PageContext) {
-  screens.no_catalog_page = [](App& app, const std::string& name) { no_catalog_page(app, name); };
 }
 
 }  // namespace kerno

@@ -10,38 +10,22 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
+#include "widgets/style_scope.hpp"
+#include "widgets/text_input.hpp"
 
 namespace kerno {
-namespace {
-
-int grow_string(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* text = static_cast<std::string*>(data->UserData);
-    text->resize(static_cast<size_t>(data->BufTextLen));
-    data->Buf = text->data();
-  }
-  return 0;
-}
-
-constexpr ImU32 kLinkColour = palette::rgb(154, 144, 255);
-
-}  // namespace
 
 bool text_field(const char* id, std::string& text, std::string_view hint, float width, bool masked) {
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10.0f, 8.0f));
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 8.0f);
-  ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::TEXT_DIM);
-  ImGui::PushStyleColor(ImGuiCol_FrameBg, palette::FIELD);
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_FramePadding, ImVec2(10.0f, 8.0f)).set(ImGuiStyleVar_FrameRounding, 8.0f);
+  StyleColors colours;
+  colours.set(ImGuiCol_TextDisabled, palette::TEXT_DIM).set(ImGuiCol_FrameBg, palette::FIELD);
   push_font(FontFace::Regular, kBodySize);
   ImGui::SetNextItemWidth(width > 0.0f ? width : -FLT_MIN);
   const std::string hint_text(hint);
-  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize;
-  if (masked) flags |= ImGuiInputTextFlags_Password;
   const bool changed =
-      ImGui::InputTextWithHint(id, hint_text.c_str(), text.data(), text.capacity() + 1, flags, grow_string, &text);
+      text_input(id, text, masked ? ImGuiInputTextFlags_Password : ImGuiInputTextFlags_None, hint_text.c_str());
   pop_font();
-  ImGui::PopStyleColor(2);
-  ImGui::PopStyleVar(2);
   return changed;
 }
 
@@ -50,10 +34,10 @@ bool hyperlink(std::string_view text) {
   Interaction area = clickable_area(text, size);
   if (area.visible) {
     ImDrawList* painter = ImGui::GetWindowDrawList();
-    paint_text(painter, area.min, Anchor::LeftTop, text, kBodySize, kLinkColour);
+    paint_text(painter, area.min, Anchor::LeftTop, text, kBodySize, palette::ACCENT_SOFT);
     if (area.hovered)
-      painter->AddLine(ImVec2(area.min.x, area.max.y - 1.0f), ImVec2(area.max.x, area.max.y - 1.0f), kLinkColour,
-                       1.0f);
+      painter->AddLine(ImVec2(area.min.x, area.max.y - 1.0f), ImVec2(area.max.x, area.max.y - 1.0f),
+                       palette::ACCENT_SOFT, 1.0f);
   }
   return area.clicked;
 }

@@ -2,6 +2,7 @@
 // Small pieces the playlist pages share: text fields on std::string, links,
 // centred labels and framed cards.
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,17 @@ void framed_card(const CardLook& look, Draw&& draw);
 void begin_centred_column(float width);
 void begin_column(float width);
 void end_column();
+
+// What `draw` lays out, in a centred column at most `width` wide.
+template <class Draw>
+void centred_area(float width, Draw&& draw) {
+  begin_centred_column(width);
+  draw();
+  end_column();
+}
+
+// Rounded to 1/32 px, as layout positions are kept.
+inline float round_to_32th(float value) { return std::round(value * 32.0f) / 32.0f; }
 
 template <class Draw>
 void framed_card(const CardLook& look, Draw&& draw) {

@@ -1,38 +1,60 @@
 #pragma once
-// The library screens: the pages and dialog bodies that fill the shell's
-// LibraryScreens hooks. Each page file offers an install function that sets
-// its hooks; install_library_pages calls them all once, when the window opens.
+// The library screens: the pages the central panel shows, the playlist menu
+// of the sidebar's selector and the bodies of the dialogs the window frame
+// opens. Each is drawn into the current window by one page file and records
+// what the user asked for in `intents`; the App carries it out after the frame.
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/app.hpp"
+#include "app/page_intents.hpp"
 #include "images/image_loader.hpp"
-#include "pages/library_screens.hpp"
 #include "theme/textures.hpp"
 
 namespace kerno {
 
-// What pages draw with besides the App: the poster and logo loader and the
-// brand images. Both outlive the pages.
-struct PageContext {
-  ImageLoader& images;
-  const BrandTextures& brand;
-};
+// --- pages ---------------------------------------------------------------------------
 
-void install_library_pages(LibraryScreens& screens, PageContext context);
-
-// The settings page and its confirmation of clearing the watch history.
-void install_settings_page(LibraryScreens& screens, PageContext context);
-// The update window's content.
-void install_update_window(LibraryScreens& screens, PageContext context);
-// One per page file.
-void install_playlist_editor(LibraryScreens& screens, PageContext context);
-void install_playlists_page(LibraryScreens& screens, PageContext context);
-void install_playlist_switcher(LibraryScreens& screens, PageContext context);
-void install_welcome_page(LibraryScreens& screens, PageContext context);
-void install_no_catalog_page(LibraryScreens& screens, PageContext context);
+// The saved playlists with "Add playlist", or the hint when there are none.
+void playlists_page(App& app, PageIntents& intents);
+void settings_page(App& app, PageIntents& intents);
+// The page of a library without playlists.
+void welcome_page(App& app, const BrandTextures& brand, PageIntents& intents);
+// Home, Live TV, Movies and Series while no catalogue is held: the load's
+// progress, the failed load, or the hint to choose a playlist.
+void no_catalog_page(App& app, const std::string& playlist_name, PageIntents& intents);
+void home_page(App& app, ImageLoader& images, const Catalog& catalog, PageIntents& intents);
+// The matches of the top bar's search text on Home.
+void search_page(App& app, ImageLoader& images, const Catalog& catalog, PageIntents& intents);
 // The Live TV, Movies and Series pages.
-void install_browse_pages(LibraryScreens& screens, PageContext context);
-void install_search_page(LibraryScreens& screens, PageContext context);
-void install_details_dialog(LibraryScreens& screens, PageContext context);
-void install_favorites_history(LibraryScreens& screens, PageContext context);
-void install_home_page(LibraryScreens& screens, PageContext context);
+void browse_page(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind, PageIntents& intents);
+void favorites_page(App& app, ImageLoader& images, PageIntents& intents);
+// The Recently watched page.
+void history_page(App& app, ImageLoader& images, PageIntents& intents);
+
+// --- the sidebar's playlist menu -------------------------------------------------
+
+// What was picked in the menu under the playlist selector.
+struct SwitcherChoice {
+  std::optional<uint64_t> playlist;
+  bool add = false;
+  bool manage = false;
+};
+// Inside the switcher popup: `popup_width` is its content width, `selector_width` the card's.
+SwitcherChoice playlist_switcher_menu(const App& app, float popup_width, float selector_width);
+
+// --- dialog bodies ------------------------------------------------------------------
+// Drawn inside the modal frame the window opens while the dialog's App field
+// is set; they report what the user chose and the App applies it afterwards.
+
+void details_dialog(App& app, ImageLoader& images, PageIntents& intents);
+// Edits the App's playlist form in place: it is the editor's own copy.
+EditorChoice playlist_editor_dialog(App& app, PageIntents& intents);
+DeleteChoice delete_dialog(const App& app);
+UpdateChoice update_dialog(const App& app);
+// The question before the watch history of every playlist is cleared.
+ConfirmChoice clear_history_dialog();
 
 }  // namespace kerno

@@ -39,7 +39,7 @@ void pairing_qr_square(App& app, const std::optional<Device>& device) {
   }
 }
 
-void pairing_code_boxes(App& app, const Device& device) {
+void pairing_code_boxes(const Device& device, PageIntents& intents) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(12.0f, ImGui::GetStyle().ItemSpacing.y));
   ImGui::PushID("code");
   const bool code_clicked = copyable_code("TV CODE", format_device_code(device.code));
@@ -53,15 +53,15 @@ void pairing_code_boxes(App& app, const Device& device) {
   ImGui::PopStyleVar();
   if (code_clicked) {
     ImGui::SetClipboardText(device.code.c_str());
-    app.push_toast("Code copied", ToastKind::Info);
+    intents.push(ask::Notice{"Code copied", ToastKind::Info});
   }
   if (pin_clicked) {
     ImGui::SetClipboardText(device.pin.c_str());
-    app.push_toast("PIN copied", ToastKind::Info);
+    intents.push(ask::Notice{"PIN copied", ToastKind::Info});
   }
 }
 
-void pairing_text(App& app, const std::optional<Device>& device, const std::string& shown) {
+void pairing_text(const std::optional<Device>& device, const std::string& shown, PageIntents& intents) {
   ImGui::BeginGroup();
   label("Send a playlist from your phone", 17.0f, palette::TEXT, bold_family());
   gap(2.0f);
@@ -69,7 +69,7 @@ void pairing_text(App& app, const std::optional<Device>& device, const std::stri
     label("Scan the code with your phone, or go to " + shown + " and enter:", kBodySize, palette::TEXT_MUTED,
           FontFace::Regular, true);
     gap(8.0f);
-    pairing_code_boxes(app, *device);
+    pairing_code_boxes(*device, intents);
     gap(6.0f);
     label("The playlist appears here by itself a few seconds after you send it. This code is permanent for this "
           "computer.",
@@ -85,14 +85,14 @@ void pairing_text(App& app, const std::optional<Device>& device, const std::stri
 
 }  // namespace
 
-void pairing_card(App& app) {
-  app.pairing_card_visible();
+void pairing_card(App& app, PageIntents& intents) {
+  intents.push(ask::Run{ask::Command::PairingCardShown});
   const std::optional<Device> device = app.store.device;
   const std::string shown = pairing_page_text(app.env().service_base);
   framed_card(CardLook{palette::SURFACE, palette::BORDER, 14.0f, 20.0f}, [&] {
     pairing_qr_square(app, device);
     ImGui::SameLine(0.0f, 18.0f);
-    pairing_text(app, device, shown);
+    pairing_text(device, shown, intents);
   });
   mark_item("pairing-card");
 }

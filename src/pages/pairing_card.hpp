@@ -4,9 +4,10 @@
 // asks the pairing service for news every 4 seconds.
 
 #include "app/app.hpp"
+#include "app/page_intents.hpp"
 
 namespace kerno {
 
-void pairing_card(App& app);
+void pairing_card(App& app, PageIntents& intents);
 
 }  // namespace kerno

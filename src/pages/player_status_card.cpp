@@ -10,6 +10,7 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -20,7 +21,7 @@ using namespace palette;
 // VLC's official download page.
 constexpr const char* kVlcDownload = "https://www.videolan.org/vlc/";
 
-void no_player_actions(App& app) {
+void no_player_actions(PageIntents& intents) {
   // The link is centred on the button's height.
   constexpr float kButtonHeight = 36.0f;
   const float top = ImGui::GetCursorPosY();
@@ -32,25 +33,22 @@ void no_player_actions(App& app) {
   if (download) (void)open_with_default_app(kVlcDownload);
   ImGui::SameLine(0.0f, 10.0f);
   ImGui::SetCursorPosY(top);
-  if (secondary_button("I've installed it, check again").clicked) {
-    app.players = detect_players();
-    const PlayerCheck check = player_check_notice(app.players);
-    app.push_toast(check.text, check.kind);
-  }
+  if (secondary_button("I've installed it, check again").clicked)
+    intents.push(ask::Run{ask::Command::CheckPlayersInstalled});
   mark_item("check-players");
 }
 
-void no_player_card(App& app) {
+void no_player_card(PageIntents& intents) {
   if (ImGui::BeginChild("no-player", ImVec2(0.0f, 0.0f), ImGuiChildFlags_AutoResizeY)) {
     label("No video player found", ImGui::GetFontSize(), TEXT, bold_family());
     label("Install VLC (free) to watch your channels.", ImGui::GetFontSize(), TEXT_MUTED);
-    no_player_actions(app);
+    no_player_actions(intents);
   }
   ImGui::EndChild();
   mark_item("no-player-block");
 }
 
-void player_status_text(App& app, bool available, const std::string& name) {
+void player_status_text(const App& app, bool available, const std::string& name, PageIntents& intents) {
   if (available) {
     ImGui::AlignTextToFramePadding();
     label("\xE2\x9C\x94", 16.0f, SUCCESS);
@@ -63,7 +61,7 @@ void player_status_text(App& app, bool available, const std::string& name) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ImVec2 mark = text_size("\xE2\x9A\xA0", 16.0f);
   ImGui::SetCursorScreenPos(ImVec2(at.x + mark.x + 10.0f, at.y));
-  no_player_card(app);
+  no_player_card(intents);
   const float middle = (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) * 0.5f;
   ImGui::SetCursorScreenPos(ImVec2(at.x, middle - mark.y * 0.5f));
   label("\xE2\x9A\xA0", 16.0f, STAR);
@@ -72,21 +70,20 @@ void player_status_text(App& app, bool available, const std::string& name) {
 
 }  // namespace
 
-void player_status_card(App& app) { player_status_card(app, true); }
-
-void player_status_card(App& app, bool always_show) {
+void player_status_card(const App& app, StatusCardShown shown, PageIntents& intents) {
   const PlayerLabel player = player_label(app);
-  if (player.available && !always_show) return;
+  if (player.available && shown == StatusCardShown::WhileNoPlayer) return;
   ImGui::PushID("player-status");
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, player.available ? rgb(18, 40, 34) : rgb(48, 38, 18));
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 12.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 14.0f));
-  if (ImGui::BeginChild("card", ImVec2(0.0f, 0.0f),
-                        ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_AlwaysUseWindowPadding))
-    player_status_text(app, player.available, player.name);
-  ImGui::EndChild();
-  ImGui::PopStyleVar(2);
-  ImGui::PopStyleColor();
+  {
+    StyleColors colours;
+    colours.set(ImGuiCol_ChildBg, player.available ? rgb(18, 40, 34) : rgb(48, 38, 18));
+    StyleVars vars;
+    vars.set(ImGuiStyleVar_ChildRounding, 12.0f).set(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 14.0f));
+    if (ImGui::BeginChild("card", ImVec2(0.0f, 0.0f),
+                          ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_AlwaysUseWindowPadding))
+      player_status_text(app, player.available, player.name, intents);
+    ImGui::EndChild();
+  }
   ImGui::PopID();
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 // The card telling which player streams open in, or that none was found.
 
+#include <cstdint>
+
 #include "app/app.hpp"
+#include "app/page_intents.hpp"
 
 namespace kerno {
 
-// Always drawn (welcome and settings pages).
-void player_status_card(App& app);
-// Drawn only while the chosen player is unavailable unless `always_show`;
-// otherwise it takes no space.
-void player_status_card(App& app, bool always_show);
+enum class StatusCardShown : uint8_t { Always, WhileNoPlayer };
+// Drawn always (the welcome page) or only while the chosen player is
+// unavailable; otherwise it takes no space.
+void player_status_card(const App& app, StatusCardShown shown, PageIntents& intents);
 
 }  // namespace kerno

@@ -65,10 +65,9 @@ void source_kind_tabs(PlaylistForm& form) {
 }
 
 // A field with an eye button that shows or hides what it holds.
-void secret_field(const char* id, const char* mark, std::string& text, std::string_view hint, bool masked_when_hidden,
-                  bool& show) {
+void secret_field(const char* id, const char* mark, std::string& text, std::string_view hint, bool& show) {
   const float width = ImGui::GetContentRegionAvail().x - 44.0f;
-  text_field(id, text, hint, width, masked_when_hidden && !show);
+  text_field(id, text, hint, width, !show);
   mark_item(mark);
   ImGui::SameLine(0.0f, 12.0f);
   if (icon_button("\xF0\x9F\x91\x81", show ? "Hide password" : "Show password").clicked) show = !show;
@@ -81,7 +80,7 @@ void link_fields(PlaylistForm& form) {
   const bool secret = form.edit_id && shows_secret(form.url);
   const char* hint = "http://server:port/get.php?username=\xE2\x80\xA6&password=\xE2\x80\xA6";
   if (secret) {
-    secret_field("##url", "editor-url", form.url, hint, true, form.show_password);
+    secret_field("##url", "editor-url", form.url, hint, form.show_password);
   } else {
     text_field("##url", form.url, hint, 0.0f);
     mark_item("editor-url");
@@ -103,7 +102,7 @@ void login_fields(PlaylistForm& form) {
   mark_item("editor-username");
   gap(6.0f);
   form_label("Password");
-  secret_field("##password", "editor-password", form.password, "Your password", true, form.show_password);
+  secret_field("##password", "editor-password", form.password, "Your password", form.show_password);
 }
 
 void playlist_file_row(App& app, PlaylistForm& form) {
@@ -120,7 +119,7 @@ void playlist_file_row(App& app, PlaylistForm& form) {
 }
 
 // The chooser's answer, once it came.
-void take_file_choice(App& app, PlaylistForm& form) {
+void take_file_choice(App& app, PlaylistForm& form, PageIntents& intents) {
   if (!form.browsing) return;
   std::optional<platform::ChooserAnswer> answer = form.browsing->take();
   if (!answer) {
@@ -132,7 +131,7 @@ void take_file_choice(App& app, PlaylistForm& form) {
   if (answer->outcome == platform::ChooserOutcome::Chosen) {
     form.path = decode_utf8_lossy(answer->path.string());
   } else if (answer->outcome == platform::ChooserOutcome::Unavailable) {
-    app.push_toast("No file chooser is installed. Type the playlist file's path instead.", ToastKind::Info);
+    intents.push(ask::Notice{"No file chooser is installed. Type the playlist file's path instead.", ToastKind::Info});
   }
 }
 
@@ -142,22 +141,25 @@ void editor_error_line(const std::string& error) {
               [&] { label("\xE2\x9A\xA0  " + error, kBodySize, kErrorText, FontFace::Regular, true); });
 }
 
-void editor_buttons(const PlaylistForm& form, bool& submit, bool& cancel) {
+void editor_buttons(const PlaylistForm& form, EditorChoice& choice) {
   const char* primary = form.edit_id ? "Save changes" : "Start watching";
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   const float total = button_width(primary, FontFace::SemiBold) + spacing + button_width("Cancel", FontFace::Regular);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - total));
-  if (secondary_button("Cancel").clicked) cancel = true;
+  if (secondary_button("Cancel").clicked) choice.cancel = true;
   mark_item("editor-cancel");
   ImGui::SameLine();
-  if (primary_button(primary).clicked) submit = true;
+  if (primary_button(primary).clicked) choice.submit = true;
   mark_item("editor-submit");
 }
 
-void playlist_editor_body(App& app, bool& submit, bool& cancel) {
-  if (!app.playlist_form) return;
+}  // namespace
+
+EditorChoice playlist_editor_dialog(App& app, PageIntents& intents) {
+  EditorChoice choice;
+  if (!app.playlist_form) return choice;
   PlaylistForm& form = *app.playlist_form;
-  take_file_choice(app, form);
+  take_file_choice(app, form, intents);
   const bool waiting_for_chooser = form.browsing != nullptr;
 
   ImGui::Dummy(ImVec2(kBodyWidth, 0.0f));
@@ -178,21 +180,14 @@ void playlist_editor_body(App& app, bool& submit, bool& cancel) {
   mark_item("editor-name");
   if (form.error) editor_error_line(*form.error);
   gap(18.0f);
-  editor_buttons(form, submit, cancel);
+  editor_buttons(form, choice);
   if (waiting_for_chooser) {
     ImGui::EndDisabled();
-    submit = cancel = false;
-    return;
+    return EditorChoice{};
   }
-  if (ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false)) submit = true;
-}
-
-}  // namespace
-
-void install_playlist_editor(LibraryScreens& screens, PageContext) {
-  screens.playlist_editor_dialog = [](App& app, bool& submit, bool& cancel) {
-    playlist_editor_body(app, submit, cancel);
-  };
+  if (ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false))
+    choice.submit = true;
+  return choice;
 }
 
 }  // namespace kerno

@@ -11,10 +11,9 @@
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
-namespace {
 
-void playlist_switcher_menu(App& app, float popup_width, float selector_width, std::optional<uint64_t>& chosen,
-                            bool& add, bool& manage) {
+SwitcherChoice playlist_switcher_menu(const App& app, float popup_width, float selector_width) {
+  SwitcherChoice choice;
   float width = 0.0f;
   if (popup_width > 0.0f) width = popup_width;
   if (selector_width - 10.0f > 0.0f) width = std::max(width, selector_width - 10.0f);
@@ -28,7 +27,7 @@ void playlist_switcher_menu(App& app, float popup_width, float selector_width, s
     ImGui::PushID(id.c_str());
     const ImVec2 at = ImGui::GetCursorScreenPos();
     // The name is painted, never used as a label: "##" or "%" in it stay text.
-    if (ImGui::Selectable("##playlist", active, 0, ImVec2(row_width, 30.0f))) chosen = playlist.id;
+    if (ImGui::Selectable("##playlist", active, 0, ImVec2(row_width, 30.0f))) choice.playlist = playlist.id;
     mark_item("switcher-" + id);
     const std::string text = playlist.name + "   ";
     const TextBlock name = text_label(text, kBodySize, active ? palette::TEXT : palette::TEXT_SOFT, row_width - 16.0f, 1);
@@ -38,19 +37,11 @@ void playlist_switcher_menu(App& app, float popup_width, float selector_width, s
   gap(6.0f);
   ImGui::Separator();
   gap(6.0f);
-  if (ImGui::Selectable("\xE2\x9E\x95  Add playlist")) add = true;
+  if (ImGui::Selectable("\xE2\x9E\x95  Add playlist")) choice.add = true;
   mark_item("switcher-add");
-  if (ImGui::Selectable("\xF0\x9F\x93\x82  Manage playlists")) manage = true;
+  if (ImGui::Selectable("\xF0\x9F\x93\x82  Manage playlists")) choice.manage = true;
   mark_item("switcher-manage");
-}
-
-}  // namespace
-
-void install_playlist_switcher(LibraryScreens& screens, PageContext) {
-  screens.playlist_switcher_menu = [](App& app, float popup_width, float selector_width,
-                                      std::optional<uint64_t>& chosen, bool& add, bool& manage) {
-    playlist_switcher_menu(app, popup_width, selector_width, chosen, add, manage);
-  };
+  return choice;
 }
 
 }  // namespace kerno

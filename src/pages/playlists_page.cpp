@@ -11,21 +11,16 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
+#include "widgets/cards.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
 
 constexpr ImU32 kBadgeFill = palette::rgb(18, 44, 36);
-constexpr ImU32 kDeleteFill = palette::rgb(255, 90, 103);
 
-// What a card asked for; applied once the list is drawn.
-struct CardIntent {
-  enum class Kind { None, Delete, Edit, Refresh, Use } kind = Kind::None;
-  uint64_t id = 0;
-};
-
-void playlists_header(App& app) {
+void playlists_header(PageIntents& intents) {
   const float row_top = ImGui::GetCursorPosY();
   const char* button_text = "\xE2\x9E\x95  Add playlist";
   const float button_width = text_size(button_text, kButtonSize, FontFace::SemiBold).x +
@@ -36,7 +31,7 @@ void playlists_header(App& app) {
   ImGui::SetCursorPos(ImVec2(std::max(ImGui::GetCursorPosX(), ImGui::GetCursorPosX() +
                                                                    ImGui::GetContentRegionAvail().x - button_width),
                              row_top));
-  if (primary_button(button_text).clicked) app.playlist_form = new_form_on(SourceKind::Link);
+  if (primary_button(button_text).clicked) intents.push(ask::NewPlaylist{SourceKind::Link});
   mark_item("playlists-add");
 }
 
@@ -80,7 +75,7 @@ void playlist_card_info(const Playlist& playlist, bool is_active, const Catalog*
   ImGui::EndGroup();
 }
 
-void playlist_card(App& app, const Playlist& playlist, bool is_active, CardIntent& intent) {
+void playlist_card(const App& app, const Playlist& playlist, bool is_active, std::optional<PageIntent>& intent) {
   const Catalog* catalog = is_active ? app.catalog.get() : nullptr;
   CardLook look{palette::SURFACE, is_active ? palette::ACCENT : palette::BORDER, 14.0f, 18.0f};
   begin_framed_card(look);
@@ -118,44 +113,29 @@ void playlist_card(App& app, const Playlist& playlist, bool is_active, CardInten
   if (is_active) {
     if (updating) ImGui::BeginDisabled();
     ImGui::SetCursorPosY(row_top + (row_height - 32.0f) * 0.5f);
-    if (ImGui::Button(main_text, ImVec2(0.0f, 32.0f))) intent = {CardIntent::Kind::Refresh, playlist.id};
+    if (ImGui::Button(main_text, ImVec2(0.0f, 32.0f))) intent = PageIntent{ask::RefreshPlaylist{}};
     mark_item("playlist-refresh-" + id);
     if (updating) ImGui::EndDisabled();
   } else {
-    if (primary_button(main_text).clicked) intent = {CardIntent::Kind::Use, playlist.id};
+    if (primary_button(main_text).clicked) intent = PageIntent{ask::UsePlaylist{playlist.id}};
     mark_item("playlist-use-" + id);
   }
   ImGui::SameLine();
   ImGui::SetCursorPosY(row_top + (row_height - 32.0f) * 0.5f);
-  if (icon_button("\xE2\x9C\x8F", "Edit playlist").clicked) intent = {CardIntent::Kind::Edit, playlist.id};
+  if (icon_button("\xE2\x9C\x8F", "Edit playlist").clicked) intent = PageIntent{ask::EditPlaylist{playlist.id}};
   mark_item("playlist-edit-" + id);
   ImGui::SameLine();
   ImGui::SetCursorPosY(row_top + (row_height - 32.0f) * 0.5f);
-  if (icon_button("\xF0\x9F\x97\x91", "Delete playlist").clicked) intent = {CardIntent::Kind::Delete, playlist.id};
+  if (icon_button("\xF0\x9F\x97\x91", "Delete playlist").clicked) intent = PageIntent{ask::AskDeletePlaylist{playlist.id}};
   mark_item("playlist-delete-" + id);
   ImGui::SetCursorPosY(row_top + row_height);
   ImGui::Dummy(ImVec2(0.0f, 0.0f));
   end_framed_card();
 }
 
-void apply(App& app, const CardIntent& intent) {
-  switch (intent.kind) {
-    case CardIntent::Kind::None: break;
-    case CardIntent::Kind::Delete: app.pending_delete = intent.id; break;
-    case CardIntent::Kind::Edit:
-      if (const Playlist* playlist = app.store.find_playlist(intent.id))
-        app.playlist_form = edit_form_from_playlist(*playlist);
-      break;
-    case CardIntent::Kind::Refresh: app.refresh_playlist(); break;
-    case CardIntent::Kind::Use:
-      app.select_playlist(intent.id, true);
-      app.screen = Screen::home();
-      break;
-  }
-}
-
-void playlists_page_list(App& app, const std::vector<Playlist>& playlists) {
-  CardIntent intent;
+// One card per playlist; the last button pressed is what the list asks for.
+void playlists_page_list(const App& app, const std::vector<Playlist>& playlists, PageIntents& intents) {
+  std::optional<PageIntent> intent;
   for (const Playlist& playlist : playlists) {
     ImGui::PushID(static_cast<int>(playlist.id & 0x7fffffff));
     ImGui::PushID(static_cast<int>(playlist.id >> 31));
@@ -164,10 +144,25 @@ void playlists_page_list(App& app, const std::vector<Playlist>& playlists) {
     ImGui::PopID();
     gap(10.0f - ImGui::GetStyle().ItemSpacing.y);
   }
-  apply(app, intent);
+  if (intent) intents.push(std::move(*intent));
 }
 
-DeleteChoice delete_playlist_dialog_body(App& app) {
+}  // namespace
+
+void playlists_page(App& app, PageIntents& intents) {
+  playlists_header(intents);
+  gap(14.0f);
+  if (app.store.playlists.empty()) {
+    empty_state("\xF0\x9F\x93\x82", "No playlists yet",
+                "Add the playlist details from your TV provider to start watching.");
+    return;
+  }
+  if (ImGui::BeginChild("playlists", ImVec2(0.0f, 0.0f), ImGuiChildFlags_None))
+    playlists_page_list(app, app.store.playlists, intents);
+  ImGui::EndChild();
+}
+
+DeleteChoice delete_dialog(const App& app) {
   std::string name;
   if (app.pending_delete)
     if (const Playlist* playlist = app.store.find_playlist(*app.pending_delete)) name = playlist->name;
@@ -187,26 +182,16 @@ DeleteChoice delete_playlist_dialog_body(App& app) {
   if (secondary_button("Cancel").clicked) choice = DeleteChoice::Cancel;
   mark_item("delete-cancel");
   ImGui::SameLine();
-  ImGui::PushStyleColor(ImGuiCol_Button, kDeleteFill);
-  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, palette::rgb(255, 115, 126));
-  ImGui::PushStyleColor(ImGuiCol_ButtonActive, palette::rgb(230, 70, 84));
-  ImGui::PushStyleColor(ImGuiCol_Text, palette::WHITE);
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 9.0f);
+  StyleColors colours;
+  colours.set(ImGuiCol_Button, palette::DANGER)
+      .set(ImGuiCol_ButtonHovered, palette::rgb(255, 115, 126))
+      .set(ImGuiCol_ButtonActive, palette::rgb(230, 70, 84))
+      .set(ImGuiCol_Text, palette::WHITE);
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_FrameRounding, 9.0f);
   if (ImGui::Button("Delete", ImVec2(delete_width, 36.0f))) choice = DeleteChoice::Delete;
   mark_item("delete-confirm");
-  ImGui::PopStyleVar();
-  ImGui::PopStyleColor(4);
   return choice;
-}
-
-}  // namespace
-
-void install_playlists_page(LibraryScreens& screens, PageContext) {
-  screens.playlists_header = [](App& app) { playlists_header(app); };
-  screens.playlists_page_list = [](App& app, const std::vector<Playlist>& playlists) {
-    playlists_page_list(app, playlists);
-  };
-  screens.delete_dialog = [](App& app) { return delete_playlist_dialog_body(app); };
 }
 
 }  // namespace kerno

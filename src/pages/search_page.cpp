@@ -26,7 +26,8 @@ void channel_rows(const SearchSection& section, const Section& items, ImageLoade
   for (size_t row = 0; row < section.shown; ++row) {
     const Item& item = items.items[(*section.matches)[row]];
     ImGui::PushID(static_cast<int>(row));
-    const ItemAction action = item_row(images, item, false, favourites.contains(item.key()), true);
+    const ItemAction action =
+        item_row(images, item, {.favorite = favourites.contains(item.key()), .lines = RowLines::NameAndGroup});
     mark_item("search-channel-" + std::to_string(row));
     mark_item("search-result-" + std::string(item.name()));
     ImGui::PopID();
@@ -58,7 +59,9 @@ void search_card_row(const SearchSection& section, const Section& items, ImageLo
   ImGui::PopID();
 }
 
-void search_page(App& app, const Catalog& catalog, ImageLoader& images, const LibraryScreens& screens) {
+}  // namespace
+
+void search_page(App& app, ImageLoader& images, const Catalog& catalog, PageIntents& intents) {
   const std::string query(search_query(app));
   const std::vector<SearchSection> sections = search_sections(app, catalog);
   if (sections.empty()) {
@@ -83,21 +86,11 @@ void search_page(App& app, const Catalog& catalog, ImageLoader& images, const Li
   }
   ImGui::EndChild();
 
-  // Changes come after the drawing: the lists above belong to this frame.
-  if (clicks.channel && screens.item_action)
-    screens.item_action(app, clicks.channel->first, clicks.channel->second, true);
-  if (clicks.opened) app.fetch_item_details(*clicks.opened);
-  if (clicks.see_all) search_see_all(app, *clicks.see_all);
-}
-
-}  // namespace
-
-void install_search_page(LibraryScreens& screens, PageContext context) {
-  ImageLoader& images = context.images;
-  const LibraryScreens& hooks = screens;
-  screens.search_page = [&images, &hooks](App& app, const Catalog& catalog) {
-    search_page(app, catalog, images, hooks);
-  };
+  // A single click on a channel shows it in Live TV.
+  if (clicks.channel)
+    intents.push(ask::OnItem{std::move(clicks.channel->first), clicks.channel->second, SelectShows::InLiveTv});
+  if (clicks.opened) intents.push(ask::ShowDetails{std::move(*clicks.opened)});
+  if (clicks.see_all) intents.push(ask::SeeAll{*clicks.see_all});
 }
 
 }  // namespace kerno

@@ -9,26 +9,19 @@
 #include <string>
 
 #include "app/settings_texts.hpp"
+#include "pages/help_links.hpp"
 #include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
+#include "pages/pairing_card.hpp"
 #include "players/external_players.hpp"
 #include "store/files.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "updater/update.hpp"
 #include "widgets/basics.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
-
-// The pairing card and the help links belong to the welcome page's files;
-// the page shows them once those are part of the build.
-#if __has_include("pages/pairing_card.hpp")
-#include "pages/pairing_card.hpp"
-#define KERNO_HAS_PAIRING_CARD 1
-#endif
-#if __has_include("pages/help_links.hpp")
-#include "pages/help_links.hpp"
-#define KERNO_HAS_HELP_LINKS 1
-#endif
+#include "widgets/text_input.hpp"
 
 namespace kerno {
 
@@ -48,17 +41,18 @@ constexpr ImGuiChildFlags kFramed = ImGuiChildFlags_Border;
 // A framed card as wide as the column; `body` draws its content.
 template <class Body>
 void card(const char* id, float width, Body&& body) {
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, palette::SURFACE);
-  ImGui::PushStyleColor(ImGuiCol_Border, palette::BORDER);
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 14.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20.0f, 20.0f));
+  StyleColors colours;
+  colours.set(ImGuiCol_ChildBg, palette::SURFACE).set(ImGuiCol_Border, palette::BORDER);
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_ChildRounding, 14.0f)
+      .set(ImGuiStyleVar_ChildBorderSize, 1.0f)
+      .set(ImGuiStyleVar_WindowPadding, ImVec2(20.0f, 20.0f));
   const bool open = ImGui::BeginChild(id, ImVec2(width, 0.0f),
                                       kFramed | ImGuiChildFlags_AutoResizeY |
                                           ImGuiChildFlags_AlwaysUseWindowPadding,
                                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-  ImGui::PopStyleVar(3);
-  ImGui::PopStyleColor(2);
+  vars.pop();
+  colours.pop();
   if (open) body();
   ImGui::EndChild();
 }
@@ -91,39 +85,28 @@ float button_width(std::string_view text) {
   return text_size(text, kButtonSize).x + ImGui::GetStyle().FramePadding.x * 2.0f;
 }
 
-int grow_string(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* text = static_cast<std::string*>(data->UserData);
-    text->resize(static_cast<size_t>(data->BufTextLen));
-    data->Buf = text->data();
-  }
-  return 0;
-}
-
-void custom_player_row(App& app) {
+void custom_player_row(const App& app, PageIntents& intents) {
   std::string program = app.store.settings.custom_player;
   ImGui::SetNextItemWidth(kCustomPathWidth);
   push_font(FontFace::Regular, kBodySize);
   ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::TEXT_DIM);
   // As tall as the "Browse…" button beside it.
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12.0f, (36.0f - ImGui::GetFontSize()) / 2.0f));
-  const bool edited = ImGui::InputTextWithHint("##custom-player", "/usr/bin/player", program.data(),
-                                               program.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-                                               grow_string, &program);
+  const bool edited = text_input("##custom-player", program, ImGuiInputTextFlags_None, "/usr/bin/player");
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
   pop_font();
   mark_item("custom-player-path");
-  if (edited) app.set_custom_player(std::move(program));
+  if (edited) intents.push(ask::CustomPlayer{std::move(program)});
   ImGui::SameLine();
   ImGui::BeginDisabled(app.choosing_program);
   const bool browse = secondary_button("Browse\xE2\x80\xA6").clicked;
   ImGui::EndDisabled();
   mark_item("custom-player-browse");
-  if (browse) app.choose_custom_player();
+  if (browse) intents.push(ask::Run{ask::Command::BrowseCustomPlayer});
 }
 
-void player_detection_row(App& app) {
+void player_detection_row(PageIntents& intents) {
   const float top = ImGui::GetCursorPosY();
   const bool again = secondary_button("\xF0\x9F\x94\x84  Look for players again").clicked;
   mark_item("look-for-players");
@@ -134,10 +117,10 @@ void player_detection_row(App& app) {
   ImGui::SameLine(0.0f, 16.0f);
   ImGui::SetCursorPosY(link_top);
   if (text_link("Download mpv")) (void)open_with_default_app(kMpvInstallPage);
-  if (again) app.look_for_players_again();
+  if (again) intents.push(ask::Run{ask::Command::LookForPlayers});
 }
 
-void video_player_card(App& app) {
+void video_player_card(const App& app, PageIntents& intents) {
   card_title("Video player");
   body_text("Choose where streams play.");
   gap(10.0f);
@@ -154,14 +137,15 @@ void video_player_card(App& app) {
     mark_item("player-" + std::string(player_choice_name(row.value)));
     ImGui::Indent(kHintIndent);
     hint_text(row.hint);
-    if (row.value == PlayerChoice::Custom && app.store.settings.player == PlayerChoice::Custom) custom_player_row(app);
+    if (row.value == PlayerChoice::Custom && app.store.settings.player == PlayerChoice::Custom)
+      custom_player_row(app, intents);
     ImGui::Unindent(kHintIndent);
     gap(4.0f);
     ImGui::PopID();
   }
-  if (chosen) app.set_player_choice(*chosen);
+  if (chosen) intents.push(ask::ChoosePlayer{*chosen});
   gap(6.0f);
-  player_detection_row(app);
+  player_detection_row(intents);
 }
 
 bool checkbox(const char* text, bool value, std::string_view mark) {
@@ -174,21 +158,21 @@ bool checkbox(const char* text, bool value, std::string_view mark) {
   return changed;
 }
 
-void playlists_settings_card(App& app) {
+void playlists_settings_card(const App& app, PageIntents& intents) {
   card_title("Playlists");
   gap(6.0f);
   const Settings& settings = app.store.settings;
   const bool refresh = settings.auto_refresh;
   if (checkbox("Update playlists automatically when they're more than 12 hours old", refresh, "auto-refresh"))
-    app.set_auto_refresh(!refresh);
+    intents.push(ask::AutoRefresh{!refresh});
   hint_text("Playlists are saved on this computer, so they open instantly next time.");
   gap(8.0f);
   const bool hls = !settings.live_ts_only;
   if (checkbox("Play live channels as HLS (smoother; falls back to MPEG-TS automatically)", hls, "live-hls"))
-    app.set_live_as_hls(!hls);
+    intents.push(ask::LiveAsHls{!hls});
 }
 
-void your_data_card(App& app) {
+void your_data_card(PageIntents& intents) {
   card_title("Your data");
   gap(6.0f);
   const std::string_view open_text = "\xF0\x9F\x93\x81  Open data folder";
@@ -205,18 +189,16 @@ void your_data_card(App& app) {
   if (cache.hovered) tooltip("Playlists will download again the next time you open them");
   const std::string folder = data_dir().string();
   hint_text("Stored in " + folder);
-  if (open) app.open_data_folder();
-  if (history) app.ask_clear_watch_history();
-  if (cache.clicked) app.clear_saved_playlist_data();
+  if (open) intents.push(ask::Run{ask::Command::OpenDataFolder});
+  if (history) intents.push(ask::Run{ask::Command::AskClearWatchHistory});
+  if (cache.clicked) intents.push(ask::Run{ask::Command::ClearSavedPlaylistData});
 }
 
 void help_card() {
   card_title("Help & support");
   body_text("Questions about Kerno or setting up your playlist? Contact us.");
   gap(6.0f);
-#if defined(KERNO_HAS_HELP_LINKS)
   help_links();
-#endif
 }
 
 void shortcuts_card() {
@@ -236,20 +218,20 @@ void shortcuts_card() {
   ImGui::PopStyleVar();
 }
 
-void settings_page(App& app) {
+}  // namespace
+
+void settings_page(App& app, PageIntents& intents) {
   // Every card of the column, the pairing card too, is at most 760 wide.
   const float width = std::min(ImGui::GetContentRegionAvail().x, kColumnWidth);
   begin_column(width);
   gap(kCardGap);
-#if defined(KERNO_HAS_PAIRING_CARD)
-  pairing_card(app);
+  pairing_card(app, intents);
   gap(kCardGap);
-#endif
-  card("video-player", width, [&] { video_player_card(app); });
+  card("video-player", width, [&] { video_player_card(app, intents); });
   gap(kCardGap);
-  card("playlists", width, [&] { playlists_settings_card(app); });
+  card("playlists", width, [&] { playlists_settings_card(app, intents); });
   gap(kCardGap);
-  card("your-data", width, [&] { your_data_card(app); });
+  card("your-data", width, [&] { your_data_card(intents); });
   gap(kCardGap);
   card("help", width, [] { help_card(); });
   gap(kCardGap);
@@ -263,10 +245,10 @@ void settings_page(App& app) {
   // An item, not only a cursor move, so the scroll area reaches below the link.
   ImGui::Dummy(ImVec2(1.0f, 24.0f));
   end_column();
-  if (check) app.spawn_update_check(false);
+  if (check) intents.push(ask::Run{ask::Command::CheckForUpdates});
 }
 
-ConfirmChoice clear_history_dialog(App&) {
+ConfirmChoice clear_history_dialog() {
   constexpr float kWidth = 380.0f;
   ImGui::Dummy(ImVec2(kWidth, 0.0f));
   label("Clear watch history?", 19.0f, palette::TEXT, bold_family());
@@ -291,13 +273,6 @@ ConfirmChoice clear_history_dialog(App&) {
   mark_item("confirm-clear-history");
   if (clear) return ConfirmChoice::Confirm;
   return cancel ? ConfirmChoice::Cancel : ConfirmChoice::None;
-}
-
-}  // namespace
-
-void install_settings_page(LibraryScreens& screens, PageContext) {
-  screens.settings_page = [](App& app) { settings_page(app); };
-  screens.clear_history_dialog = [](App& app) { return clear_history_dialog(app); };
 }
 
 }  // namespace kerno

@@ -12,6 +12,7 @@
 #include "theme/theme.hpp"
 #include "updater/update.hpp"
 #include "widgets/basics.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -54,16 +55,18 @@ UpdateChoice update_dialog_buttons() {
 void download_progress(const UpdateDownloadProgress& progress) {
   const DownloadDisplay shown = download_display(progress.received.load(), progress.total.load());
   push_font(FontFace::Regular, kBodySize);
-  ImGui::PushStyleColor(ImGuiCol_PlotHistogram, palette::ACCENT);
-  ImGui::PushStyleColor(ImGuiCol_FrameBg, palette::FIELD);
+  StyleColors colours;
+  colours.set(ImGuiCol_PlotHistogram, palette::ACCENT).set(ImGuiCol_FrameBg, palette::FIELD);
   ImGui::ProgressBar(shown.fraction, ImVec2(kWidth, 0.0f), shown.text.c_str());
-  ImGui::PopStyleColor(2);
+  colours.pop();
   pop_font();
   mark_item("update-progress");
   wrapped("The app closes and the installer opens when the download finishes.", 12.5f, palette::TEXT_DIM);
 }
 
-UpdateChoice update_dialog_body(App& app) {
+}  // namespace
+
+UpdateChoice update_dialog(const App& app) {
   if (!app.update) return UpdateChoice::None;
   const UpdateInfo& info = *app.update;
   ImGui::Dummy(ImVec2(kWidth, 0.0f));
@@ -82,12 +85,6 @@ UpdateChoice update_dialog_body(App& app) {
     return UpdateChoice::None;
   }
   return update_dialog_buttons();
-}
-
-}  // namespace
-
-void install_update_window(LibraryScreens& screens, PageContext) {
-  screens.update_dialog = [](App& app) { return update_dialog_body(app); };
 }
 
 }  // namespace kerno

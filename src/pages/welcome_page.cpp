@@ -23,8 +23,6 @@ constexpr float kChoiceWidth = 300.0f;
 constexpr float kChoiceGap = 18.0f;
 constexpr float kColumnWidth = 2.0f * kChoiceWidth + kChoiceGap;  // 618
 
-float round_to_32th(float value) { return std::round(value * 32.0f) / 32.0f; }
-
 void brand(const BrandTextures& textures) {
   if (textures.logo && textures.logo->height > 0) {
     const float height = 190.0f;
@@ -36,7 +34,7 @@ void brand(const BrandTextures& textures) {
   }
 }
 
-void welcome_choices(App& app) {
+void welcome_choices(PageIntents& intents) {
   const float lead = round_to_32th(std::max((ImGui::GetContentRegionAvail().x - kColumnWidth) * 0.5f, 0.0f));
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + lead);
   std::optional<SourceKind> chosen;
@@ -53,16 +51,7 @@ void welcome_choices(App& app) {
   mark_item("welcome-login");
   ImGui::PopID();
   // "Log in" opens the tab with the server, username and password fields it names.
-  if (chosen) app.playlist_form = new_form_on(*chosen);
-}
-
-// A centred area at most `width` wide for `draw`.
-// What `draw` lays out, in a centred column at most `width` wide.
-template <class Draw>
-void centred_area(float width, Draw&& draw) {
-  begin_centred_column(width);
-  draw();
-  end_column();
+  if (chosen) intents.push(ask::NewPlaylist{*chosen});
 }
 
 void welcome_help_text(const char* title) {
@@ -75,7 +64,9 @@ void welcome_help_text(const char* title) {
   });
 }
 
-void welcome_body(App& app, const BrandTextures& textures) {
+}  // namespace
+
+void welcome_page(App& app, const BrandTextures& textures, PageIntents& intents) {
   gap(24.0f);
   brand(textures);
   gap(10.0f);
@@ -84,21 +75,14 @@ void welcome_body(App& app, const BrandTextures& textures) {
   centred_label("Live TV, films and series from your own M3U or Xtream playlist.", 15.0f, palette::TEXT_MUTED);
   centred_label("Add the playlist from your provider to start watching.", 15.0f, palette::TEXT_MUTED);
   gap(26.0f);
-  welcome_choices(app);
+  welcome_choices(intents);
   gap(18.0f);
-  centred_area(kColumnWidth, [&] { pairing_card(app); });
+  centred_area(kColumnWidth, [&] { pairing_card(app, intents); });
   gap(18.0f);
-  centred_area(kColumnWidth, [&] { player_status_card(app); });
+  centred_area(kColumnWidth, [&] { player_status_card(app, StatusCardShown::Always, intents); });
   gap(14.0f);
   centred_area(kColumnWidth, [&] { welcome_help_text("Need help?"); });
   gap(24.0f);
-}
-
-}  // namespace
-
-void install_welcome_page(LibraryScreens& screens, PageContext context) {
-  const BrandTextures* textures = &context.brand;
-  screens.welcome_page = [textures](App& app) { welcome_body(app, *textures); };
 }
 
 }  // namespace kerno

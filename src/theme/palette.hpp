@@ -10,6 +10,7 @@ namespace kerno::palette {
 constexpr ImU32 rgb(int r, int g, int b, int a = 255) { return IM_COL32(r, g, b, a); }
 
 inline constexpr ImU32 BG = rgb(10, 15, 39);
+inline constexpr ImU32 SIDEBAR = rgb(12, 18, 46);
 inline constexpr ImU32 SURFACE = rgb(21, 29, 69);
 inline constexpr ImU32 SURFACE_RAISED = rgb(32, 42, 94);
 inline constexpr ImU32 FIELD = rgb(18, 26, 62);

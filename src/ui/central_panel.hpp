@@ -1,10 +1,11 @@
 #pragma once
 // The large area right of the sidebar and below the top bar: which page
-// fills it, and the logic of the Favorites and Recently watched pages.
+// fills it.
 
 #include "app/app.hpp"
+#include "app/page_intents.hpp"
 #include "images/image_loader.hpp"
-#include "pages/library_screens.hpp"
+#include "theme/textures.hpp"
 
 namespace kerno {
 
@@ -13,6 +14,6 @@ enum class CentralContent { Playlists, Settings, Welcome, Favorites, Recent, NoC
 CentralContent central_content(const App& app);
 
 // Draws the page into the current window (the central panel).
-void central_panel(App& app, ImageLoader& images, const LibraryScreens& screens);
+void central_panel(App& app, ImageLoader& images, const BrandTextures& brand, PageIntents& intents);
 
 }  // namespace kerno

@@ -4,6 +4,7 @@
 #include "ui/central_panel.hpp"
 #include "ui/sidebar.hpp"
 #include "ui/top_bar.hpp"
+#include "widgets/style_scope.hpp"
 
 namespace kerno {
 namespace {
@@ -16,25 +17,22 @@ constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWi
 bool begin_panel(const char* name, ImVec2 position, ImVec2 size, ImVec2 padding, ImU32 fill) {
   ImGui::SetNextWindowPos(position);
   ImGui::SetNextWindowSize(size);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, fill);
-  const bool open = ImGui::Begin(name, nullptr, kPanelFlags);
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar(3);
-  return open;
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_WindowPadding, padding)
+      .set(ImGuiStyleVar_WindowRounding, 0.0f)
+      .set(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  StyleColors colours;
+  colours.set(ImGuiCol_WindowBg, fill);
+  return ImGui::Begin(name, nullptr, kPanelFlags);
 }
 
 }  // namespace
 
-void draw_shell_panels(App& app, ShellResources& resources, const LibraryScreens& screens) {
+void draw_shell_panels(App& app, ShellResources& resources, PageIntents& intents) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  SidebarIntents sidebar;
-  TopBarIntents top_bar;
 
-  if (begin_panel("##sidebar", ImVec2(0, 0), ImVec2(kSidebarWidth, display.y), ImVec2(14.0f, 18.0f), kSidebarFill))
-    sidebar = sidebar_panel(app, resources.brand, screens);
+  if (begin_panel("##sidebar", ImVec2(0, 0), ImVec2(kSidebarWidth, display.y), ImVec2(14.0f, 18.0f), palette::SIDEBAR))
+    sidebar_panel(app, resources.brand, intents);
   ImGui::End();
 
   const float right_width = std::max(display.x - kSidebarWidth, 0.0f);
@@ -42,17 +40,14 @@ void draw_shell_panels(App& app, ShellResources& resources, const LibraryScreens
   if (begin_panel("##top-bar", ImVec2(kSidebarWidth, 0), ImVec2(right_width, kTopBarHeight), ImVec2(20.0f, 14.0f),
                   palette::BG)) {
     ImGui::SetCursorPosX(24.0f);
-    top_bar = top_bar_panel(app);
+    top_bar_panel(app, intents);
   }
   ImGui::End();
 
   if (begin_panel("##central", ImVec2(kSidebarWidth, kTopBarHeight),
                   ImVec2(right_width, std::max(display.y - kTopBarHeight, 0.0f)), ImVec2(24.0f, 4.0f), palette::BG))
-    central_panel(app, resources.images, screens);
+    central_panel(app, resources.images, resources.brand, intents);
   ImGui::End();
-
-  apply_sidebar_intents(app, sidebar);
-  apply_top_bar_intents(app, top_bar);
 }
 
 }  // namespace kerno

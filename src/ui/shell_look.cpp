@@ -23,9 +23,9 @@ void ShellLook::begin_frame(App& app) {
   click_gesture_.begin_frame(app);
 }
 
-void ShellLook::draw_panels(App& app) {
+void ShellLook::draw_panels(App& app, PageIntents& intents) {
   ShellResources resources{images_, brand_};
-  draw_shell_panels(app, resources, screens_);
+  draw_shell_panels(app, resources, intents);
 }
 
 }  // namespace kerno

@@ -6,6 +6,4 @@ namespace kerno {
 
 std::string vendor_site_url() { return std::string(vendor_base_url()); }
 
-PlaylistForm new_playlist_form() { return PlaylistForm{}; }
-
 }  // namespace kerno

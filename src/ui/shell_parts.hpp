@@ -21,7 +21,4 @@ struct ShellResources {
 // The vendor's web site, opened from the sidebar's brand mark.
 std::string vendor_site_url();
 
-// A new playlist form as the sidebar opens it: every text empty, the Link tab.
-PlaylistForm new_playlist_form();
-
 }  // namespace kerno

@@ -9,6 +9,7 @@
 
 #include "app/playlist_texts.hpp"
 #include "display/display.hpp"
+#include "pages/pages.hpp"
 #include "players/external_players.hpp"
 #include "store/bookkeeping.hpp"
 #include "theme/palette.hpp"
@@ -39,7 +40,7 @@ void brand_title() {
   ImGui::EndGroup();
 }
 
-void brand_header(const BrandTextures& brand, SidebarIntents& intents) {
+void brand_header(const BrandTextures& brand, PageIntents& intents) {
   Interaction mark = clickable_area("brand-mark", ImVec2(38.0f, 38.0f));
   if (mark.visible) {
     ImDrawList* painter = ImGui::GetWindowDrawList();
@@ -51,12 +52,12 @@ void brand_header(const BrandTextures& brand, SidebarIntents& intents) {
   if (mark.hovered) {
     tooltip(vendor_site_url());
   }
-  if (mark.clicked) intents.open_site = true;
+  if (mark.clicked) intents.push(ask::OpenWebPage{vendor_site_url()});
   ImGui::SameLine(0.0f, 4.0f);
   brand_title();
 }
 
-void selector_card(App& app, const LibraryScreens& screens, SidebarIntents& intents) {
+void selector_card(const App& app, PageIntents& intents) {
   std::optional<Playlist> active;
   if (app.store.active)
     if (const Playlist* found = app.store.find_playlist(*app.store.active)) active = *found;
@@ -94,20 +95,18 @@ void selector_card(App& app, const LibraryScreens& screens, SidebarIntents& inte
   if (ImGui::BeginPopup(kSwitcherPopup)) {
     // The playlist list of the popup belongs to the library screens; the
     // sidebar only carries out its results.
-    std::optional<uint64_t> chosen;
-    bool add = false, manage = false;
-    if (screens.playlist_switcher_menu)
-      screens.playlist_switcher_menu(app, ImGui::GetContentRegionAvail().x, card.width(), chosen, add, manage);
-    if (chosen || add || manage) ImGui::CloseCurrentPopup();
+    const SwitcherChoice choice = playlist_switcher_menu(app, ImGui::GetContentRegionAvail().x, card.width());
+    if (choice.playlist || choice.add || choice.manage) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
-    if (chosen && (!app.store.active || *chosen != *app.store.active)) intents.select_playlist = chosen;
-    if (add) intents.new_playlist = true;
-    if (manage) intents.screen = Screen{Screen::Kind::Playlists, ItemKind::Live};
+    if (choice.playlist && (!app.store.active || *choice.playlist != *app.store.active))
+      intents.push(ask::SelectPlaylist{*choice.playlist});
+    if (choice.add) intents.push(ask::NewPlaylist{SourceKind::Link});
+    if (choice.manage) intents.push(ask::GoTo{Screen{Screen::Kind::Playlists, ItemKind::Live}});
   }
 }
 
 void nav_entry(const char* icon, const char* text, Screen target, std::optional<std::string> badge, Screen& shown,
-               SidebarIntents& intents) {
+               PageIntents& intents) {
   ImGui::PushID(text);
   const bool clicked = sidebar_item(icon, text, shown == target,
                                     badge ? std::optional<std::string_view>(*badge) : std::nullopt);
@@ -115,7 +114,7 @@ void nav_entry(const char* icon, const char* text, Screen target, std::optional<
   mark_item(std::string("nav-") + text);
   if (clicked) {
     shown = target;
-    intents.screen = target;
+    intents.push(ask::GoTo{target});
   }
 }
 
@@ -172,16 +171,15 @@ std::string player_status_text(const App& app) {
   return "Plays in " + player_label(app).name;
 }
 
-SidebarIntents sidebar_panel(App& app, const BrandTextures& brand, const LibraryScreens& screens) {
-  SidebarIntents intents;
+void sidebar_panel(const App& app, const BrandTextures& brand, PageIntents& intents) {
   Screen shown = app.screen;
   brand_header(brand, intents);
   gap(18.0f);
 
   if (app.store.playlists.empty()) {
-    if (primary_button("\xE2\x9E\x95  Add your playlist").clicked) intents.new_playlist = true;
+    if (primary_button("\xE2\x9E\x95  Add your playlist").clicked) intents.push(ask::NewPlaylist{SourceKind::Link});
   } else {
-    selector_card(app, screens, intents);
+    selector_card(app, intents);
   }
 
   // What follows is as high as its entries and gaps; when the window is too
@@ -229,14 +227,6 @@ SidebarIntents sidebar_panel(App& app, const BrandTextures& brand, const Library
   player_status_line(app);
   mark_item("player-status-line");
   ImGui::PopStyleVar();
-  return intents;
-}
-
-void apply_sidebar_intents(App& app, const SidebarIntents& intents) {
-  if (intents.select_playlist) app.select_playlist(*intents.select_playlist, true);
-  if (intents.new_playlist) app.playlist_form = new_playlist_form();
-  if (intents.screen) app.screen = *intents.screen;
-  if (intents.open_site) (void)open_with_default_app(vendor_site_url());
 }
 
 }  // namespace kerno

@@ -7,20 +7,12 @@
 #include <string>
 
 #include "app/app.hpp"
-#include "pages/library_screens.hpp"
+#include "app/page_intents.hpp"
 #include "theme/textures.hpp"
 
 namespace kerno {
 
 inline constexpr float kSidebarWidth = 240.0f;
-
-// What the user asked for in the sidebar this frame, applied after drawing.
-struct SidebarIntents {
-  std::optional<Screen> screen;
-  bool new_playlist = false;               // open the editor with a new form
-  std::optional<uint64_t> select_playlist;  // make this playlist active (cache allowed)
-  bool open_site = false;                  // the vendor's web site in the browser
-};
 
 // The selector card's second line.
 struct PlaylistStatus {
@@ -36,8 +28,6 @@ std::optional<std::string> favorites_badge(const App& app);
 std::string player_status_text(const App& app);
 
 // Draws the sidebar's content into the current window (the left panel).
-SidebarIntents sidebar_panel(App& app, const BrandTextures& brand, const LibraryScreens& screens);
-// Carries out what the sidebar reported, in its order.
-void apply_sidebar_intents(App& app, const SidebarIntents& intents);
+void sidebar_panel(const App& app, const BrandTextures& brand, PageIntents& intents);
 
 }  // namespace kerno

@@ -12,20 +12,12 @@
 #include "util/test_report.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/test_marks.hpp"
+#include "widgets/text_input.hpp"
 
 namespace kerno {
 namespace {
 
 constexpr float kSearchWidth = 360.0f;
-
-int grow_string(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* text = static_cast<std::string*>(data->UserData);
-    text->resize(static_cast<size_t>(data->BufTextLen));
-    data->Buf = text->data();
-  }
-  return 0;
-}
 
 // A single-line field editing `text` in place; true when it changed.
 bool search_field(std::string& text, const std::string& hint, float width) {
@@ -43,10 +35,7 @@ bool search_field(std::string& text, const std::string& hint, float width) {
   }
   // Escape empties the search (the shortcut does the same), rather than the
   // toolkit's default of restoring the text the field started with.
-  const bool changed =
-      ImGui::InputTextWithHint("##search", hint.c_str(), text.data(), text.capacity() + 1,
-                               ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EscapeClearsAll, grow_string,
-                               &text);
+  const bool changed = text_input("##search", text, ImGuiInputTextFlags_EscapeClearsAll, hint.c_str());
   mark_item("search");
   pop_font();
   ImGui::PopStyleColor();
@@ -82,8 +71,7 @@ std::string search_hint(const App& app) {
   return base + "      Ctrl+F";
 }
 
-TopBarIntents top_bar_panel(App& app) {
-  TopBarIntents intents;
+void top_bar_panel(const App& app, PageIntents& intents) {
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float right = origin.x + ImGui::GetContentRegionAvail().x;
   const float row_height = std::max(kInteractiveHeight + 2.0f, 32.0f);
@@ -109,7 +97,7 @@ TopBarIntents top_bar_panel(App& app) {
     if (!app.loading) {
       x -= 32.0f;
       ImGui::SetCursorScreenPos(ImVec2(x, middle - 16.0f));
-      if (icon_button("\xF0\x9F\x94\x84", "Refresh playlist  (F5)").clicked) intents.refresh = true;
+      if (icon_button("\xF0\x9F\x94\x84", "Refresh playlist  (F5)").clicked) intents.push(ask::RefreshPlaylist{});
     } else {
       x -= 18.0f;
       ImGui::SetCursorScreenPos(ImVec2(x, middle - 9.0f));
@@ -119,21 +107,25 @@ TopBarIntents top_bar_panel(App& app) {
   }
   x -= 6.0f;
 
+  bool clear = false;
   if (!app.search.empty()) {
     x -= 32.0f;
     ImGui::SetCursorScreenPos(ImVec2(x, middle - 16.0f));
-    if (icon_button("\xE2\x9C\x96", "Clear search  (Esc)").clicked) intents.clear_search = true;
+    clear = icon_button("\xE2\x9C\x96", "Clear search  (Esc)").clicked;
     x -= style.ItemSpacing.x;
   }
 
   const float title_right = origin.x + title_size.x + style.ItemSpacing.x;
   const float width = std::max(std::min(kSearchWidth, x - title_right), 60.0f);
   ImGui::SetCursorScreenPos(ImVec2(x - width, middle - (kBodySize + 16.0f) / 2.0f));
-  intents.search_changed = search_field(app.search, search_hint(app), width);
-  test_report::state("search", app.search);
+  std::string search = app.search;
+  if (search_field(search, search_hint(app), width)) intents.push(ask::TypeSearch{search});
+  test_report::state("search", search);
+  // The clear button empties the search after whatever the box took this frame.
+  if (clear) intents.push(ask::ClearSearch{});
   if (app.focus_search) {
     ImGui::SetKeyboardFocusHere(-1);
-    app.focus_search = false;
+    intents.push(ask::SearchFocused{});
   }
 
   // The rule along the bar's lower edge: 11 below the content area, whose
@@ -143,15 +135,6 @@ TopBarIntents top_bar_panel(App& app) {
   window->DrawList->PushClipRectFullScreen();
   window->DrawList->AddLine(ImVec2(origin.x, rule_y), ImVec2(right, rule_y), palette::BORDER, 1.0f);
   window->DrawList->PopClipRect();
-  return intents;
-}
-
-void apply_top_bar_intents(App& app, const TopBarIntents& intents) {
-  if (intents.refresh) app.refresh_playlist();
-  if (intents.clear_search) app.search.clear();
-  if (intents.search_changed &&
-      (app.screen.kind == Screen::Kind::Playlists || app.screen.kind == Screen::Kind::Settings))
-    app.screen = Screen::home();
 }
 
 }  // namespace kerno

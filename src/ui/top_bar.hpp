@@ -6,23 +6,18 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "app/page_intents.hpp"
 
 namespace kerno {
 
 inline constexpr float kTopBarHeight = 66.0f;
 
-struct TopBarIntents {
-  bool refresh = false;
-  bool clear_search = false;
-  bool search_changed = false;  // the box's text changed this frame
-};
-
 // The search box's hint on the App's page ("🔍  Search live tv      Ctrl+F").
 std::string search_hint(const App& app);
 
-// Draws the bar into the current window (the top panel). The search text is
-// edited in place and a pending focus request is consumed.
-TopBarIntents top_bar_panel(App& app);
-void apply_top_bar_intents(App& app, const TopBarIntents& intents);
+// Draws the bar into the current window (the top panel). The search box
+// edits a copy of the App's search and reports the new text; a pending focus
+// request is taken.
+void top_bar_panel(const App& app, PageIntents& intents);
 
 }  // namespace kerno

@@ -216,7 +216,13 @@ void label(std::string_view text, float size, ImU32 colour, FontFace face, bool 
 }
 
 Interaction primary_button(std::string_view text) {
-  return button(text, {FontFace::SemiBold, kButtonSize, palette::WHITE, 0, 9.0f, ImVec2(0, 36), true});
+  return button(text, {.face = FontFace::SemiBold,
+                       .size = kButtonSize,
+                       .text_colour = palette::WHITE,
+                       .fill = 0,
+                       .radius = 9.0f,
+                       .min_size = ImVec2(0, 36),
+                       .gradient = true});
 }
 
 Interaction secondary_button(std::string_view text) {
@@ -226,7 +232,14 @@ Interaction secondary_button(std::string_view text) {
 Interaction icon_button(std::string_view icon, std::string_view tooltip) {
   // Square whatever the glyph: rows of icon buttons line up to the pixel.
   Interaction result =
-      button(icon, {FontFace::Regular, 15.0f, palette::TEXT_SOFT, 0, 8.0f, ImVec2(32, 32), false, true});
+      button(icon, {.face = FontFace::Regular,
+                    .size = 15.0f,
+                    .text_colour = palette::TEXT_SOFT,
+                    .fill = 0,
+                    .radius = 8.0f,
+                    .min_size = ImVec2(32, 32),
+                    .gradient = false,
+                    .fixed_size = true});
   if (result.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) kerno::tooltip(tooltip);
   return result;
 }

@@ -12,15 +12,28 @@
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
+
+std::string_view kind_icon(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::Live: return "\xF0\x9F\x93\xBA";
+    case ItemKind::Movie: return "\xF0\x9F\x8E\xAC";
+    case ItemKind::Series: return "\xF0\x9F\x8E\x9E";
+  }
+  return "\xF0\x9F\x93\xBA";
+}
+
 namespace {
 
+// The play triangle sits a little right of the disc's centre to look centred.
+enum class GlyphPlace : uint8_t { Centre, NudgedRight };
+
 void paint_hover_play(ImDrawList* painter, ImVec2 min, ImVec2 max, int shade, float disc, float glyph_size,
-                      std::string_view glyph, bool nudge) {
+                      std::string_view glyph, GlyphPlace place) {
   painter->AddRectFilled(min, max, IM_COL32(0, 0, 0, shade), 10.0f);
   const ImVec2 centre((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
   painter->AddCircleFilled(centre, disc, palette::ACCENT);
-  paint_text(painter, ImVec2(centre.x + (nudge ? 2.0f : 0.0f), centre.y), Anchor::CentreCentre, glyph, glyph_size,
-             palette::WHITE);
+  const float nudge = place == GlyphPlace::NudgedRight ? 2.0f : 0.0f;
+  paint_text(painter, ImVec2(centre.x + nudge, centre.y), Anchor::CentreCentre, glyph, glyph_size, palette::WHITE);
   painter->AddRect(ImVec2(min.x + 1.0f, min.y + 1.0f), ImVec2(max.x - 1.0f, max.y - 1.0f), palette::ACCENT, 10.0f, 0,
                    2.0f);
 }
@@ -87,11 +100,12 @@ void poster_image(ImageLoader& images, ImVec2 min, ImVec2 max, std::string_view 
   painter->AddImageRounded(texture_id(*texture), min, max, uv0, uv1, IM_COL32_WHITE, radius);
 }
 
-ItemAction item_row(ImageLoader& images, const Item& item, bool selected, bool favorite, bool two_lines) {
+ItemAction item_row(ImageLoader& images, const Item& item, const RowState& state) {
+  const bool favorite = state.favorite;
   Interaction area = clickable_area("item-row", ImVec2(ImGui::GetContentRegionAvail().x, 56.0f));
   if (!area.visible) return ItemAction::None;
   ImDrawList* painter = ImGui::GetWindowDrawList();
-  if (selected)
+  if (state.selected)
     painter->AddRectFilled(area.min, area.max, palette::ACCENT_TINT, 10.0f);
   else if (area.hovered)
     painter->AddRectFilled(area.min, area.max, palette::SURFACE, 10.0f);
@@ -107,7 +121,7 @@ ItemAction item_row(ImageLoader& images, const Item& item, bool selected, bool f
   const float x = area.min.x + 136.0f;
   const float w = area.max.x - 50.0f - x;
   const TextBlock name = text_label(item.name(), 14.5f, palette::TEXT, w, 1);
-  if (two_lines) {
+  if (state.lines == RowLines::NameAndGroup) {
     paint_text_block(painter, name, ImVec2(x, cy - 18.0f));
     paint_text_block(painter, text_label(item.group(), 12.0f, palette::TEXT_DIM, w, 1), ImVec2(x, cy + 3.0f));
   } else {
@@ -119,7 +133,8 @@ ItemAction item_row(ImageLoader& images, const Item& item, bool selected, bool f
   const bool hot = ImGui::IsMousePosValid(&mouse) && std::fabs(mouse.x - star.x) <= 15.0f &&
                    std::fabs(mouse.y - star.y) <= 15.0f;
   if (area.hovered || favorite)
-    paint_star(painter, star, 8.5f, favorite, favorite || hot ? palette::STAR : palette::TEXT_DIM);
+    paint_star(painter, star, 8.5f, favorite ? StarFill::Filled : StarFill::Outline,
+               favorite || hot ? palette::STAR : palette::TEXT_DIM);
 
   ItemAction action = ItemAction::None;
   if (area.double_clicked)
@@ -151,7 +166,7 @@ Interaction item_card(ImageLoader& images, const Item& item, float width, bool f
   poster_image(images, area.min, poster_max, item.logo(), item.name(), 10.0f, false);
   if (area.hovered)
     paint_hover_play(painter, area.min, poster_max, 90, 24.0f, 18.0f, item.url().empty() ? kInfo : kPlay,
-                     !item.url().empty());
+                     item.url().empty() ? GlyphPlace::Centre : GlyphPlace::NudgedRight);
   // The catalogue's reading of a rating, so a badge shows exactly when the
   // item counts as rated elsewhere.
   if (const float rating = rating_key(item); rating > 0) {
@@ -166,7 +181,7 @@ Interaction item_card(ImageLoader& images, const Item& item, float width, bool f
   if (favorite) {
     const ImVec2 centre(area.min.x + width - 18.0f, area.min.y + 18.0f);
     painter->AddCircleFilled(centre, 13.0f, IM_COL32(0, 0, 0, 170));
-    paint_star(painter, centre, 7.5f, true, palette::STAR);
+    paint_star(painter, centre, 7.5f, StarFill::Filled, palette::STAR);
   }
   paint_text_block(painter, text_label(item.name(), 14.0f, area.hovered ? palette::WHITE : palette::TEXT, width, 1),
                    ImVec2(area.min.x + 2.0f, poster_max.y + 8.0f));
@@ -184,7 +199,7 @@ Interaction continue_card(ImageLoader& images, const Item& item, std::string_vie
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const ImVec2 poster_max(area.min.x + 200.0f, area.min.y + 112.0f);
   poster_image(images, area.min, poster_max, item.logo(), item.name(), 10.0f, item.kind() == ItemKind::Live);
-  if (area.hovered) paint_hover_play(painter, area.min, poster_max, 80, 20.0f, 15.0f, kPlay, true);
+  if (area.hovered) paint_hover_play(painter, area.min, poster_max, 80, 20.0f, 15.0f, kPlay, GlyphPlace::NudgedRight);
   paint_text_block(painter, text_label(item.name(), 14.0f, palette::TEXT, 200.0f, 1),
                    ImVec2(area.min.x + 2.0f, area.min.y + 120.0f));
   paint_text_block(painter, text_label(subtitle, 12.0f, palette::TEXT_DIM, 200.0f, 1),

@@ -17,6 +17,8 @@
 
 namespace kerno {
 
+// The icon of a kind of item: a television, a clapperboard, a film strip.
+std::string_view kind_icon(ItemKind kind);
 
 // The placeholder fill colours, chosen by a hash of the name.
 inline constexpr ImU32 POSTER_PALETTE[8] = {
@@ -38,7 +40,13 @@ void poster_image(ImageLoader& images, ImVec2 min, ImVec2 max, std::string_view 
 
 // A list row 56 high: number, logo, name (and group), favourite star and a
 // context menu.
-ItemAction item_row(ImageLoader& images, const Item& item, bool selected, bool favorite, bool two_lines);
+enum class RowLines : uint8_t { NameOnly, NameAndGroup };
+struct RowState {
+  bool selected = false;
+  bool favorite = false;
+  RowLines lines = RowLines::NameOnly;
+};
+ItemAction item_row(ImageLoader& images, const Item& item, const RowState& state);
 // A poster card `width` wide, with rating badge, favourite mark, title and year.
 Interaction item_card(ImageLoader& images, const Item& item, float width, bool favorite);
 // A card of "Continue watching", 200 × 158.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "theme/palette.hpp"
+
 namespace kerno {
 
 void paint_gradient_bar(ImDrawList* painter, ImVec2 min, ImVec2 max, float max_radius, ImU32 left, ImU32 right) {
@@ -25,7 +27,7 @@ void paint_status_dot(ImDrawList* painter, float cx, float cy, ImU32 colour) {
 }
 
 void paint_qr_code(ImDrawList* painter, ImVec2 min, ImVec2 max, int size, std::span<const std::uint8_t> modules) {
-  painter->AddRectFilled(min, max, IM_COL32(255, 255, 255, 255), 10.0f);
+  painter->AddRectFilled(min, max, palette::WHITE, 10.0f);
   if (size <= 0) return;
   const float width = max.x - min.x;
   const float module = std::max(1.0f, std::floor(width / static_cast<float>(size + 4)));
@@ -41,7 +43,7 @@ void paint_qr_code(ImDrawList* painter, ImVec2 min, ImVec2 max, int size, std::s
   }
 }
 
-void paint_star(ImDrawList* painter, ImVec2 centre, float radius, bool filled, ImU32 colour) {
+void paint_star(ImDrawList* painter, ImVec2 centre, float radius, StarFill fill, ImU32 colour) {
   std::array<ImVec2, 10> points;
   for (int i = 0; i < 10; ++i) {
     const float distance = i % 2 == 0 ? radius : 0.45f * radius;
@@ -49,7 +51,7 @@ void paint_star(ImDrawList* painter, ImVec2 centre, float radius, bool filled, I
     points[static_cast<size_t>(i)] = ImVec2(centre.x + distance * static_cast<float>(std::cos(angle)),
                                             centre.y + distance * static_cast<float>(std::sin(angle)));
   }
-  if (!filled) {
+  if (fill == StarFill::Outline) {
     painter->AddPolyline(points.data(), 10, colour, ImDrawFlags_Closed, 1.4f);
     return;
   }

@@ -18,6 +18,7 @@ void paint_status_dot(ImDrawList* painter, float cx, float cy, ImU32 colour);
 // (a shorter list paints only what it holds).
 void paint_qr_code(ImDrawList* painter, ImVec2 min, ImVec2 max, int size, std::span<const std::uint8_t> modules);
 // A five-pointed star, filled or outlined.
-void paint_star(ImDrawList* painter, ImVec2 centre, float radius, bool filled, ImU32 colour);
+enum class StarFill : uint8_t { Outline, Filled };
+void paint_star(ImDrawList* painter, ImVec2 centre, float radius, StarFill fill, ImU32 colour);
 
 }  // namespace kerno

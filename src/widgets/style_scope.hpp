@@ -12,9 +12,9 @@
 
 namespace kerno {
 
-// Pops what its owner pushed, all at once: at the end of the scope or earlier
-// with pop() (say, right after the window that used them began).
-template <void (*PopStyle)(int)>
+// Counts the pushes onto one of the toolkit's style stacks and pops them all
+// when it ends (or at pop()).
+template <void (*PopMany)(int)>
 class StylePushes {
  public:
   StylePushes() = default;
@@ -22,12 +22,16 @@ class StylePushes {
   StylePushes& operator=(const StylePushes&) = delete;
   ~StylePushes() { pop(); }
 
+  // Pops early, before the scope ends (say, right after the window that used them began).
   void pop() {
-    if (count_ > 0) PopStyle(count_);
+    if (count_ > 0) PopMany(count_);
     count_ = 0;
   }
 
  protected:
+  void pushed() { ++count_; }
+
+ private:
   int count_ = 0;
 };
 
@@ -35,12 +39,12 @@ class StyleVars : public StylePushes<&ImGui::PopStyleVar> {
  public:
   StyleVars& set(ImGuiStyleVar var, float value) {
     ImGui::PushStyleVar(var, value);
-    ++count_;
+    pushed();
     return *this;
   }
   StyleVars& set(ImGuiStyleVar var, ImVec2 value) {
     ImGui::PushStyleVar(var, value);
-    ++count_;
+    pushed();
     return *this;
   }
 };
@@ -49,7 +53,7 @@ class StyleColors : public StylePushes<&ImGui::PopStyleColor> {
  public:
   StyleColors& set(ImGuiCol colour, ImU32 value) {
     ImGui::PushStyleColor(colour, value);
-    ++count_;
+    pushed();
     return *this;
   }
 };

@@ -52,10 +52,12 @@ class BrowsePage : public ::testing::Test {
   }
   std::function<void()> page(ItemKind kind) {
     return [this, kind] {
+      PageIntents intents;
       in_window([&] {
         const std::shared_ptr<const Catalog> shown = app_->catalog;
-        browse_screen(*app_, *images_, *shown, kind);
+        browse_page(*app_, *images_, *shown, kind, intents);
       });
+      intents.apply_to(*app_);
     };
   }
   // The centre of row `row` of the channel list, `x` px from its left.

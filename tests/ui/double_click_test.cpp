@@ -34,7 +34,6 @@ class DoubleClick : public ::testing::Test {
     // 150 channels: showing channel 70 in Live TV scrolls the list far down.
     app_->catalog = std::make_shared<const Catalog>(testing::sample_catalog(150, 0, 0));
     ++app_->catalog_generation;
-    install_library_pages(screens_, PageContext{*images_, brand_});
     set_mark_observer([this](std::string_view name, ImVec2 min, ImVec2 max) {
       marks_[std::string(name)] = ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
     });
@@ -45,7 +44,9 @@ class DoubleClick : public ::testing::Test {
   void frame() {
     ui_.frame([&] {
       gesture_.begin_frame(*app_);
-      testing::in_window([&] { central_panel(*app_, *images_, screens_); });
+      PageIntents intents;
+      testing::in_window([&] { central_panel(*app_, *images_, brand_, intents); });
+      intents.apply_to(*app_);
     });
   }
   void press(bool down) {
@@ -78,7 +79,6 @@ class DoubleClick : public ::testing::Test {
   testing::HeadlessUi ui_;
   std::unique_ptr<ImageLoader> images_ = testing::offline_loader();
   BrandTextures brand_{};
-  LibraryScreens screens_;
   ClickGesture gesture_;
   std::map<std::string, ImVec2> marks_;
 };

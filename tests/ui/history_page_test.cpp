@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include <imgui_internal.h>
+
 #include "pages/pages.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
@@ -8,6 +12,7 @@
 #include "support/ui_checks.hpp"
 #include "theme/theme.hpp"
 #include "ui/central_panel.hpp"
+#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -33,24 +38,20 @@ TEST(HistoryPage, TheRemoveMarkOfARowRemovesThatEntryOnly) {
   apply_dark_scheme(ImGui::GetStyle());
   auto images = testing::offline_loader();
   BrandTextures brand{};
-  LibraryScreens screens;
-  install_library_pages(screens, PageContext{*images, brand});
-  // Where the rows start, to aim at the second row's remove mark.
-  ImVec2 rows_top{};
-  float rows_width = 0;
-  auto rows = screens.history_rows;
-  screens.history_rows = [&](const auto& entries, ImageLoader& loader, auto& removal, auto& replay) {
-    rows_top = ImGui::GetCursorScreenPos();
-    rows_width = ImGui::GetContentRegionAvail().x;
-    rows(entries, loader, removal, replay);
+  // Where the rows were drawn, to aim at the second row's remove mark.
+  std::map<std::string, ImRect> rows;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { rows[std::string(name)] = ImRect(min, max); });
+  auto page = [&] {
+    PageIntents intents;
+    testing::in_window([&] { central_panel(*app, *images, brand, intents); });
+    intents.apply_to(*app);
   };
-  auto page = [&] { testing::in_window([&] { central_panel(*app, *images, screens); }); };
   ui.frame(page);
-  ASSERT_GT(rows_width, 100.0f);
+  ASSERT_TRUE(rows.contains("history-1"));
+  const ImRect second = rows.at("history-1");
+  ASSERT_GT(second.GetWidth(), 100.0f);
 
-  const float row_step = 64.0f + ImGui::GetStyle().ItemSpacing.y;
-  const ImVec2 second_remove(rows_top.x + rows_width - 26.0f, rows_top.y + row_step + 32.0f);
-  ui.click(second_remove, page);
+  ui.click(ImVec2(second.Max.x - 26.0f, second.GetCenter().y), page);
   ui.frame(page);
 
   ASSERT_EQ(app->store.recent.size(), 3u);
@@ -62,7 +63,9 @@ TEST(HistoryPage, TheRemoveMarkOfARowRemovesThatEntryOnly) {
 
   // Elsewhere on the row the entry plays again.
   for (int i = 0; i < 30; ++i) ui.frame(page);
-  ui.click(ImVec2(rows_top.x + 200.0f, rows_top.y + 32.0f), page);
+  const ImRect first = rows.at("history-0");
+  ui.click(ImVec2(first.Min.x + 200.0f, first.GetCenter().y), page);
+  set_mark_observer({});
   ASSERT_TRUE(app->now_playing);
   EXPECT_EQ(app->now_playing->item.name(), "First");
   EXPECT_EQ(app->store.recent.size(), 3u);

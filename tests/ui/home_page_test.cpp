@@ -59,12 +59,10 @@ TEST(HomePage, EachBlockShowsItsShareOnly) {
   testing::HeadlessUi ui;
   apply_dark_scheme(ImGui::GetStyle());
   auto images = testing::offline_loader();
-  BrandTextures brand{};
-  LibraryScreens screens;
-  install_library_pages(screens, PageContext{*images, brand});
   std::set<std::string> marks;
   set_mark_observer([&](std::string_view name, ImVec2, ImVec2) { marks.emplace(name); });
-  ui.frame([&] { testing::in_window([&] { screens.home_page(*app, catalog); }); });
+  PageIntents intents;
+  ui.frame([&] { testing::in_window([&] { home_page(*app, *images, catalog, intents); }); });
   set_mark_observer({});
 
   auto count = [&](const std::string& prefix) {
@@ -95,7 +93,10 @@ TEST(PlayerStatusCard, TheMarkAndTheLinkStandAtTheMiddleOfTheirNeighbours) {
   std::map<std::string, ImRect> marks;
   set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
   // The card's block sizes itself to its content a frame late.
-  for (int i = 0; i < 3; ++i) ui.frame([&] { testing::in_window([&] { player_status_card(*app, false); }); });
+  PageIntents intents;
+  for (int i = 0; i < 3; ++i) {
+    ui.frame([&] { testing::in_window([&] { player_status_card(*app, StatusCardShown::WhileNoPlayer, intents); }); });
+  }
   set_mark_observer({});
   for (const char* name : {"no-player-mark", "no-player-block", "download-vlc", "check-players"})
     ASSERT_TRUE(marks.contains(name)) << name;

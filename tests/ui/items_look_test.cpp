@@ -39,7 +39,7 @@ TEST_F(ItemLook, RowReportsSelectStarPlayAndMenuActions) {
       min = ImGui::GetCursorScreenPos();
       max = ImVec2(min.x + ImGui::GetContentRegionAvail().x, min.y + 56.0f);
       ImGui::PushID("row");
-      const ItemAction action = item_row(*images_, item, false, false, true);
+      const ItemAction action = item_row(*images_, item, {.lines = RowLines::NameAndGroup});
       ImGui::PopID();
       if (action != ItemAction::None) actions.push_back(action);
     });
@@ -95,7 +95,7 @@ TEST_F(ItemLook, RowsOutOfViewDrawNothingAndAskForNoImage) {
     in_window([&] {
       for (size_t i = 0; i < items.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
-        actions.push_back(item_row(*images_, items[i], false, false, false));
+        actions.push_back(item_row(*images_, items[i], {}));
         ImGui::PopID();
       }
     });

@@ -24,7 +24,6 @@ class PlaylistPages : public ::testing::Test {
     apply_dark_scheme(ImGui::GetStyle());
     apply_text_styles(ImGui::GetStyle());
     images_ = testing::offline_loader();
-    install_library_pages(screens_, PageContext{*images_, brand_});
     set_mark_observer([this](std::string_view name, ImVec2 min, ImVec2 max) {
       marks_[std::string(name)] = ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
     });
@@ -33,6 +32,14 @@ class PlaylistPages : public ::testing::Test {
 
   void start(const Store& store) { app_ = harness_.start(store); }
   App& app() { return *app_; }
+  // A page drawn as the window draws it: what it asked for is applied after it.
+  std::function<void()> applied(std::function<void(PageIntents&)> draw) {
+    return [this, draw] {
+      PageIntents intents;
+      draw(intents);
+      intents.apply_to(app());
+    };
+  }
   // Draws once, then clicks the item marked `name`.
   void click(const std::string& name, const std::function<void()>& draw) {
     // Two frames: areas that size themselves to their content settle in the first.
@@ -48,7 +55,6 @@ class PlaylistPages : public ::testing::Test {
   testing::HeadlessUi ui_;
   std::unique_ptr<ImageLoader> images_;
   BrandTextures brand_;
-  LibraryScreens screens_;
   std::map<std::string, ImVec2> marks_;
 };
 
@@ -60,8 +66,7 @@ TEST_F(PlaylistPages, CardsOfLikeNamedPlaylistsActApart) {
   store.active = 1;
   start(store);
   app().loading.reset();
-  const std::vector<Playlist> shown = app().store.playlists;
-  auto page = [&] { screens_.playlists_page_list(app(), shown); };
+  auto page = applied([&](PageIntents& intents) { playlists_page(app(), intents); });
 
   click("playlist-delete-2", page);
   EXPECT_EQ(app().pending_delete, 2u);
@@ -85,11 +90,11 @@ TEST_F(PlaylistPages, EditAndDeleteAreSquareInsideTheCard) {
                      testing::xtream_playlist(2, "http://tv.example", "Other")};
   store.active = 1;
   start(store);
-  const std::vector<Playlist> shown = app().store.playlists;
   std::map<std::string, std::pair<ImVec2, ImVec2>> rects;
   set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { rects[std::string(name)] = {min, max}; });
-  ui_.frame([&] { in_window([&] { screens_.playlists_page_list(app(), shown); }); });
-  ui_.frame([&] { in_window([&] { screens_.playlists_page_list(app(), shown); }); });
+  auto page = applied([&](PageIntents& intents) { playlists_page(app(), intents); });
+  ui_.frame([&] { in_window(page); });
+  ui_.frame([&] { in_window(page); });
   const float inner_right = ImGui::GetIO().DisplaySize.x - 18.0f;  // the card's margin
   for (const char* id : {"1", "2"}) {
     const auto [edit_min, edit_max] = rects.at(std::string("playlist-edit-") + id);
@@ -109,8 +114,7 @@ TEST_F(PlaylistPages, TheActiveCardCannotRefreshWhileALoadRuns) {
   start(store);
   ASSERT_TRUE(app().loading);
   harness_.jobs->jobs.clear();
-  const std::vector<Playlist> shown = app().store.playlists;
-  auto page = [&] { screens_.playlists_page_list(app(), shown); };
+  auto page = applied([&](PageIntents& intents) { playlists_page(app(), intents); });
   click("playlist-refresh-1", page);
   EXPECT_EQ(harness_.jobs->count(JobKind::PlaylistLoad), 0u);
 
@@ -126,7 +130,7 @@ TEST_F(PlaylistPages, DeleteConfirmationAnswers) {
   app().pending_delete = 1;
   DeleteChoice choice = DeleteChoice::None;
   auto body = [&] {
-    const DeleteChoice now = screens_.delete_dialog(app());
+    const DeleteChoice now = delete_dialog(app());
     if (now != DeleteChoice::None) choice = now;
   };
   click("delete-cancel", body);
@@ -145,12 +149,10 @@ TEST_F(PlaylistPages, SwitcherReportsTheChosenRow) {
   std::optional<uint64_t> chosen;
   bool add = false, manage = false;
   auto menu = [&] {
-    std::optional<uint64_t> row;
-    bool add_now = false, manage_now = false;
-    screens_.playlist_switcher_menu(app(), 200.0f, 210.0f, row, add_now, manage_now);
-    if (row) chosen = row;
-    add = add || add_now;
-    manage = manage || manage_now;
+    const SwitcherChoice now = playlist_switcher_menu(app(), 200.0f, 210.0f);
+    if (now.playlist) chosen = now.playlist;
+    add = add || now.add;
+    manage = manage || now.manage;
   };
   click("switcher-2", menu);
   EXPECT_EQ(chosen, 2u);
@@ -165,7 +167,13 @@ TEST_F(PlaylistPages, EditorTabsEyeAndEnter) {
   app().playlist_form = edit_form_from_playlist(testing::xtream_playlist(3, "http://tv.example", "TV"));
   app().playlist_form->error = "Enter both your username and password.";
   bool submit = false, cancel = false;
-  auto body = [&] { screens_.playlist_editor_dialog(app(), submit, cancel); };
+  auto body = [&] {
+    PageIntents intents;
+    const EditorChoice now = playlist_editor_dialog(app(), intents);
+    intents.apply_to(app());
+    submit = submit || now.submit;
+    cancel = cancel || now.cancel;
+  };
 
   click("editor-eye", body);
   EXPECT_TRUE(app().playlist_form->show_password);
@@ -204,7 +212,7 @@ TEST_F(PlaylistPages, WelcomeChoicesAndPairingCadence) {
   app().device_sync_running = false;
   app().last_device_sync.reset();
   harness_.jobs->jobs.clear();
-  auto page = [&] { screens_.welcome_page(app()); };
+  auto page = applied([&](PageIntents& intents) { welcome_page(app(), brand_, intents); });
   click("welcome-login", page);
   ASSERT_TRUE(app().playlist_form);
   EXPECT_EQ(app().playlist_form->kind, SourceKind::Login);
@@ -223,7 +231,7 @@ TEST_F(PlaylistPages, FailedLoadOffersRetryAndEdit) {
   app().loading.reset();
   app().load_error = "Couldn't reach the server. (http://tv.example/get.php?username=a&password=secret)";
   harness_.jobs->jobs.clear();
-  auto page = [&] { screens_.no_catalog_page(app(), "TV"); };
+  auto page = applied([&](PageIntents& intents) { no_catalog_page(app(), "TV", intents); });
   click("load-edit", page);
   ASSERT_TRUE(app().playlist_form);
   EXPECT_EQ(app().playlist_form->edit_id, 1u);

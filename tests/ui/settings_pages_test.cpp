@@ -35,12 +35,19 @@ class SettingsPages : public ::testing::Test {
     apply_text_styles(ImGui::GetStyle());
     app_ = harness_.start(Store{});
     loader_ = testing::offline_loader();
-    install_library_pages(screens_, PageContext{*loader_, brand_});
   }
   App& app() { return *app_; }
   void settings_frames(float width, int count = 3) {
     ImGui::GetIO().DisplaySize = ImVec2(width, 4000.0f);
-    for (int i = 0; i < count; ++i) ui_.frame([&] { in_window([&] { screens_.settings_page(app()); }); });
+    for (int i = 0; i < count; ++i) {
+      ui_.frame([&] {
+        in_window([&] {
+          PageIntents intents;
+          settings_page(app(), intents);
+          intents.apply_to(app());
+        });
+      });
+    }
   }
 
   testing::TempDataDir data_;
@@ -49,11 +56,9 @@ class SettingsPages : public ::testing::Test {
   testing::HeadlessUi ui_;
   std::unique_ptr<ImageLoader> loader_;
   BrandTextures brand_{};
-  LibraryScreens screens_;
 };
 
 TEST_F(SettingsPages, TheColumnIsAtMost760PixelsWide) {
-  ASSERT_TRUE(screens_.settings_page);
   ImRect pairing(-1, -1, -1, -1);
   set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) {
     if (name == "pairing-card") pairing = ImRect(min, max);
@@ -89,7 +94,7 @@ class UpdateWindow : public SettingsPages {
  protected:
   // Draws the window's body; returns the choice and where its last item is.
   UpdateChoice body(ImRect* last = nullptr, float* bottom = nullptr) {
-    UpdateChoice choice = screens_.update_dialog(app());
+    UpdateChoice choice = update_dialog(app());
     if (last) *last = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (bottom) *bottom = ImGui::GetCursorPosY();
     return choice;
@@ -97,7 +102,6 @@ class UpdateWindow : public SettingsPages {
 };
 
 TEST_F(UpdateWindow, InstallNowAndLaterAreReportedWhileNoDownloadRuns) {
-  ASSERT_TRUE(screens_.update_dialog);
   ImGui::GetIO().DisplaySize = ImVec2(800.0f, 600.0f);
   app().update = UpdateInfo{"0.7.0", "https://kerno.example/dl", "Faster start", "c2ln"};
   ImRect install;

@@ -172,16 +172,15 @@ TEST_F(ShellPanels, PlayerStatusNamesThePlayerThatWillPlay) {
 }
 
 TEST_F(ShellPanels, SidebarNavigationAndTheAddButton) {
-  SidebarIntents intents;
   BrandTextures brand;
-  LibraryScreens screens;
   auto page = [&] {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(240, 740));
     ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
-    const SidebarIntents drawn = sidebar_panel(app(), brand, screens);
+    PageIntents intents;
+    sidebar_panel(app(), brand, intents);
     ImGui::End();
-    if (drawn.screen || drawn.new_playlist) intents = drawn;
+    intents.apply_to(app());
   };
   ui_.frame(page);
   // Empty library: the add button sits right under the brand header.
@@ -189,18 +188,19 @@ TEST_F(ShellPanels, SidebarNavigationAndTheAddButton) {
   ASSERT_NE(window, nullptr);
   const float add_y = window->Pos.y + 8.0f + 38.0f + 8.0f + 18.0f + 18.0f;
   ui_.click(ImVec2(60, add_y), page);
-  EXPECT_TRUE(intents.new_playlist);
-  apply_sidebar_intents(app(), intents);
   ASSERT_TRUE(app().playlist_form.has_value());
   EXPECT_EQ(app().playlist_form->kind, SourceKind::Link);
   EXPECT_FALSE(app().playlist_form->edit_id);
 
   // Walking down the entries with clicks visits every page of the two groups in order.
   std::vector<Screen> visited;
+  // Each click starts from a screen no entry leads to.
   for (float y = add_y + 30.0f; y < 560.0f; y += 19.0f) {
-    intents = {};
+    const Screen before{Screen::Kind::Player, ItemKind::Live};
+    app().screen = before;
     ui_.click(ImVec2(100, y), page);
-    if (intents.screen && (visited.empty() || !(visited.back() == *intents.screen))) visited.push_back(*intents.screen);
+    const Screen now = app().screen;
+    if (!(now == before) && (visited.empty() || !(visited.back() == now))) visited.push_back(now);
   }
   using K = Screen::Kind;
   EXPECT_EQ(visited, (std::vector<Screen>{Screen::home(), Screen::browse_of(ItemKind::Live),
@@ -214,7 +214,7 @@ std::map<std::string, ImRect> sidebar_marks(App& app, testing::HeadlessUi& ui, f
   std::map<std::string, ImRect> marks;
   set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
   BrandTextures brand;
-  LibraryScreens screens;
+  PageIntents intents;
   ImGui::GetIO().DisplaySize = ImVec2(960.0f, height);
   ui.frame([&] {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -222,7 +222,7 @@ std::map<std::string, ImRect> sidebar_marks(App& app, testing::HeadlessUi& ui, f
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 18.0f));
     ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
     ImGui::PopStyleVar();
-    sidebar_panel(app, brand, screens);
+    sidebar_panel(app, brand, intents);
     ImGui::End();
   });
   set_mark_observer({});
@@ -253,7 +253,9 @@ TEST_F(ShellPanels, TypingOnSettingsGoesHomeAndOnFavoritesStays) {
   for (const auto& [from, to] : {std::pair{Screen{K::Settings, ItemKind::Live}, Screen::home()},
                                  std::pair{Screen{K::Favorites, ItemKind::Live}, Screen{K::Favorites, ItemKind::Live}}}) {
     auto page = [&] {
-      in_window([&] { apply_top_bar_intents(app(), top_bar_panel(app())); });
+      PageIntents intents;
+      in_window([&] { top_bar_panel(app(), intents); });
+      intents.apply_to(app());
     };
     // The field of the previous round lets go; the toolkit writes its last
     // text back once in the next frame, before the round starts afresh.

@@ -1,0 +1,200 @@
+#pragma once
+// What the user asked for on the library pages and in their dialogs. Pages
+// record it while they draw; the App carries it out once the frame is drawn,
+// in the order it was asked, so nothing a page is drawing from changes under
+// it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/app.hpp"
+
+namespace kerno {
+
+// Where a channel chosen with a single click is shown: in the list it was
+// chosen from, or (from any page but Live TV) on the Live TV page.
+enum class SelectShows : uint8_t { InPlace, InLiveTv };
+
+// What the playlist editor's buttons (or Enter) asked for.
+struct EditorChoice {
+  bool submit = false;
+  bool cancel = false;
+};
+// Whether the user asked to close a dialog around its body: Escape, or a
+// click beside it.
+enum class DialogClose : uint8_t { Stay, Close };
+
+namespace ask {
+
+struct PlayItem {
+  Item item;
+  std::string subtitle;
+};
+// The details window of a movie or series.
+struct ShowDetails {
+  Item item;
+};
+// A row's, card's or button's action on an item (play, star, copy, select).
+struct OnItem {
+  Item item;
+  ItemAction action = ItemAction::None;
+  SelectShows shows = SelectShows::InPlace;
+};
+// The Live TV list's selection moves to this channel of the shown catalogue.
+struct SelectChannel {
+  ItemIndex index = 0;
+};
+// The TV guide of a channel the page shows.
+struct FetchGuide {
+  uint64_t stream_id = 0;
+};
+struct GoTo {
+  Screen screen;
+};
+// The text of a browse page's category filter.
+struct FilterCategories {
+  ItemKind kind = ItemKind::Live;
+  std::string text;
+};
+// A category of a browse page (none: all), shown from the top.
+struct ShowCategory {
+  ItemKind kind = ItemKind::Live;
+  std::optional<std::string> category;
+};
+struct FavoritesKind {
+  ItemKind kind = ItemKind::Live;
+};
+// Home's live category button: Live TV on that category.
+struct OpenLiveCategory {
+  std::string group;
+};
+// "See all" of a search section.
+struct SeeAll {
+  ItemKind kind = ItemKind::Live;
+};
+// The entry at this position of the whole watch history.
+struct ForgetWatched {
+  size_t position = 0;
+};
+struct ClearPlaylistHistory {};
+struct Notice {
+  std::string text;
+  ToastKind kind = ToastKind::Info;
+};
+
+// Playlists
+struct NewPlaylist {
+  SourceKind source = SourceKind::Link;
+};
+struct EditPlaylist {
+  uint64_t id = 0;
+};
+struct AskDeletePlaylist {
+  uint64_t id = 0;
+};
+// The active playlist loaded again from the provider.
+struct RefreshPlaylist {};
+// Made active, and Home shown.
+struct UsePlaylist {
+  uint64_t id = 0;
+};
+// Made active (its cache allowed), the page kept.
+struct SelectPlaylist {
+  uint64_t id = 0;
+};
+// The top bar's search box: the text typed, or emptied.
+struct TypeSearch {
+  std::string text;
+};
+struct ClearSearch {};
+// The search box took the keyboard it was asked to take.
+struct SearchFocused {};
+// A web address, in the system's browser.
+struct OpenWebPage {
+  std::string address;
+};
+
+// Settings
+struct ChoosePlayer {
+  PlayerChoice choice = PlayerChoice::Auto;
+};
+struct CustomPlayer {
+  std::string program;
+};
+struct AutoRefresh {
+  bool on = false;
+};
+struct LiveAsHls {
+  bool on = false;
+};
+enum class Command : uint8_t {
+  BrowseCustomPlayer,
+  LookForPlayers,
+  OpenDataFolder,
+  AskClearWatchHistory,
+  ClearSavedPlaylistData,
+  CheckForUpdates,
+  CloseDetails,
+  // The welcome page's "check again" after installing a player.
+  CheckPlayersInstalled,
+  // The pairing card is on screen: the pairing service is asked for news.
+  PairingCardShown,
+};
+struct Run {
+  Command command;
+};
+struct ShowSeason {
+  uint32_t number = 0;
+};
+
+// The dialogs' answers, with their frames' requests to close.
+struct EditorAnswer {
+  EditorChoice choice;
+  DialogClose close = DialogClose::Stay;
+};
+struct DeleteAnswer {
+  DeleteChoice choice = DeleteChoice::None;
+  DialogClose close = DialogClose::Stay;
+};
+struct UpdateAnswer {
+  UpdateChoice choice = UpdateChoice::None;
+  DialogClose close = DialogClose::Stay;
+};
+struct ClearHistoryAnswer {
+  ConfirmChoice choice = ConfirmChoice::None;
+  DialogClose close = DialogClose::Stay;
+};
+
+}  // namespace ask
+
+struct PageIntent {
+  std::variant<ask::PlayItem, ask::ShowDetails, ask::OnItem, ask::SelectChannel, ask::FetchGuide, ask::GoTo,
+               ask::FilterCategories, ask::ShowCategory, ask::FavoritesKind, ask::OpenLiveCategory, ask::SeeAll,
+               ask::ForgetWatched, ask::ClearPlaylistHistory, ask::Notice, ask::NewPlaylist, ask::EditPlaylist,
+               ask::AskDeletePlaylist, ask::RefreshPlaylist, ask::UsePlaylist, ask::SelectPlaylist, ask::TypeSearch,
+               ask::ClearSearch, ask::SearchFocused, ask::OpenWebPage, ask::ChoosePlayer, ask::CustomPlayer,
+               ask::AutoRefresh, ask::LiveAsHls, ask::Run, ask::ShowSeason, ask::EditorAnswer, ask::DeleteAnswer,
+               ask::UpdateAnswer, ask::ClearHistoryAnswer>
+      asked;
+};
+
+// What the pages of one frame asked for, in order.
+class PageIntents {
+ public:
+  template <class Asked>
+  void push(Asked asked) {
+    list_.push_back(PageIntent{std::move(asked)});
+  }
+  void push(PageIntent intent) { list_.push_back(std::move(intent)); }
+  bool empty() const { return list_.empty(); }
+  // Carries out everything asked, in order, and forgets it.
+  void apply_to(App& app);
+
+ private:
+  std::vector<PageIntent> list_;
+};
+
+}  // namespace kerno

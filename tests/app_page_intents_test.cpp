@@ -1,0 +1,88 @@
+// What the pages ask for, carried out on the App after the frame.
+
+#include <gtest/gtest.h>
+
+#include "app/page_intents.hpp"
+#include "store/library.hpp"
+#include "support/app_fakes.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace kerno {
+namespace {
+
+struct PageIntentsTest : ::testing::Test {
+  testing::TempDataDir dir;
+  testing::AppHarness harness;
+  std::unique_ptr<App> app;
+
+  void SetUp() override {
+    Store store;
+    store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9"),
+                       testing::xtream_playlist(2, "http://127.0.0.1:9")};
+    app = harness.start(store);
+    app->sender().send(
+        msg::PlaylistLoaded{testing::sample_catalog(12, 3, 2), 1, false, false, app->loading->load_number});
+    app->drain_messages();
+    ASSERT_TRUE(app->catalog);
+  }
+  Saved watched(uint64_t playlist, size_t channel) const {
+    return Saved{playlist, app->catalog->live.items[channel], static_cast<int64_t>(channel), ""};
+  }
+};
+
+TEST_F(PageIntentsTest, ForgettingAnEntryRemovesThatOneAndSavesAPositionPastTheEndChangesNothing) {
+  app->store.recent = {watched(1, 0), watched(2, 1), watched(1, 2)};
+  PageIntents intents;
+  intents.push(ask::ForgetWatched{1});
+  intents.apply_to(*app);
+  ASSERT_EQ(app->store.recent.size(), 2u);
+  EXPECT_EQ(app->store.recent[1].item.key(), app->catalog->live.items[2].key());
+  EXPECT_EQ(load_store().recent, app->store.recent);
+
+  // A list drawn before the history shrank may name a position that is gone.
+  intents.push(ask::ForgetWatched{2});
+  intents.apply_to(*app);
+  EXPECT_EQ(app->store.recent.size(), 2u);
+  EXPECT_TRUE(intents.empty());
+}
+
+TEST_F(PageIntentsTest, AChannelRowsClickIsCarriedOutInTheOrderAsked) {
+  const Item channel = app->catalog->live.items[4];
+  PageIntents intents;
+  // A single click on a search result: Live TV shows the channel, the search is emptied.
+  app->search = "channel";
+  intents.push(ask::OnItem{channel, ItemAction::Select, SelectShows::InLiveTv});
+  intents.apply_to(*app);
+  EXPECT_EQ(app->screen, Screen::browse_of(ItemKind::Live));
+  EXPECT_EQ(app->section_view(ItemKind::Live).selected, 4u);
+  EXPECT_TRUE(app->search.empty());
+
+  // The list's own double click plays, then selects the row; a row the catalogue no longer has is no selection.
+  intents.push(ask::OnItem{app->catalog->live.items[7], ItemAction::Play, SelectShows::InPlace});
+  intents.push(ask::SelectChannel{7});
+  intents.push(ask::SelectChannel{999});
+  intents.apply_to(*app);
+  ASSERT_TRUE(app->now_playing);
+  EXPECT_EQ(app->now_playing->item.key(), app->catalog->live.items[7].key());
+  EXPECT_EQ(app->section_view(ItemKind::Live).selected, 7u);
+}
+
+TEST_F(PageIntentsTest, PlaylistCardsAndTheSearchBox) {
+  PageIntents intents;
+  app->screen = Screen{Screen::Kind::Settings, ItemKind::Live};
+  intents.push(ask::TypeSearch{"news"});
+  intents.push(ask::EditPlaylist{99});  // removed meanwhile: no editor
+  intents.apply_to(*app);
+  EXPECT_EQ(app->search, "news");
+  EXPECT_EQ(app->screen, Screen::home());
+  EXPECT_FALSE(app->playlist_form);
+
+  app->screen = Screen{Screen::Kind::Playlists, ItemKind::Live};
+  intents.push(ask::UsePlaylist{2});
+  intents.apply_to(*app);
+  EXPECT_EQ(app->store.active, 2u);
+  EXPECT_EQ(app->screen, Screen::home());
+}
+
+}  // namespace
+}  // namespace kerno
