@@ -19,6 +19,7 @@
 
 #include "app/app_types.hpp"
 #include "app/environment.hpp"
+#include "app/list_caches.hpp"
 #include "app/messages.hpp"
 #include "cloud/pairing.hpp"
 #include "model/records.hpp"
@@ -66,7 +67,7 @@ struct LoadJobInput {
   AppSender tx;
   Source source;
   uint64_t playlist_id = 0;
-  bool use_cache = true;
+  LoadFrom from = LoadFrom::CacheFirst;
   bool auto_refresh = true;
   std::function<void()> repaint;
   std::shared_ptr<LoadProgress> progress;
@@ -101,14 +102,17 @@ class App {
   void handle_message(AppMsg message);
   void drain_messages();
 
-  void select_playlist(uint64_t id, bool use_cache);
+  void select_playlist(uint64_t id, LoadFrom from);
   void refresh_playlist();
   std::optional<XtreamClient> current_xtream_account() const;
 
   void fetch_item_details(const Item& item);
   void fetch_epg(uint64_t stream_id);
-  void spawn_update_check(bool quiet);
-  void spawn_device_sync(bool register_device);
+  void spawn_update_check(UpdateAsker asker);
+  // Registering tells the service of this device; a status check registers
+  // it too while it has no device record.
+  enum class DeviceSync : uint8_t { Register, Status };
+  void spawn_device_sync(DeviceSync sync);
   // The pairing card asks more often while it is visible.
   void pairing_card_visible();
   void import_playlist_from_phone(const PhonePlaylist& playlist);
@@ -180,8 +184,13 @@ class App {
 
   // The mini player's buttons, pressed this frame.
   void mini_player_actions(bool toggle_pause, bool stop, bool open_full_player);
-  ItemList section_items(const Catalog& catalog, ItemKind kind, bool all_categories);
+  ItemList section_items(const Catalog& catalog, ItemKind kind, CategoryScope scope);
   SectionViewState& section_view(ItemKind kind);
+  // Lists the pages draw every frame, made again only when the catalogue,
+  // the filter or the favourites they come from have changed.
+  const FavoriteKeys& favorite_keys();  // of the active playlist
+  const std::vector<size_t>& visible_group_indices(ItemKind kind, const Section& section, const std::string& filter);
+  const CategoryCounts& top_live_categories(const Section& live);
 
   // A page that changes with time asks for a frame within `delay` (during the
   // layout, before end_frame).
@@ -267,7 +276,8 @@ class App {
  private:
   App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel);
   void choose_start_playlist();
-  void spawn_playlist_load(const Playlist& playlist, bool use_cache, std::shared_ptr<LoadProgress> progress);
+  ListCaches list_caches_;
+  void spawn_playlist_load(const Playlist& playlist, LoadFrom from, std::shared_ptr<LoadProgress> progress);
   std::shared_ptr<LoadProgress> new_load_progress() const;
   void run_shortcuts(const ShortcutKeys& keys);
   void channel_list_keys(const ShortcutKeys& keys);

@@ -136,7 +136,7 @@ void saved_rows(App& app, ImageLoader& images) {
 }
 
 void top_rated_rows(App& app, ImageLoader& images, const Catalog& catalog) {
-  const auto favourites = favorite_keys(app.store);
+  const FavoriteKeys& favourites = app.favorite_keys();
   std::optional<Item> opened;
   for (ItemKind kind : {ItemKind::Movie, ItemKind::Series}) {
     const auto found = app.top_rated.find(kind);
@@ -172,7 +172,7 @@ void top_rated_rows(App& app, ImageLoader& images, const Catalog& catalog) {
 }
 
 void live_category_buttons(App& app, const Catalog& catalog) {
-  const auto categories = top_live_categories(catalog.live);
+  const CategoryCounts& categories = app.top_live_categories(catalog.live);
   std::optional<std::string> chosen;
   ImGui::PushStyleColor(ImGuiCol_Button, rgb(21, 29, 69));
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, rgb(32, 42, 94));

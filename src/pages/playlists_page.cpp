@@ -148,7 +148,7 @@ void apply(App& app, const CardIntent& intent) {
       break;
     case CardIntent::Kind::Refresh: app.refresh_playlist(); break;
     case CardIntent::Kind::Use:
-      app.select_playlist(intent.id, true);
+      app.select_playlist(intent.id, LoadFrom::CacheFirst);
       app.screen = Screen::home();
       break;
   }

@@ -263,7 +263,7 @@ void settings_page(App& app) {
   // An item, not only a cursor move, so the scroll area reaches below the link.
   ImGui::Dummy(ImVec2(1.0f, 24.0f));
   end_column();
-  if (check) app.spawn_update_check(false);
+  if (check) app.spawn_update_check(UpdateAsker::User);
 }
 
 ConfirmChoice clear_history_dialog(App&) {

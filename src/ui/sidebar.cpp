@@ -233,7 +233,7 @@ SidebarIntents sidebar_panel(App& app, const BrandTextures& brand, const Library
 }
 
 void apply_sidebar_intents(App& app, const SidebarIntents& intents) {
-  if (intents.select_playlist) app.select_playlist(*intents.select_playlist, true);
+  if (intents.select_playlist) app.select_playlist(*intents.select_playlist, LoadFrom::CacheFirst);
   if (intents.new_playlist) app.playlist_form = new_playlist_form();
   if (intents.screen) app.screen = *intents.screen;
   if (intents.open_site) (void)open_with_default_app(vendor_site_url());
