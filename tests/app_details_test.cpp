@@ -57,7 +57,7 @@ TEST_F(AppDetails, DetailsAreRequestedOncePerItem) {
   EXPECT_EQ(std::get<DetailFailed>(app->series_info[9]).message, "Couldn't load the details. Try again later.");
   app->fetch_item_details(series);
   EXPECT_EQ(harness.jobs->count(JobKind::SeriesInfo), 0u);
-  app->select_playlist(1, true);
+  app->select_playlist(1, LoadFrom::CacheFirst);
   EXPECT_TRUE(app->series_info.empty());
   app->fetch_item_details(series);
   EXPECT_EQ(harness.jobs->count(JobKind::SeriesInfo), 1u);
@@ -131,25 +131,25 @@ TEST_F(AppDetails, RememberedItemLists) {
   ++app->catalog_generation;
   app->section_views.clear();
 
-  ItemList all = app->section_items(*shown, ItemKind::Live, false);
+  ItemList all = app->section_items(*shown, ItemKind::Live, CategoryScope::Chosen);
   EXPECT_EQ(all->size(), 30u);
   EXPECT_TRUE(app->section_views.contains(ItemKind::Live));  // a default browse state was made
-  EXPECT_EQ(app->section_items(*shown, ItemKind::Live, false), all);  // the same shared list
+  EXPECT_EQ(app->section_items(*shown, ItemKind::Live, CategoryScope::Chosen), all);  // the same shared list
 
   app->search = "  CHANNEL 1 ";
-  ItemList searched = app->section_items(*shown, ItemKind::Live, false);
+  ItemList searched = app->section_items(*shown, ItemKind::Live, CategoryScope::Chosen);
   app->search = "channel 1";
-  EXPECT_EQ(app->section_items(*shown, ItemKind::Live, false), searched);
+  EXPECT_EQ(app->section_items(*shown, ItemKind::Live, CategoryScope::Chosen), searched);
   EXPECT_EQ(searched->size(), 11u);  // 1 and 10-19
 
   app->section_view(ItemKind::Live).category = "G1";
-  ItemList narrowed = app->section_items(*shown, ItemKind::Live, false);
+  ItemList narrowed = app->section_items(*shown, ItemKind::Live, CategoryScope::Chosen);
   for (ItemIndex index : *narrowed) EXPECT_EQ(shown->live.items[index].group(), "G1");
-  EXPECT_EQ(*app->section_items(*shown, ItemKind::Live, true), *searched);  // the category is ignored
+  EXPECT_EQ(*app->section_items(*shown, ItemKind::Live, CategoryScope::All), *searched);  // the category is ignored
 
   app->search.clear();
   EXPECT_FALSE(app->section_views.contains(ItemKind::Movie));
-  app->section_items(*shown, ItemKind::Movie, true);
+  app->section_items(*shown, ItemKind::Movie, CategoryScope::All);
   EXPECT_FALSE(app->section_views.contains(ItemKind::Movie));  // all categories creates nothing
 
   // A new catalogue: new lists, and the old ones are let go.
@@ -157,7 +157,7 @@ TEST_F(AppDetails, RememberedItemLists) {
   EXPECT_GT(before, 2u);
   app->sender().send(msg::PlaylistLoaded{testing::sample_catalog(4, 0, 0), 1, false, false, app->loading->load_number});
   app->drain_messages();
-  ItemList fresh = app->section_items(*app->catalog, ItemKind::Live, false);
+  ItemList fresh = app->section_items(*app->catalog, ItemKind::Live, CategoryScope::Chosen);
   EXPECT_EQ(app->item_lists.size(), 1u);
   EXPECT_NE(fresh, narrowed);
 }

@@ -214,7 +214,7 @@ TEST_F(AppEditor, RemovingAPlaylistRemovesItsFilesAndALateLoadWritesNone) {
   start(store);
 
   // A finished load of playlist 2 leaves its cache and sizes behind; removing it takes both.
-  app->select_playlist(2, false);
+  app->select_playlist(2, LoadFrom::Provider);
   harness.jobs->run(JobKind::PlaylistLoad);
   app->drain_messages();
   ASSERT_TRUE(load_cached_catalog(2));
@@ -226,7 +226,7 @@ TEST_F(AppEditor, RemovingAPlaylistRemovesItsFilesAndALateLoadWritesNone) {
 
   // Playlist 1 is removed while its load still runs: the load ends later and writes nothing.
   harness.jobs->jobs.clear();
-  app->select_playlist(1, false);
+  app->select_playlist(1, LoadFrom::Provider);
   ASSERT_EQ(harness.jobs->count(JobKind::PlaylistLoad), 1u);
   app->pending_delete = 1;
   app->delete_dialog_result(DeleteChoice::Delete, false);

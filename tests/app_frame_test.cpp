@@ -136,7 +136,7 @@ TEST_F(AppFrame, SelectingThePlaylistAgainFromThePlayerPage) {
   const uint64_t generation = app->catalog_generation;
   const auto library_written = std::filesystem::last_write_time(library_path());
 
-  app->select_playlist(1, true);
+  app->select_playlist(1, LoadFrom::CacheFirst);
   EXPECT_EQ(harness.player->commands, std::vector<std::vector<std::string>>{{"stop"}});
   EXPECT_EQ(app->screen, Screen{Screen::Kind::Favorites});
   EXPECT_FALSE(app->catalog);
@@ -149,7 +149,7 @@ TEST_F(AppFrame, SelectingThePlaylistAgainFromThePlayerPage) {
   EXPECT_EQ(harness.jobs->count(JobKind::PlaylistLoad), 1u);
   EXPECT_EQ(std::filesystem::last_write_time(library_path()), library_written);  // not saved again
 
-  app->select_playlist(99, true);  // no such playlist
+  app->select_playlist(99, LoadFrom::CacheFirst);  // no such playlist
   EXPECT_EQ(harness.jobs->count(JobKind::PlaylistLoad), 1u);
 }
 

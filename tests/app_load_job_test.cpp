@@ -50,13 +50,13 @@ struct JobRun {
   std::vector<AppMsg> messages;
   std::shared_ptr<LoadProgress> progress = std::make_shared<LoadProgress>();
 
-  JobRun(Source source, uint64_t id, bool use_cache, bool auto_refresh = true) {
+  JobRun(Source source, uint64_t id, LoadFrom from, bool auto_refresh = true) {
     net_global_init();
     auto [tx, rx] = AppChannel::make();
     auto clock = std::make_shared<testing::ManualClock>();
     clock->unix = kNow;
     progress_set_steps(*progress, xtream_step_labels());
-    load_playlist_job(LoadJobInput{tx, std::move(source), id, use_cache, auto_refresh, [] {}, progress, 7, clock});
+    load_playlist_job(LoadJobInput{tx, std::move(source), id, from, auto_refresh, [] {}, progress, 7, clock});
     while (auto message = rx.try_receive()) messages.push_back(std::move(*message));
   }
 
@@ -79,7 +79,7 @@ TEST(AppLoadJob, XtreamLoadSendsTheAccountThenTheCatalogueAndCachesIt) {
   testing::TempDataDir dir;
   FakeProvider provider;
   serve_xtream(provider);
-  JobRun run(XtreamSource{provider.base(), "user", "pass"}, 1, false);
+  JobRun run(XtreamSource{provider.base(), "user", "pass"}, 1, LoadFrom::Provider);
 
   ASSERT_EQ(run.messages.size(), 2u);
   const auto* account = std::get_if<msg::AccountLoaded>(&run.messages[0]);
@@ -126,7 +126,7 @@ TEST(AppLoadJob, CacheAgeDecidesWhetherAFreshLoadFollows) {
     testing::TempDataDir dir;
     save_cached_catalog(3, sample_catalog(1, 1, 0, kNow - c.age));
     const size_t requests_before = provider.request_count();
-    JobRun run(c.source, 3, true, c.auto_refresh);
+    JobRun run(c.source, 3, LoadFrom::CacheFirst, c.auto_refresh);
 
     auto loads = run.all<msg::PlaylistLoaded>();
     ASSERT_FALSE(loads.empty());
@@ -147,7 +147,7 @@ TEST(AppLoadJob, WithoutTheCacheOnlyTheFreshResultIsSent) {
   FakeProvider provider;
   provider.set_path("/list.m3u", text_answer(kM3u));
   save_cached_catalog(4, sample_catalog(9, 0, 0, kNow));
-  JobRun run(M3uUrlSource{provider.url("/list.m3u")}, 4, false);
+  JobRun run(M3uUrlSource{provider.url("/list.m3u")}, 4, LoadFrom::Provider);
   auto loads = run.all<msg::PlaylistLoaded>();
   ASSERT_EQ(loads.size(), 1u);
   EXPECT_FALSE(loads[0]->from_cache);
@@ -164,7 +164,7 @@ TEST(AppLoadJob, AnXtreamStyleLinkThatIsNoServerIsDownloadedAsAPlaylist) {
   // get.php answers with a playlist; player_api.php does not know the login.
   provider.set_path("/get.php", text_answer(kM3u));
   provider.set_action("", json_answer(R"({"user_info":{"auth":0}})"));
-  JobRun run(M3uUrlSource{provider.url("/get.php?username=u&password=p&type=m3u_plus")}, 5, false);
+  JobRun run(M3uUrlSource{provider.url("/get.php?username=u&password=p&type=m3u_plus")}, 5, LoadFrom::Provider);
 
   EXPECT_TRUE(run.all<msg::AccountLoaded>().empty());
   auto loads = run.all<msg::PlaylistLoaded>();
@@ -178,7 +178,7 @@ TEST(AppLoadJob, FailedDownloadMarksTheStep) {
   testing::TempDataDir dir;
   FakeProvider provider;
   provider.set_path("/list.m3u", FakeAnswer{404, "gone"});
-  JobRun run(M3uUrlSource{provider.url("/list.m3u")}, 6, false);
+  JobRun run(M3uUrlSource{provider.url("/list.m3u")}, 6, LoadFrom::Provider);
   auto loads = run.all<msg::PlaylistLoaded>();
   ASSERT_EQ(loads.size(), 1u);
   EXPECT_FALSE(loads[0]->result.ok());
@@ -192,7 +192,7 @@ TEST(AppLoadJob, AnEmptyCatalogueKeepsTheOldCache) {
   FakeProvider provider;
   serve_xtream(provider, true);
   save_cached_catalog(8, sample_catalog(5, 0, 0, kNow));
-  JobRun run(XtreamSource{provider.base(), "user", "pass"}, 8, false);
+  JobRun run(XtreamSource{provider.base(), "user", "pass"}, 8, LoadFrom::Provider);
 
   EXPECT_EQ(run.all<msg::AccountLoaded>().size(), 1u);
   auto loads = run.all<msg::PlaylistLoaded>();
@@ -207,7 +207,7 @@ TEST(AppLoadJob, PlaylistFiles) {
   testing::TempDataDir dir;
   const auto path = dir.path() / "list.m3u";
   std::ofstream(path, std::ios::binary) << "#EXTM3U\n#EXTINF:-1,Caf\xE9 \xFF TV\nhttp://127.0.0.1:9/c.ts\n";
-  JobRun run(M3uFileSource{path.string()}, 9, false);
+  JobRun run(M3uFileSource{path.string()}, 9, LoadFrom::Provider);
   auto loads = run.all<msg::PlaylistLoaded>();
   ASSERT_EQ(loads.size(), 1u);
   ASSERT_TRUE(loads[0]->result.ok());
@@ -218,7 +218,7 @@ TEST(AppLoadJob, PlaylistFiles) {
   std::string text((std::istreambuf_iterator<char>(sizes)), {});
   EXPECT_EQ(parse_step_sizes(text), (std::vector<uint64_t>{0, 0, 0, 0}));
 
-  JobRun missing(M3uFileSource{(dir.path() / "nothing.m3u").string()}, 10, false);
+  JobRun missing(M3uFileSource{(dir.path() / "nothing.m3u").string()}, 10, LoadFrom::Provider);
   auto failed = missing.all<msg::PlaylistLoaded>();
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_TRUE(failed[0]->result.error().starts_with("Couldn't open the playlist file: "));

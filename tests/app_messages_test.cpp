@@ -100,7 +100,7 @@ TEST_F(AppMessages, ResultsThatAreNotCurrentAreDropped) {
     uint64_t number;
   };
   // A second load of the same playlist replaces the first.
-  app->select_playlist(1, true);
+  app->select_playlist(1, LoadFrom::CacheFirst);
   const Case cases[] = {
       {"another playlist", 2, load_number()},
       {"an older load of the active playlist", 1, first},
@@ -124,7 +124,7 @@ TEST_F(AppMessages, FailuresGoToThePageOrANotice) {
   EXPECT_FALSE(app->loading);
 
   // Over a catalogue on screen, the catalogue stays.
-  app->select_playlist(1, true);
+  app->select_playlist(1, LoadFrom::CacheFirst);
   EXPECT_FALSE(app->load_error);
   loaded(sample_catalog(4, 0, 0), true, true);
   loaded(fail("Timed out."));
@@ -176,9 +176,9 @@ TEST_F(AppMessages, AccountsGoToTheirPlaylist) {
   const Account account{"Active", 1'900'000'000, "2", "0"};
   // The load of playlist 2 was replaced by a selection of playlist 1: its
   // number is older, but no newer load of playlist 2 exists.
-  app->select_playlist(2, true);
+  app->select_playlist(2, LoadFrom::CacheFirst);
   const uint64_t number_two = load_number();
-  app->select_playlist(1, true);
+  app->select_playlist(1, LoadFrom::CacheFirst);
   app->sender().send(msg::AccountLoaded{account, 2, number_two});
   app->sender().send(msg::AccountLoaded{account, 77, 1});
   app->drain_messages();
@@ -216,23 +216,25 @@ TEST_F(AppMessages, UpdateChecks) {
   struct Case {
     const char* name;
     Result<std::optional<UpdateInfo>> result;
-    bool quiet;
+    UpdateAsker asker;
     bool opens_window;
     std::vector<std::string> toasts;
   };
   const Case cases[] = {
-      {"newer, quiet", std::optional<UpdateInfo>(info), true, true, {}},
-      {"newer, asked", std::optional<UpdateInfo>(info), false, true, {}},
-      {"latest, quiet", std::optional<UpdateInfo>(), true, false, {}},
-      {"latest, asked", std::optional<UpdateInfo>(), false, false, {"You have the latest version (0.6.0)."}},
-      {"failed, quiet", fail("HTTP 500"), true, false, {}},
-      {"failed, asked", fail("HTTP 500"), false, false, {"Couldn't check for updates. Check your internet connection."}},
+      {"newer, quiet", std::optional<UpdateInfo>(info), UpdateAsker::Start, true, {}},
+      {"newer, asked", std::optional<UpdateInfo>(info), UpdateAsker::User, true, {}},
+      {"latest, quiet", std::optional<UpdateInfo>(), UpdateAsker::Start, false, {}},
+      {"latest, asked", std::optional<UpdateInfo>(), UpdateAsker::User, false,
+       {"You have the latest version (0.6.0)."}},
+      {"failed, quiet", fail("HTTP 500"), UpdateAsker::Start, false, {}},
+      {"failed, asked", fail("HTTP 500"), UpdateAsker::User, false,
+       {"Couldn't check for updates. Check your internet connection."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     app->update.reset();
     app->toasts.clear();
-    app->sender().send(msg::UpdateChecked{c.result, c.quiet});
+    app->sender().send(msg::UpdateChecked{c.result, c.asker});
     app->drain_messages();
     EXPECT_EQ(app->update.has_value(), c.opens_window);
     EXPECT_EQ(toast_texts(), c.toasts);

@@ -112,10 +112,10 @@ TEST_F(AppPairing, SyncCadence) {
   // Start-up asked already; a second sync waits for the first.
   app->device_sync_running = false;
   app->last_device_sync.reset();
-  app->spawn_device_sync(false);
+  app->spawn_device_sync(App::DeviceSync::Status);
   const auto started = app->last_device_sync;
   harness.clock->advance(std::chrono::seconds(100));
-  app->spawn_device_sync(false);
+  app->spawn_device_sync(App::DeviceSync::Status);
   EXPECT_EQ(harness.jobs->count(JobKind::DeviceSync), 1u);
   EXPECT_EQ(app->last_device_sync, started);
 
@@ -163,7 +163,7 @@ TEST_F(AppPairing, SyncJobAgainstTheService) {
   // The service forgot the secret: the device goes and a registration follows.
   service.set_path("/api/device/status", FakeAnswer{401, "{}"});
   synced.device_sync_running = false;
-  synced.spawn_device_sync(false);
+  synced.spawn_device_sync(App::DeviceSync::Status);
   harness.jobs->run(JobKind::DeviceSync);
   synced.drain_messages();
   EXPECT_FALSE(synced.store.device);

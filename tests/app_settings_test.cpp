@@ -232,7 +232,7 @@ TEST_F(AppSettings, ALoadRunningWhileTheDataIsClearedLeavesNoCacheBehind) {
   store.active = 1;
   start(store);
 
-  app->select_playlist(1, false);
+  app->select_playlist(1, LoadFrom::Provider);
   ASSERT_EQ(harness.jobs->count(JobKind::PlaylistLoad), 1u);
   app->clear_saved_playlist_data();
   harness.jobs->run(JobKind::PlaylistLoad);

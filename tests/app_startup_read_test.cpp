@@ -97,7 +97,7 @@ TEST(StartupRead, TheAppTakesTheLibraryAndTheFirstLoadTakesTheCache) {
 
   // A later load from the cache reads the disk again, as it always did.
   save_cached_catalog(2, testing::sample_catalog(5, 0, 0, 1'800'000'000));
-  app.select_playlist(2, true);
+  app.select_playlist(2, LoadFrom::CacheFirst);
   harness.jobs->run(JobKind::PlaylistLoad);
   app.drain_messages();
   ASSERT_TRUE(app.catalog);

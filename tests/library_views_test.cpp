@@ -70,22 +70,22 @@ TEST_F(LibraryViews, TypingNarrowsTheEarlierMatchesToTheSameResults) {
   std::vector<ItemIndex> typed;
   for (const char* text : {"n", "ne", "new", "news", "news 1", "news 12"}) {
     app->search = text;
-    const ItemList list = app->section_items(catalog, ItemKind::Movie, true);
+    const ItemList list = app->section_items(catalog, ItemKind::Movie, CategoryScope::All);
     typed = *list;
   }
   app->item_lists.clear();
-  EXPECT_EQ(typed, *app->section_items(catalog, ItemKind::Movie, true));
+  EXPECT_EQ(typed, *app->section_items(catalog, ItemKind::Movie, CategoryScope::All));
   EXPECT_EQ(typed, (std::vector<ItemIndex>{12, 120, 123, 126, 129}));
 
   // Another category's list is no start for this one.
   app->section_view(ItemKind::Movie).category = "none";
   app->search = "news 120";
-  EXPECT_TRUE(app->section_items(catalog, ItemKind::Movie, false)->empty());
+  EXPECT_TRUE(app->section_items(catalog, ItemKind::Movie, CategoryScope::Chosen)->empty());
 
   // However long the user types, the lists kept stay few.
   for (int i = 0; i < 200; ++i) {
     app->search = "q" + std::to_string(i);
-    app->section_items(catalog, ItemKind::Movie, true);
+    app->section_items(catalog, ItemKind::Movie, CategoryScope::All);
   }
   EXPECT_LE(app->item_lists.size(), App::kMaxItemLists);
 }

@@ -40,8 +40,8 @@ App::App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel)
 
   choose_start_playlist();
   env_.startup.reset();  // whatever the first load did not take is not needed
-  spawn_update_check(true);
-  spawn_device_sync(true);
+  spawn_update_check(UpdateAsker::Start);
+  spawn_device_sync(DeviceSync::Register);
 }
 
 App::~App() { rx_.close(); }
@@ -56,7 +56,7 @@ void App::choose_start_playlist() {
   } else {
     store.active.reset();
   }
-  if (chosen) select_playlist(*chosen, true);
+  if (chosen) select_playlist(*chosen, LoadFrom::CacheFirst);
 }
 
 void App::on_exit(bool gl_context_current) {
@@ -100,7 +100,7 @@ void App::begin_frame(double time, const ShortcutKeys& keys) {
   drain_messages();
 
   const MonotonicTime now = env_.clock->monotonic();
-  if (!last_device_sync || now - *last_device_sync >= kDeviceSyncInterval) spawn_device_sync(false);
+  if (!last_device_sync || now - *last_device_sync >= kDeviceSyncInterval) spawn_device_sync(DeviceSync::Status);
   request_frame_after(std::chrono::duration_cast<std::chrono::milliseconds>(kDeviceSyncInterval));
 
   ++frame_number;
@@ -138,7 +138,7 @@ void App::run_shortcuts(const ShortcutKeys& keys) {
 
 void App::channel_list_keys(const ShortcutKeys& keys) {
   const std::shared_ptr<const Catalog> shown = catalog;
-  const ItemList list = section_items(*shown, ItemKind::Live, false);
+  const ItemList list = section_items(*shown, ItemKind::Live, CategoryScope::Chosen);
   const ListKeyOutcome outcome =
       apply_list_keys(section_view(ItemKind::Live), shown->live, *list, keys.up, keys.down, keys.enter);
   if (outcome.play) {
@@ -194,13 +194,13 @@ std::string_view screen_name(const Screen& screen) {
 
 // --- remembered item lists ----------------------------------------------------
 
-ItemList App::section_items(const Catalog& shown, ItemKind kind, bool all_categories) {
+ItemList App::section_items(const Catalog& shown, ItemKind kind, CategoryScope scope) {
   ItemListKey key;
   key.kind = kind;
-  key.all_categories = all_categories;
+  key.scope = scope;
   key.catalog_generation = catalog_generation;
   key.query = prepare_query(search);
-  if (!all_categories) key.category = section_view(kind).category;
+  if (scope == CategoryScope::Chosen) key.category = section_view(kind).category;
 
   if (auto found = item_lists.find(key); found != item_lists.end()) return found->second;
 
@@ -215,7 +215,7 @@ ItemList App::section_items(const Catalog& shown, ItemKind kind, bool all_catego
   // shorter text it contains, which are searched instead of the section.
   const std::vector<ItemIndex>* narrowest = nullptr;
   for (const auto& [cached_key, cached] : item_lists) {
-    if (cached_key.kind != key.kind || cached_key.all_categories != key.all_categories ||
+    if (cached_key.kind != key.kind || cached_key.scope != key.scope ||
         cached_key.category != key.category || key.query.find(cached_key.query) == std::string::npos)
       continue;
     if (!narrowest || cached->size() < narrowest->size()) narrowest = cached.get();

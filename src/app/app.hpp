@@ -19,6 +19,7 @@
 
 #include "app/app_types.hpp"
 #include "app/environment.hpp"
+#include "app/list_caches.hpp"
 #include "app/messages.hpp"
 #include "app/player_intents.hpp"
 #include "cloud/pairing.hpp"
@@ -69,7 +70,7 @@ struct LoadJobInput {
   AppSender tx;
   Source source;
   uint64_t playlist_id = 0;
-  bool use_cache = true;
+  LoadFrom from = LoadFrom::CacheFirst;
   bool auto_refresh = true;
   std::function<void()> repaint;
   std::shared_ptr<LoadProgress> progress;
@@ -104,14 +105,17 @@ class App {
   void handle_message(AppMsg message);
   void drain_messages();
 
-  void select_playlist(uint64_t id, bool use_cache);
+  void select_playlist(uint64_t id, LoadFrom from);
   void refresh_playlist();
   std::optional<XtreamClient> current_xtream_account() const;
 
   void fetch_item_details(const Item& item);
   void fetch_epg(uint64_t stream_id);
-  void spawn_update_check(bool quiet);
-  void spawn_device_sync(bool register_device);
+  void spawn_update_check(UpdateAsker asker);
+  // Registering tells the service of this device; a status check registers
+  // it too while it has no device record.
+  enum class DeviceSync : uint8_t { Register, Status };
+  void spawn_device_sync(DeviceSync sync);
   // The pairing card asks more often while it is visible.
   void pairing_card_visible();
   void import_playlist_from_phone(const PhonePlaylist& playlist);
@@ -186,8 +190,15 @@ class App {
   // What the player screen, its panels or the mini player were asked this
   // frame, applied once the frame is drawn.
   void apply(const PlayerIntent& intent);
-  ItemList section_items(const Catalog& catalog, ItemKind kind, bool all_categories);
+  ItemList section_items(const Catalog& catalog, ItemKind kind, CategoryScope scope);
   SectionViewState& section_view(ItemKind kind);
+  // Lists the pages draw every frame, made again only when the catalogue,
+  // the filter or the favourites they come from have changed.
+  // Drawing reads them from a const App: the caches are not the App's state.
+  const FavoriteKeys& favorite_keys() const;  // of the active playlist
+  const std::vector<size_t>& visible_group_indices(ItemKind kind, const Section& section,
+                                                   const std::string& filter) const;
+  const CategoryCounts& top_live_categories(const Section& live) const;
 
   // A page that changes with time asks for a frame within `delay` (during the
   // layout, before end_frame).
@@ -273,7 +284,8 @@ class App {
  private:
   App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel);
   void choose_start_playlist();
-  void spawn_playlist_load(const Playlist& playlist, bool use_cache, std::shared_ptr<LoadProgress> progress);
+  mutable ListCaches list_caches_;
+  void spawn_playlist_load(const Playlist& playlist, LoadFrom from, std::shared_ptr<LoadProgress> progress);
   std::shared_ptr<LoadProgress> new_load_progress() const;
   void run_shortcuts(const ShortcutKeys& keys);
   // The player actions the keys and the controls share.

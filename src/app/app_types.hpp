@@ -174,10 +174,18 @@ struct EpgState {
   MonotonicTime fetched;
 };
 
+// Where a playlist's catalogue is loaded from: the cache file when it has
+// one (refreshed from the provider when it is old), or the provider.
+enum class LoadFrom : uint8_t { CacheFirst, Provider };
+
+// Which categories a section's item list covers: the one chosen on its page,
+// or all of them.
+enum class CategoryScope : uint8_t { Chosen, All };
+
 // The key of a remembered item list.
 struct ItemListKey {
   ItemKind kind = ItemKind::Live;
-  bool all_categories = false;
+  CategoryScope scope = CategoryScope::Chosen;
   uint64_t catalog_generation = 0;
   std::optional<std::string> category;
   std::string query;

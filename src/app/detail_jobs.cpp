@@ -95,11 +95,11 @@ void App::fetch_epg(uint64_t stream_id) {
       msg::EpgLoaded{fail(std::string(kGuideJobFailed)), playlist_id, stream_id});
 }
 
-void App::spawn_update_check(bool quiet) {
+void App::spawn_update_check(UpdateAsker asker) {
   start_job(
       env_, tx_, JobKind::UpdateCheck,
-      [base = env_.service_base, quiet]() -> AppMsg { return msg::UpdateChecked{check_for_update(base), quiet}; },
-      msg::UpdateChecked{fail(std::string(kUpdateCheckJobFailed)), quiet});
+      [base = env_.service_base, asker]() -> AppMsg { return msg::UpdateChecked{check_for_update(base), asker}; },
+      msg::UpdateChecked{fail(std::string(kUpdateCheckJobFailed)), asker});
 }
 
 void App::update_dialog_result(UpdateChoice choice, bool asked_to_close) {

@@ -56,7 +56,7 @@ void show_in_live_tv(App& app, const Item& item) {
   select_item(view, shown->live, index);
   app.search.clear();
 
-  const ItemList list = app.section_items(*shown, ItemKind::Live, false);
+  const ItemList list = app.section_items(*shown, ItemKind::Live, CategoryScope::Chosen);
   const auto position = std::find(list->begin(), list->end(), static_cast<ItemIndex>(index));
   if (position != list->end()) view.scroll_request = shown_row_offset(static_cast<size_t>(position - list->begin()));
 

@@ -31,7 +31,7 @@ std::vector<SearchSection> search_sections(App& app, const Catalog& catalog) {
   for (ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series}) {
     // The shell's list cache matches with the catalogue's own lower-cased
     // search names, and an unchanged query does not search again.
-    ItemList matches = app.section_items(catalog, kind, true);
+    ItemList matches = app.section_items(catalog, kind, CategoryScope::All);
     if (!matches || matches->empty()) continue;
     SearchSection section;
     section.kind = kind;

@@ -123,10 +123,10 @@ void App::on(msg::UpdateChecked& message) {
   if (message.result.ok()) {
     if (*message.result) {
       update = std::move(**message.result);
-    } else if (!message.quiet) {
+    } else if (message.asker == UpdateAsker::User) {
       push_toast("You have the latest version (" + std::string(kAppVersion) + ").", ToastKind::Success);
     }
-  } else if (!message.quiet) {
+  } else if (message.asker == UpdateAsker::User) {
     push_toast("Couldn't check for updates. Check your internet connection.", ToastKind::Error);
   }
 }
@@ -173,7 +173,7 @@ void App::on(msg::DeviceUnknown&) {
   const MonotonicTime now = env_.clock->monotonic();
   if (last_forced_registration_ && now - *last_forced_registration_ < kReRegisterInterval) return;
   last_forced_registration_ = now;
-  spawn_device_sync(true);
+  spawn_device_sync(DeviceSync::Register);
 }
 
 }  // namespace kerno

@@ -21,6 +21,10 @@
 
 namespace kerno {
 
+// Who asked for an update check: the check at start tells only of a newer
+// version; one the user asked for tells every outcome.
+enum class UpdateAsker : uint8_t { Start, User };
+
 namespace msg {
 
 struct PlaylistLoaded {
@@ -60,7 +64,7 @@ struct EpgLoaded {
 
 struct UpdateChecked {
   Result<std::optional<UpdateInfo>> result;
-  bool quiet = true;
+  UpdateAsker asker = UpdateAsker::Start;
 };
 
 struct UpdateDownloaded {

@@ -63,14 +63,15 @@ bool is_web_address(std::string_view link) {
 
 }  // namespace
 
-void App::spawn_device_sync(bool register_device) {
+void App::spawn_device_sync(DeviceSync sync) {
   if (device_sync_running) return;
   device_sync_running = true;
   last_device_sync = env_.clock->monotonic();
   std::optional<std::string> secret =
       env_.make_secret ? ensure_device_secret(store, env_.make_secret) : std::optional<std::string>{};
+  const bool register_device = sync == DeviceSync::Register || !store.device;
   auto input = std::make_shared<SyncInput>(
-      SyncInput{tx_, env_.service_base, std::move(secret), register_device || !store.device, env_.repaint});
+      SyncInput{tx_, env_.service_base, std::move(secret), register_device, env_.repaint});
   env_.jobs->start(
       JobKind::DeviceSync, [input] { device_sync_job(*input); },
       [input] {
@@ -81,7 +82,7 @@ void App::spawn_device_sync(bool register_device) {
 
 void App::pairing_card_visible() {
   const MonotonicTime now = env_.clock->monotonic();
-  if (!last_device_sync || now - *last_device_sync >= kPairingCardSyncInterval) spawn_device_sync(false);
+  if (!last_device_sync || now - *last_device_sync >= kPairingCardSyncInterval) spawn_device_sync(DeviceSync::Status);
   // The cadence keeps running while the user does nothing.
   request_frame_after(std::chrono::duration_cast<std::chrono::milliseconds>(kPairingCardSyncInterval));
 }
@@ -105,7 +106,7 @@ void App::import_playlist_from_phone(const PhonePlaylist& sent) {
       store.active = id;
       save_library();
     }
-    select_playlist(id, false);
+    select_playlist(id, LoadFrom::Provider);
     screen = Screen::home();
     push_toast("Playlist received from your phone", ToastKind::Success);
     return;
@@ -118,7 +119,7 @@ void App::import_playlist_from_phone(const PhonePlaylist& sent) {
   const uint64_t id = next_playlist_id(store);
   store.playlists.push_back(Playlist{id, name, candidate, env_.clock->unix_seconds(), std::nullopt});
   save_library();
-  select_playlist(id, false);
+  select_playlist(id, LoadFrom::Provider);
   playlist_form.reset();
   screen = Screen::home();
   push_toast("Playlist received from your phone · loading “" + name + "”…", ToastKind::Success);

@@ -103,7 +103,7 @@ void App::step_channel(int64_t delta) {
   const std::vector<Item>& channels = shown->live.items;
   const std::string key(now_playing->item.key());
 
-  std::vector<ItemIndex> list = *section_items(*shown, ItemKind::Live, false);
+  std::vector<ItemIndex> list = *section_items(*shown, ItemKind::Live, CategoryScope::Chosen);
   auto is_current = [&](ItemIndex index) { return index < channels.size() && channels[index].key() == key; };
   auto found = std::find_if(list.begin(), list.end(), is_current);
   if (found == list.end()) {
@@ -128,7 +128,7 @@ void App::play_channel(size_t index) {
   // chosen, and its list shows it.
   SectionViewState& view = section_view(ItemKind::Live);
   select_item(view, shown->live, index);
-  const ItemList list = section_items(*shown, ItemKind::Live, false);
+  const ItemList list = section_items(*shown, ItemKind::Live, CategoryScope::Chosen);
   const auto position = std::find(list->begin(), list->end(), static_cast<ItemIndex>(index));
   if (position != list->end()) scroll_row_into_view(view, static_cast<size_t>(position - list->begin()));
   play_item(shown->live.items[index], std::string());

@@ -112,7 +112,7 @@ bool App::submit_playlist_form() {
       return true;
     }
     delete_cached_catalog(*edit_id);
-    select_playlist(*edit_id, false);
+    select_playlist(*edit_id, LoadFrom::Provider);
     push_toast("Loading “" + name + "”…", ToastKind::Info);
     return true;
   }
@@ -120,7 +120,7 @@ bool App::submit_playlist_form() {
   const uint64_t id = next_playlist_id(store);
   store.playlists.push_back(Playlist{id, name, std::move(source), env_.clock->unix_seconds(), std::nullopt});
   save_library();
-  select_playlist(id, false);
+  select_playlist(id, LoadFrom::Provider);
   screen = Screen::home();
   push_toast("Loading “" + name + "”…", ToastKind::Info);
   return true;
@@ -155,7 +155,7 @@ void App::delete_playlist(uint64_t id) {
     search_index.clear();
     loading.reset();
     load_error.reset();
-    if (store.active) select_playlist(*store.active, true);
+    if (store.active) select_playlist(*store.active, LoadFrom::CacheFirst);
   }
   push_toast("Removed “" + name + "”", ToastKind::Info);
 }

@@ -81,7 +81,7 @@ Result<Catalog> fetch_fresh(const LoadJobInput& input) {
 }  // namespace
 
 void load_playlist_job(const LoadJobInput& input) {
-  if (input.use_cache) {
+  if (input.from == LoadFrom::CacheFirst) {
     std::optional<StartupCatalog> cached = input.startup ? input.startup->take_cached_catalog(input.playlist_id)
                                                          : std::nullopt;
     if (!cached) cached = StartupCatalog{load_cached_catalog(input.playlist_id), std::nullopt};
@@ -126,7 +126,7 @@ std::shared_ptr<LoadProgress> App::new_load_progress() const {
   return progress;
 }
 
-void App::select_playlist(uint64_t id, bool use_cache) {
+void App::select_playlist(uint64_t id, LoadFrom from) {
   const Playlist* found = store.find_playlist(id);
   if (!found) return;
   Playlist playlist = *found;
@@ -152,7 +152,7 @@ void App::select_playlist(uint64_t id, bool use_cache) {
 
   auto progress = new_load_progress();
   loading = LoadingState{env_.clock->monotonic(), progress, false, 0};
-  spawn_playlist_load(playlist, use_cache, std::move(progress));
+  spawn_playlist_load(playlist, from, std::move(progress));
 }
 
 void App::refresh_playlist() {
@@ -162,17 +162,17 @@ void App::refresh_playlist() {
   load_error.reset();
   auto progress = new_load_progress();
   loading = LoadingState{env_.clock->monotonic(), progress, catalog != nullptr, 0};
-  spawn_playlist_load(*playlist, false, std::move(progress));
+  spawn_playlist_load(*playlist, LoadFrom::Provider, std::move(progress));
 }
 
-void App::spawn_playlist_load(const Playlist& playlist, bool use_cache, std::shared_ptr<LoadProgress> progress) {
+void App::spawn_playlist_load(const Playlist& playlist, LoadFrom from, std::shared_ptr<LoadProgress> progress) {
   const uint64_t number = ++last_load_number_;
   latest_load_of_playlist_[playlist.id] = number;
   if (loading) loading->load_number = number;
 
   // Only the first load from the cache can use what main read early.
-  std::shared_ptr<StartupRead> startup = use_cache ? std::exchange(env_.startup, nullptr) : nullptr;
-  auto input = std::make_shared<LoadJobInput>(LoadJobInput{tx_, playlist.source, playlist.id, use_cache,
+  std::shared_ptr<StartupRead> startup = from == LoadFrom::CacheFirst ? std::exchange(env_.startup, nullptr) : nullptr;
+  auto input = std::make_shared<LoadJobInput>(LoadJobInput{tx_, playlist.source, playlist.id, from,
                                                             store.settings.auto_refresh, env_.repaint,
                                                             std::move(progress), number, env_.clock,
                                                             cache_generation(), removed_playlists_,

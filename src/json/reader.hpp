@@ -7,6 +7,7 @@
 #include <simdjson.h>
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -50,6 +51,21 @@ simdjson::dom::array read_array(JsonValue value);
 //   static constexpr uint32_t kObjectRequired;   bit i set: field i has no default
 //   static int field(std::string_view name);     -1 for an unknown name
 //   static void read(Rec&, int field, JsonValue);
+// A record's Fields from a table of its names, a field's number being its
+// place in the table; the record adds its `read`.
+template <const auto& Names, int ArrayRequired, uint32_t ObjectRequired>
+struct NamedFields {
+  static constexpr int kCount = static_cast<int>(std::size(Names));
+  static constexpr int kArrayRequired = ArrayRequired;
+  static constexpr uint32_t kObjectRequired = ObjectRequired;
+  static int field(std::string_view name) {
+    for (int i = 0; i < kCount; ++i) {
+      if (Names[i] == name) return i;
+    }
+    return -1;
+  }
+};
+
 template <class Rec, class Fields>
 void read_record_into(Rec& record, JsonValue value) {
   if (value.is_object()) {

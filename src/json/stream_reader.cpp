@@ -57,12 +57,12 @@ const char* find_quote_or_backslash(const char* at) {
 
 }  // namespace
 
-JsonStream::JsonStream(const char* data, size_t size, size_t capacity, bool big_integers_as_floats,
+JsonStream::JsonStream(const char* data, size_t size, size_t capacity, BigIntegers big_integers,
                        ondemand::parser* parser)
     : parser_(parser ? *parser : own_parser_),
       data_(data),
       size_(size),
-      big_integers_as_floats_(big_integers_as_floats) {
+      big_integers_(big_integers) {
   // A byte-order mark is not part of JSON text.
   if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) fail_with(simdjson::TAPE_ERROR);
   ondemand::document document;
@@ -97,7 +97,7 @@ void JsonStream::skip_scalar_root() {
         // A big integer read as a float: the reader has not moved past it,
         // so the token itself must run to the end of the text.
         std::string_view token = document_.raw_json_token().value_unsafe();
-        if (error != simdjson::NUMBER_ERROR || !big_integers_as_floats_ || !is_big_integer(token) ||
+        if (error != simdjson::NUMBER_ERROR || big_integers_ != BigIntegers::AsFloats || !is_big_integer(token) ||
             token.data() + token.size() != data_ + size_) {
           fail_with(error);
         }
@@ -227,7 +227,9 @@ JsonNumber JsonStream::number(ondemand::value& value) {
   JsonNumber number;
   if (auto error = value.get_number().get(parsed)) {
     std::string_view token = value.raw_json_token();
-    if (error != simdjson::NUMBER_ERROR || !big_integers_as_floats_ || !is_big_integer(token)) fail_with(error);
+    if (error != simdjson::NUMBER_ERROR || big_integers_ != BigIntegers::AsFloats || !is_big_integer(token)) {
+      fail_with(error);
+    }
     number.type = JsonNumber::Type::Float;
     number.float_value = std::strtod(std::string(token).c_str(), nullptr);
     return number;

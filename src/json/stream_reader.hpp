@@ -30,15 +30,17 @@ struct JsonNumber {
   double float_value = 0;
 };
 
+// What an integer too large for 64 bits does to a document: fails it (the
+// program's own files), or reads as a float (as Json reads providers' answers).
+enum class BigIntegers : uint8_t { Fail, AsFloats };
+
 class JsonStream {
  public:
   // `data` must have SIMDJSON_PADDING readable bytes past `size`, and stay
-  // as it is before the reader's position while the document is read. With
-  // `big_integers_as_floats`, an integer too large for 64 bits reads as a
-  // float (as Json reads providers' answers) instead of failing the document.
-  // A `parser` given keeps its memory from one document to the next (one
+  // as it is before the reader's position while the document is read. A
+  // `parser` given keeps its memory from one document to the next (one
   // document at a time); otherwise the stream has its own.
-  JsonStream(const char* data, size_t size, size_t capacity, bool big_integers_as_floats = false,
+  JsonStream(const char* data, size_t size, size_t capacity, BigIntegers big_integers = BigIntegers::Fail,
              ondemand::parser* parser = nullptr);
   JsonStream(const JsonStream&) = delete;
   JsonStream& operator=(const JsonStream&) = delete;
@@ -89,7 +91,7 @@ class JsonStream {
   Document document_;
   const char* data_;
   size_t size_;
-  bool big_integers_as_floats_;
+  BigIntegers big_integers_;
   // Unescaped strings: the current chunk, and full ones kept until
   // forget_strings because views into them are still alive.
   std::vector<std::unique_ptr<uint8_t[]>> chunks_;

@@ -73,37 +73,26 @@ void JsonWriter::before_value() {
   if (style_ == JsonStyle::Pretty) newline_indent(depth_ + level_);
 }
 
-void JsonWriter::begin_object() {
+void JsonWriter::open(char bracket) {
   before_value();
-  out_.push_back('{');
-  if (level_ < kMaxDepth) {
-    is_array_[level_] = false;
-    has_element_[level_] = false;
-  }
+  out_.push_back(bracket);
+  if (level_ < kMaxDepth) has_element_[level_] = false;
   ++level_;
 }
 
-void JsonWriter::end_object() {
+void JsonWriter::close(char bracket) {
   --level_;
   if (style_ == JsonStyle::Pretty && has_element_[level_]) newline_indent(depth_ + level_);
-  out_.push_back('}');
+  out_.push_back(bracket);
 }
 
-void JsonWriter::begin_array() {
-  before_value();
-  out_.push_back('[');
-  if (level_ < kMaxDepth) {
-    is_array_[level_] = true;
-    has_element_[level_] = false;
-  }
-  ++level_;
-}
+void JsonWriter::begin_object() { open('{'); }
 
-void JsonWriter::end_array() {
-  --level_;
-  if (style_ == JsonStyle::Pretty && has_element_[level_]) newline_indent(depth_ + level_);
-  out_.push_back(']');
-}
+void JsonWriter::end_object() { close('}'); }
+
+void JsonWriter::begin_array() { open('['); }
+
+void JsonWriter::end_array() { close(']'); }
 
 void JsonWriter::key(std::string_view name) {
   int top = level_ - 1;

@@ -34,6 +34,8 @@ class JsonWriter {
  private:
   static constexpr int kMaxDepth = 160;
   void before_value();
+  void open(char bracket);
+  void close(char bracket);
   void newline_indent(int depth);
 
   std::string& out_;
@@ -41,8 +43,7 @@ class JsonWriter {
   int depth_;
   int level_ = 0;
   bool after_key_ = false;
-  // For every open container: is it an array, and has it had an element yet.
-  bool is_array_[kMaxDepth] = {};
+  // For every open container: has it had an element yet.
   bool has_element_[kMaxDepth] = {};
 };
 

@@ -56,58 +56,54 @@ ItemKind read_item_kind(CatalogStream& stream, ondemand::value value) {
   } else {
     json_fail("expected a variant name");
   }
-  if (name == "Live") return ItemKind::Live;
-  if (name == "Movie") return ItemKind::Movie;
-  if (name == "Series") return ItemKind::Series;
+  if (auto kind = item_kind_from_name(name)) return *kind;
   json_fail("unknown item kind");
 }
 
-struct ItemStreamFields {
-  static constexpr int kCount = 12;
-  static constexpr int kArrayRequired = 3;
-  static constexpr uint32_t kObjectRequired = 0b111;
-  static int field(std::string_view name) { return item_field_from_name(name); }
-  // The names as the writer writes them, closing quote included: a match
-  // needs no scan for the key's end.
+// An item field's value in the stream, as read_item_field reads it.
+struct StreamValue {
+  CatalogStream& stream;
+  ondemand::value& value;
+  std::string_view text() const { return stream.text(value); }
+  ItemKind kind() const { return read_item_kind(stream, value); }
+  std::optional<uint64_t> optional_u64() const { return read_optional_u64(stream, value); }
+  uint32_t u32() const { return stream.read_u32(value); }
+};
+
+struct ItemStreamFields : ItemFieldTable {
+  // A key as the writer writes it, told by its first byte and matched with
+  // its closing quote: no scan for the key's end.
   static int raw_field(const char* raw) {
-    auto is = [raw](std::string_view quoted) { return std::memcmp(raw, quoted.data(), quoted.size()) == 0; };
+    using enum ItemField;
+    auto is = [raw](ItemField field) {
+      std::string_view name = field_name(field);
+      return std::memcmp(raw, name.data(), name.size()) == 0 && raw[name.size()] == '"';
+    };
+    auto found = [](ItemField field) { return static_cast<int>(field); };
     switch (raw[0]) {
       case 'k':
-        if (is("key\"")) return 0;
-        if (is("kind\"")) return 1;
+        if (is(Key)) return found(Key);
+        if (is(Kind)) return found(Kind);
         break;
       case 'n':
-        if (is("name\"")) return 2;
-        if (is("number\"")) return 11;
+        if (is(Name)) return found(Name);
+        if (is(Number)) return found(Number);
         break;
-      case 'l': if (is("logo\"")) return 3; break;
-      case 'g': if (is("group\"")) return 4; break;
-      case 'u': if (is("url\"")) return 5; break;
+      case 'l': if (is(Logo)) return found(Logo); break;
+      case 'g': if (is(Group)) return found(Group); break;
+      case 'u': if (is(Url)) return found(Url); break;
       case 's':
-        if (is("stream_id\"")) return 6;
-        if (is("series_id\"")) return 7;
+        if (is(StreamId)) return found(StreamId);
+        if (is(SeriesId)) return found(SeriesId);
         break;
-      case 'r': if (is("rating\"")) return 8; break;
-      case 'y': if (is("year\"")) return 9; break;
-      case 'p': if (is("plot\"")) return 10; break;
+      case 'r': if (is(Rating)) return found(Rating); break;
+      case 'y': if (is(Year)) return found(Year); break;
+      case 'p': if (is(Plot)) return found(Plot); break;
     }
     return kUnknownRawField;
   }
   static void read(ItemViews& item, int field, ondemand::value value, CatalogStream& stream) {
-    switch (field) {
-      case 0: item.key = stream.text(value); break;
-      case 1: item.kind = read_item_kind(stream, value); break;
-      case 2: item.name = stream.text(value); break;
-      case 3: item.logo = stream.text(value); break;
-      case 4: item.group = stream.text(value); break;
-      case 5: item.url = stream.text(value); break;
-      case 6: item.stream_id = read_optional_u64(stream, value); break;
-      case 7: item.series_id = read_optional_u64(stream, value); break;
-      case 8: item.rating = stream.text(value); break;
-      case 9: item.year = stream.text(value); break;
-      case 10: item.plot = stream.text(value); break;
-      case 11: item.number = stream.read_u32(value); break;
-    }
+    read_item_field(item, static_cast<ItemField>(field), StreamValue{stream, value});
   }
 };
 
@@ -157,25 +153,16 @@ std::vector<Item> read_items(CatalogStream& stream, ondemand::value& value) {
   return items;
 }
 
-struct SectionStreamFields {
-  static constexpr int kCount = 3;
-  static constexpr int kArrayRequired = 3;
-  static constexpr uint32_t kObjectRequired = 0b111;
-  static int field(std::string_view name) {
-    if (name == "items") return 0;
-    if (name == "groups") return 1;
-    if (name == "counts") return 2;
-    return -1;
-  }
+struct SectionStreamFields : NamedFields<kSectionFieldNames, 3, 0b111> {
   static void read(Section& section, int field, ondemand::value value, CatalogStream& stream) {
-    switch (field) {
-      case 0: section.items = read_items(stream, value); break;
-      case 1:
+    switch (static_cast<SectionField>(field)) {
+      case SectionField::Items: section.items = read_items(stream, value); break;
+      case SectionField::Groups:
         section.groups.clear();
         for_each_element(value, [&](ondemand::value& element) { section.groups.emplace_back(stream.text(element)); });
         stream.forget_strings();
         break;
-      case 2:
+      case SectionField::Counts:
         section.counts.clear();
         for_each_element(value, [&](ondemand::value& element) { section.counts.push_back(stream.read_u64(element)); });
         break;
@@ -183,23 +170,13 @@ struct SectionStreamFields {
   }
 };
 
-struct CatalogStreamFields {
-  static constexpr int kCount = 4;
-  static constexpr int kArrayRequired = 3;
-  static constexpr uint32_t kObjectRequired = 0b111;
-  static int field(std::string_view name) {
-    if (name == "live") return 0;
-    if (name == "movies") return 1;
-    if (name == "series") return 2;
-    if (name == "fetched_at") return 3;
-    return -1;
-  }
+struct CatalogStreamFields : NamedFields<kCatalogFieldNames, 3, 0b111> {
   static void read(Catalog& catalog, int field, ondemand::value value, CatalogStream& stream) {
-    switch (field) {
-      case 0: stream_read_record<Section, SectionStreamFields>(stream, catalog.live, value, kSectionDepth); break;
-      case 1: stream_read_record<Section, SectionStreamFields>(stream, catalog.movies, value, kSectionDepth); break;
-      case 2: stream_read_record<Section, SectionStreamFields>(stream, catalog.series, value, kSectionDepth); break;
-      case 3: catalog.fetched_at = stream.read_i64(value); break;
+    auto which = static_cast<CatalogField>(field);
+    if (which == CatalogField::FetchedAt) {
+      catalog.fetched_at = stream.read_i64(value);
+    } else {
+      stream_read_record<Section, SectionStreamFields>(stream, catalog_section(catalog, which), value, kSectionDepth);
     }
   }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "platform/memory.hpp"
 #include "util/parallel.hpp"
@@ -59,80 +60,46 @@ std::string_view read_variant_name(JsonValue value) {
   json_fail("expected a variant name");
 }
 
-struct ItemFieldTable {
-  static constexpr int kCount = 12;
-  static constexpr int kArrayRequired = 3;
-  static constexpr uint32_t kObjectRequired = 0b111;
-  static int field(std::string_view name) { return item_field_from_name(name); }
+// An item field's value in the parsed tree, as read_item_field reads it.
+struct TreeValue {
+  JsonValue value;
+  std::string_view text() const { return read_text_view(value); }
+  ItemKind kind() const { return deserialize_item_kind(value); }
+  std::optional<uint64_t> optional_u64() const { return read_optional_u64(value); }
+  uint32_t u32() const { return read_u32(value); }
+};
+
+struct ItemTreeFields : ItemFieldTable {
   static void read(ItemViews& item, int field, JsonValue value) {
-    switch (field) {
-      case 0: item.key = read_text_view(value); break;
-      case 1: item.kind = deserialize_item_kind(value); break;
-      case 2: item.name = read_text_view(value); break;
-      case 3: item.logo = read_text_view(value); break;
-      case 4: item.group = read_text_view(value); break;
-      case 5: item.url = read_text_view(value); break;
-      case 6: item.stream_id = read_optional_u64(value); break;
-      case 7: item.series_id = read_optional_u64(value); break;
-      case 8: item.rating = read_text_view(value); break;
-      case 9: item.year = read_text_view(value); break;
-      case 10: item.plot = read_text_view(value); break;
-      case 11: item.number = read_u32(value); break;
-    }
+    read_item_field(item, static_cast<ItemField>(field), TreeValue{value});
   }
 };
 
-struct SectionFields {
-  static constexpr int kCount = 3;
-  static constexpr int kArrayRequired = 3;
-  static constexpr uint32_t kObjectRequired = 0b111;
-  static int field(std::string_view name) {
-    if (name == "items") return 0;
-    if (name == "groups") return 1;
-    if (name == "counts") return 2;
-    return -1;
-  }
+struct SectionFields : NamedFields<kSectionFieldNames, 3, 0b111> {
   static void read(Section& section, int field, JsonValue value) {
-    switch (field) {
-      case 0: section.items = read_item_list(value, section.text); break;
-      case 1: section.groups = read_text_list(value); break;
-      case 2: section.counts = read_u64_list(value); break;
+    switch (static_cast<SectionField>(field)) {
+      case SectionField::Items: section.items = read_item_list(value, section.text); break;
+      case SectionField::Groups: section.groups = read_text_list(value); break;
+      case SectionField::Counts: section.counts = read_u64_list(value); break;
     }
   }
 };
 
-struct CatalogFields {
-  static constexpr int kCount = 4;
-  static constexpr int kArrayRequired = 3;
-  static constexpr uint32_t kObjectRequired = 0b111;
-  static int field(std::string_view name) {
-    if (name == "live") return 0;
-    if (name == "movies") return 1;
-    if (name == "series") return 2;
-    if (name == "fetched_at") return 3;
-    return -1;
-  }
+struct CatalogFields : NamedFields<kCatalogFieldNames, 3, 0b111> {
   static void read(Catalog& catalog, int field, JsonValue value) {
-    switch (field) {
-      case 0: catalog.live = deserialize_section(value); break;
-      case 1: catalog.movies = deserialize_section(value); break;
-      case 2: catalog.series = deserialize_section(value); break;
-      case 3: catalog.fetched_at = read_i64(value); break;
+    auto which = static_cast<CatalogField>(field);
+    if (which == CatalogField::FetchedAt) {
+      catalog.fetched_at = read_i64(value);
+    } else {
+      catalog_section(catalog, which) = deserialize_section(value);
     }
   }
 };
 
-struct AccountFields {
-  static constexpr int kCount = 4;
-  static constexpr int kArrayRequired = 4;
-  static constexpr uint32_t kObjectRequired = 0b1101;  // expires may be left out
-  static int field(std::string_view name) {
-    if (name == "status") return 0;
-    if (name == "expires") return 1;
-    if (name == "max_connections") return 2;
-    if (name == "active_connections") return 3;
-    return -1;
-  }
+constexpr std::array<std::string_view, 4> kAccountFieldNames = {"status", "expires", "max_connections",
+                                                                "active_connections"};
+// An account may leave its expiry out.
+struct AccountFields : NamedFields<kAccountFieldNames, 4, 0b1101> {
   static void read(Account& account, int field, JsonValue value) {
     switch (field) {
       case 0: account.status = read_text(value); break;
@@ -143,18 +110,8 @@ struct AccountFields {
   }
 };
 
-struct PlaylistFields {
-  static constexpr int kCount = 5;
-  static constexpr int kArrayRequired = 3;
-  static constexpr uint32_t kObjectRequired = 0b111;
-  static int field(std::string_view name) {
-    if (name == "id") return 0;
-    if (name == "name") return 1;
-    if (name == "source") return 2;
-    if (name == "added_at") return 3;
-    if (name == "account") return 4;
-    return -1;
-  }
+constexpr std::array<std::string_view, 5> kPlaylistFieldNames = {"id", "name", "source", "added_at", "account"};
+struct PlaylistFields : NamedFields<kPlaylistFieldNames, 3, 0b111> {
   static void read(Playlist& playlist, int field, JsonValue value) {
     switch (field) {
       case 0: playlist.id = read_u64(value); break;
@@ -166,17 +123,8 @@ struct PlaylistFields {
   }
 };
 
-struct SavedFields {
-  static constexpr int kCount = 4;
-  static constexpr int kArrayRequired = 3;
-  static constexpr uint32_t kObjectRequired = 0b111;
-  static int field(std::string_view name) {
-    if (name == "playlist") return 0;
-    if (name == "item") return 1;
-    if (name == "at") return 2;
-    if (name == "subtitle") return 3;
-    return -1;
-  }
+constexpr std::array<std::string_view, 4> kSavedFieldNames = {"playlist", "item", "at", "subtitle"};
+struct SavedFields : NamedFields<kSavedFieldNames, 3, 0b111> {
   static void read(Saved& saved, int field, JsonValue value) {
     switch (field) {
       case 0: saved.playlist = read_u64(value); break;
@@ -187,15 +135,8 @@ struct SavedFields {
   }
 };
 
-struct DeviceFields {
-  static constexpr int kCount = 2;
-  static constexpr int kArrayRequired = 2;
-  static constexpr uint32_t kObjectRequired = 0b11;
-  static int field(std::string_view name) {
-    if (name == "code") return 0;
-    if (name == "pin") return 1;
-    return -1;
-  }
+constexpr std::array<std::string_view, 2> kDeviceFieldNames = {"code", "pin"};
+struct DeviceFields : NamedFields<kDeviceFieldNames, 2, 0b11> {
   static void read(Device& device, int field, JsonValue value) {
     if (field == 0) device.code = read_text(value);
     if (field == 1) device.pin = read_text(value);
@@ -209,19 +150,10 @@ double within(double value, double low, double high, double fallback) {
   return std::clamp(value, low, high);
 }
 
-struct SettingsFields {
-  static constexpr int kCount = 9;
-  static constexpr int kArrayRequired = 0;
-  static constexpr uint32_t kObjectRequired = 0;
-  static int field(std::string_view name) {
-    static constexpr std::string_view kNames[] = {"player",     "custom_player", "auto_refresh",
-                                                  "volume",     "sub_lang",      "subs_off",
-                                                  "audio_lang", "sub_scale",     "live_ts_only"};
-    for (int i = 0; i < kCount; ++i) {
-      if (kNames[i] == name) return i;
-    }
-    return -1;
-  }
+constexpr std::array<std::string_view, 9> kSettingsFieldNames = {
+    "player",   "custom_player", "auto_refresh", "volume",      "sub_lang",
+    "subs_off", "audio_lang",    "sub_scale",    "live_ts_only"};
+struct SettingsFields : NamedFields<kSettingsFieldNames, 0, 0> {
   static void read(Settings& settings, int field, JsonValue value) {
     switch (field) {
       case 0: settings.player = deserialize_player_choice(value); break;
@@ -241,19 +173,10 @@ struct SettingsFields {
   }
 };
 
-struct StoreFields {
-  static constexpr int kCount = 9;
-  static constexpr int kArrayRequired = 0;
-  static constexpr uint32_t kObjectRequired = 0;
-  static int field(std::string_view name) {
-    static constexpr std::string_view kNames[] = {"playlists", "active",        "favorites",
-                                                  "recent",    "settings",      "next_id",
-                                                  "device_secret", "device",    "remote_applied_at"};
-    for (int i = 0; i < kCount; ++i) {
-      if (kNames[i] == name) return i;
-    }
-    return -1;
-  }
+constexpr std::array<std::string_view, 9> kStoreFieldNames = {
+    "playlists", "active",        "favorites", "recent",           "settings",
+    "next_id",   "device_secret", "device",    "remote_applied_at"};
+struct StoreFields : NamedFields<kStoreFieldNames, 0, 0> {
   static void read(Store& store, int field, JsonValue value) {
     switch (field) {
       case 0: store.playlists = read_playlist_list(value); break;
@@ -297,24 +220,25 @@ Source make_source(int variant, std::string* fields) {
 // ---- writing ----
 
 void write_item_kind_field(JsonWriter& w, ItemKind kind) {
-  w.key("kind");
+  w.key(field_name(ItemField::Kind));
   w.string(item_kind_name(kind));
 }
 
 void write_item(JsonWriter& w, const Item& item) {
+  using enum ItemField;
   w.begin_object();
-  text_member(w, "key", item.key());
+  text_member(w, field_name(Key), item.key());
   write_item_kind_field(w, item.kind());
-  text_member(w, "name", item.name());
-  text_member(w, "logo", item.logo());
-  text_member(w, "group", item.group());
-  text_member(w, "url", item.url());
-  optional_u64_member(w, "stream_id", item.stream_id());
-  optional_u64_member(w, "series_id", item.series_id());
-  text_member(w, "rating", item.rating());
-  text_member(w, "year", item.year());
-  text_member(w, "plot", item.plot());
-  w.key("number");
+  text_member(w, field_name(Name), item.name());
+  text_member(w, field_name(Logo), item.logo());
+  text_member(w, field_name(Group), item.group());
+  text_member(w, field_name(Url), item.url());
+  optional_u64_member(w, field_name(StreamId), item.stream_id());
+  optional_u64_member(w, field_name(SeriesId), item.series_id());
+  text_member(w, field_name(Rating), item.rating());
+  text_member(w, field_name(Year), item.year());
+  text_member(w, field_name(Plot), item.plot());
+  w.key(field_name(Number));
   w.u64(item.number());
   w.end_object();
 }
@@ -326,15 +250,15 @@ void write_item_compact(std::string& out, const Item& item) {
 
 void write_section(JsonWriter& w, const Section& section) {
   w.begin_object();
-  w.key("items");
+  w.key(kSectionFieldNames[static_cast<size_t>(SectionField::Items)]);
   w.begin_array();
   for (const auto& item : section.items) write_item(w, item);
   w.end_array();
-  w.key("groups");
+  w.key(kSectionFieldNames[static_cast<size_t>(SectionField::Groups)]);
   w.begin_array();
   for (const auto& group : section.groups) w.string(group);
   w.end_array();
-  w.key("counts");
+  w.key(kSectionFieldNames[static_cast<size_t>(SectionField::Counts)]);
   w.begin_array();
   for (uint64_t count : section.counts) w.u64(count);
   w.end_array();
@@ -343,13 +267,11 @@ void write_section(JsonWriter& w, const Section& section) {
 
 void write_catalog(JsonWriter& w, const Catalog& catalog) {
   w.begin_object();
-  w.key("live");
-  write_section(w, catalog.live);
-  w.key("movies");
-  write_section(w, catalog.movies);
-  w.key("series");
-  write_section(w, catalog.series);
-  w.key("fetched_at");
+  for (auto field : {CatalogField::Live, CatalogField::Movies, CatalogField::Series}) {
+    w.key(kCatalogFieldNames[static_cast<size_t>(field)]);
+    write_section(w, catalog_section(catalog, field));
+  }
+  w.key(kCatalogFieldNames[static_cast<size_t>(CatalogField::FetchedAt)]);
   w.i64(catalog.fetched_at);
   w.end_object();
 }
@@ -509,43 +431,29 @@ std::string store_to_json(const Store& store) {
 
 // ---- reading ----
 
+const Section& catalog_section(const Catalog& catalog, CatalogField field) {
+  if (field == CatalogField::Movies) return catalog.movies;
+  if (field == CatalogField::Series) return catalog.series;
+  return catalog.live;
+}
+
+Section& catalog_section(Catalog& catalog, CatalogField field) {
+  return const_cast<Section&>(catalog_section(std::as_const(catalog), field));
+}
+
+std::optional<ItemKind> item_kind_from_name(std::string_view name) {
+  for (ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series}) {
+    if (item_kind_name(kind) == name) return kind;
+  }
+  return std::nullopt;
+}
+
 ItemKind deserialize_item_kind(JsonValue value) {
-  std::string_view name = read_variant_name(value);
-  if (name == "Live") return ItemKind::Live;
-  if (name == "Movie") return ItemKind::Movie;
-  if (name == "Series") return ItemKind::Series;
+  if (auto kind = item_kind_from_name(read_variant_name(value))) return *kind;
   json_fail("unknown item kind");
 }
 
-int item_field_from_name(std::string_view name) {
-  switch (name.size()) {
-    case 3:
-      if (name == "key") return 0;
-      if (name == "url") return 5;
-      break;
-    case 4:
-      if (name == "kind") return 1;
-      if (name == "name") return 2;
-      if (name == "logo") return 3;
-      if (name == "year") return 9;
-      if (name == "plot") return 10;
-      break;
-    case 5:
-      if (name == "group") return 4;
-      break;
-    case 6:
-      if (name == "rating") return 8;
-      if (name == "number") return 11;
-      break;
-    case 9:
-      if (name == "stream_id") return 6;
-      if (name == "series_id") return 7;
-      break;
-  }
-  return -1;
-}
-
-Item deserialize_item(JsonValue value) { return item_from_views(read_record<ItemViews, ItemFieldTable>(value)); }
+Item deserialize_item(JsonValue value) { return item_from_views(read_record<ItemViews, ItemTreeFields>(value)); }
 
 std::vector<Item> read_item_list(JsonValue value, std::vector<SharedText>& text) {
   auto elements = read_array(value);
@@ -558,7 +466,7 @@ std::vector<Item> read_item_list(JsonValue value, std::vector<SharedText>& text)
   std::mutex text_lock;
   for_each_range(values.size(), kItemsPerThread, [&](size_t begin, size_t end) {
     auto blocks = std::make_shared<TextBlocks>();
-    for (size_t i = begin; i < end; ++i) items[i] = blocks->add(read_record<ItemViews, ItemFieldTable>(values[i]));
+    for (size_t i = begin; i < end; ++i) items[i] = blocks->add(read_record<ItemViews, ItemTreeFields>(values[i]));
     std::lock_guard hold(text_lock);
     text.push_back(std::move(blocks));
   });

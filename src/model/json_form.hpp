@@ -2,6 +2,8 @@
 // The JSON forms of the records: the compact form of the catalogue caches and
 // the pretty form of the library file, and their strict reading rules.
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,49 @@
 #include "util/result.hpp"
 
 namespace kerno {
+
+// The fields of an item in the cache form, in the order the writer writes
+// them and an array-form item holds them.
+enum class ItemField : int { Key, Kind, Name, Logo, Group, Url, StreamId, SeriesId, Rating, Year, Plot, Number };
+inline constexpr int kItemFieldCount = 12;
+inline constexpr std::array<std::string_view, kItemFieldCount> kItemFieldNames = {
+    "key", "kind", "name", "logo", "group", "url", "stream_id", "series_id", "rating", "year", "plot", "number"};
+constexpr std::string_view field_name(ItemField field) { return kItemFieldNames[static_cast<size_t>(field)]; }
+// How both catalogue readers look an item's fields up: an array-form item
+// holds at least the first three, an object-form one has at least those.
+using ItemFieldTable = NamedFields<kItemFieldNames, 3, 0b111>;
+
+// The members of a section and of a catalogue, likewise in writing order.
+enum class SectionField : int { Items, Groups, Counts };
+inline constexpr std::array<std::string_view, 3> kSectionFieldNames = {"items", "groups", "counts"};
+enum class CatalogField : int { Live, Movies, Series, FetchedAt };
+inline constexpr std::array<std::string_view, 4> kCatalogFieldNames = {"live", "movies", "series", "fetched_at"};
+// The section a catalogue field names (Live, Movies or Series).
+const Section& catalog_section(const Catalog& catalog, CatalogField field);
+Section& catalog_section(Catalog& catalog, CatalogField field);
+
+std::optional<ItemKind> item_kind_from_name(std::string_view name);
+
+// Sets one field of an item being read. `value` is the field's value as the
+// reader holds it, offering text(), kind(), optional_u64() and u32(): both
+// catalogue readers fill items through this one table.
+template <class Value>
+void read_item_field(ItemViews& item, ItemField field, Value&& value) {
+  switch (field) {
+    case ItemField::Key: item.key = value.text(); break;
+    case ItemField::Kind: item.kind = value.kind(); break;
+    case ItemField::Name: item.name = value.text(); break;
+    case ItemField::Logo: item.logo = value.text(); break;
+    case ItemField::Group: item.group = value.text(); break;
+    case ItemField::Url: item.url = value.text(); break;
+    case ItemField::StreamId: item.stream_id = value.optional_u64(); break;
+    case ItemField::SeriesId: item.series_id = value.optional_u64(); break;
+    case ItemField::Rating: item.rating = value.text(); break;
+    case ItemField::Year: item.year = value.text(); break;
+    case ItemField::Plot: item.plot = value.text(); break;
+    case ItemField::Number: item.number = value.u32(); break;
+  }
+}
 
 // Writing. Each appends to the writer's buffer in the writer's form.
 void write_item_kind_field(JsonWriter& w, ItemKind kind);
@@ -34,7 +79,6 @@ std::string store_to_json(const Store& store);
 // Reading. Each throws JsonReadError on the first failure; read_document
 // turns that into a failed result for the whole document.
 ItemKind deserialize_item_kind(JsonValue value);
-int item_field_from_name(std::string_view name);  // 0-based field index, -1 for unknown
 Item deserialize_item(JsonValue value);
 // The items of a section; their text goes into new blocks added to `text`.
 std::vector<Item> read_item_list(JsonValue value, std::vector<SharedText>& text);

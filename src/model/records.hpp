@@ -17,43 +17,32 @@ enum class ItemKind : uint8_t { Live = 0, Movie = 1, Series = 2 };
 
 std::string_view item_kind_name(ItemKind kind);
 
-// The parts of an item as plain values: how code outside a catalogue builder
-// (tests, episodes, the library file, the App) makes one with `make_item`.
-struct ItemFields {
-  std::string key;  // "live:{id}", "movie:{id}", "series:{id}", "episode:{id}", or an M3U stream address
+// The parts of an item, as owned texts or as views into someone else's.
+template <class Text>
+struct ItemParts {
+  Text key;  // "live:{id}", "movie:{id}", "series:{id}", "episode:{id}", or an M3U stream address
   ItemKind kind = ItemKind::Live;
-  std::string name;
-  std::string logo;
-  std::string group;
-  std::string url;
+  Text name;
+  Text logo;
+  Text group;
+  Text url;
   std::optional<uint64_t> stream_id;
   std::optional<uint64_t> series_id;
-  std::string rating;
-  std::string year;
-  std::string plot;
+  Text rating;
+  Text year;
+  Text plot;
   uint32_t number = 0;
   // Lower-case form of `name` for searching; computed from `name` when absent.
-  std::optional<std::string> search_name;
+  std::optional<Text> search_name;
 
-  bool operator==(const ItemFields&) const = default;
+  bool operator==(const ItemParts&) const = default;
 };
 
-// The parts of an item as views, for catalogue builders (`TextBlocks::add`).
-struct ItemViews {
-  std::string_view key;
-  ItemKind kind = ItemKind::Live;
-  std::string_view name;
-  std::string_view logo;
-  std::string_view group;
-  std::string_view url;
-  std::optional<uint64_t> stream_id;
-  std::optional<uint64_t> series_id;
-  std::string_view rating;
-  std::string_view year;
-  std::string_view plot;
-  uint32_t number = 0;
-  std::optional<std::string_view> search_name;  // computed from `name` when absent
-};
+// Plain values: how code outside a catalogue builder (tests, episodes, the
+// library file, the App) makes an item with `make_item`.
+using ItemFields = ItemParts<std::string>;
+// Views, for catalogue builders (`TextBlocks::add`).
+using ItemViews = ItemParts<std::string_view>;
 
 // One channel, movie or series. Read-only: made by `make_item` or by a
 // catalogue builder. Its texts lie back to back in one place: in the blocks of
@@ -295,6 +284,14 @@ struct Settings {
 };
 
 // The library: everything remembered between runs.
+// A count of changes kept beside a record: it is not saved and takes no part
+// in comparing records, so a copy read back equals the one written.
+struct ChangeCount {
+  uint64_t value = 0;
+  void bump() { ++value; }
+  bool operator==(const ChangeCount&) const { return true; }
+};
+
 struct Store {
   static constexpr size_t kMaxRecent = 60;
 
@@ -307,6 +304,9 @@ struct Store {
   std::string device_secret;
   std::optional<Device> device;
   int64_t remote_applied_at = 0;
+  // Bumped by the bookkeeping that adds or removes favourites, so lists made
+  // from them know when to be made again.
+  ChangeCount favorites_changes;
 
   const Playlist* find_playlist(uint64_t id) const;
   Playlist* find_playlist(uint64_t id);

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include <imgui_internal.h>
@@ -46,17 +45,6 @@ std::string_view all_categories_label(ItemKind kind) {
 }
 
 std::string in_quotes(std::string_view text) { return "\xE2\x80\x9C" + std::string(text) + "\xE2\x80\x9D"; }
-
-// The keys of the active playlist's favourites; they point into the store,
-// which nothing changes while the page draws.
-std::unordered_set<std::string_view> favourite_keys(const App& app) {
-  std::unordered_set<std::string_view> keys;
-  if (!app.store.active) return keys;
-  for (const Saved& saved : app.store.favorites) {
-    if (saved.playlist == *app.store.active) keys.insert(saved.item.key());
-  }
-  return keys;
-}
 
 // Starts a scroll area whose content is `content_height` high, applying a
 // pending scroll request of the view at once.
@@ -130,7 +118,7 @@ void categories_panel(App& app, const Section& section, ItemKind kind, float wid
     // 4 px below the field, in place of the item spacing.
     gap(4.0f - ImGui::GetStyle().ItemSpacing.y);
   }
-  const std::vector<size_t> groups = visible_group_indices(section, view.category_filter);
+  const std::vector<size_t>& groups = app.visible_group_indices(kind, section, view.category_filter);
   report_categories(kind, groups.size());
 
   std::optional<std::optional<std::string>> clicked;
@@ -185,7 +173,7 @@ void channel_list(App& app, ImageLoader& images, const Section& section, const s
                   bool search_typed, PageIntents& intents) {
   SectionViewState& view = app.section_view(ItemKind::Live);
   const bool two_lines = !view.category || search_typed;
-  const std::unordered_set<std::string_view> favourites = favourite_keys(app);
+  const FavoriteKeys& favourites = app.favorite_keys();
   std::optional<std::pair<ItemIndex, ItemAction>> result;
   std::optional<float> applying;
   if (begin_scroll_area("channel-list", ImVec2(0.0f, 0.0f), view.scroll_request, applying)) {
@@ -240,7 +228,7 @@ void card_context_menu(const Item& item, ItemIndex index, bool favourite, std::o
 void poster_grid(App& app, ImageLoader& images, const Section& section, ItemKind kind,
                  const std::vector<ItemIndex>& list, PageIntents& intents) {
   SectionViewState& view = app.section_view(kind);
-  const std::unordered_set<std::string_view> favourites = favourite_keys(app);
+  const FavoriteKeys& favourites = app.favorite_keys();
   std::optional<ItemIndex> clicked_card;
   std::optional<std::pair<ItemIndex, ItemAction>> menu_result;
   std::optional<float> applying;
@@ -286,7 +274,7 @@ void poster_grid(App& app, ImageLoader& images, const Section& section, ItemKind
 
 void items_view(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind, PageIntents& intents) {
   const Section& section = catalog.section(kind);
-  const ItemList list = app.section_items(catalog, kind, false);
+  const ItemList list = app.section_items(catalog, kind, CategoryScope::Chosen);
   const std::optional<std::string> category = app.section_view(kind).category;
   const std::string search(trim_unicode(app.search));
 

@@ -140,7 +140,7 @@ void saved_rows(const App& app, ImageLoader& images, PageIntents& intents) {
 }
 
 void top_rated_rows(const App& app, ImageLoader& images, const Catalog& catalog, PageIntents& intents) {
-  const auto favourites = favorite_keys(app.store);
+  const FavoriteKeys& favourites = app.favorite_keys();
   std::optional<Item> opened;
   for (ItemKind kind : {ItemKind::Movie, ItemKind::Series}) {
     const auto found = app.top_rated.find(kind);
@@ -175,8 +175,8 @@ void top_rated_rows(const App& app, ImageLoader& images, const Catalog& catalog,
   if (opened) intents.push(ask::ShowDetails{std::move(*opened)});
 }
 
-void live_category_buttons(const Catalog& catalog, PageIntents& intents) {
-  const auto categories = top_live_categories(catalog.live);
+void live_category_buttons(const App& app, const Catalog& catalog, PageIntents& intents) {
+  const CategoryCounts& categories = app.top_live_categories(catalog.live);
   std::optional<std::string> chosen;
   StyleColors colours;
   colours.set(ImGuiCol_Button, SURFACE)
@@ -227,7 +227,7 @@ void home_body(const App& app, ImageLoader& images, const Catalog& catalog, Page
     gap(18.0f);
     if (section_header_row("Live TV categories", "Browse live TV"))
       intents.push(ask::GoTo{Screen::browse_of(ItemKind::Live)});
-    live_category_buttons(catalog, intents);
+    live_category_buttons(app, catalog, intents);
   }
   gap(30.0f);
 }

@@ -68,7 +68,7 @@ void search_page(App& app, ImageLoader& images, const Catalog& catalog, PageInte
     empty_state("\xF0\x9F\x94\x8D", search_nothing_title(query), "Check the spelling, or try a shorter word.");
     return;
   }
-  const auto favourites = favorite_keys(app.store);
+  const FavoriteKeys& favourites = app.favorite_keys();
   SearchClicks clicks;
   if (ImGui::BeginChild("search-results", ImVec2(0.0f, 0.0f))) {
     for (const SearchSection& section : sections) {

@@ -52,6 +52,7 @@ bool toggle_favorite(Store& store, uint64_t playlist_id, const Item& item) {
   } else {
     store.favorites.erase(found);
   }
+  store.favorites_changes.bump();
   save_store(store);
   return now_favorite;
 }
@@ -65,6 +66,7 @@ bool is_favorite(const Store& store, uint64_t playlist_id, std::string_view key)
 void remove_playlist(Store& store, uint64_t playlist_id) {
   std::erase_if(store.playlists, [&](const Playlist& playlist) { return playlist.id == playlist_id; });
   remove_saved_for_playlist(store.favorites, playlist_id);
+  store.favorites_changes.bump();
   remove_saved_for_playlist(store.recent, playlist_id);
   if (store.active == playlist_id) {
     store.active = store.playlists.empty() ? std::nullopt : std::optional(store.playlists.front().id);

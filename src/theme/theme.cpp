@@ -48,56 +48,63 @@ void apply_text_styles(ImGuiStyle& style) {
 void apply_dark_scheme(ImGuiStyle& style) {
   ImGui::StyleColorsDark(&style);
   using namespace palette;
-  ImVec4* c = style.Colors;
-  c[ImGuiCol_Text] = colour(TEXT);
-  c[ImGuiCol_TextDisabled] = colour(TEXT_DIM);
-  c[ImGuiCol_WindowBg] = colour(SURFACE);
-  c[ImGuiCol_ChildBg] = ImVec4(0, 0, 0, 0);
-  c[ImGuiCol_PopupBg] = colour(SURFACE);
-  c[ImGuiCol_Border] = colour(BORDER);
-  c[ImGuiCol_BorderShadow] = ImVec4(0, 0, 0, 0);
-  c[ImGuiCol_FrameBg] = colour(FIELD);
-  c[ImGuiCol_FrameBgHovered] = colour(FIELD);
-  c[ImGuiCol_FrameBgActive] = colour(FIELD);
-  c[ImGuiCol_TitleBg] = colour(SURFACE);
-  c[ImGuiCol_TitleBgActive] = colour(SURFACE);
-  c[ImGuiCol_TitleBgCollapsed] = colour(SURFACE);
-  c[ImGuiCol_MenuBarBg] = colour(SURFACE);
-  c[ImGuiCol_ScrollbarBg] = ImVec4(0, 0, 0, 0);
-  c[ImGuiCol_ScrollbarGrab] = colour(SURFACE_RAISED);
-  c[ImGuiCol_ScrollbarGrabHovered] = colour(HOVER_OUTLINE);
-  c[ImGuiCol_ScrollbarGrabActive] = colour(ACCENT);
-  c[ImGuiCol_CheckMark] = colour(ACCENT_SOFT);
-  c[ImGuiCol_SliderGrab] = colour(ACCENT);
-  c[ImGuiCol_SliderGrabActive] = colour(ACCENT_SOFT);
-  c[ImGuiCol_Button] = colour(SURFACE_RAISED);
-  c[ImGuiCol_ButtonHovered] = colour(HOVER_FILL);
-  c[ImGuiCol_ButtonActive] = colour(PRESSED_FILL);
-  c[ImGuiCol_Header] = colour(SELECTION);
-  c[ImGuiCol_HeaderHovered] = colour(HOVER_FILL);
-  c[ImGuiCol_HeaderActive] = colour(PRESSED_FILL);
-  c[ImGuiCol_Separator] = colour(BORDER);
-  c[ImGuiCol_SeparatorHovered] = colour(HOVER_OUTLINE);
-  c[ImGuiCol_SeparatorActive] = colour(ACCENT);
-  c[ImGuiCol_ResizeGrip] = ImVec4(0, 0, 0, 0);
-  c[ImGuiCol_ResizeGripHovered] = colour(HOVER_OUTLINE);
-  c[ImGuiCol_ResizeGripActive] = colour(ACCENT);
-  c[ImGuiCol_Tab] = colour(SURFACE_RAISED);
-  c[ImGuiCol_TabHovered] = colour(HOVER_FILL);
-  c[ImGuiCol_TabSelected] = colour(PRESSED_FILL);
-  c[ImGuiCol_TabDimmed] = colour(SURFACE_RAISED);
-  c[ImGuiCol_TabDimmedSelected] = colour(PRESSED_FILL);
-  c[ImGuiCol_PlotHistogram] = colour(ACCENT);
-  c[ImGuiCol_PlotHistogramHovered] = colour(ACCENT_SOFT);
-  c[ImGuiCol_TableHeaderBg] = colour(SURFACE_RAISED);
-  c[ImGuiCol_TableBorderStrong] = colour(BORDER);
-  c[ImGuiCol_TableBorderLight] = colour(BORDER);
-  c[ImGuiCol_TableRowBg] = ImVec4(0, 0, 0, 0);
-  c[ImGuiCol_TableRowBgAlt] = colour(SURFACE);  // faint background of striped rows
-  c[ImGuiCol_TextSelectedBg] = colour(SELECTION);
-  c[ImGuiCol_DragDropTarget] = colour(ACCENT_SOFT);
-  c[ImGuiCol_NavCursor] = colour(ACCENT);
-  c[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 140.0f / 255.0f);
+  constexpr ImU32 kClear = IM_COL32(0, 0, 0, 0);
+  struct SchemeColour {
+    ImGuiCol slot;
+    ImU32 packed;
+  };
+  constexpr SchemeColour kDarkScheme[] = {
+      {ImGuiCol_Text, TEXT},
+      {ImGuiCol_TextDisabled, TEXT_DIM},
+      {ImGuiCol_WindowBg, SURFACE},
+      {ImGuiCol_ChildBg, kClear},
+      {ImGuiCol_PopupBg, SURFACE},
+      {ImGuiCol_Border, BORDER},
+      {ImGuiCol_BorderShadow, kClear},
+      {ImGuiCol_FrameBg, FIELD},
+      {ImGuiCol_FrameBgHovered, FIELD},
+      {ImGuiCol_FrameBgActive, FIELD},
+      {ImGuiCol_TitleBg, SURFACE},
+      {ImGuiCol_TitleBgActive, SURFACE},
+      {ImGuiCol_TitleBgCollapsed, SURFACE},
+      {ImGuiCol_MenuBarBg, SURFACE},
+      {ImGuiCol_ScrollbarBg, kClear},
+      {ImGuiCol_ScrollbarGrab, SURFACE_RAISED},
+      {ImGuiCol_ScrollbarGrabHovered, HOVER_OUTLINE},
+      {ImGuiCol_ScrollbarGrabActive, ACCENT},
+      {ImGuiCol_CheckMark, ACCENT_SOFT},
+      {ImGuiCol_SliderGrab, ACCENT},
+      {ImGuiCol_SliderGrabActive, ACCENT_SOFT},
+      {ImGuiCol_Button, SURFACE_RAISED},
+      {ImGuiCol_ButtonHovered, HOVER_FILL},
+      {ImGuiCol_ButtonActive, PRESSED_FILL},
+      {ImGuiCol_Header, SELECTION},
+      {ImGuiCol_HeaderHovered, HOVER_FILL},
+      {ImGuiCol_HeaderActive, PRESSED_FILL},
+      {ImGuiCol_Separator, BORDER},
+      {ImGuiCol_SeparatorHovered, HOVER_OUTLINE},
+      {ImGuiCol_SeparatorActive, ACCENT},
+      {ImGuiCol_ResizeGrip, kClear},
+      {ImGuiCol_ResizeGripHovered, HOVER_OUTLINE},
+      {ImGuiCol_ResizeGripActive, ACCENT},
+      {ImGuiCol_Tab, SURFACE_RAISED},
+      {ImGuiCol_TabHovered, HOVER_FILL},
+      {ImGuiCol_TabSelected, PRESSED_FILL},
+      {ImGuiCol_TabDimmed, SURFACE_RAISED},
+      {ImGuiCol_TabDimmedSelected, PRESSED_FILL},
+      {ImGuiCol_PlotHistogram, ACCENT},
+      {ImGuiCol_PlotHistogramHovered, ACCENT_SOFT},
+      {ImGuiCol_TableHeaderBg, SURFACE_RAISED},
+      {ImGuiCol_TableBorderStrong, BORDER},
+      {ImGuiCol_TableBorderLight, BORDER},
+      {ImGuiCol_TableRowBg, kClear},
+      {ImGuiCol_TableRowBgAlt, SURFACE},  // faint background of striped rows
+      {ImGuiCol_TextSelectedBg, SELECTION},
+      {ImGuiCol_DragDropTarget, ACCENT_SOFT},
+      {ImGuiCol_NavCursor, ACCENT},
+  };
+  for (const SchemeColour& entry : kDarkScheme) style.Colors[entry.slot] = colour(entry.packed);
+  style.Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 140.0f / 255.0f);
 }
 
 void setup_theme(const FontLibrary& fonts) {

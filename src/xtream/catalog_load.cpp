@@ -189,8 +189,8 @@ std::vector<Item> read_list(std::string body, TextBlocks& text, const std::array
     while (true) {
       char* end = cut ? cut + 1 : data + size;
       if (cut) *cut = ']';
-      JsonStream stream(begin, static_cast<size_t>(end - begin), static_cast<size_t>(data + capacity - begin), true,
-                        &parser);
+      JsonStream stream(begin, static_cast<size_t>(end - begin), static_cast<size_t>(data + capacity - begin),
+                        BigIntegers::AsFloats, &parser);
       ondemand::value root = stream.root();
       if (read_array(stream, root) == 0) json_fail("a comma without an entry");
       stream.expect_end();
@@ -208,7 +208,7 @@ std::vector<Item> read_list(std::string body, TextBlocks& text, const std::array
   // such list is read at a time.
   std::unique_lock hold(one_document_at_a_time, std::defer_lock);
   if (size > kRunBytes) hold.lock();
-  JsonStream stream(data, size, capacity, true);
+  JsonStream stream(data, size, capacity, BigIntegers::AsFloats);
   if (stream.scalar_root()) {
     stream.skip_scalar_root();
     text.release_unused();
@@ -453,6 +453,19 @@ class ItemMaker {
   uint64_t id_ = 0;
 };
 
+// The items of a list: the common part of each entry, then the kind's own
+// fields by `fill(item, fields, position)`.
+template <size_t N, class Fill>
+std::vector<Item> collect_items(std::string answer, TextBlocks& text, const std::array<std::string_view, N>& keys,
+                                ItemMaker<N>& make, Fill fill) {
+  return read_list(std::move(answer), text, keys,
+                   [&](const EntryFields<N>& fields, uint64_t position) -> std::optional<ItemViews> {
+                     auto item = make.common(fields);
+                     if (item) fill(*item, fields, position);
+                     return item;
+                   });
+}
+
 }  // namespace
 
 std::vector<Item> collect_live_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
@@ -461,16 +474,13 @@ std::vector<Item> collect_live_items(std::string answer, const CategoryMap& cate
   static constexpr std::array<std::string_view, 5> keys = {"stream_id", "name", "stream_icon", "category_id", "num"};
   ItemMaker<5> make(ItemKind::Live, "live:", categories, client, "live");
   // The position counts skipped entries too: it is the entry's place in the list.
-  return read_list(std::move(answer), text, keys,
-                   [&](const EntryFields<5>& fields, uint64_t position) -> std::optional<ItemViews> {
-                     auto item = make.common(fields);
-                     if (!item) return std::nullopt;
-                     item->url = make.url("ts");
-                     item->stream_id = make.id();
-                     auto number = fields.number(kNumber);
-                     item->number = number ? low_u32(*number) : static_cast<uint32_t>(position);
-                     return item;
-                   });
+  return collect_items(std::move(answer), text, keys, make,
+                       [&](ItemViews& item, const EntryFields<5>& fields, uint64_t position) {
+                         item.url = make.url("ts");
+                         item.stream_id = make.id();
+                         auto number = fields.number(kNumber);
+                         item.number = number ? low_u32(*number) : static_cast<uint32_t>(position);
+                       });
 }
 
 std::vector<Item> collect_movie_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
@@ -480,17 +490,14 @@ std::vector<Item> collect_movie_items(std::string answer, const CategoryMap& cat
       "stream_id", "name", "stream_icon", "category_id", "container_extension", "rating",
       kYearKeys[0], kYearKeys[1], kYearKeys[2], kYearKeys[3]};
   ItemMaker<10> make(ItemKind::Movie, "movie:", categories, client, "movie");
-  return read_list(std::move(answer), text, keys,
-                   [&](const EntryFields<10>& fields, uint64_t) -> std::optional<ItemViews> {
-                     auto item = make.common(fields);
-                     if (!item) return std::nullopt;
-                     std::string_view extension = make.text(fields, kExtension);
-                     item->url = make.url(extension.empty() ? "mp4" : extension);
-                     item->stream_id = make.id();
-                     item->rating = make.text(fields, kRating);
-                     item->year = make.year(fields, kYear);
-                     return item;
-                   });
+  auto fill = [&](ItemViews& item, const EntryFields<10>& fields, uint64_t) {
+    std::string_view extension = make.text(fields, kExtension);
+    item.url = make.url(extension.empty() ? "mp4" : extension);
+    item.stream_id = make.id();
+    item.rating = make.text(fields, kRating);
+    item.year = make.year(fields, kYear);
+  };
+  return collect_items(std::move(answer), text, keys, make, fill);
 }
 
 std::vector<Item> collect_series_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
@@ -500,16 +507,13 @@ std::vector<Item> collect_series_items(std::string answer, const CategoryMap& ca
       "series_id", "name", "cover", "category_id", "rating", "plot",
       kYearKeys[0], kYearKeys[1], kYearKeys[2], kYearKeys[3]};
   ItemMaker<10> make(ItemKind::Series, "series:", categories, client, "");
-  return read_list(std::move(answer), text, keys,
-                   [&](const EntryFields<10>& fields, uint64_t) -> std::optional<ItemViews> {
-                     auto item = make.common(fields);
-                     if (!item) return std::nullopt;
-                     item->series_id = make.id();
-                     item->rating = make.text(fields, kRating);
-                     item->year = make.year(fields, kYear);
-                     item->plot = make.text(fields, kPlot);
-                     return item;
-                   });
+  auto fill = [&](ItemViews& item, const EntryFields<10>& fields, uint64_t) {
+    item.series_id = make.id();
+    item.rating = make.text(fields, kRating);
+    item.year = make.year(fields, kYear);
+    item.plot = make.text(fields, kPlot);
+  };
+  return collect_items(std::move(answer), text, keys, make, fill);
 }
 
 Result<SectionResult> xtream_load_live(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch) {

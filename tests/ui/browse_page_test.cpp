@@ -139,7 +139,7 @@ TEST_F(BrowsePage, CategoryClickFiltersAndScrollsToTheTop) {
   EXPECT_EQ(view.category, "G1");
   ui_.frame(draw);
   EXPECT_EQ(child_window("channel-list")->Scroll.y, 0.0f);
-  EXPECT_EQ(app_->section_items(*app_->catalog, ItemKind::Live, false)->size(), 100u);
+  EXPECT_EQ(app_->section_items(*app_->catalog, ItemKind::Live, CategoryScope::Chosen)->size(), 100u);
 
   // The first row now is channel 1, the first of G1.
   ui_.click(row_point(0), draw);

@@ -1,0 +1,49 @@
+#pragma once
+// Lists the pages draw every frame but which change only with the catalogue,
+// a filter or the favourites: each is kept with what it was made from and
+// made again only when that differs.
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/records.hpp"
+
+namespace kerno {
+
+using FavoriteKeys = std::set<std::string, std::less<>>;
+using CategoryCounts = std::vector<std::pair<std::string, uint64_t>>;
+
+struct FavoriteKeysCache {
+  bool made = false;
+  std::optional<uint64_t> active;
+  uint64_t changes = 0;
+  size_t count = 0;  // also catches a list replaced without the bookkeeping
+  FavoriteKeys keys;
+};
+
+struct GroupIndicesCache {
+  bool made = false;
+  uint64_t catalog_generation = 0;
+  const Section* section = nullptr;
+  std::string filter;
+  std::vector<size_t> groups;
+};
+
+struct TopCategoriesCache {
+  bool made = false;
+  uint64_t catalog_generation = 0;
+  const Section* live = nullptr;
+  CategoryCounts categories;
+};
+
+struct ListCaches {
+  FavoriteKeysCache favorite_keys;
+  GroupIndicesCache groups[3];  // by ItemKind
+  TopCategoriesCache top_live_categories;
+};
+
+}  // namespace kerno
