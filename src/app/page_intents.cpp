@@ -34,7 +34,7 @@ void run(App& app, ask::Command command) {
     case ask::Command::OpenDataFolder: app.open_data_folder(); break;
     case ask::Command::AskClearWatchHistory: app.ask_clear_watch_history(); break;
     case ask::Command::ClearSavedPlaylistData: app.clear_saved_playlist_data(); break;
-    case ask::Command::CheckForUpdates: app.spawn_update_check(false); break;
+    case ask::Command::CheckForUpdates: app.spawn_update_check(UpdateAsker::User); break;
     case ask::Command::CloseDetails: app.details_item.reset(); break;
     case ask::Command::CheckPlayersInstalled: {
       app.players = detect_players();
@@ -92,10 +92,10 @@ void App::apply(const PageIntent& intent) {
         } else if constexpr (std::is_same_v<Asked, ask::RefreshPlaylist>) {
           app.refresh_playlist();
         } else if constexpr (std::is_same_v<Asked, ask::UsePlaylist>) {
-          app.select_playlist(asked.id, true);
+          app.select_playlist(asked.id, LoadFrom::CacheFirst);
           app.screen = Screen::home();
         } else if constexpr (std::is_same_v<Asked, ask::SelectPlaylist>) {
-          app.select_playlist(asked.id, true);
+          app.select_playlist(asked.id, LoadFrom::CacheFirst);
         } else if constexpr (std::is_same_v<Asked, ask::TypeSearch>) {
           app.search = asked.text;
           // Typing a search on these pages shows the results on Home.
