@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/stream_info.hpp"
 #include "catalog/search.hpp"
 #include "model/records.hpp"
 #include "players/playback.hpp"
@@ -74,6 +75,7 @@ struct NowPlaying {
 // never negative.
 struct PlayerReadings {
   std::optional<std::pair<int64_t, int64_t>> video_size;  // width, height
+  std::vector<StreamInfoRow> stream_info;  // while the stream information shows
   double position = 0.0;  // seconds
   double duration = 0.0;  // seconds
   double volume = 0.0;    // 0 to 150

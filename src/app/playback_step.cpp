@@ -138,6 +138,13 @@ void App::read_player() {
   std::optional<int64_t> height = mpv.get_i64("video-params/h");
   readings.video_size.reset();
   if (width && height) readings.video_size = std::make_pair(*width, *height);
+  readings.stream_info.clear();
+  if (show_stats) {
+    const StreamProperties properties{[&](std::string_view name) { return mpv.get_f64(name); },
+                                      [&](std::string_view name) { return mpv.get_i64(name); },
+                                      [&](std::string_view name) { return mpv.get_string(name); }};
+    readings.stream_info = stream_info_rows(properties, readings.video_size);
+  }
 
   // Playback that runs on earns back a live channel's reconnections, also
   // without pictures: a radio channel's drop-outs hours apart never add up.

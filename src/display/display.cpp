@@ -1,5 +1,7 @@
 #include "display/display.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -69,6 +71,12 @@ std::string format_count(uint64_t count) {
     out += digits[i];
   }
   return out;
+}
+
+std::string fixed_decimals(double value, int decimals) {
+  char buffer[400];
+  const int length = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::isfinite(value) ? value : 0.0);
+  return length > 0 ? std::string(buffer, static_cast<size_t>(std::min<int>(length, sizeof buffer - 1))) : "0";
 }
 
 }  // namespace kerno

@@ -24,4 +24,7 @@ std::string format_date_utc(int64_t moment);
 // "1,234,567".
 std::string format_count(uint64_t count);
 
+// `value` with exactly `decimals` decimals ("%.*f"); not a number is 0.
+std::string fixed_decimals(double value, int decimals);
+
 }  // namespace kerno

@@ -54,7 +54,7 @@ void channel_actions(const App& app, const Item& item, float width, PageIntents&
 void channel_header(const App& app, ImageLoader& images, const Item& item, float width, PageIntents& intents) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(width, width / 2.0f));
-  poster_image(images, at, ImVec2(at.x + width, at.y + width / 2.0f), item.logo(), item.name(), 12.0f, true);
+  poster_image(images, at, ImVec2(at.x + width, at.y + width / 2.0f), item.logo(), item.name(), 12.0f, ImageFit::Contain);
   gap(10.0f);
   wrapped_text(item.name(), 19.0f, palette::TEXT, width, TextBlock::kMaxRows, bold_family());
   const std::string line = "Channel " + std::to_string(item.number()) + "  \xC2\xB7  " + std::string(item.group());

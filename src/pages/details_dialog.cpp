@@ -261,7 +261,7 @@ void details_dialog(App& app, ImageLoader& images, PageIntents& intents) {
   const ImVec2 poster_max(poster_min.x + 200.0f, poster_min.y + 300.0f);
   ImGui::Dummy(ImVec2(200.0f, 300.0f));
   poster_image(images, poster_min, poster_max, texts.poster_url.empty() ? item.logo() : texts.poster_url,
-               item.name(), 12.0f, false);
+               item.name(), 12.0f, ImageFit::Cover);
   ImGui::SameLine(0.0f, 14.0f);
   if (ImGui::BeginChild("details-text", ImVec2(width - 214.0f, 0.0f), ImGuiChildFlags_AutoResizeY))
     details_text_column(app, item, texts, loading, close, intents);

@@ -51,7 +51,7 @@ void paint_history_row(ImageLoader& images, const Saved& entry, const Interactio
   if (area.hovered) painter->AddRectFilled(area.min, area.max, SURFACE, 10.0f);
   const bool live = item.kind() == ItemKind::Live;
   poster_image(images, ImVec2(l + 8.0f, t + 8.0f), ImVec2(l + 8.0f + (live ? 84.0f : 32.0f), t + 56.0f), item.logo(),
-               item.name(), 6.0f, live);
+               item.name(), 6.0f, live ? ImageFit::Contain : ImageFit::Cover);
   const float text_width = std::max(10.0f, r - l - 108.0f - 200.0f);
   paint_text_block(painter, text_label(item.name(), 14.5f, TEXT, text_width, 1), ImVec2(l + 108.0f, t + 13.0f));
   const std::string_view detail = entry.subtitle.empty() ? item.group() : std::string_view(entry.subtitle);

@@ -93,7 +93,7 @@ void account_notice(const App& app) {
         .set(ImGuiStyleVar_ChildBorderSize, 1.0f)
         .set(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 14.0f));
     if (ImGui::BeginChild("account-notice", ImVec2(0.0f, 0.0f), ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_Borders))
-      label(*text, ImGui::GetFontSize(), TEXT, bold_family(), true);
+      label(*text, ImGui::GetFontSize(), TEXT, bold_family(), TextWrap::AtWidth);
     ImGui::EndChild();
   }
   gap(12.0f);

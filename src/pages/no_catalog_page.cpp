@@ -158,16 +158,16 @@ FailedIntent load_failed_buttons() {
 void failed_state(const App& app, const std::string& name, const std::string& error, PageIntents& intents) {
   centred_label("\xE2\x9A\xA0", 40.0f, palette::STAR);
   gap(8.0f);
-  centred_label("Couldn't load \xE2\x80\x9C" + name + "\xE2\x80\x9D", 19.0f, palette::TEXT, bold_family(), true);
+  centred_label("Couldn't load \xE2\x80\x9C" + name + "\xE2\x80\x9D", 19.0f, palette::TEXT, bold_family(), TextWrap::AtWidth);
   gap(4.0f);
   // The error may quote an address: its password never shows.
   const std::string shown = redact_address(error);
-  centred_area(520.0f, [&] { centred_label(shown, kBodySize, palette::TEXT_MUTED, FontFace::Regular, true); });
+  centred_area(520.0f, [&] { centred_label(shown, kBodySize, palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth); });
   gap(14.0f);
   const FailedIntent intent = load_failed_buttons();
   gap(18.0f);
   centred_label("Still not working? Your provider's account may have ended. Check with them, or contact us:", 13.0f,
-                palette::TEXT_MUTED, FontFace::Regular, true);
+                palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth);
   centred_area(520.0f, [] { help_links(); });
 
   if (intent.retry) intents.push(ask::RefreshPlaylist{});
@@ -179,10 +179,10 @@ void failed_state(const App& app, const std::string& name, const std::string& er
 void no_catalog_page(App& app, const std::string& name, PageIntents& intents) {
   gap(round_to_32th(std::max(0.22f * ImGui::GetContentRegionAvail().y, 40.0f)));
   if (app.loading) {
-    centred_label("Setting up \xE2\x80\x9C" + name + "\xE2\x80\x9D", 21.0f, palette::TEXT, bold_family(), true);
+    centred_label("Setting up \xE2\x80\x9C" + name + "\xE2\x80\x9D", 21.0f, palette::TEXT, bold_family(), TextWrap::AtWidth);
     gap(4.0f);
     centred_label("Large playlists can take a minute the first time. Everything is saved afterwards.", kBodySize,
-                  palette::TEXT_MUTED, FontFace::Regular, true);
+                  palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth);
     gap(20.0f);
     const LoadingState& loading = *app.loading;
     loading_screen(app, *loading.progress, elapsed_seconds(loading.started, app.env().clock->monotonic()));

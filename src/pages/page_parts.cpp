@@ -51,9 +51,9 @@ void open_program_link(const std::string& target) {
   }
 }
 
-void centred_label(std::string_view text, float size, ImU32 colour, FontFace face, bool wrap) {
+void centred_label(std::string_view text, float size, ImU32 colour, FontFace face, TextWrap wrap) {
   const float available = ImGui::GetContentRegionAvail().x;
-  if (!wrap) {
+  if (wrap == TextWrap::None) {
     centre_next(text_size(text, size, face).x);
     label(text, size, colour, face);
     return;

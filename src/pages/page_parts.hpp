@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include "theme/fonts.hpp"
+#include "widgets/basics.hpp"
 
 namespace kerno {
 
@@ -21,9 +22,9 @@ bool hyperlink(std::string_view text);
 // Opens a web address or a "mailto:" address of the program with the system's opener.
 void open_program_link(const std::string& target);
 
-// A label centred in the available width (wrapped at it when `wrap`).
+// A label centred in the available width (each row of it, when wrapped at that width).
 void centred_label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular,
-                   bool wrap = false);
+                   TextWrap wrap = TextWrap::None);
 // Moves the cursor right so an item `width` wide is centred in the row.
 void centre_next(float width);
 

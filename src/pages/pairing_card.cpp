@@ -67,18 +67,18 @@ void pairing_text(const std::optional<Device>& device, const std::string& shown,
   gap(2.0f);
   if (device) {
     label("Scan the code with your phone, or go to " + shown + " and enter:", kBodySize, palette::TEXT_MUTED,
-          FontFace::Regular, true);
+          FontFace::Regular, TextWrap::AtWidth);
     gap(8.0f);
     pairing_code_boxes(*device, intents);
     gap(6.0f);
     label("The playlist appears here by itself a few seconds after you send it. This code is permanent for this "
           "computer.",
-          12.5f, palette::TEXT_DIM, FontFace::Regular, true);
+          12.5f, palette::TEXT_DIM, FontFace::Regular, TextWrap::AtWidth);
   } else {
     label("Getting this computer's code from " + shown + "\xE2\x80\xA6", kBodySize, palette::TEXT_MUTED,
-          FontFace::Regular, true);
+          FontFace::Regular, TextWrap::AtWidth);
     label("This needs an internet connection. You can still paste your link above.", 12.5f, palette::TEXT_DIM,
-          FontFace::Regular, true);
+          FontFace::Regular, TextWrap::AtWidth);
   }
   ImGui::EndGroup();
 }

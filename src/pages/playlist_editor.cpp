@@ -88,7 +88,7 @@ void link_fields(PlaylistForm& form) {
   if (parse_xtream_link(form.url)) {
     gap(4.0f);
     label("\xE2\x9C\x94  Link recognized: you'll get live TV, movies, series and the TV guide.", 13.0f,
-          palette::SUCCESS, FontFace::Regular, true);
+          palette::SUCCESS, FontFace::Regular, TextWrap::AtWidth);
   }
 }
 
@@ -138,7 +138,7 @@ void take_file_choice(App& app, PlaylistForm& form, PageIntents& intents) {
 void editor_error_line(const std::string& error) {
   gap(10.0f);
   framed_card(CardLook{kErrorFill, 0, 8.0f, 10.0f},
-              [&] { label("\xE2\x9A\xA0  " + error, kBodySize, kErrorText, FontFace::Regular, true); });
+              [&] { label("\xE2\x9A\xA0  " + error, kBodySize, kErrorText, FontFace::Regular, TextWrap::AtWidth); });
 }
 
 void editor_buttons(const PlaylistForm& form, EditorChoice& choice) {

@@ -168,10 +168,10 @@ DeleteChoice delete_dialog(const App& app) {
     if (const Playlist* playlist = app.store.find_playlist(*app.pending_delete)) name = playlist->name;
   ImGui::Dummy(ImVec2(400.0f, 0.0f));
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 400.0f);
-  label("Delete \xE2\x80\x9C" + name + "\xE2\x80\x9D?", 19.0f, palette::TEXT, bold_family(), true);
+  label("Delete \xE2\x80\x9C" + name + "\xE2\x80\x9D?", 19.0f, palette::TEXT, bold_family(), TextWrap::AtWidth);
   gap(4.0f);
   label("Its favorites and watch history will be removed too. You can add it again later.", kBodySize,
-        palette::TEXT_MUTED, FontFace::Regular, true);
+        palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth);
   ImGui::PopTextWrapPos();
   gap(18.0f);
   DeleteChoice choice = DeleteChoice::None;

@@ -58,8 +58,8 @@ void card(const char* id, float width, Body&& body) {
 }
 
 void card_title(std::string_view title) { label(title, 17.0f, palette::TEXT, bold_family()); }
-void body_text(std::string_view text) { label(text, kBodySize, palette::TEXT_MUTED, FontFace::Regular, true); }
-void hint_text(std::string_view text) { label(text, kHintSize, palette::TEXT_DIM, FontFace::Regular, true); }
+void body_text(std::string_view text) { label(text, kBodySize, palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth); }
+void hint_text(std::string_view text) { label(text, kHintSize, palette::TEXT_DIM, FontFace::Regular, TextWrap::AtWidth); }
 
 // Link-coloured text with a pointing hand and an underline on hover.
 bool text_link(std::string_view text, float size = kBodySize) {

@@ -58,7 +58,7 @@ void welcome_help_text(const char* title) {
   framed_card(CardLook{palette::SURFACE, palette::BORDER, 12.0f, 16.0f}, [&] {
     label(title, kBodySize, palette::TEXT, bold_family());
     label("Kerno is a player and doesn't include channels. Use the playlist from your provider.", 13.0f,
-          palette::TEXT_MUTED, FontFace::Regular, true);
+          palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth);
     gap(4.0f);
     help_links();
   });

@@ -61,7 +61,7 @@ bool player_channel_row(ImageLoader& images, const Item& item, bool now_playing)
   paint_text(painter, ImVec2(row.min.x + 30.0f, middle), Anchor::RightCentre, std::to_string(item.number()), 11.5f,
              palette::TEXT_DIM);
   const ImVec2 logo(row.min.x + 38.0f, row.min.y + 6.0f);
-  poster_image(images, logo, ImVec2(logo.x + 56.0f, logo.y + 32.0f), item.logo(), item.name(), 5.0f, true);
+  poster_image(images, logo, ImVec2(logo.x + 56.0f, logo.y + 32.0f), item.logo(), item.name(), 5.0f, ImageFit::Contain);
   const TextBlock name =
       text_label(item.name(), 13.5f, now_playing ? palette::WHITE : palette::TEXT_SOFT, width - 120.0f, 1);
   paint_text_block(painter, name, ImVec2(row.min.x + 104.0f, middle - name.extent.y * 0.5f));
@@ -140,12 +140,10 @@ void channel_list_panel(App& app, ImageLoader& images, PlayerIntents& intents) {
 }
 
 void stream_info_window(const App& app) {
-  if (!app.player) return;
-  BuiltinPlayer& player = *app.player;
-  const StreamProperties properties{[&](std::string_view name) { return player.get_f64(name); },
-                                    [&](std::string_view name) { return player.get_i64(name); },
-                                    [&](std::string_view name) { return player.get_string(name); }};
-  const std::vector<StreamInfoRow> rows = stream_info_rows(properties, app.readings.video_size);
+  // Read with the player's other values at the start of the frame; empty
+  // until the first read after the window was asked for.
+  const std::vector<StreamInfoRow>& rows = app.readings.stream_info;
+  if (rows.empty()) return;
 
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - 24.0f, viewport->Pos.y + 100.0f),
@@ -172,7 +170,7 @@ void stream_info_window(const App& app) {
     ImGui::EndTable();
   }
   ImGui::End();
-  report_state("stream-info", rows.empty() ? "" : rows.front().label);
+  report_state("stream-info", rows.front().label);
 }
 
 }  // namespace kerno

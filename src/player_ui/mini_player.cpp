@@ -100,7 +100,7 @@ void mini_player(const App& app, ImageLoader& images, PlayerIntents& intents) {
       break;
     case PlaybackState::Failed:
       poster_image(images, ImVec2(min.x + 40.0f, min.y + 40.0f), ImVec2(max.x - 40.0f, max.y - 40.0f),
-                   session.item.logo(), session.item.name(), 8.0f, true);
+                   session.item.logo(), session.item.name(), 8.0f, ImageFit::Contain);
       paint_text(painter, ImVec2(centre.x, max.y - 14.0f), Anchor::CentreCentre, "Couldn't play this stream", 13.0f,
                  palette::STAR);
       break;

@@ -74,7 +74,7 @@ DialogChoice player_dialog_frame(ImVec2 screen_min, ImVec2 screen_max, const std
 }
 
 void wrapped(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular) {
-  label(text, size, colour, face, true);
+  label(text, size, colour, face, TextWrap::AtWidth);
 }
 
 DialogChoice playback_error_dialog_body(const App& app, bool is_live, const std::string& message) {

@@ -17,9 +17,6 @@ namespace kerno {
 struct Item;
 struct DetectedPlayers;
 
-// `value` with exactly `decimals` decimals ("%.*f"); not a number is 0.
-std::string fixed_decimals(double value, int decimals);
-
 // Seconds as "m:ss", or "h:mm:ss" from one hour up. Negative or not a
 // number counts as 0; fractions are dropped.
 std::string format_playback_time(double seconds);
@@ -79,20 +76,5 @@ float player_dialog_width(float screen_width);
 // an item's lower-cased name holds it (an empty query holds for all).
 std::string channel_query(std::string_view text);
 bool channel_matches_search(std::string_view lowered_query, const Item& item);
-
-// The stream information window's rows, in order; a row whose property cannot
-// be read is left out (the decoder row shows "Software" instead).
-struct StreamProperties {
-  std::function<std::optional<double>(std::string_view)> f64;
-  std::function<std::optional<int64_t>(std::string_view)> i64;
-  std::function<std::optional<std::string>(std::string_view)> text;
-};
-struct StreamInfoRow {
-  std::string label;
-  std::string value;
-  bool operator==(const StreamInfoRow&) const = default;
-};
-std::vector<StreamInfoRow> stream_info_rows(const StreamProperties& properties,
-                                            const std::optional<std::pair<int64_t, int64_t>>& video_size);
 
 }  // namespace kerno

@@ -26,8 +26,8 @@ constexpr double kSpeeds[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
 constexpr uint32_t kSleepMinutes[] = {15, 30, 60, 90};
 
 void heading(std::string_view text) { label(text, 13.0f, palette::TEXT_SOFT); }
-void note(std::string_view text) { label(text, 13.0f, palette::TEXT_MUTED, FontFace::Regular, true); }
-void hint(std::string_view text) { label(text, 12.0f, palette::TEXT_DIM, FontFace::Regular, true); }
+void note(std::string_view text) { label(text, 13.0f, palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth); }
+void hint(std::string_view text) { label(text, 12.0f, palette::TEXT_DIM, FontFace::Regular, TextWrap::AtWidth); }
 
 void separator() {
   gap(6.0f - ImGui::GetStyle().ItemSpacing.y * 0.5f);

@@ -202,11 +202,11 @@ void paint_text(ImDrawList* painter, ImVec2 at, Anchor anchor, std::string_view 
                    text.data() + text.size());
 }
 
-void label(std::string_view text, float size, ImU32 colour, FontFace face, bool wrap) {
+void label(std::string_view text, float size, ImU32 colour, FontFace face, TextWrap wrap) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
   ImFont* font = theme_font(face, size);
-  const float wrap_width = wrap ? std::max(ImGui::GetContentRegionAvail().x, 10.0f) : 0.0f;
+  const float wrap_width = wrap == TextWrap::AtWidth ? std::max(ImGui::GetContentRegionAvail().x, 10.0f) : 0.0f;
   const ImVec2 extent =
       font->CalcTextSizeA(size, FLT_MAX, wrap_width, text.data(), text.data() + text.size());
   const ImVec2 at = window->DC.CursorPos;

@@ -75,8 +75,10 @@ ImVec2 text_size(std::string_view text, float size, FontFace face = FontFace::Re
 void gap(float amount);
 void gap_x(float amount);
 
-// A plain label laid out at the cursor, wrapped at the available width when asked.
-void label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular, bool wrap = false);
+// A plain label laid out at the cursor, on one line or wrapped at the available width.
+enum class TextWrap : bool { None, AtWidth };
+void label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular,
+           TextWrap wrap = TextWrap::None);
 
 // Buttons. Their IDs come from their texts (program texts) and the ID stack.
 Interaction primary_button(std::string_view text);

@@ -55,7 +55,7 @@ std::uint32_t name_hash(std::string_view name) {
 float initials_size(float height) { return std::min(std::max(0.32f * height, 11.0f), 42.0f); }
 
 void poster_image(ImageLoader& images, ImVec2 min, ImVec2 max, std::string_view address, std::string_view name,
-                  float radius, bool contain) {
+                  float radius, ImageFit fit) {
   if (!rect_visible(min, max)) return;
   ImDrawList* painter = ImGui::GetWindowDrawList();
   TextureHandle texture = images.get(address);
@@ -69,7 +69,7 @@ void poster_image(ImageLoader& images, ImVec2 min, ImVec2 max, std::string_view 
   }
   const float tw = static_cast<float>(texture->width);
   const float th = static_cast<float>(texture->height);
-  if (contain) {
+  if (fit == ImageFit::Contain) {
     painter->AddRectFilled(min, max, palette::SURFACE_RAISED, radius);
     const float pad = std::max(0.12f * height, 3.0f);
     const ImVec2 inner_min(min.x + pad, min.y + pad);
@@ -117,7 +117,7 @@ ItemAction item_row(ImageLoader& images, const Item& item, const RowState& state
                12.0f, palette::TEXT_DIM);
   }
   poster_image(images, ImVec2(area.min.x + 52.0f, area.min.y + 8.0f), ImVec2(area.min.x + 122.0f, area.min.y + 48.0f),
-               item.logo(), item.name(), 6.0f, true);
+               item.logo(), item.name(), 6.0f, ImageFit::Contain);
   const float x = area.min.x + 136.0f;
   const float w = area.max.x - 50.0f - x;
   const TextBlock name = text_label(item.name(), 14.5f, palette::TEXT, w, 1);
@@ -163,7 +163,7 @@ Interaction item_card(ImageLoader& images, const Item& item, float width, bool f
   if (!area.visible) return area;
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const ImVec2 poster_max(area.min.x + width, area.min.y + 1.5f * width);
-  poster_image(images, area.min, poster_max, item.logo(), item.name(), 10.0f, false);
+  poster_image(images, area.min, poster_max, item.logo(), item.name(), 10.0f, ImageFit::Cover);
   if (area.hovered)
     paint_hover_play(painter, area.min, poster_max, 90, 24.0f, 18.0f, item.url().empty() ? kInfo : kPlay,
                      item.url().empty() ? GlyphPlace::Centre : GlyphPlace::NudgedRight);
@@ -198,7 +198,8 @@ Interaction continue_card(ImageLoader& images, const Item& item, std::string_vie
   if (!area.visible) return area;
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const ImVec2 poster_max(area.min.x + 200.0f, area.min.y + 112.0f);
-  poster_image(images, area.min, poster_max, item.logo(), item.name(), 10.0f, item.kind() == ItemKind::Live);
+  poster_image(images, area.min, poster_max, item.logo(), item.name(), 10.0f,
+               item.kind() == ItemKind::Live ? ImageFit::Contain : ImageFit::Cover);
   if (area.hovered) paint_hover_play(painter, area.min, poster_max, 80, 20.0f, 15.0f, kPlay, GlyphPlace::NudgedRight);
   paint_text_block(painter, text_label(item.name(), 14.0f, palette::TEXT, 200.0f, 1),
                    ImVec2(area.min.x + 2.0f, area.min.y + 120.0f));

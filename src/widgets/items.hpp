@@ -32,11 +32,12 @@ inline ImU32 placeholder_colour(std::string_view name) { return POSTER_PALETTE[n
 // Text size of the initials in a placeholder `height` high.
 float initials_size(float height);
 
-// Paints the image of `address` (or its placeholder) into the rectangle;
-// `contain` fits the whole image on a backdrop (logos), otherwise the image
-// fills the rectangle and its excess is cut (posters).
+// Paints the image of `address` (or its placeholder) into the rectangle:
+// Contain fits the whole image on a backdrop (logos), Cover fills the
+// rectangle and cuts the image's excess (posters).
+enum class ImageFit : bool { Cover, Contain };
 void poster_image(ImageLoader& images, ImVec2 min, ImVec2 max, std::string_view address, std::string_view name,
-                  float radius, bool contain);
+                  float radius, ImageFit fit);
 
 // A list row 56 high: number, logo, name (and group), favourite star and a
 // context menu.

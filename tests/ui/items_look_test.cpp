@@ -115,7 +115,7 @@ TEST_F(ItemLook, PlaceholderColourAndInitialsSize) {
 
   ui_.frame([&] {
     in_window([&] {
-      poster_image(*images_, ImVec2(10, 10), ImVec2(90, 130), "ftp://never.test/x.png", "Sky News", 10.0f, false);
+      poster_image(*images_, ImVec2(10, 10), ImVec2(90, 130), "ftp://never.test/x.png", "Sky News", 10.0f, ImageFit::Cover);
     });
   });
   EXPECT_TRUE(testing::frame_uses_colour(placeholder_colour("Sky News")));
@@ -133,8 +133,8 @@ TEST_F(ItemLook, LogosAreContainedAndPostersCropped) {
 
   ui_.frame([&] {
     in_window([&] {
-      poster_image(*images_, ImVec2(52, 8), ImVec2(122, 48), square, "Logo", 6.0f, true);
-      poster_image(*images_, ImVec2(200, 0), ImVec2(400, 300), wide, "Poster", 10.0f, false);
+      poster_image(*images_, ImVec2(52, 8), ImVec2(122, 48), square, "Logo", 6.0f, ImageFit::Contain);
+      poster_image(*images_, ImVec2(200, 0), ImVec2(400, 300), wide, "Poster", 10.0f, ImageFit::Cover);
     });
   });
   // 70 × 40 box, padding 4.8: the square image is 30.4 × 30.4, centred.

@@ -4,6 +4,8 @@
 #include <limits>
 #include <map>
 
+#include "app/stream_info.hpp"
+#include "display/display.hpp"
 #include "model/records.hpp"
 #include "player_ui/player_texts.hpp"
 #include "players/external_players.hpp"
