@@ -120,15 +120,15 @@ class App {
   void pairing_card_visible();
   void import_playlist_from_phone(const PhonePlaylist& playlist);
 
-  // Dialog results, once their bodies were drawn.
   // Carries out what a page asked for while it drew (app/page_intents.hpp).
   void apply(const PageIntent& intent);
+  // Dialog results, once their bodies were drawn.
   void playlist_editor_result(bool submit, bool cancel, bool asked_to_close);
   void delete_dialog_result(DeleteChoice choice, bool asked_to_close);
   void update_dialog_result(UpdateChoice choice, bool asked_to_close);
   bool any_dialog_open() const;
 
-  // --- Playback (src/players/) ---
+  // --- Playback (app/playback_session.cpp, playback_step.cpp, player_actions.cpp, player_start.cpp) ---
   // Starts the built-in player off the interface thread (the window asks
   // once its first frame shows); `player` is set when it is ready. Once only.
   void start_builtin_player();
