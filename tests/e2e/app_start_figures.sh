@@ -22,13 +22,7 @@ mkdir -p "$artifacts"
 "$build/bench/kerno-gen-provider" "$work/provider" || fail "no generated provider"
 provider_start "$build/tests/kerno-fake-provider" "$work/provider"
 
-mkdir "$work/data"
-cat >"$work/data/library.json" <<JSON
-{"playlists":[{"id":1,"name":"Large","source":{"type":"Xtream","server":"http://127.0.0.1:$port","username":"user","password":"pass"},"added_at":1700000000,"account":null}],
- "active":1,"favorites":[],"recent":[],
- "settings":{"player":"Auto","custom_player":"","auto_refresh":true,"volume":100.0,"sub_lang":"","subs_off":false,"audio_lang":"","sub_scale":1.0,"live_ts_only":false},
- "next_id":1,"device_secret":"","device":null,"remote_applied_at":0}
-JSON
+kerno_write_xtream_library "$work/data" "Large" "$port"
 
 # Fill the cache with a fresh load.
 started=$(date +%s%N)

@@ -62,13 +62,7 @@ PY
 provider_start "$fake_provider" "$work/provider"
 requests=$work/provider-port  # the provider's output: the port, then one line per request
 
-mkdir "$work/data"
-cat >"$work/data/library.json" <<JSON
-{"playlists":[{"id":1,"name":"Loopback TV","source":{"type":"Xtream","server":"http://127.0.0.1:$port","username":"user","password":"pass"},"added_at":1700000000,"account":null}],
- "active":1,"favorites":[],"recent":[],
- "settings":{"player":"Auto","custom_player":"","auto_refresh":true,"volume":100.0,"sub_lang":"","subs_off":false,"audio_lang":"","sub_scale":1.0,"live_ts_only":false},
- "next_id":1,"device_secret":"","device":null,"remote_applied_at":0}
-JSON
+kerno_write_xtream_library "$work/data" "Loopback TV" "$port"
 
 kerno_start "$binary" "$work/data" "$artifacts/report.txt"
 kerno_wait_for '^event catalog fresh ' 120

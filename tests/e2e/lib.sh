@@ -39,6 +39,20 @@ fail() {
   exit 1
 }
 
+# Writes DATA_DIR/library.json: one active Xtream playlist NAME ("user",
+# "pass") on the provider at 127.0.0.1:PORT, default settings; LIVE_TS_ONLY
+# (true or false, default false) plays live channels as MPEG-TS.
+kerno_write_xtream_library() {
+  local data_dir=$1 name=$2 port=$3 live_ts_only=${4:-false}
+  mkdir -p "$data_dir"
+  cat >"$data_dir/library.json" <<JSON
+{"playlists":[{"id":1,"name":"$name","source":{"type":"Xtream","server":"http://127.0.0.1:$port","username":"user","password":"pass"},"added_at":1700000000,"account":null}],
+ "active":1,"favorites":[],"recent":[],
+ "settings":{"player":"Auto","custom_player":"","auto_refresh":true,"volume":100.0,"sub_lang":"","subs_off":false,"audio_lang":"","sub_scale":1.0,"live_ts_only":$live_ts_only},
+ "next_id":1,"device_secret":"","device":null,"remote_applied_at":0}
+JSON
+}
+
 kerno_start() {
   local binary=$1 data_dir=$2
   KERNO_REPORT=$3

@@ -37,11 +37,5 @@ PY
 
 live_channels_library() {
   local data=$1 port=$2
-  mkdir -p "$data"
-  cat >"$data/library.json" <<JSON
-{"playlists":[{"id":1,"name":"Loopback TV","source":{"type":"Xtream","server":"http://127.0.0.1:$port","username":"user","password":"pass"},"added_at":1700000000,"account":null}],
- "active":1,"favorites":[],"recent":[],
- "settings":{"player":"Auto","custom_player":"","auto_refresh":true,"volume":100.0,"sub_lang":"","subs_off":false,"audio_lang":"","sub_scale":1.0,"live_ts_only":true},
- "next_id":1,"device_secret":"","device":null,"remote_applied_at":0}
-JSON
+  kerno_write_xtream_library "$data" "Loopback TV" "$port" true
 }

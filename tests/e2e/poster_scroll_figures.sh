@@ -44,13 +44,7 @@ write("get_series_categories.json", [])
 write("get_series.json", [])
 PY
 
-mkdir "$work/data"
-cat >"$work/data/library.json" <<JSON
-{"playlists":[{"id":1,"name":"Costly posters","source":{"type":"Xtream","server":"http://127.0.0.1:$port","username":"user","password":"pass"},"added_at":1700000000,"account":null}],
- "active":1,"favorites":[],"recent":[],
- "settings":{"player":"Auto","custom_player":"","auto_refresh":true,"volume":100.0,"sub_lang":"","subs_off":false,"audio_lang":"","sub_scale":1.0,"live_ts_only":false},
- "next_id":1,"device_secret":"","device":null,"remote_applied_at":0}
-JSON
+kerno_write_xtream_library "$work/data" "Costly posters" "$port"
 
 kerno_start "$binary" "$work/data" "$artifacts/report.txt"
 kerno_wait_for '^event catalog fresh ' 120
