@@ -7,16 +7,18 @@
 #include <memory>
 
 #include "headless_pages.hpp"
-#include "pages/browse_parts.hpp"
+#include "pages/pages.hpp"
 
 namespace {
 
 struct PageBench : kerno::bench::HeadlessPages {
   PageBench() : HeadlessPages("kerno-browse-bench") {}
 
+  // What the frames ask for is never applied: the benchmark moves the view itself.
   void frame(kerno::ItemKind kind) {
     const std::shared_ptr<const kerno::Catalog> shown = app->catalog;
-    HeadlessPages::frame([&] { kerno::browse_screen(*app, *images, *shown, kind); });
+    kerno::PageIntents intents;
+    HeadlessPages::frame([&] { kerno::browse_page(*app, *images, *shown, kind, intents); });
   }
 };
 
