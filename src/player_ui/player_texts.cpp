@@ -24,7 +24,11 @@ uint64_t whole_seconds(double seconds) {
 
 double finite_or_zero(double value) { return std::isfinite(value) ? value : 0.0; }
 
-std::string two_digits(uint64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string two_digits(uint64_t n) {
+  std::string text = std::to_string(n);
+  if (n < 10) text.insert(text.begin(), '0');
+  return text;
+}
 
 }  // namespace
 
@@ -68,7 +72,9 @@ bool speed_matches(double current, double choice) { return std::fabs(current - c
 std::string delay_text(double seconds) {
   double value = finite_or_zero(seconds);
   if (std::fabs(value) < 0.05) value = 0.0;  // no "-0.0 s"
-  return (value >= 0.0 ? "+" : "") + fixed_decimals(value, 1) + " s";
+  std::string text = fixed_decimals(value, 1) + " s";
+  if (value >= 0.0) text.insert(text.begin(), '+');
+  return text;
 }
 
 bool delay_resettable(double seconds) { return std::fabs(finite_or_zero(seconds)) > 0.001; }

@@ -96,8 +96,11 @@ void subtitles_body(const App& app, PlayerIntents& intents) {
   const std::string shown = percent_text(scale);
   ImGui::SetNextItemWidth(220.0f);
   // The shown value is a program text; "%%" keeps its percent sign literal.
-  std::string format = shown;
-  for (size_t at = format.find('%'); at != std::string::npos; at = format.find('%', at + 2)) format.insert(at, "%");
+  std::string format;
+  for (const char c : shown) {
+    format += c;
+    if (c == '%') format += '%';
+  }
   const bool changed = ImGui::SliderScalar("##size", ImGuiDataType_Double, &scale, &low, &high, format.c_str());
   mark_item("subtitle-size");
   // The size follows the pointer during a drag and is written once at its end.
