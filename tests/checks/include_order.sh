@@ -27,8 +27,8 @@ for dir in "$root"/src/*/; do
       echo "${file#"$root"/}:$line: $module includes $target, which comes after it"
       status=1
     fi
-  done < <(grep -rHnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z_]+/' "$dir" |
-             sed -E 's|^([^:]+):([0-9]+):.*"([a-z_]+)/$|\1:\2:\3|')
+  done < <(grep -rHnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z0-9_]+/' "$dir" |
+             sed -E 's|^([^:]+):([0-9]+):.*"([a-z0-9_]+)/$|\1:\2:\3|')
 done
 [ "$status" -eq 0 ] && echo "every include of src/ follows the module order (${#modules[@]} modules)"
 exit "$status"

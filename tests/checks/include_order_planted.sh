@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The module-order check must catch what it is there for: a copy of src/ and
+# the notes with one include planted against the order, from a module that
+# comes before `m3u` (whose name has a digit) to `m3u`, must fail, naming it.
+#   include_order_planted.sh REPO_ROOT
+set -uo pipefail
+root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/docs"
+cp -r "$root/src" "$work/src"
+cp "$root/docs/developer-notes.md" "$work/docs/"
+
+check="$root/tests/checks/include_order.sh"
+bash "$check" "$work" >/dev/null || { echo "FAILED: the unchanged copy does not pass"; exit 1; }
+
+printf '#include "m3u/m3u.hpp"\n' >>"$work/src/xtream/xtream.hpp"
+output=$(bash "$check" "$work")
+status=$?
+[ "$status" -ne 0 ] || { echo "FAILED: the planted include of m3u/ from xtream/ passed"; exit 1; }
+grep -q 'src/xtream/xtream.hpp:.*xtream includes m3u' <<<"$output" ||
+  { echo "FAILED: the check did not name the planted include:"; echo "$output"; exit 1; }
+echo "the planted include was caught: $output"
