@@ -8,10 +8,14 @@
 #include "catalog/sections.hpp"
 #include "support/fake_provider.hpp"
 #include "support/provider_gen.hpp"
+#include "support/xtream_tree_reader.hpp"
 #include "xtream/catalog_load.hpp"
 
 namespace kerno {
 namespace {
+
+using testing::json_year_field;
+using testing::lookup_category_name;
 
 using testing::FakeProvider;
 using testing::json_answer;

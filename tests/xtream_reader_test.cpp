@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "support/xtream_tree_reader.hpp"
 #include "xtream/details.hpp"
 #include "xtream/xtream.hpp"
 
 namespace kerno {
 namespace {
+
+using testing::json_year_field;
+using testing::lookup_category_name;
 
 Json parse(const std::string& text) {
   auto parsed = Json::parse(text);

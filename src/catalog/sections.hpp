@@ -9,6 +9,9 @@
 
 namespace kerno {
 
+// The group of an item whose provider names no category.
+inline constexpr std::string_view kUncategorized = "Uncategorized";
+
 // Groups: the provider's category names that have items, in the provider's
 // order, then every other group in the order of its first item.
 // `text` holds the blocks the items' text lives in.

@@ -162,11 +162,6 @@ Json::Type Json::type() const {
   return Type::Null;
 }
 
-bool Json::is_number() const {
-  Type t = type();
-  return t == Type::UInt || t == Type::Int || t == Type::Float;
-}
-
 bool Json::as_bool() const { return type() == Type::Bool && element_.get_bool().value_unsafe(); }
 
 uint64_t Json::as_u64() const {

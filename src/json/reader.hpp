@@ -119,9 +119,4 @@ Result<T> read_document(std::string_view bytes, ReadFn read, bool buffer_is_padd
   }
 }
 
-// Whether the parser may read `bytes` in place (see read_document).
-inline bool has_parser_padding(const std::string& bytes) {
-  return bytes.capacity() >= bytes.size() + simdjson::SIMDJSON_PADDING;
-}
-
 }  // namespace kerno

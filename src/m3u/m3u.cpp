@@ -10,7 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "catalog/sections.hpp"
 #include "platform/memory.hpp"
+#include "text/ascii.hpp"
 #include "text/text.hpp"
 #include "util/clock.hpp"
 
@@ -27,32 +29,8 @@
 namespace kerno {
 namespace {
 
-constexpr std::string_view kUncategorized = "Uncategorized";
-
-bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
-  if (!text.empty() && (static_cast<uint8_t>(text.front()) >= 0x80 || static_cast<uint8_t>(text.back()) >= 0x80)) {
-    return trim_unicode(text);
-  }
-  return text;
-}
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-// `lower` must be lower case already.
-bool equals_ascii_ci(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (ascii_lower(text[i]) != lower[i]) return false;
-  }
-  return true;
-}
-
 bool ends_with_ascii_ci(std::string_view text, std::string_view lower) {
-  return text.size() >= lower.size() && equals_ascii_ci(text.substr(text.size() - lower.size()), lower);
+  return text.size() >= lower.size() && equals_ignoring_ascii_case(text.substr(text.size() - lower.size()), lower);
 }
 
 const char* find_byte(const char* from, const char* end, char c) {
@@ -95,7 +73,7 @@ Pending read_extinf(std::string_view rest) {
   Pending pending;
   const char* attributes_end = end;
   if (comma) {
-    pending.title = trim(std::string_view(comma + 1, static_cast<size_t>(end - comma - 1)));
+    pending.title = trim_unicode(std::string_view(comma + 1, static_cast<size_t>(end - comma - 1)));
     attributes_end = comma;
   }
 
@@ -112,12 +90,12 @@ Pending read_extinf(std::string_view rest) {
     const char* closing = find_byte(value_start, attributes_end, '"');
     if (!closing) break;
     std::string_view key(key_start, static_cast<size_t>(equals - key_start));
-    std::string_view value = trim(std::string_view(value_start, static_cast<size_t>(closing - value_start)));
-    if (equals_ascii_ci(key, "group-title")) {
+    std::string_view value = trim_unicode(std::string_view(value_start, static_cast<size_t>(closing - value_start)));
+    if (equals_ignoring_ascii_case(key, "group-title")) {
       pending.group = value;
-    } else if (equals_ascii_ci(key, "tvg-logo") || equals_ascii_ci(key, "logo")) {
+    } else if (equals_ignoring_ascii_case(key, "tvg-logo") || equals_ignoring_ascii_case(key, "logo")) {
       pending.logo = value;
-    } else if (equals_ascii_ci(key, "tvg-name")) {
+    } else if (equals_ignoring_ascii_case(key, "tvg-name")) {
       pending.tvg_name = value;
     }
     p = closing + 1;
@@ -139,8 +117,8 @@ ItemKind kind_of(std::string_view url, std::string_view group) {
   const char* end = url.data() + url.size();
   for (const char* slash = find_byte(url.data(), end, '/'); slash; slash = find_byte(slash + 1, end, '/')) {
     std::string_view after(slash + 1, static_cast<size_t>(end - slash - 1));
-    if (after.size() >= 6 && equals_ascii_ci(after.substr(0, 6), "movie/")) return ItemKind::Movie;
-    if (after.size() >= 7 && equals_ascii_ci(after.substr(0, 7), "series/")) series_path = true;
+    if (after.size() >= 6 && equals_ignoring_ascii_case(after.substr(0, 6), "movie/")) return ItemKind::Movie;
+    if (after.size() >= 7 && equals_ignoring_ascii_case(after.substr(0, 7), "series/")) series_path = true;
   }
   if (series_path) return ItemKind::Series;
   if (!is_video_file(before_query(url))) return ItemKind::Live;
@@ -259,7 +237,7 @@ void scan(std::string_view piece, const Places<Offset>& places, Candidates<Offse
   while (p < end) {
     const char* newline = find_byte(p, end, '\n');
     const char* line_end = newline ? newline : end;
-    std::string_view line = trim(std::string_view(p, static_cast<size_t>(line_end - p)));
+    std::string_view line = trim_unicode(std::string_view(p, static_cast<size_t>(line_end - p)));
     p = newline ? newline + 1 : end;
     if (line.empty()) continue;
 
@@ -267,7 +245,7 @@ void scan(std::string_view piece, const Places<Offset>& places, Candidates<Offse
       pending = read_extinf(line.substr(7));
       has_pending = true;
     } else if (line.size() >= 8 && line.starts_with("#EXTGRP:")) {
-      if (has_pending && pending.group.empty()) pending.group = trim(line.substr(8));
+      if (has_pending && pending.group.empty()) pending.group = trim_unicode(line.substr(8));
     } else if (line.front() == '#') {
       // header, player options, comments
     } else if (line.find("://") == std::string_view::npos) {

@@ -7,6 +7,7 @@
 
 #include "platform/private_files.hpp"
 #include "platform/process.hpp"
+#include "text/base64.hpp"
 #include "text/text.hpp"
 #include "util/clock.hpp"
 
@@ -45,20 +46,6 @@ std::optional<std::string> decode_hex(std::string_view hex) {
     if (error != std::errc() || end != hex.data() + i + 2) return std::nullopt;
     bytes.push_back(static_cast<char>(value));
   }
-  return bytes;
-}
-
-// Strict standard base64 with padding; none for anything else.
-std::optional<std::string> decode_base64(std::string_view text) {
-  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
-  std::string bytes(text.size() / 4 * 3, '\0');
-  int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                               reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  if (length < 0) return std::nullopt;
-  size_t padding = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
-  // EVP_DecodeBlock also skips surrounding white space; insist on the exact size.
-  if (static_cast<size_t>(length) != bytes.size()) return std::nullopt;
-  bytes.resize(bytes.size() - padding);
   return bytes;
 }
 

@@ -51,12 +51,6 @@ struct SectionResult {
   std::vector<SharedText> text;  // where the items' text lives
 };
 
-struct SectionResults {
-  Result<SectionResult> live = SectionResult{};
-  SectionResult movies;
-  SectionResult series;
-};
-
 inline constexpr size_t kAccountStep = 0;
 inline constexpr size_t kLiveStep = 1;
 inline constexpr size_t kMoviesStep = 2;
@@ -72,11 +66,6 @@ inline const std::vector<std::string_view>& xtream_step_labels() {
 // before the call.
 Result<std::pair<Catalog, Account>> xtream_load_playlist(const XtreamClient& client, LoadProgress& progress,
                                                         const XtreamFetch& fetch = http_fetch());
-
-// Movies and series on two threads of their own while live TV loads on the
-// calling thread; returns once both threads have ended.
-SectionResults xtream_load_sections_parallel(const XtreamClient& client, LoadProgress& progress,
-                                             const XtreamFetch& fetch = http_fetch());
 
 Result<SectionResult> xtream_load_live(const XtreamClient& client, LoadProgress& progress,
                                        const XtreamFetch& fetch = http_fetch());
@@ -98,17 +87,5 @@ Result<std::string> xtream_fetch_list_body(const XtreamClient& client, LoadProgr
 
 // Marks the step done with "{count} {noun}" ("12,408 channels").
 void report_step_count(LoadProgress& progress, size_t step, uint64_t count, std::string_view noun);
-
-// The items of a whole list answer, read in one pass; entries that cannot
-// be used are skipped. The answer (given the parser's padding if it lacks
-// it) is kept in `text`, and the items' text is written into it where it can
-// be, the rest into `text`'s own blocks. Throws JsonReadError when the answer
-// is not valid JSON.
-std::vector<Item> collect_live_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
-                                     TextBlocks& text);
-std::vector<Item> collect_movie_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
-                                      TextBlocks& text);
-std::vector<Item> collect_series_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
-                                       TextBlocks& text);
 
 }  // namespace kerno

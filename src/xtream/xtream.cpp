@@ -15,16 +15,6 @@ namespace kerno {
 
 namespace {
 
-// Unicode trimming, with a quick answer for the usual text that starts and
-// ends with a visible ASCII character.
-std::string_view trim(std::string_view text) {
-  if (text.empty()) return text;
-  auto first = static_cast<unsigned char>(text.front());
-  auto last = static_cast<unsigned char>(text.back());
-  if (first < 0x80 && last < 0x80 && !is_ascii_space(char(first)) && !is_ascii_space(char(last))) return text;
-  return trim_unicode(text);
-}
-
 bool remove_suffix(std::string& text, std::string_view ending) {
   if (!text.ends_with(ending)) return false;
   text.erase(text.size() - ending.size());
@@ -173,7 +163,7 @@ LenientValue lenient_value(simdjson::dom::element member) {
 
 std::string_view lenient_text_view(const LenientValue& member, std::string& digits) {
   switch (member.type) {
-    case LenientValue::Type::String: return trim(member.text);
+    case LenientValue::Type::String: return trim_unicode(member.text);
     case LenientValue::Type::Int:
     case LenientValue::Type::UInt: {
       char buffer[24];
@@ -207,7 +197,7 @@ std::optional<int64_t> lenient_int(const LenientValue& member) {
                                                                                : int64_t(member.uint_value);
     case LenientValue::Type::Float: return saturate(member.float_value);
     case LenientValue::Type::String: {
-      auto text = trim(member.text);
+      auto text = trim_unicode(member.text);
       // The usual case: plain digits.
       if (!text.empty() && text.size() <= 18 &&
           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -235,19 +225,6 @@ std::optional<int64_t> json_int_field(const Json& value, std::string_view key) {
 
 bool starts_with_year(std::string_view text) {
   return text.size() >= 4 && std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string json_year_field(const Json& value) {
-  for (std::string_view key : kYearKeys) {
-    std::string text = json_string_field(value, key);
-    if (starts_with_year(text)) return text.substr(0, 4);
-  }
-  return {};
-}
-
-std::string lookup_category_name(const Json& entry, const CategoryMap& categories) {
-  auto found = categories.find(json_string_field(entry, "category_id"));
-  return found == categories.end() ? std::string(kUncategorized) : found->second;
 }
 
 }  // namespace kerno

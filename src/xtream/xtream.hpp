@@ -60,14 +60,11 @@ std::string json_string_field(const Json& value, std::string_view key);
 // An integer, a float (truncated, saturated, NaN as 0) or a text holding a
 // decimal number; nothing otherwise.
 std::optional<int64_t> json_int_field(const Json& value, std::string_view key);
-// The first four digits of "year", "releaseDate", "release_date" or
-// "releasedate" (the first that starts with four digits); "" otherwise.
-std::string json_year_field(const Json& value);
+// The members an entry's year is read from: the first that starts with four
+// digits gives them.
 inline constexpr std::string_view kYearKeys[] = {"year", "releaseDate", "release_date", "releasedate"};
 // True when the text starts with four ASCII digits.
 bool starts_with_year(std::string_view text);
-// The name of the entry's "category_id", or "Uncategorized".
-std::string lookup_category_name(const Json& entry, const CategoryMap& categories);
 
 // The derived readings of an integer member: channel, season and episode
 // numbers keep the low 32 bits; stream and series ids are taken as unsigned.
@@ -96,7 +93,5 @@ std::string_view lenient_text_view(const LenientValue& member, std::string& digi
 std::optional<int64_t> lenient_int(const LenientValue& member);
 inline std::string lenient_text(simdjson::dom::element member) { return lenient_text(lenient_value(member)); }
 inline std::optional<int64_t> lenient_int(simdjson::dom::element member) { return lenient_int(lenient_value(member)); }
-
-inline constexpr std::string_view kUncategorized = "Uncategorized";
 
 }  // namespace kerno

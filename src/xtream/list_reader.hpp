@@ -1,0 +1,28 @@
+#pragma once
+// Reading the stream lists of an Xtream Codes server (live channels, movies,
+// series) into items, in one pass over each answer. Providers send a dozen or
+// more members per entry and a list can hold a hundred thousand entries, so
+// an entry's members are found in one walk over it, and a long array is read
+// a run of entries at a time, each run parsed as an array of its own.
+
+#include <string>
+#include <vector>
+
+#include "model/records.hpp"
+#include "xtream/xtream.hpp"
+
+namespace kerno {
+
+// The items of a whole list answer, read in one pass; entries that cannot
+// be used are skipped. The answer (given the parser's padding if it lacks
+// it) is kept in `text`, and the items' text is written into it where it can
+// be, the rest into `text`'s own blocks. Throws JsonReadError when the answer
+// is not valid JSON.
+std::vector<Item> collect_live_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
+                                     TextBlocks& text);
+std::vector<Item> collect_movie_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
+                                      TextBlocks& text);
+std::vector<Item> collect_series_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
+                                       TextBlocks& text);
+
+}  // namespace kerno
