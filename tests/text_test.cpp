@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "text/text.hpp"
+#include "text/utf8.hpp"
 
 namespace kerno {
 namespace {
@@ -29,6 +30,24 @@ TEST(Text, TrimTakesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(trim_unicode("\u200bnews\ufeff"), "\u200bnews\ufeff");
   EXPECT_EQ(trim_unicode(" \u2003 "), "");
   EXPECT_EQ(prepare_query("  NeWs "), "news");
+}
+
+TEST(TextUtf8, InvalidSequencesBecomeReplacementCharacters) {
+  const std::string r = "\xEF\xBF\xBD";
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"plain ÄΟΔΟΣ 📺", "plain ÄΟΔΟΣ 📺"},
+      {"a\xFF" "b", "a" + r + "b"},
+      {"\xC3", r},
+      {"\xE2\x82" "x", r + "x"},                     // a cut sequence is one replacement
+      {"\xC0\xAF", r + r},                            // overlong
+      {"\xED\xA0\x80", r + r + r},                    // a surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},            // beyond U+10FFFF
+      {"\xF0\x9F\x93" "\xF0\x9F\x93\xBA", r + "📺"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode_utf8_lossy(c.bytes), c.text) << c.bytes;
 }
 
 }  // namespace

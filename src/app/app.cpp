@@ -6,7 +6,6 @@
 #include "app/browse_rules.hpp"
 #include "catalog/search.hpp"
 #include "display/display.hpp"
-#include "m3u/m3u.hpp"
 #include "store/bookkeeping.hpp"
 #include "text/text.hpp"
 #include "util/test_report.hpp"

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app/app.hpp"
-#include "m3u/m3u.hpp"
 #include "progress/progress.hpp"
 #include "store/bookkeeping.hpp"
 #include "store/library.hpp"

@@ -5,6 +5,7 @@
 #include "app/app.hpp"
 #include "display/display.hpp"
 #include "m3u/m3u.hpp"
+#include "xtream/xtream_link.hpp"
 #include "net/http.hpp"
 #include "platform/files.hpp"
 #include "progress/progress.hpp"

@@ -21,15 +21,4 @@ Catalog parse_m3u(std::string_view text);
 // peak of a large playlist low.
 Catalog parse_m3u(platform::InputBuffer bytes);
 
-struct XtreamLink {
-  std::string server;  // the part before "/get.php" or "/player_api.php", as written
-  std::string username;
-  std::string password;
-  bool operator==(const XtreamLink&) const = default;
-};
-
-// A link to "/get.php" or "/player_api.php" whose query holds a username and
-// a password; none for anything else.
-std::optional<XtreamLink> parse_xtream_link(std::string_view link);
-
 }  // namespace kerno

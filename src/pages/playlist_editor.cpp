@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/playlist_texts.hpp"
-#include "m3u/m3u.hpp"
+#include "xtream/xtream_link.hpp"
 #include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
 #include "platform/file_chooser.hpp"

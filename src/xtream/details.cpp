@@ -4,6 +4,7 @@
 
 #include "text/base64.hpp"
 #include "text/text.hpp"
+#include "text/utf8.hpp"
 #include "util/clock.hpp"
 
 namespace kerno {
@@ -22,11 +23,6 @@ uint32_t season_key_number(std::string_view key) {
     if (value > UINT32_MAX) return 0;
   }
   return static_cast<uint32_t>(value);
-}
-
-bool is_utf8(std::string_view bytes) {
-  // Valid text comes back from the lossy decoder unchanged.
-  return decode_utf8_lossy(bytes) == bytes;
 }
 
 Json member_or_null(const Json& value, std::string_view key) { return value.is_object() ? value.get(key) : Json(); }
@@ -115,7 +111,7 @@ Result<VodInfo> xtream_fetch_vod_info(const XtreamClient& client, uint64_t strea
 }
 
 std::string decode_epg_text(std::string_view text) {
-  if (auto decoded = decode_base64(text); decoded && is_utf8(*decoded)) return std::string(trim_unicode(*decoded));
+  if (auto decoded = decode_base64(text); decoded && is_valid_utf8(*decoded)) return std::string(trim_unicode(*decoded));
   return std::string(trim_unicode(text));
 }
 

@@ -3,6 +3,7 @@
 #include "fuzz_input.hpp"
 #include "m3u/m3u.hpp"
 #include "model/json_form.hpp"
+#include "xtream/xtream_link.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kerno;

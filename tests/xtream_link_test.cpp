@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
-#include "m3u/m3u.hpp"
+#include "xtream/xtream_link.hpp"
 
 namespace kerno {
 namespace {
 
-TEST(M3uXtreamLink, Table) {
+TEST(XtreamLink, Table) {
   const struct {
     const char* link;
     std::optional<XtreamLink> expected;
@@ -32,24 +32,6 @@ TEST(M3uXtreamLink, Table) {
       {"http://h/get.php?username=u&password=p&flag", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_xtream_link(c.link), c.expected) << c.link;
-}
-
-TEST(M3uUtf8, InvalidSequencesBecomeReplacementCharacters) {
-  const std::string r = "\xEF\xBF\xBD";
-  const struct {
-    std::string bytes;
-    std::string text;
-  } cases[] = {
-      {"plain ÄΟΔΟΣ 📺", "plain ÄΟΔΟΣ 📺"},
-      {"a\xFF" "b", "a" + r + "b"},
-      {"\xC3", r},
-      {"\xE2\x82" "x", r + "x"},                     // a cut sequence is one replacement
-      {"\xC0\xAF", r + r},                            // overlong
-      {"\xED\xA0\x80", r + r + r},                    // a surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},            // beyond U+10FFFF
-      {"\xF0\x9F\x93" "\xF0\x9F\x93\xBA", r + "📺"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(decode_utf8_lossy(c.bytes), c.text) << c.bytes;
 }
 
 }  // namespace

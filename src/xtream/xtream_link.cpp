@@ -1,7 +1,7 @@
-#include <simdjson.h>
+#include "xtream/xtream_link.hpp"
 
-#include "m3u/m3u.hpp"
 #include "text/text.hpp"
+#include "text/utf8.hpp"
 
 namespace kerno {
 namespace {
@@ -32,7 +32,7 @@ std::string percent_decode(std::string_view value) {
     }
     out.push_back(value[i]);
   }
-  if (!simdjson::validate_utf8(out.data(), out.size())) return std::string(value);
+  if (!is_valid_utf8(out)) return std::string(value);
   return out;
 }
 
