@@ -3,6 +3,7 @@
 #include <set>
 
 #include "cloud/pairing.hpp"
+#include "json/dynamic.hpp"
 #include "support/fake_vendor.hpp"
 
 namespace kerno {

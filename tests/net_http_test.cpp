@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "json/dynamic.hpp"
 #include "net/http.hpp"
 #include "support/fake_provider.hpp"
 

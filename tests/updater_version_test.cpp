@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "json/dynamic.hpp"
 #include "support/fake_vendor.hpp"
 #include "updater/update.hpp"
 #include "util/clock.hpp"

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "json/dynamic.hpp"
 #include "support/fake_provider.hpp"
 #include "util/clock.hpp"
 #include "xtream/details.hpp"
+#include "xtream/lenient.hpp"
 
 namespace kerno {
 namespace {

@@ -10,6 +10,7 @@
 #include "support/provider_gen.hpp"
 #include "support/xtream_tree_reader.hpp"
 #include "xtream/catalog_load.hpp"
+#include "xtream/lenient.hpp"
 
 namespace kerno {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "support/xtream_tree_reader.hpp"
 #include "xtream/details.hpp"
+#include "xtream/lenient.hpp"
 #include "xtream/xtream.hpp"
 
 namespace kerno {

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "json/dynamic.hpp"
 #include "json/writer.hpp"
 #include "text/text.hpp"
 

@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 
+#include "json/dynamic.hpp"
 #include "platform/memory.hpp"
 #include "text/ascii.hpp"
 

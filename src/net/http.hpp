@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "json/dynamic.hpp"
+#include "json/json_fwd.hpp"
 #include "text/utf8.hpp"
 #include "util/result.hpp"
 

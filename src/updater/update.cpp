@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 
+#include "json/dynamic.hpp"
 #include "platform/private_files.hpp"
 #include "platform/process.hpp"
 #include "text/base64.hpp"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cloud/vendor.hpp"
-#include "json/dynamic.hpp"
+#include "json/json_fwd.hpp"
 #include "net/http.hpp"
 #include "util/result.hpp"
 

@@ -18,30 +18,10 @@
 #include "net/http.hpp"
 #include "progress/progress.hpp"
 #include "util/result.hpp"
+#include "xtream/fetch.hpp"
 #include "xtream/xtream.hpp"
 
 namespace kerno {
-
-// How the body of one answer is obtained: over HTTP (`http_get` with the
-// limits of `http_get_json`) for a live load; saved answers, for a load
-// without sockets, through another function with the same contract
-// (callbacks and error sentences included). The reader decides how to read
-// the body: a tree for small answers (`fetch_json`), one pass for the lists.
-using XtreamFetch = std::function<Result<std::string>(const std::string& address, const ByteCallback& on_total,
-                                                      const ByteCallback& on_bytes)>;
-const XtreamFetch& http_fetch();
-// The answer read as `http_get_json` reads it.
-Result<Json> fetch_json(const XtreamFetch& fetch, const std::string& address, const ByteCallback& on_total,
-                        const ByteCallback& on_bytes);
-
-// Answer bodies by action ("" is the login), as a provider sent them.
-using SavedAnswers = std::map<std::string, std::string>;
-// A fetch that answers from saved bodies instead of sockets, with the same
-// progress callbacks and sentences as a live answer; an action without a
-// body gives the HTTP 404 sentence. Each body is handed out once.
-XtreamFetch saved_answers_fetch(SavedAnswers answers);
-// The action named in a request address ("" when it has none).
-std::string xtream_action_of(std::string_view address);
 
 // The items of one kind in server order, and its category names in server
 // order (for `build_section`).

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "json/dynamic.hpp"
 #include "text/base64.hpp"
 #include "text/text.hpp"
 #include "text/utf8.hpp"
 #include "util/clock.hpp"
+#include "xtream/lenient.hpp"
 
 namespace kerno {
 

@@ -12,8 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "json/json_fwd.hpp"
 #include "util/result.hpp"
-#include "xtream/catalog_load.hpp"
+#include "xtream/fetch.hpp"
 #include "xtream/xtream.hpp"
 
 namespace kerno {

@@ -10,6 +10,7 @@
 #include "json/element_cuts.hpp"
 #include "json/stream_reader.hpp"
 #include "platform/memory.hpp"
+#include "xtream/lenient.hpp"
 
 namespace kerno {
 

@@ -1,8 +1,10 @@
 // The details of a series or a movie and the programme guide, as the
 // provider answers them.
 #include "fuzz_input.hpp"
+#include "json/dynamic.hpp"
 #include "net/http.hpp"
 #include "xtream/details.hpp"
+#include "xtream/lenient.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kerno;

@@ -2,6 +2,7 @@
 // document with its version texts.
 #include "cloud/pairing.hpp"
 #include "fuzz_input.hpp"
+#include "json/dynamic.hpp"
 #include "net/http.hpp"
 #include "updater/update.hpp"
 

@@ -7,6 +7,7 @@
 
 #include "catalog/sections.hpp"
 #include "json/dynamic.hpp"
+#include "xtream/lenient.hpp"
 #include "xtream/xtream.hpp"
 
 namespace kerno::testing {
