@@ -12,6 +12,10 @@ inline constexpr float kBottomArea = 150.0f;
 // and of its time label.
 inline constexpr double kSubtitleLift = 110.0;
 
+// Notices over the player screen: their bottom edge from the window's, above
+// the bar and above a line of subtitles raised over it.
+inline constexpr float kPlayerNoticesBottom = kBottomArea + 40.0f;
+
 // The Subtitles, Audio and Playback panels: their content width, and where
 // their bottom-right corner sits from the window's.
 inline constexpr float kSidePanelWidth = 330.0f;

@@ -100,7 +100,8 @@ DialogChoice playback_finished_dialog_body(const Item& item) {
   wrapped(item.name(), kBodySize, palette::TEXT_MUTED);
   gap(10.0f);
   DialogChoice choice = DialogChoice::None;
-  if (primary_button("\u27F2  Watch again").clicked) choice = DialogChoice::Again;
+  // The font draws ⟲ at about half the height of the letters beside it.
+  if (primary_button("\u27F2", 2.0f * kButtonSize, "Watch again").clicked) choice = DialogChoice::Again;
   mark_item("player-watch-again");
   ImGui::SameLine();
   if (secondary_button("Back").clicked) choice = DialogChoice::Back;
@@ -233,7 +234,7 @@ NoticeOffset notice_offset(const App& app) {
     offset.bottom += kMiniPlayerHeight;
     return offset;
   }
-  offset.bottom = kBottomArea;
+  offset.bottom = kPlayerNoticesBottom;
   // The channel list shows over live channels only.
   const bool live = app.now_playing->item.kind() == ItemKind::Live;
   if (app.overlay && (*app.overlay != OverlayPanel::Channels || live)) {
