@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "app/app.hpp"
@@ -711,11 +712,11 @@ TEST_F(AppPlayback, PlayerKeys) {
   EXPECT_EQ(app->last_activity, now);
   app->readings.volume = 148;
   app->readings.muted = true;
-  app->player_keys({.volume_up = true});
+  app->player_keys({.volume_up = KeyStroke::Press});
   EXPECT_EQ(app->readings.volume, 150);
   EXPECT_EQ(load_store().settings.volume, 150);
   EXPECT_FALSE(app->readings.muted);  // unmuted by a volume above 0
-  app->player_keys({.right = true});
+  app->player_keys({.right = KeyStroke::Press});
   EXPECT_EQ(player.seeks, std::vector<double>{10.0});
   app->player_keys({.pause = true});
   EXPECT_EQ(player.pauses, std::vector<bool>{true});
@@ -725,13 +726,114 @@ TEST_F(AppPlayback, PlayerKeys) {
   app->play_item(channel(0), "");
   app->player_keys({.toggle_channels = true});
   EXPECT_EQ(app->overlay, OverlayPanel::Channels);
-  app->player_keys({.right = true});
+  app->player_keys({.right = KeyStroke::Press});
   EXPECT_EQ(app->now_playing->item.key(), "live:1");
-  app->player_keys({.text_focus = true, .escape = true, .right = true});
+  app->player_keys({.text_focus = true, .escape = true, .right = KeyStroke::Press});
   EXPECT_FALSE(app->overlay);  // Escape in the search field closes the panel
   EXPECT_EQ(app->now_playing->item.key(), "live:1");
   app->player_keys({.escape = true});
   EXPECT_EQ(app->screen, Screen::home());
+}
+
+// A held key repeats the volume and a film's seek; a channel changes once
+// per press, however long → is held.
+TEST_F(AppPlayback, HeldKeysRepeatTheVolumeAndTheSeekButNotTheChannel) {
+  struct Case {
+    bool live;
+    PlayerKeys keys;
+    double volume;                // after the keys, from 50
+    std::vector<double> seeks;    // relative seeks asked of the player
+    const char* playing;          // the channel playing after them
+  };
+  const Case cases[] = {
+      {false, {.volume_down = KeyStroke::Press}, 45, {}, "movie:0"},
+      {false, {.volume_down = KeyStroke::Repeat}, 45, {}, "movie:0"},
+      {false, {.volume_up = KeyStroke::Repeat}, 55, {}, "movie:0"},
+      {false, {.right = KeyStroke::Repeat}, 50, {10.0}, "movie:0"},
+      {false, {.left = KeyStroke::Repeat}, 50, {-10.0}, "movie:0"},
+      {true, {.right = KeyStroke::Press}, 50, {}, "live:1"},
+      {true, {.right = KeyStroke::Repeat}, 50, {}, "live:0"},
+      {true, {.left = KeyStroke::Repeat}, 50, {}, "live:0"},
+      {true, {.volume_up = KeyStroke::Repeat}, 55, {}, "live:0"},
+  };
+  for (const Case& c : cases) {
+    app->play_item(c.live ? channel(0) : movie(0), "");
+    app->readings.volume = app->store.settings.volume = 50;  // a new channel starts at the saved volume
+    player.seeks.clear();
+    app->player_keys(c.keys);
+    EXPECT_EQ(app->readings.volume, c.volume) << c.playing;
+    EXPECT_EQ(player.seeks, c.seeks) << c.playing;
+    EXPECT_EQ(app->now_playing->item.key(), c.playing);
+  }
+  // Held for a while: step after step, down to 0 and no further.
+  app->readings.volume = 12;
+  for (int i = 0; i < 5; ++i) app->player_keys({.volume_down = KeyStroke::Repeat});
+  EXPECT_EQ(app->readings.volume, 0);
+  EXPECT_EQ(load_store().settings.volume, 0);
+}
+
+TEST_F(AppPlayback, TheWheelStepsTheVolumeAsTheKeysDo) {
+  app->play_item(movie(0), "");
+  app->readings.volume = 50;
+  app->apply(player_intent::StepVolume{2});
+  EXPECT_EQ(app->readings.volume, 60);
+  EXPECT_EQ(player.last_set("volume"), std::to_string(60.0));
+  app->apply(player_intent::StepVolume{-0.5});  // a smooth wheel turns by fractions
+  EXPECT_EQ(app->readings.volume, 57.5);
+  EXPECT_EQ(load_store().settings.volume, 57.5);
+  app->apply(player_intent::StepVolume{std::numeric_limits<double>::quiet_NaN()});
+  EXPECT_EQ(app->readings.volume, 57.5);
+}
+
+// While the controls show, the subtitles sit above the bar; the player is
+// told only when their place changes.
+TEST_F(AppPlayback, SubtitlesRiseWhileTheControlsShow) {
+  app->play_item(movie(0), "");
+  auto positions = [&] {
+    std::vector<std::string> set;
+    for (const auto& [name, value] : player.properties_set)
+      if (name == "sub-pos") set.push_back(value);
+    return set;
+  };
+  app->apply(player_intent::LiftSubtitles{110, 740});
+  app->apply(player_intent::LiftSubtitles{110, 740});
+  EXPECT_EQ(positions(), std::vector<std::string>{"85"});
+  app->apply(player_intent::LiftSubtitles{110, 600});  // a smaller window: more of its height
+  app->apply(player_intent::LiftSubtitles{0, 600});
+  app->apply(player_intent::LiftSubtitles{0, 740});
+  EXPECT_EQ(positions(), (std::vector<std::string>{"85", "81", "100"}));
+}
+
+TEST_F(AppPlayback, ClosingTheChannelListForgetsItsSearch) {
+  app->play_item(channel(0), "");
+  app->apply(player_intent::ShowPanel{OverlayPanel::Channels});
+  app->apply(player_intent::SetChannelSearch{"news"});
+  app->apply(player_intent::PlayChannel{2});  // switching channels keeps the list and its search
+  EXPECT_EQ(app->overlay, OverlayPanel::Channels);
+  EXPECT_EQ(app->channel_search, "news");
+  struct Close {
+    const char* how;
+    std::function<void()> close;
+  };
+  const Close closes[] = {
+      {"its ✖", [&] { app->apply(player_intent::ShowPanel{}); }},
+      {"another panel", [&] { app->apply(player_intent::ShowPanel{OverlayPanel::Audio}); }},
+      {"L", [&] { app->player_keys({.toggle_channels = true}); }},
+      {"Esc", [&] { app->player_keys({.escape = true}); }},
+      {"Esc in the search", [&] { app->player_keys({.text_focus = true, .escape = true}); }},
+  };
+  for (const Close& c : closes) {
+    app->show_panel(OverlayPanel::Channels);
+    app->channel_search = "news";
+    c.close();
+    EXPECT_NE(app->overlay, OverlayPanel::Channels) << c.how;
+    EXPECT_EQ(app->channel_search, "") << c.how;
+  }
+  // A panel that was not the list leaves the search alone.
+  app->show_panel(OverlayPanel::Audio);
+  app->channel_search = "sport";
+  app->show_panel(std::nullopt);
+  EXPECT_EQ(app->channel_search, "sport");
 }
 
 TEST_F(AppPlayback, VolumeSliderKeepsTheBoundsUnmutesAndSavesWhenAsked) {
@@ -858,7 +960,8 @@ TEST_F(AppPlayback, LoadingASubtitleFile) {
   frame();
   EXPECT_FALSE(app->subtitle_chooser_open);
   ASSERT_EQ(player.run_commands.size(), 1u);
-  EXPECT_EQ(player.run_commands[0], (std::vector<std::string>{"sub-add", "/films/Movie 0.srt", "select"}));
+  // The same file again selects its track rather than adding it twice.
+  EXPECT_EQ(player.run_commands[0], (std::vector<std::string>{"sub-add", "/films/Movie 0.srt", "cached"}));
   EXPECT_EQ(last_notice(), "Subtitle file loaded");
   EXPECT_FALSE(load_store().settings.subs_off);
 

@@ -19,6 +19,7 @@
 #include "mpv/mpv_player.hpp"
 #include "platform/dynamic_library.hpp"
 #include "platform/file_chooser.hpp"
+#include "players/tracks.hpp"
 #include "support/app_fakes.hpp"
 #include "support/media_server.hpp"
 #include "support/player_test_support.hpp"
@@ -231,7 +232,6 @@ TEST_F(PlaybackWindow, AChosenSubtitleFileBecomesATrack) {
   ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing; }));
   app_->load_subtitle_file();
   harness_.jobs->run(JobKind::FileChooser);
-  ::setenv("PATH", old_path.c_str(), 1);
   auto has_file_track = [&] {
     return std::any_of(app_->tracks.begin(), app_->tracks.end(),
                        [](const Track& track) { return track.kind == "sub" && track.external && track.selected; });
@@ -239,6 +239,23 @@ TEST_F(PlaybackWindow, AChosenSubtitleFileBecomesATrack) {
   ASSERT_TRUE(run_frames(has_file_track));
   EXPECT_EQ(app_->toasts.back().text, "Subtitle file loaded");
   EXPECT_FALSE(app_->subtitle_chooser_open);
+
+  // The same file again, after switching subtitles off: its track is
+  // selected again, not listed twice.
+  app_->set_subtitle_track(std::nullopt);
+  const size_t notices = app_->toasts.size();
+  app_->load_subtitle_file();
+  harness_.jobs->run(JobKind::FileChooser);
+  ::setenv("PATH", old_path.c_str(), 1);
+  ASSERT_TRUE(run_frames([&] { return app_->toasts.size() > notices && has_file_track(); }));
+  EXPECT_EQ(app_->toasts.back().text, "Subtitle file loaded");
+  EXPECT_EQ(subtitle_tracks(app_->tracks).size(), 1u);
+
+  // While the controls show, the player puts the subtitles above them.
+  app_->apply(player_intent::LiftSubtitles{110, 740});
+  EXPECT_EQ(mpv_->get_f64("sub-pos"), 85.0);
+  app_->apply(player_intent::LiftSubtitles{0, 740});
+  EXPECT_EQ(mpv_->get_f64("sub-pos"), 100.0);
 }
 
 }  // namespace

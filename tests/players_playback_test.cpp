@@ -53,6 +53,18 @@ TEST(Playback, SpeedTexts) {
   EXPECT_EQ(format_speed(0.25), "0.25");
 }
 
+TEST(Playback, SubtitlePositionForALift) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double lift, height;
+    int64_t position;
+  } cases[] = {
+      {0, 740, 100},  {110, 740, 85}, {110, 600, 81}, {7, 740, 99},   {8, 740, 98},
+      {900, 740, 0},  {-5, 740, 100}, {110, 0, 100},  {nan, 740, 100}, {110, nan, 100},
+  };
+  for (const Case& c : cases) EXPECT_EQ(subtitle_position(c.lift, c.height), c.position) << c.lift << " of " << c.height;
+}
+
 TEST(Playback, AspectModes) {
   const AspectProperties fill = aspect_properties(AspectMode::Fill);
   EXPECT_STREQ(fill.button, "Fill");

@@ -185,6 +185,14 @@ class App {
   // The picture mode, applied at once and again on every load.
   void set_aspect(AspectMode mode);
   void set_player_volume(double volume, SaveTiming save = SaveTiming::Now);
+  // The volume `steps` key steps up (or down when negative), saved.
+  void step_volume(double steps);
+  // Opens a side panel (none closes the open one); closing the channel list
+  // forgets its search.
+  void show_panel(std::optional<OverlayPanel> panel);
+  // Raises the subtitles `lift` px above their place on a screen
+  // `screen_height` high (0: back), telling the player only of a change.
+  void lift_subtitles(double lift, double screen_height);
   void toggle_fullscreen();
 
   // What the player screen, its panels or the mini player were asked this
@@ -336,6 +344,8 @@ class App {
   uint64_t last_command_id_ = 0;
   // The values the built-in player was started with, once its start began.
   std::optional<MpvInit> player_init_;
+  // The subtitles' place ("sub-pos") last given to the player.
+  std::optional<int64_t> subtitle_position_;
 };
 
 }  // namespace kerno

@@ -92,8 +92,13 @@ struct PlayerReadings {
 // The side panel open over the player.
 enum class OverlayPanel : uint8_t { Subtitles, Audio, PlaybackSettings, Channels };
 
-// The player screen's keys, one flag per key pressed this frame (a key held
-// down acts once).
+// How a key went down this frame: its first press, or a repeat while it is
+// held.
+enum class KeyStroke : uint8_t { None, Press, Repeat };
+
+// The player screen's keys this frame. Toggles, channel steps and
+// screenshots act once per press (a flag per key pressed); the volume and
+// seek keys also report their repeats while held.
 struct PlayerKeys {
   bool activity = false;         // the pointer moved, a button or any key went down (repeats too)
   bool text_focus = false;       // a text field has the keyboard: only Escape counts
@@ -107,13 +112,13 @@ struct PlayerKeys {
   bool pause = false;            // Space, K
   bool fullscreen = false;       // F, F11
   bool escape = false;
-  bool left = false;
-  bool right = false;
+  KeyStroke left = KeyStroke::None;
+  KeyStroke right = KeyStroke::None;
   bool page_up = false;
   bool page_down = false;
-  bool volume_up = false;        // Up
-  bool volume_down = false;      // Down
-  bool mute = false;             // M
+  KeyStroke volume_up = KeyStroke::None;    // Up
+  KeyStroke volume_down = KeyStroke::None;  // Down
+  bool mute = false;                        // M
 };
 
 // The playlist editor's tab.

@@ -121,7 +121,9 @@ void App::on(msg::SubtitleFileChosen& message) {
   }
   // Cancelled, or the stream was closed while the chooser was open.
   if (answer.outcome != platform::ChooserOutcome::Chosen || !player || !now_playing) return;
-  Status added = player->run_command({"sub-add", answer.path.string(), "select"});
+  // "cached" selects the file's track when it was added before, rather than
+  // listing the same file twice.
+  Status added = player->run_command({"sub-add", answer.path.string(), "cached"});
   if (!added.ok()) {
     push_toast("Couldn't load the subtitle file: " + added.error(), ToastKind::Error);
     return;
@@ -255,12 +257,31 @@ void App::toggle_fullscreen() {
   (fullscreen ? window_requests.enter_fullscreen : window_requests.leave_fullscreen) = true;
 }
 
+void App::show_panel(std::optional<OverlayPanel> panel) {
+  // A search typed in the channel list lasts while the list is open.
+  if (overlay == OverlayPanel::Channels && panel != OverlayPanel::Channels) channel_search.clear();
+  overlay = panel;
+}
+
+void App::step_volume(double steps) {
+  if (!std::isfinite(steps) || steps == 0.0) return;
+  set_player_volume(readings.volume + steps * kVolumeStep);
+}
+
+void App::lift_subtitles(double lift, double screen_height) {
+  if (!player) return;
+  const int64_t position = subtitle_position(lift, screen_height);
+  if (subtitle_position_ == position) return;
+  subtitle_position_ = position;
+  player->set_property("sub-pos", std::to_string(position));
+}
+
 void App::player_keys(const PlayerKeys& keys) {
   if (!now_playing) return;
   if (keys.activity) last_activity = gui_time;
   if (keys.text_focus) {
     // The window takes the focus away from the field.
-    if (keys.escape) overlay.reset();
+    if (keys.escape) show_panel(std::nullopt);
     return;
   }
   const bool live = now_playing->item.kind() == ItemKind::Live;
@@ -268,26 +289,29 @@ void App::player_keys(const PlayerKeys& keys) {
   if (keys.cycle_audio) cycle_track("audio");
   if (keys.screenshot) take_screenshot();
   if (keys.toggle_stats) show_stats = !show_stats;
-  if (keys.toggle_channels && live) {
-    overlay = overlay == OverlayPanel::Channels ? std::nullopt : std::optional(OverlayPanel::Channels);
-  }
+  if (keys.toggle_channels && live)
+    show_panel(overlay == OverlayPanel::Channels ? std::nullopt : std::optional(OverlayPanel::Channels));
   if (!live && keys.slower) step_speed(-1);
   if (!live && keys.faster) step_speed(+1);
   if (keys.pause) toggle_pause();
   if (keys.fullscreen) toggle_fullscreen();
-  if (keys.volume_up) set_player_volume(readings.volume + kVolumeStep);
-  if (keys.volume_down) set_player_volume(readings.volume - kVolumeStep);
+  // The volume and a film's position keep stepping while their key is held;
+  // a channel changes once per press.
+  if (keys.volume_up != KeyStroke::None) step_volume(+1);
+  if (keys.volume_down != KeyStroke::None) step_volume(-1);
   if (keys.mute) toggle_mute();
-  if (keys.left || keys.right) {
-    if (live)
-      step_channel(keys.left ? -1 : +1);
-    else
-      seek_by(keys.left ? -kSeekStep : kSeekStep);
+  const KeyStroke back = keys.left, forward = keys.right;
+  if (live) {
+    if (back == KeyStroke::Press) step_channel(-1);
+    if (forward == KeyStroke::Press) step_channel(+1);
+  } else {
+    if (back != KeyStroke::None) seek_by(-kSeekStep);
+    if (forward != KeyStroke::None) seek_by(kSeekStep);
   }
   if (keys.page_up || keys.page_down) step_channel(keys.page_up ? -1 : +1);
   if (keys.escape) {
     if (overlay) {
-      overlay.reset();
+      show_panel(std::nullopt);
     } else if (fullscreen) {
       fullscreen = false;
       window_requests.leave_fullscreen = true;

@@ -19,6 +19,8 @@ void App::apply(const PlayerIntent& intent) {
           toggle_mute();
         } else if constexpr (std::is_same_v<Asked, SetVolume>) {
           set_player_volume(asked.volume, asked.save);
+        } else if constexpr (std::is_same_v<Asked, StepVolume>) {
+          step_volume(asked.steps);
         } else if constexpr (std::is_same_v<Asked, SaveLibrary>) {
           save_library();
         } else if constexpr (std::is_same_v<Asked, SeekBy>) {
@@ -52,7 +54,7 @@ void App::apply(const PlayerIntent& intent) {
           play_channel(asked.index);
           overlay = OverlayPanel::Channels;
         } else if constexpr (std::is_same_v<Asked, ShowPanel>) {
-          overlay = asked.panel;
+          show_panel(asked.panel);
         } else if constexpr (std::is_same_v<Asked, KeepControlsShown>) {
           last_activity = gui_time;
         } else if constexpr (std::is_same_v<Asked, SetChannelSearch>) {
@@ -83,6 +85,8 @@ void App::apply(const PlayerIntent& intent) {
           show_stats = asked.shown;
         } else if constexpr (std::is_same_v<Asked, KeepWindowOnTop>) {
           always_on_top = asked.on;
+        } else if constexpr (std::is_same_v<Asked, LiftSubtitles>) {
+          lift_subtitles(asked.pixels, asked.screen_height);
         } else {
           static_assert(!sizeof(Asked), "every player intent is applied");
         }

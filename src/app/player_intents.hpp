@@ -25,6 +25,11 @@ struct SetVolume {
   double volume = 0.0;
   SaveTiming save = SaveTiming::Now;
 };
+// The wheel turned over the picture or the volume slider: volume steps as
+// the keys take them (fractions from smooth wheels).
+struct StepVolume {
+  double steps = 0.0;
+};
 // A drag of a slider ended: what it changed is written now.
 struct SaveLibrary {};
 struct SeekBy {
@@ -98,6 +103,13 @@ struct ShowStreamInfo {
 struct KeepWindowOnTop {
   bool on = false;
 };
+// Where the subtitles sit this frame: `pixels` above their usual place, on a
+// screen `screen_height` high, clear of the controls while they show; 0
+// puts them back.
+struct LiftSubtitles {
+  double pixels = 0.0;
+  double screen_height = 0.0;
+};
 
 }  // namespace player_intent
 
@@ -112,7 +124,7 @@ using PlayerIntent =
                  player_intent::SetSubtitleScale, player_intent::AdjustDelay, player_intent::ResetDelay,
                  player_intent::SetSpeed, player_intent::SetAspect, player_intent::SetVideoTrack,
                  player_intent::SetSleepTimer, player_intent::TakeScreenshot, player_intent::ShowStreamInfo,
-                 player_intent::KeepWindowOnTop>;
+                 player_intent::KeepWindowOnTop, player_intent::StepVolume, player_intent::LiftSubtitles>;
 
 // The frame's intents, in the order they were asked.
 using PlayerIntents = std::vector<PlayerIntent>;

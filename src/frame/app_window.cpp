@@ -15,10 +15,12 @@
 #include "mpv/mpv_player.hpp"
 #include "app/page_intents.hpp"
 #include "pages/pages.hpp"
+#include "player_ui/player_keys.hpp"
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_widgets.hpp"
 #include "player_ui/test_play.hpp"
 #include "theme/palette.hpp"
+#include "ui/notices.hpp"
 #include "ui/shell_look.hpp"
 #include "widgets/style_scope.hpp"
 
@@ -31,8 +33,8 @@ ImU32 rgb(int r, int g, int b, int a = 255) { return IM_COL32(r, g, b, a); }
 void* gl_proc_address(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
 
 // One action per press: a key held down (or a key release read late) must
-// not play channel after channel. Only the channel list's arrows repeat while
-// held, as list keys do everywhere.
+// not act again and again. Only the channel list's arrows repeat while held
+// (and on the player screen the volume and seek keys: player_keys.hpp).
 bool pressed_once(ImGuiKey key) { return ImGui::IsKeyPressed(key, false); }
 
 ShortcutKeys read_shortcut_keys() {
@@ -44,46 +46,6 @@ ShortcutKeys read_shortcut_keys() {
   keys.up = ImGui::IsKeyPressed(ImGuiKey_UpArrow);
   keys.down = ImGui::IsKeyPressed(ImGuiKey_DownArrow);
   keys.enter = pressed_once(ImGuiKey_Enter);
-  return keys;
-}
-
-// Pointer movement, a button press and any key press, repeats included,
-// count as activity over the player: its controls come back or stay.
-bool player_activity() {
-  const ImGuiIO& io = ImGui::GetIO();
-  if (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f) return true;
-  for (int button = 0; button < ImGuiMouseButton_COUNT; ++button) {
-    if (ImGui::IsMouseClicked(button)) return true;
-  }
-  for (int key = ImGuiKey_NamedKey_BEGIN; key < ImGuiKey_NamedKey_END; ++key) {
-    if (ImGui::IsKeyPressed(static_cast<ImGuiKey>(key), true)) return true;
-  }
-  return false;
-}
-
-PlayerKeys read_player_keys() {
-  const ImGuiIO& io = ImGui::GetIO();
-  PlayerKeys keys;
-  keys.activity = player_activity();
-  keys.text_focus = io.WantTextInput;
-  keys.escape = pressed_once(ImGuiKey_Escape);
-  if (io.KeyCtrl || io.KeyAlt || io.KeySuper) return keys;
-  keys.cycle_subtitles = pressed_once(ImGuiKey_C);
-  keys.cycle_audio = pressed_once(ImGuiKey_A);
-  keys.screenshot = pressed_once(ImGuiKey_S);
-  keys.toggle_stats = pressed_once(ImGuiKey_I);
-  keys.toggle_channels = pressed_once(ImGuiKey_L);
-  keys.slower = pressed_once(ImGuiKey_LeftBracket);
-  keys.faster = pressed_once(ImGuiKey_RightBracket);
-  keys.pause = pressed_once(ImGuiKey_Space) || pressed_once(ImGuiKey_K);
-  keys.fullscreen = pressed_once(ImGuiKey_F) || pressed_once(ImGuiKey_F11);
-  keys.left = pressed_once(ImGuiKey_LeftArrow);
-  keys.right = pressed_once(ImGuiKey_RightArrow);
-  keys.page_up = pressed_once(ImGuiKey_PageUp);
-  keys.page_down = pressed_once(ImGuiKey_PageDown);
-  keys.volume_up = pressed_once(ImGuiKey_UpArrow);
-  keys.volume_down = pressed_once(ImGuiKey_DownArrow);
-  keys.mute = pressed_once(ImGuiKey_M);
   return keys;
 }
 
@@ -153,56 +115,6 @@ DialogClose modal_dialog(const char* id, const DialogStyle& style, const std::fu
   return backdrop_clicked || escape ? DialogClose::Close : DialogClose::Stay;
 }
 
-ImU32 toast_colour(ToastKind kind) {
-  switch (kind) {
-    case ToastKind::Info: return palette::ACCENT_SOFT;
-    case ToastKind::Success: return palette::SUCCESS;
-    case ToastKind::Error: return palette::DANGER;
-  }
-  return palette::ACCENT_SOFT;
-}
-
-void toast_area(const std::vector<Toast>& toasts, float lift) {
-  const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - 22.0f,
-                                 viewport->Pos.y + viewport->Size.y - 22.0f - lift),
-                          ImGuiCond_Always, ImVec2(1.0f, 1.0f));
-  StyleVars area_vars;
-  area_vars.set(ImGuiStyleVar_WindowPadding, ImVec2(0, 0)).set(ImGuiStyleVar_ItemSpacing, ImVec2(0, 6));
-  ImGui::Begin("##notices", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs |
-                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-  int index = 0;
-  for (const Toast& toast : toasts) {
-    ImGui::PushID(index++);
-    StyleColors colours;
-    colours.set(ImGuiCol_ChildBg, palette::SURFACE_RAISED).set(ImGuiCol_Border, palette::BORDER);
-    StyleVars vars;
-    vars.set(ImGuiStyleVar_ChildRounding, 10.0f)
-        .set(ImGuiStyleVar_ChildBorderSize, 1.0f)
-        .set(ImGuiStyleVar_WindowPadding, ImVec2(16, 11))
-        .set(ImGuiStyleVar_ItemSpacing, ImVec2(8, 4));
-    ImGui::BeginChild("toast", ImVec2(380, 0),
-                      ImGuiChildFlags_Borders | ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_AlwaysUseWindowPadding);
-    const ImVec2 dot = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(8, 16));
-    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(dot.x + 4, dot.y + 8), 3.5f, toast_colour(toast.kind));
-    ImGui::SameLine();
-    ImGui::PushStyleColor(ImGuiCol_Text, palette::TEXT);
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(toast.text.c_str());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-    ImGui::EndChild();
-    vars.pop();
-    colours.pop();
-    ImGui::PopID();
-  }
-  ImGui::End();
-}
-
 class AppWindow final : public shell::Application {
  public:
   AppWindow(shell::CreationContext& context, std::shared_ptr<StartupRead> startup)
@@ -226,12 +138,14 @@ class AppWindow final : public shell::Application {
   std::chrono::milliseconds update(shell::FrameContext& frame) override {
     App& app = *app_;
     app.begin_frame(frame.time, read_shortcut_keys());
+    bool key_repeating = false;
     if (app.screen.kind == Screen::Kind::Player && app.now_playing) {
       PlayerKeys keys = read_player_keys();
       if (app.any_dialog_open()) keys = PlayerKeys{.activity = keys.activity};
       // Escape in a text field over the player hands the keyboard back first.
       if (keys.text_focus && keys.escape) ImGui::ClearActiveID();
       app.player_keys(keys);
+      key_repeating = !keys.text_focus && player_key_held();
     }
     run_test_play_request(app);
     look_.begin_frame(app);
@@ -241,11 +155,11 @@ class AppWindow final : public shell::Application {
     // What the pages, the dialogs and the player asked for, now that nothing draws from the App.
     intents.apply_to(app);
     for (const PlayerIntent& intent : player_intents_) app.apply(intent);
-    const float lift = app.now_playing && app.screen.kind != Screen::Kind::Player ? 253.25f : 0.0f;
     std::chrono::milliseconds next = app.end_frame(frame.time);
     // The controls' idle test and clock texts advance without input.
     if (controls_shown) next = std::min(next, kControlsFrame);
-    if (!app.toasts.empty()) toast_area(app.toasts, lift);
+    if (key_repeating) next = std::min(next, kKeyRepeatFrame);
+    if (!app.toasts.empty()) notice_area(app.toasts, notice_offset(app));
     apply_window_requests(app, frame);
     return next;
   }

@@ -1,7 +1,9 @@
 // The channel list over a live channel, and the stream information window.
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -9,6 +11,7 @@
 
 #include "app/app.hpp"
 #include "player_ui/overlays.hpp"
+#include "player_ui/player_layout.hpp"
 #include "player_ui/player_texts.hpp"
 #include "player_ui/player_widgets.hpp"
 #include "theme/palette.hpp"
@@ -45,6 +48,20 @@ const std::vector<ItemIndex>& filtered_channels(const ItemList& base, const std:
         if (index < items.size() && channel_matches_search(query, items[index])) filter.shown.push_back(index);
   }
   return filter.shown;
+}
+
+constexpr float kRowPitch = kRowHeight + 2.0f;
+
+// The scroll offset that puts `row` in the middle of a list `height` high.
+float centred_scroll(size_t row, float height) {
+  return std::max(static_cast<float>(row) * kRowPitch - (height - kRowHeight) * 0.5f, 0.0f);
+}
+
+std::optional<size_t> row_of(const std::vector<ItemIndex>& shown, const std::vector<Item>& items,
+                             std::string_view key) {
+  for (size_t row = 0; row < shown.size(); ++row)
+    if (items[shown[row]].key() == key) return row;
+  return std::nullopt;
 }
 
 // One row; true when it was clicked.
@@ -84,7 +101,7 @@ void channel_list_panel(App& app, ImageLoader& images, PlayerIntents& intents) {
 
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   const float height = std::max(viewport->Size.y - 260.0f, 200.0f);
-  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - 380.0f, viewport->Pos.y + 90.0f));
+  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - kChannelListLeft, viewport->Pos.y + 90.0f));
   ImGui::SetNextWindowSize(ImVec2(kChannelsWidth + 28.0f, height + 28.0f));
   const FloatingPanel panel("##player-channels", palette::rgb(13, 7, 29, 240), 14.0f, ImGuiWindowFlags_None);
 
@@ -117,10 +134,31 @@ void channel_list_panel(App& app, ImageLoader& images, PlayerIntents& intents) {
   StyleVars row_vars;
   row_vars.set(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2.0f));
   std::optional<ItemIndex> clicked;
-  if (ImGui::BeginChild("##channel-rows", ImVec2(0.0f, std::max(ImGui::GetContentRegionAvail().y, 1.0f)))) {
-    const std::string playing_key(app.now_playing->item.key());
+  // The list opens with the playing channel in its middle, and brings it back
+  // into view when another channel starts (→, Page Down) while it is open.
+  const std::string_view playing_key = app.now_playing->item.key();
+  const ImGuiID playing_slot = ImGui::GetID("playing");
+  const auto playing_hash = static_cast<int>(ImHashStr(playing_key.data(), playing_key.size()));
+  const bool opening = ImGui::IsWindowAppearing();
+  const bool playing_changed = ImGui::GetStateStorage()->GetInt(playing_slot) != playing_hash;
+  ImGui::GetStateStorage()->SetInt(playing_slot, playing_hash);
+  std::optional<size_t> playing_row;
+  if (opening || playing_changed) playing_row = row_of(shown, items, playing_key);
+  const float rows_height = std::max(ImGui::GetContentRegionAvail().y, 1.0f);
+  if (opening && playing_row) {
+    // Set before the list exists, with its height known, so its first frame
+    // already shows the row.
+    ImGui::SetNextWindowContentSize(ImVec2(0.0f, static_cast<float>(shown.size()) * kRowPitch));
+    ImGui::SetNextWindowScroll(ImVec2(0.0f, centred_scroll(*playing_row, rows_height)));
+  }
+  if (ImGui::BeginChild("##channel-rows", ImVec2(0.0f, rows_height))) {
+    if (!opening && playing_row) {
+      const float row_top = static_cast<float>(*playing_row) * kRowPitch;
+      if (row_top < ImGui::GetScrollY() || row_top + kRowHeight > ImGui::GetScrollY() + ImGui::GetWindowHeight())
+        ImGui::SetScrollY(centred_scroll(*playing_row, ImGui::GetWindowHeight()));
+    }
     ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(shown.size()), kRowHeight + 2.0f);
+    clipper.Begin(static_cast<int>(shown.size()), kRowPitch);
     while (clipper.Step()) {
       for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
         const ItemIndex index = shown[static_cast<size_t>(row)];

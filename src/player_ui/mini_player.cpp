@@ -81,14 +81,13 @@ void mini_player(const App& app, ImageLoader& images, PlayerIntents& intents) {
     mark_rect("mini-frame", frame_min, frame_max);
   }
 
-  // The video area.
+  // The video area: painted first, its buttons over it, and the area's own
+  // click last, so that a button under the pointer takes the click before
+  // it. (An area that lets later items overlap it would take a click only
+  // after the pointer rested on it for a frame.)
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const ImVec2 max(min.x + kVideoWidth, min.y + kVideoHeight);
-  ImGui::SetNextItemAllowOverlap();
-  ImGui::InvisibleButton("##mini-video", ImVec2(kVideoWidth, kVideoHeight));
-  const bool released_on_video = ImGui::IsItemDeactivated() && ImGui::IsItemHovered();
   const bool area_hovered = ImGui::IsMouseHoveringRect(min, max) && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
-  mark_item("mini-video");
   ImDrawList* painter = ImGui::GetWindowDrawList();
   // Square corners inside the rounded frame: the top corners are clipped by
   // the window's rounding anyway.
@@ -129,8 +128,14 @@ void mini_player(const App& app, ImageLoader& images, PlayerIntents& intents) {
                                           ImVec2(min.x + 42.0f, min.y + 42.0f), "\u26F6", "Open the full player");
     mark_item("mini-open");
   }
+  ImGui::SetCursorScreenPos(min);
+  ImGui::InvisibleButton("##mini-video", ImVec2(kVideoWidth, kVideoHeight));
+  const bool released_on_video = ImGui::IsItemDeactivated() && ImGui::IsItemHovered();
+  mark_item("mini-video");
   // A click on the picture itself, not on one of its buttons, opens the player.
   if (released_on_video && !toggle_pause && !stop) open_full_player = true;
+  // No controls over the small picture: the subtitles sit in their place.
+  intents.push_back(player_intent::LiftSubtitles{});
   if (toggle_pause) intents.push_back(player_intent::TogglePause{});
   if (stop) intents.push_back(player_intent::StopPlayback{});
   if (open_full_player) intents.push_back(player_intent::OpenFullPlayer{});

@@ -96,6 +96,9 @@ void player_control_buttons(const App& app, const PlayerFrame& frame, float row_
   const bool changed = ImGui::SliderScalar("##volume", ImGuiDataType_Double, &volume, &low, &high, "");
   text_tooltip(volume_tooltip(volume));
   mark_item("player-volume");
+  // The wheel over the slider steps the volume as the keys do.
+  if (ImGui::IsItemHovered() && ImGui::GetIO().MouseWheel != 0.0f)
+    intents.push_back(player_intent::StepVolume{ImGui::GetIO().MouseWheel});
   // The volume follows the drag and is written once, when the drag ends.
   if (changed) intents.push_back(player_intent::SetVolume{volume, SaveTiming::Later});
   if (ImGui::IsItemDeactivatedAfterEdit()) intents.push_back(player_intent::SaveLibrary{});
@@ -223,23 +226,27 @@ void player_transport_bar(const App& app, const PlayerFrame& frame, PlayerIntent
   const PlayerReadings& readings = frame.readings;
 
   centre_in_row(top, kRow, kPlayerIconMedium + 18.0f);
+  // A session that finished or failed has nothing to pause or seek: the
+  // button shows ▶ and, as the seek buttons, rests; channels still step.
+  const bool playing = !frame.ended;
   if (frame.is_live) {
     if (player_icon_button("previous", "\u23EE", "Previous channel  (Page Up)", kPlayerIconMedium).clicked)
       intents.push_back(player_intent::StepChannel{-1});
     mark_item("player-previous");
   } else {
-    if (player_icon_button("back10", "\u23EA", "Back 10 seconds  (Left)", kPlayerIconMedium).clicked)
+    if (player_icon_button("back10", "\u23EA", "Back 10 seconds  (Left)", kPlayerIconMedium, playing).clicked)
       intents.push_back(player_intent::SeekBy{-10.0});
     mark_item("player-back10");
   }
   ImGui::SameLine();
   centre_in_row(top, kRow, kRow);
-  const bool paused = readings.paused;
-  if (player_icon_button("pause", paused ? "\u25B6" : "\u23F8", paused ? "Play  (Space)" : "Pause  (Space)",
-                         kPlayerIconLarge)
+  const bool show_play = readings.paused || frame.ended;
+  if (player_icon_button("pause", show_play ? "\u25B6" : "\u23F8", show_play ? "Play  (Space)" : "Pause  (Space)",
+                         kPlayerIconLarge, playing)
           .clicked)
     intents.push_back(player_intent::TogglePause{});
   mark_item("player-pause");
+  report_state("player-pause-button", !playing ? "resting" : show_play ? "play" : "pause");
   ImGui::SameLine();
   centre_in_row(top, kRow, kPlayerIconMedium + 18.0f);
   if (frame.is_live) {
@@ -247,12 +254,15 @@ void player_transport_bar(const App& app, const PlayerFrame& frame, PlayerIntent
       intents.push_back(player_intent::StepChannel{1});
     mark_item("player-next");
   } else {
-    if (player_icon_button("forward10", "\u23E9", "Forward 10 seconds  (Right)", kPlayerIconMedium).clicked)
+    if (player_icon_button("forward10", "\u23E9", "Forward 10 seconds  (Right)", kPlayerIconMedium, playing).clicked)
       intents.push_back(player_intent::SeekBy{10.0});
     mark_item("player-forward10");
   }
 
-  const std::string time = transport_time_text(frame.is_live, readings.position, readings.duration, frame.seek_drag);
+  // No time counts once the session has ended.
+  const std::string time =
+      frame.ended ? std::string()
+                  : transport_time_text(frame.is_live, readings.position, readings.duration, frame.seek_drag);
   if (!time.empty()) {
     ImGui::SameLine(0.0f, 4.0f + 10.0f);
     const float size = frame.is_live ? 13.0f : 14.0f;

@@ -25,6 +25,8 @@ struct PlayerFrame {
   double now = 0.0;
   // Where the seek bar is dragged to, as the seek bar drew it this frame.
   std::optional<float> seek_drag;
+  // The session finished or failed: nothing plays, nothing to pause or seek.
+  bool ended = false;
 };
 
 void player_top_bar(const App& app, const PlayerFrame& frame, PlayerIntents& intents);

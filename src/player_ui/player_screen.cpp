@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "player_ui/player_bars.hpp"
+#include "player_ui/player_layout.hpp"
 #include "player_ui/player_texts.hpp"
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_video.hpp"
@@ -17,9 +18,6 @@
 
 namespace kerno {
 namespace {
-
-constexpr float kTopArea = 110.0f;
-constexpr float kBottomArea = 150.0f;
 
 // A loaded file whose first picture has not come yet still reads as opening:
 // the screen is black meanwhile.
@@ -102,7 +100,8 @@ DialogChoice playback_finished_dialog_body(const Item& item) {
   wrapped(item.name(), kBodySize, palette::TEXT_MUTED);
   gap(10.0f);
   DialogChoice choice = DialogChoice::None;
-  if (primary_button("\u27F2  Watch again").clicked) choice = DialogChoice::Again;
+  // The font draws ⟲ at about half the height of the letters beside it.
+  if (primary_button("\u27F2", 2.0f * kButtonSize, "Watch again").clicked) choice = DialogChoice::Again;
   mark_item("player-watch-again");
   ImGui::SameLine();
   if (secondary_button("Back").clicked) choice = DialogChoice::Back;
@@ -110,10 +109,20 @@ DialogChoice playback_finished_dialog_body(const Item& item) {
   return choice;
 }
 
-// A child window over `min`–`max` holding part of the controls. A double
-// click on its empty part still toggles full screen.
+// The wheel over the picture steps the volume.
+void wheel_volume(PlayerIntents& intents) {
+  const float wheel = ImGui::GetIO().MouseWheel;
+  if (wheel != 0.0f) intents.push_back(player_intent::StepVolume{wheel});
+}
+
+// A child window over `min`–`max` holding part of the controls, drawn by
+// `draw` while they show. The window stays while they hide, empty, so that
+// the pointer resting there is over it: the press that brings the controls
+// back then reaches the button under it in the same frame. Its empty part is
+// picture: a double click there toggles full screen, the wheel steps the
+// volume.
 template <class Draw>
-void control_area(const char* id, ImVec2 min, ImVec2 max, PlayerIntents& intents, Draw draw) {
+void control_area(const char* id, ImVec2 min, ImVec2 max, bool shown, PlayerIntents& intents, Draw draw) {
   ImGui::SetCursorScreenPos(min);
   const ImVec2 size(std::max(max.x - min.x, 1.0f), std::max(max.y - min.y, 1.0f));
   StyleVars vars;
@@ -121,10 +130,11 @@ void control_area(const char* id, ImVec2 min, ImVec2 max, PlayerIntents& intents
   if (ImGui::BeginChild(id, size, ImGuiChildFlags_None,
                         ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar |
                             ImGuiWindowFlags_NoScrollWithMouse)) {
-    draw();
-    if (ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered() && !ImGui::IsAnyItemActive() &&
-        ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
-      intents.push_back(player_intent::ToggleFullscreen{});
+    if (shown) draw();
+    if (ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered() && !ImGui::IsAnyItemActive()) {
+      if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) intents.push_back(player_intent::ToggleFullscreen{});
+      wheel_volume(intents);
+    }
   }
   ImGui::EndChild();
 }
@@ -142,6 +152,7 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Player
   frame.now = app.gui_time;
   frame.seek_drag = app.seek_drag;
   const PlaybackStatus status = app.now_playing->status;
+  frame.ended = status.state == PlaybackState::Finished || status.state == PlaybackState::Failed;
 
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const ImVec2 min = window->InnerRect.Min;
@@ -151,8 +162,9 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Player
   ImGui::SetCursorScreenPos(min);
   ImGui::SetNextItemAllowOverlap();
   ImGui::InvisibleButton("##player-screen", ImVec2(max.x - min.x, max.y - min.y));
-  const bool screen_double_clicked =
-      ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  const bool screen_hovered = ImGui::IsItemHovered();
+  const bool screen_double_clicked = screen_hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  if (screen_hovered) wheel_volume(intents);
   mark_item("player-screen");
 
   // 2. The video, in Opening and Playing.
@@ -171,6 +183,8 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Player
                                             .panel_open = app.overlay.has_value()});
   if (!result.controls_shown) ImGui::SetMouseCursor(ImGuiMouseCursor_None);
   report_state("player-controls", result.controls_shown ? "shown" : "hidden");
+  // The subtitles clear the bar while it shows.
+  intents.push_back(player_intent::LiftSubtitles{result.controls_shown ? kSubtitleLift : 0.0, max.y - min.y});
 
   // 5. The message box or a dialog.
   if (auto message = osd_message(osd_state(status.state, frame.readings.awaiting_picture), frame.readings.buffering, frame.readings.cache_percent,
@@ -192,17 +206,18 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Player
     case DialogChoice::None: break;
   }
 
-  // 6. The bars over their gradients.
-  if (!result.controls_shown) return result;
+  // 6. The bars over their gradients (their areas stay while they hide).
+  const bool shown = result.controls_shown;
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const float top_bottom = std::min(min.y + kTopArea, max.y);
-  gradient_rect(painter, min, ImVec2(max.x, top_bottom), palette::rgb(0, 0, 0, 200), palette::rgb(0, 0, 0, 0));
+  if (shown)
+    gradient_rect(painter, min, ImVec2(max.x, top_bottom), palette::rgb(0, 0, 0, 200), palette::rgb(0, 0, 0, 0));
   control_area("##player-top", ImVec2(min.x + 20.0f, min.y + 16.0f), ImVec2(max.x - 20.0f, top_bottom - 16.0f),
-               intents, [&] { player_top_bar(app, frame, intents); });
+               shown, intents, [&] { player_top_bar(app, frame, intents); });
   const float bottom_top = std::max(max.y - kBottomArea, min.y);
-  gradient_rect(painter, ImVec2(min.x, bottom_top), max, palette::rgb(0, 0, 0, 0), palette::rgb(0, 0, 0, 220));
+  if (shown) gradient_rect(painter, ImVec2(min.x, bottom_top), max, palette::rgb(0, 0, 0, 0), palette::rgb(0, 0, 0, 220));
   control_area("##player-bottom", ImVec2(min.x + 24.0f, max.y - 104.0f), ImVec2(max.x - 24.0f, max.y - 14.0f),
-               intents, [&] {
+               shown, intents, [&] {
                  if (!frame.is_live && frame.readings.duration > 0.0)
                    seek_bar(frame, intents);
                  else
@@ -210,6 +225,23 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Player
                  player_transport_bar(app, frame, intents);
                });
   return result;
+}
+
+NoticeOffset notice_offset(const App& app) {
+  NoticeOffset offset;
+  if (!app.now_playing) return offset;
+  if (app.screen.kind != Screen::Kind::Player) {
+    offset.bottom += kMiniPlayerHeight;
+    return offset;
+  }
+  offset.bottom = kPlayerNoticesBottom;
+  // The channel list shows over live channels only.
+  const bool live = app.now_playing->item.kind() == ItemKind::Live;
+  if (app.overlay && (*app.overlay != OverlayPanel::Channels || live)) {
+    const float panel_left = kSidePanelRight + kSidePanelWidth + 2.0f * kSidePanelPadding;
+    offset.right = std::max(panel_left, kChannelListLeft) + 16.0f;
+  }
+  return offset;
 }
 
 }  // namespace kerno

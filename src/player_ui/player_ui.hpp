@@ -36,4 +36,13 @@ void show_player_overlays(App& app, ImageLoader& images, PlayerIntents& intents)
 
 void mini_player(const App& app, ImageLoader& images, PlayerIntents& intents);
 
+// Where the notices' column sits, from the window's bottom-right corner to
+// its own: above the mini player while it shows; on the player screen above
+// the control bar, and left of an open side panel or channel list.
+struct NoticeOffset {
+  float right = 22.0f;
+  float bottom = 22.0f;
+};
+NoticeOffset notice_offset(const App& app);
+
 }  // namespace kerno

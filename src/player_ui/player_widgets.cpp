@@ -46,17 +46,21 @@ float player_icon_button_width(std::string_view icon, float size) {
   return std::max(size + 22.0f, text_size(icon, size).x + 12.0f);
 }
 
-Interaction player_icon_button(std::string_view id, std::string_view icon, std::string_view hover, float size) {
+Interaction player_icon_button(std::string_view id, std::string_view icon, std::string_view hover, float size,
+                               bool enabled) {
   const ImVec2 box(player_icon_button_width(icon, size), size + 18.0f);
+  ImGui::BeginDisabled(!enabled);
   Interaction result = clickable_area(id, box);
   text_tooltip(hover);
+  ImGui::EndDisabled();
   if (!result.visible) return result;
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (result.held)
     painter->AddRectFilled(result.min, result.max, palette::rgb(255, 255, 255, 40), 10.0f);
   else if (result.hovered)
     painter->AddRectFilled(result.min, result.max, palette::rgb(255, 255, 255, 24), 10.0f);
-  paint_text(painter, result.centre(), Anchor::CentreCentre, icon, size, palette::WHITE);
+  paint_text(painter, result.centre(), Anchor::CentreCentre, icon, size,
+             enabled ? palette::WHITE : palette::rgb(255, 255, 255, 80));
   return result;
 }
 

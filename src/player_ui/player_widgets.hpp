@@ -38,8 +38,10 @@ class FloatingPanel {
 // The green "LIVE" badge: 46 × 20 taken from the layout.
 void live_badge();
 // A transparent icon button of the bars, (size + 22) × (size + 18) at least,
-// with its hover text as tooltip; `id` names it among its neighbours.
-Interaction player_icon_button(std::string_view id, std::string_view icon, std::string_view hover, float size);
+// with its hover text as tooltip; `id` names it among its neighbours. A
+// button that is not `enabled` shows dimmed and takes no click.
+Interaction player_icon_button(std::string_view id, std::string_view icon, std::string_view hover, float size,
+                               bool enabled = true);
 // The width player_icon_button takes for `icon` at `size`.
 float player_icon_button_width(std::string_view icon, float size);
 // The button that opens a side panel (or closes it when `open`); clicked.

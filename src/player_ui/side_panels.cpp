@@ -8,6 +8,7 @@
 
 #include "app/app.hpp"
 #include "player_ui/overlays.hpp"
+#include "player_ui/player_layout.hpp"
 #include "player_ui/player_texts.hpp"
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_widgets.hpp"
@@ -21,7 +22,7 @@
 namespace kerno {
 namespace {
 
-constexpr float kPanelWidth = 330.0f;
+constexpr float kPanelWidth = kSidePanelWidth;
 constexpr double kSpeeds[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
 constexpr uint32_t kSleepMinutes[] = {15, 30, 60, 90};
 
@@ -170,9 +171,13 @@ void playback_body(const App& app, PlayerIntents& intents) {
         }
       });
   if (sleep) intents.push_back(player_intent::SetSleepTimer{*sleep});
+  // The countdown's line is kept while no timer runs, so that arming one
+  // moves nothing in the panel (which grows upwards from the bottom).
+  constexpr std::string_view kSleeping = "\xF0\x9F\x92\xA4  Pausing in ";
   if (app.sleep_deadline)
-    label("\xF0\x9F\x92\xA4  Pausing in " + sleep_countdown(*app.sleep_deadline, app.gui_time), 12.5f,
-          palette::ACCENT_SOFT);
+    label(std::string(kSleeping) + sleep_countdown(*app.sleep_deadline, app.gui_time), 12.5f, palette::ACCENT_SOFT);
+  else
+    ImGui::Dummy(ImVec2(1.0f, text_size(kSleeping, 12.5f).y));
 
   separator();
   bool stats = app.show_stats;
@@ -194,10 +199,11 @@ void playback_body(const App& app, PlayerIntents& intents) {
 // One side panel in its floating window; true when its ✖ was clicked.
 bool side_panel(const char* title, const std::function<void()>& body) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - 24.0f, viewport->Pos.y + viewport->Size.y - 118.0f),
+  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - kSidePanelRight,
+                                 viewport->Pos.y + viewport->Size.y - kSidePanelBottom),
                           ImGuiCond_Always, ImVec2(1.0f, 1.0f));
-  ImGui::SetNextWindowSize(ImVec2(kPanelWidth + 32.0f, 0.0f));
-  const FloatingPanel panel("##player-side-panel", palette::rgb(20, 13, 40, 245), 16.0f,
+  ImGui::SetNextWindowSize(ImVec2(kPanelWidth + 2.0f * kSidePanelPadding, 0.0f));
+  const FloatingPanel panel("##player-side-panel", palette::rgb(20, 13, 40, 245), kSidePanelPadding,
                             ImGuiWindowFlags_AlwaysAutoResize);
   // Header: the title, and ✖ at the right end.
   const float top = ImGui::GetCursorPosY();

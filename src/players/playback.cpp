@@ -1,5 +1,6 @@
 #include "players/playback.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -48,6 +49,12 @@ std::string format_speed(double speed) {
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, speed, std::chars_format::fixed);
   if (error != std::errc()) return "1";
   return std::string(buffer, end);
+}
+
+int64_t subtitle_position(double lift, double screen_height) {
+  if (!(lift > 0.0) || !(screen_height > 0.0) || !std::isfinite(lift) || !std::isfinite(screen_height)) return 100;
+  const double percent = std::ceil(std::min(lift / screen_height, 1.0) * 100.0);
+  return 100 - static_cast<int64_t>(percent);
 }
 
 StallVerdict stall_verdict(const StallSnapshot& snapshot, const StallView& view) {

@@ -44,6 +44,11 @@ double player_seconds(std::optional<double> seconds);
 // without a trailing zero fraction (1 -> "1", 1.25 -> "1.25").
 std::string format_speed(double speed);
 
+// "sub-pos" for subtitles raised `lift` px above their usual place on a
+// screen `screen_height` px high: the percentage of the height where they
+// sit, 100 being their usual place; whole percents, rounded towards more lift.
+int64_t subtitle_position(double lift, double screen_height);
+
 // The live stall watchdog's last sample.
 struct StallSnapshot {
   uint64_t frames = 0;   // rendered video frames when taken

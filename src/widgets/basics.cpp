@@ -51,11 +51,17 @@ struct ButtonLook {
   ImVec2 min_size{0.0f, 0.0f};
   bool gradient = false;
   bool fixed_size = false;  // exactly `min_size`, whatever the text's width
+  // A symbol before the text, at a size of its own, two spaces apart.
+  std::string_view icon;
+  float icon_size = 0.0f;
 };
 
 Interaction button(std::string_view text, const ButtonLook& look) {
   const ImGuiStyle& style = ImGui::GetStyle();
-  const ImVec2 label = text_size(text, look.size, look.face);
+  const ImVec2 words = text_size(text, look.size, look.face);
+  const ImVec2 icon = look.icon.empty() ? ImVec2() : text_size(look.icon, look.icon_size, look.face);
+  const float icon_gap = look.icon.empty() ? 0.0f : text_size("  ", look.size, look.face).x;
+  const ImVec2 label(icon.x + icon_gap + words.x, words.y);
   ImVec2 size(label.x + style.FramePadding.x * 2.0f, label.y + 12.0f);
   size.x = std::max(size.x, look.min_size.x);
   size.y = std::max({size.y, look.min_size.y, kInteractiveHeight});
@@ -72,8 +78,27 @@ Interaction button(std::string_view text, const ButtonLook& look) {
     painter->AddRect(result.min, result.max, palette::ACCENT, look.radius, 0, 1.0f);
   else if (result.hovered)
     painter->AddRect(result.min, result.max, palette::HOVER_OUTLINE, look.radius, 0, 1.0f);
-  paint_text(painter, result.centre(), Anchor::CentreCentre, text, look.size, look.text_colour, look.face);
+  if (look.icon.empty()) {
+    paint_text(painter, result.centre(), Anchor::CentreCentre, text, look.size, look.text_colour, look.face);
+    return result;
+  }
+  const ImVec2 centre = result.centre();
+  const float left = centre.x - label.x * 0.5f;
+  paint_text(painter, ImVec2(left, centre.y), Anchor::LeftCentre, look.icon, look.icon_size, look.text_colour,
+             look.face);
+  paint_text(painter, ImVec2(left + icon.x + icon_gap, centre.y), Anchor::LeftCentre, text, look.size,
+             look.text_colour, look.face);
   return result;
+}
+
+ButtonLook primary_look() {
+  return {.face = FontFace::SemiBold,
+          .size = kButtonSize,
+          .text_colour = palette::WHITE,
+          .fill = 0,
+          .radius = 9.0f,
+          .min_size = ImVec2(0, 36),
+          .gradient = true};
 }
 
 }  // namespace
@@ -215,14 +240,13 @@ void label(std::string_view text, float size, ImU32 colour, FontFace face, TextW
   window->DrawList->AddText(font, size, at, colour, text.data(), text.data() + text.size(), wrap_width);
 }
 
-Interaction primary_button(std::string_view text) {
-  return button(text, {.face = FontFace::SemiBold,
-                       .size = kButtonSize,
-                       .text_colour = palette::WHITE,
-                       .fill = 0,
-                       .radius = 9.0f,
-                       .min_size = ImVec2(0, 36),
-                       .gradient = true});
+Interaction primary_button(std::string_view text) { return button(text, primary_look()); }
+
+Interaction primary_button(std::string_view icon, float icon_size, std::string_view text) {
+  ButtonLook look = primary_look();
+  look.icon = icon;
+  look.icon_size = icon_size;
+  return button(text, look);
 }
 
 Interaction secondary_button(std::string_view text) {

@@ -82,6 +82,9 @@ void label(std::string_view text, float size, ImU32 colour, FontFace face = Font
 
 // Buttons. Their IDs come from their texts (program texts) and the ID stack.
 Interaction primary_button(std::string_view text);
+// The same with a symbol before the text, drawn at `icon_size`: for a symbol
+// its font draws smaller than the letters beside it. The ID is the text's.
+Interaction primary_button(std::string_view icon, float icon_size, std::string_view text);
 Interaction secondary_button(std::string_view text);
 // A 32 × 32 button with the icon centred at 15 pt and the tooltip on hover.
 Interaction icon_button(std::string_view icon, std::string_view tooltip);

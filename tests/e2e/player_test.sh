@@ -105,6 +105,14 @@ mark=$(kerno_report_lines)
 xdotool key Escape
 kerno_wait_after "$mark" '^screen Home$' 30
 kerno_wait_after "$mark" '^event mini-player shown$' 30
+# Its first frame is laid out where new windows start (and not shown): its
+# place is the one reported once it sits in the corner.
+mini_in_corner() {
+  local right
+  read -r _ _ right _ < <(kerno_rect mini-video)
+  [ "$right" -gt 1200 ] || fail "the mini player is not in its corner (right edge $right)"
+}
+kerno_until_holds 10 mini_in_corner
 read -r x y < <(kerno_item_centre mini-video)
 xdotool mousemove --window "$(kerno_window_id)" 600 300
 found=""

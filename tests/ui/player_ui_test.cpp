@@ -16,6 +16,7 @@
 
 #include "app/app.hpp"
 #include "images/image_loader.hpp"
+#include "player_ui/player_keys.hpp"
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_widgets.hpp"
 #include "support/app_fakes.hpp"
@@ -24,12 +25,15 @@
 #include "support/ui_checks.hpp"
 #include "text/text.hpp"
 #include "theme/palette.hpp"
+#include "ui/notices.hpp"
 #include "util/test_report.hpp"
+#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
 
 using testing::HeadlessUi;
+using testing::RecordingPlayer;
 
 // Where the marked items were drawn, read back from the test report that the
 // test tree writes. The report is opened once per process, so its file is
@@ -107,16 +111,30 @@ struct PlayerFixture {
     app->last_activity = 1.0;
   }
 
-  // The frame as the window program lays it out: drawing, then what it asked.
+  // The frame as the window program lays it out: the player's keys,
+  // drawing, then what it asked, and the notices in front of everything.
   void draw() {
     PlayerIntents intents;
     if (app->screen.kind == Screen::Kind::Player && app->now_playing) {
+      app->player_keys(read_player_keys());
       testing::in_window([&] { player_screen(*app, *images, intents); });
       show_player_overlays(*app, *images, intents);
     } else if (app->now_playing) {
       mini_player(*app, *images, intents);
     }
     for (const PlayerIntent& intent : intents) app->apply(intent);
+    if (!app->toasts.empty()) notice_area(app->toasts, notices_at.value_or(notice_offset(*app)));
+  }
+  // Where the notices go instead of their own place.
+  std::optional<NoticeOffset> notices_at;
+
+  // A live channel of a catalogue of `count`, playing on the player screen.
+  void play_channel(size_t count, size_t index) {
+    app->catalog = std::make_shared<const Catalog>(testing::sample_catalog(count, 0, 0));
+    app->play_item(app->catalog->live.items[index], "");
+    app->now_playing->status = PlaybackStatus{PlaybackState::Playing, ""};
+    app->gui_time = 1.0;
+    app->last_activity = 1.0;
   }
 
   std::string library_text() const {
@@ -125,6 +143,29 @@ struct PlayerFixture {
     text << in.rdbuf();
     return text.str();
   }
+};
+
+// The marks drawn while it lives, by name; `clear` before a frame keeps
+// only what that frame drew.
+class SeenMarks {
+ public:
+  SeenMarks() {
+    set_mark_observer([this](std::string_view name, ImVec2 min, ImVec2 max) { seen_[std::string(name)] = ImRect(min, max); });
+  }
+  ~SeenMarks() { set_mark_observer({}); }
+  SeenMarks(const SeenMarks&) = delete;
+  SeenMarks& operator=(const SeenMarks&) = delete;
+
+  void clear() { seen_.clear(); }
+  bool has(const std::string& name) const { return seen_.count(name) > 0; }
+  ImRect rect(const std::string& name) const {
+    const auto found = seen_.find(name);
+    EXPECT_NE(found, seen_.end()) << "nothing marked " << name;
+    return found == seen_.end() ? ImRect(-1, -1, -1, -1) : found->second;
+  }
+
+ private:
+  std::map<std::string, ImRect> seen_;
 };
 
 TEST(PlayerWidgets, CheckRowReportsItsClickOnce) {
@@ -329,10 +370,13 @@ TEST(PlayerScreen, FifteenMinutesArmsTheSleepTimer) {
   fixture.app->overlay = OverlayPanel::PlaybackSettings;
   auto page = [&] { fixture.draw(); };
   settle(ui, page);
+  const ImVec2 off = marks.centre("sleep-off");
   ui.click(marks.centre("sleep-15"), page);
   ASSERT_TRUE(fixture.app->sleep_deadline.has_value());
   EXPECT_NEAR(*fixture.app->sleep_deadline, fixture.app->gui_time + 900.0, 1.0);
-  settle(ui, page);  // the countdown line grows the panel, which moves up
+  settle(ui, page);
+  // The countdown's line was kept for it: nothing moved under the pointer.
+  EXPECT_EQ(marks.centre("sleep-off").y, off.y);
   ui.click(marks.centre("sleep-off"), page);
   EXPECT_FALSE(fixture.app->sleep_deadline.has_value());
 }
@@ -380,6 +424,202 @@ TEST(MiniPlayer, ClickOnThePictureOpensThePlayerAndStopEndsTheSession) {
   ui.click(marks.centre("mini-stop"), page);
   EXPECT_FALSE(fixture.app->now_playing.has_value());
   EXPECT_NE(fixture.app->screen.kind, Screen::Kind::Player);
+}
+
+// Notices sit above the control bar and take no clicks: even one lying over
+// a button leaves the click to the button.
+TEST(PlayerScreen, NoticesLeaveTheBarItsClicks) {
+  SeenMarks marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  fixture.app->push_toast("Speed 1.5\u00D7", ToastKind::Info);
+  auto page = [&] { fixture.draw(); };
+  settle(ui, page);
+  const ImRect notices = marks.rect("notices");
+  EXPECT_GT(notices.GetHeight(), 10.0f);
+  EXPECT_LE(notices.Max.y, marks.rect("player-seek").Min.y - 27.0f) << "over the seek bar or its time label";
+  EXPECT_LE(notices.Max.y, marks.rect("player-fullscreen").Min.y);
+
+  // A notice right over ⛶: the click still reaches it.
+  const ImRect button = marks.rect("player-fullscreen");
+  fixture.notices_at = NoticeOffset{1280.0f - button.Max.x - 4.0f, 740.0f - button.Max.y - 4.0f};
+  settle(ui, page);
+  ASSERT_TRUE(marks.rect("notices").Contains(button.GetCenter()));
+  ui.click(button.GetCenter(), page);
+  EXPECT_TRUE(fixture.app->fullscreen);
+}
+
+// With the pointer resting on ⏸, the controls hide; the next click there
+// brings them back and pauses, as it would with them shown.
+TEST(PlayerScreen, AClickAfterTheControlsHidActs) {
+  SeenMarks marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  auto page = [&] { fixture.draw(); };
+  settle(ui, page);
+  const ImVec2 pause = marks.rect("player-pause").GetCenter();
+  ui.move_mouse(pause);
+  settle(ui, page);
+  fixture.app->gui_time += 4.0;
+  marks.clear();
+  settle(ui, page);
+  ASSERT_FALSE(marks.has("player-pause")) << "the controls still show";
+  ui.press_mouse(true);
+  ui.frame(page);
+  ui.press_mouse(false);
+  ui.frame(page);
+  EXPECT_TRUE(fixture.app->readings.paused);
+  EXPECT_EQ(fixture.harness.player->pauses, std::vector<bool>{true});
+  EXPECT_TRUE(marks.has("player-pause"));
+}
+
+// The mini player's picture takes a click that comes in the same frame as
+// the pointer.
+TEST(MiniPlayer, AClickArrivingWithThePointerOpensThePlayer) {
+  SeenMarks marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  fixture.app->leave_player_view();
+  auto page = [&] { fixture.draw(); };
+  ui.move_mouse(ImVec2(10, 10));
+  settle(ui, page);
+  const ImRect video = marks.rect("mini-video");
+  ui.move_mouse(ImVec2(video.GetCenter().x, video.Max.y - 12.0f));
+  ui.press_mouse(true);
+  ui.frame(page);
+  ui.press_mouse(false);
+  ui.frame(page);
+  EXPECT_EQ(fixture.app->screen.kind, Screen::Kind::Player);
+}
+
+TEST(PlayerScreen, TheWheelStepsTheVolumeOverThePictureAndTheSlider) {
+  SeenMarks marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  fixture.app->readings.volume = fixture.app->store.settings.volume = 50.0;
+  auto page = [&] { fixture.draw(); };
+  settle(ui, page);
+  auto wheel_at = [&](ImVec2 at, float notches) {
+    ui.move_mouse(at);
+    ui.frame(page);
+    ImGui::GetIO().AddMouseWheelEvent(0.0f, notches);
+    ui.frame(page);
+  };
+  wheel_at(ImVec2(200, 300), 1.0f);  // the picture
+  EXPECT_EQ(fixture.app->readings.volume, 55.0);
+  wheel_at(marks.rect("player-volume").GetCenter(), -2.0f);
+  EXPECT_EQ(fixture.app->readings.volume, 45.0);
+  wheel_at(ImVec2(marks.rect("player-seek").GetCenter().x, marks.rect("player-pause").Max.y + 8.0f), 1.0f);
+  EXPECT_EQ(fixture.app->readings.volume, 50.0) << "the bar's empty part is picture";
+  // Over a side panel the wheel is the panel's.
+  fixture.app->overlay = OverlayPanel::Audio;
+  settle(ui, page);
+  wheel_at(marks.rect("panel-close").GetCenter(), 1.0f);
+  EXPECT_EQ(fixture.app->readings.volume, 50.0);
+  EXPECT_EQ(fixture.app->store.settings.volume, 50.0);
+}
+
+// Held down, the volume and seek arrows repeat; Page Down counts once.
+TEST(PlayerKeys, HeldArrowsRepeat) {
+  HeadlessUi ui;
+  struct Count {
+    int presses = 0, repeats = 0, page_downs = 0;
+  } count;
+  bool held = false;
+  auto page = [&] {
+    const PlayerKeys keys = read_player_keys();
+    count.presses += keys.volume_down == KeyStroke::Press;
+    count.repeats += keys.volume_down == KeyStroke::Repeat;
+    count.page_downs += keys.page_down;
+    held = player_key_held();
+  };
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_DownArrow, true);
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_PageDown, true);
+  for (int i = 0; i < 60; ++i) ui.frame(page);  // one second
+  EXPECT_TRUE(held);
+  EXPECT_EQ(count.presses, 1);
+  EXPECT_GE(count.repeats, 10);
+  EXPECT_EQ(count.page_downs, 1);
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_DownArrow, false);
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_PageDown, false);
+  ui.frame(page);
+  EXPECT_FALSE(held);
+}
+
+// While the controls show, the subtitles are asked to sit above them; when
+// they hide, and in the mini player, back in their place.
+TEST(PlayerScreen, SubtitlesClearTheControls) {
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  RecordingPlayer& player = *fixture.harness.player;
+  auto page = [&] { fixture.draw(); };
+  ui.move_mouse(ImVec2(300, 300));
+  settle(ui, page);
+  EXPECT_EQ(player.last_set("sub-pos"), "85");  // 110 px of 740
+  fixture.app->gui_time += 4.0;
+  settle(ui, page);
+  EXPECT_EQ(player.last_set("sub-pos"), "100");
+  ui.move_mouse(ImVec2(310, 300));
+  settle(ui, page);
+  EXPECT_EQ(player.last_set("sub-pos"), "85");
+  fixture.app->leave_player_view();
+  settle(ui, page);
+  EXPECT_EQ(player.last_set("sub-pos"), "100");
+}
+
+// A finished film shows ▶ resting, no time; a failed channel still steps.
+TEST(PlayerScreen, AnEndedSessionHasNothingToPause) {
+  SeenMarks marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  fixture.app->now_playing->status = PlaybackStatus{PlaybackState::Finished, ""};
+  auto page = [&] { fixture.draw(); };
+  settle(ui, page);
+  ui.click(marks.rect("player-pause").GetCenter(), page);
+  ui.click(marks.rect("player-forward10").GetCenter(), page);
+  EXPECT_TRUE(fixture.harness.player->pauses.empty());
+  EXPECT_TRUE(fixture.harness.player->seeks.empty());
+
+  fixture.play_channel(5, 1);
+  fixture.app->now_playing->status = PlaybackStatus{PlaybackState::Failed, "loading failed"};
+  settle(ui, page);
+  ui.click(marks.rect("player-next").GetCenter(), page);
+  EXPECT_EQ(fixture.app->now_playing->item.key(), fixture.app->catalog->live.items[2].key());
+}
+
+// The channel list opens with the playing channel in view, and brings a
+// channel started meanwhile back into view.
+TEST(ChannelList, OpensOnThePlayingRow) {
+  SeenMarks marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  ImGui::GetIO().DisplaySize = ImVec2(960.0f, 600.0f);
+  fixture.play_channel(40, 25);
+  fixture.app->overlay = OverlayPanel::Channels;
+  auto page = [&] { fixture.draw(); };
+  marks.clear();
+  ui.frame(page);
+  EXPECT_TRUE(marks.has("channel-row-25")) << "in its first frame";
+  EXPECT_FALSE(marks.has("channel-row-0"));
+  settle(ui, page);
+  const ImRect close = marks.rect("channels-close");
+  const ImRect row = marks.rect("channel-row-25");
+  EXPECT_GT(row.Min.y, close.Max.y);
+  EXPECT_LT(row.Max.y, 600.0f - 60.0f);
+
+  // Page Down to the channel below the list's end.
+  fixture.app->step_channel(+8);
+  for (int i = 0; i < 3; ++i) {
+    marks.clear();
+    ui.frame(page);
+  }
+  EXPECT_TRUE(marks.has("channel-row-33"));
 }
 
 // At a window smaller than any card or panel, every part still lays out.

@@ -1,0 +1,16 @@
+#pragma once
+// The notices' column in front of everything, drawn last in the frame. It
+// takes no pointer input: a click on a notice reaches what lies under it.
+
+#include <vector>
+
+#include "app/app_types.hpp"
+#include "player_ui/player_ui.hpp"
+
+namespace kerno {
+
+// Oldest at the top; `offset` from the window's bottom-right corner to the
+// column's (notice_offset keeps it clear of the player's windows).
+void notice_area(const std::vector<Toast>& toasts, NoticeOffset offset);
+
+}  // namespace kerno
