@@ -101,6 +101,15 @@ class PlaybackWindow : public ::testing::Test {
 
   PlaybackState state() const { return app_->now_playing ? app_->now_playing->status.state : PlaybackState::Opening; }
 
+  // The notices shown, but the one a computer without sound output gets.
+  std::vector<std::string> notices() const {
+    std::vector<std::string> texts;
+    for (const Toast& toast : app_->toasts) {
+      if (toast.text != kNoSoundMessage) texts.push_back(toast.text);
+    }
+    return texts;
+  }
+
   static Item item(ItemKind kind, const std::string& key, const std::string& url) {
     return make_item({.key = key, .kind = kind, .name = key, .url = url});
   }
@@ -126,7 +135,7 @@ TEST_F(PlaybackWindow, MissingHlsFormFallsBackToTheStreamAndIsRemembered) {
   EXPECT_EQ(server.request_count("/live/u/p/1.m3u8"), 1u);
   EXPECT_GE(server.request_count("/live/u/p/1.ts"), 1u);
   EXPECT_TRUE(app_->hls_failed_hosts.contains(server.host()));
-  EXPECT_TRUE(app_->toasts.empty());
+  EXPECT_TRUE(notices().empty());
 
   app_->play_item(item(ItemKind::Live, "two", server.url("/live/u/p/2.ts")), "");
   ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing; }));
@@ -198,7 +207,7 @@ TEST_F(PlaybackWindow, TheScreenshotKeyWritesAPictureIntoPicturesKerno) {
 
   app_->player_keys({.screenshot = true});
   // The frames go on while the player writes it; the notice comes with its answer.
-  ASSERT_TRUE(run_frames([&] { return !app_->toasts.empty(); }));
+  ASSERT_TRUE(run_frames([&] { return !notices().empty(); }));
   const fs::path folder = home.path() / "Pictures" / "Kerno";
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
@@ -211,7 +220,7 @@ TEST_F(PlaybackWindow, TheScreenshotKeyWritesAPictureIntoPicturesKerno) {
   char signature[4] = {};
   in.read(signature, 4);
   EXPECT_EQ(std::string(signature + 1, 3), "PNG");
-  EXPECT_EQ(app_->toasts.back().text, "Screenshot saved to ~/Pictures/Kerno");
+  EXPECT_EQ(notices(), std::vector<std::string>{"Screenshot saved to ~/Pictures/Kerno"});
 }
 
 TEST_F(PlaybackWindow, AChosenSubtitleFileBecomesATrack) {
@@ -237,7 +246,7 @@ TEST_F(PlaybackWindow, AChosenSubtitleFileBecomesATrack) {
                        [](const Track& track) { return track.kind == "sub" && track.external && track.selected; });
   };
   ASSERT_TRUE(run_frames(has_file_track));
-  EXPECT_EQ(app_->toasts.back().text, "Subtitle file loaded");
+  EXPECT_EQ(notices(), std::vector<std::string>{"Subtitle file loaded"});
   EXPECT_FALSE(app_->subtitle_chooser_open);
 }
 
