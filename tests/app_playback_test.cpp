@@ -514,6 +514,12 @@ TEST_F(AppPlayback, AProviderGoneForAMomentIsReconnectedWithoutADialog) {
   frame();
   EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "loading failed"}));
   EXPECT_EQ(player.loads.size(), 6u);
+  // Trying again is a new play: a first load that fails shows the dialog at once.
+  app->reopen_in_builtin_player();
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "loading failed"}));
+  EXPECT_EQ(player.loads.size(), 7u);
 }
 
 TEST_F(AppPlayback, AChannelThatNeverOpenedFailsAtOnceWithWhatALookFinds) {

@@ -78,6 +78,7 @@ struct NowPlaying {
   // GUI time at which the stream first opened. Reconnections, reloads and
   // playing the same item again keep it: "Watching for" counts on.
   std::optional<double> watching_since;
+  bool opened = false;                     // its stream opened in this play (a later failure is a reconnection)
   bool reconnecting = false;               // the load under way reconnects a live channel (the screen says so)
   std::optional<double> reconnect_at;      // GUI time of the next reconnection, while it waits
 };

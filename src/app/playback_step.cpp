@@ -63,6 +63,7 @@ void App::apply_player_event(const MpvEvent& event) {
     case MpvEventKind::Loaded:
       session.status = {PlaybackState::Playing, {}};
       session.fallback_url.reset();
+      session.opened = true;
       if (!session.watching_since) session.watching_since = gui_time;
       on_file_loaded();
       break;
@@ -83,7 +84,7 @@ void App::apply_player_event(const MpvEvent& event) {
         session.url = std::move(own);
         session.progress_mark.reset();
         player->load(session.url, session.item.name());
-      } else if (live && session.watching_since) {
+      } else if (live && session.opened) {
         // A channel that played and then fails to load again is a provider
         // gone for a moment: tried again like a channel that ended. One that
         // never opened fails at once, with its reason.

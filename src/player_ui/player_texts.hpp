@@ -22,8 +22,9 @@ struct DetectedPlayers;
 std::string format_playback_time(double seconds);
 
 // The time text of the transport bar: "Watching for m:ss" for a live
-// channel, "position  /  duration" for a film with a duration (the dragged
-// time while the seek bar is dragged), nothing otherwise.
+// channel (`position` is then the time watched, `watched_seconds`),
+// "position  /  duration" for a film with a duration (the dragged time while
+// the seek bar is dragged), nothing otherwise.
 std::string transport_time_text(bool is_live, double position, double duration, std::optional<float> seek_drag);
 
 // The message box over the video: "Opening “name”…" while a stream opens,
