@@ -5,7 +5,9 @@
 # provider down for 3 s and back shows "Reconnecting…" and then plays, with
 # no dialog; a stream that stops sending (the connection kept) is reloaded
 # within 10 s; a stream whose encoder restarts (its clock jumps back) keeps
-# playing; a channel the provider doesn't have (404) says so in its dialog.
+# playing; a channel the provider doesn't have (404) says so in its dialog,
+# and handing it to another app on a computer without one says what is
+# missing.
 # Screenshots of the guide line, "Reconnecting…" and the failure dialog at
 # 1280 x 740 and 960 x 600 stay in the artefact folder.
 # Usage: live_recovery_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
@@ -71,7 +73,10 @@ no_failure_after() {
   fi
 }
 
-kerno_start "$binary" "$work/data" "$artifacts/report.txt"
+# No other player and no desktop opener for the program: nothing on its PATH,
+# a home of its own.
+mkdir -p "$work/no-programs" "$work/home"
+PATH="$work/no-programs" HOME="$work/home" kerno_start "$binary" "$work/data" "$artifacts/report.txt"
 kerno_wait_for '^event catalog fresh ' 120
 xdotool windowmove "$(kerno_window_id)" 0 0
 resize 1280 740
@@ -149,6 +154,12 @@ xdotool key Right
 kerno_wait_after "$mark" '^event playback failed .*HTTP 404' 30
 kerno_wait_after "$mark" '^event player-dialog failed$' 10
 shots failure-dialog
+
+# 7. Handed to another app on a computer that has none: the notice says what is missing.
+mark=$(kerno_report_lines)
+kerno_click player-open-in
+kerno_wait_after "$mark" '^notice Error No other player was found: VLC and mpv aren.t installed' 10
+shots no-other-player
 
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "the program ended with status $KERNO_STATUS"
