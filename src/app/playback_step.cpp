@@ -99,13 +99,16 @@ void App::apply_player_event(const MpvEvent& event) {
 bool App::reconnect_live(bool at_once) {
   NowPlaying& session = *now_playing;
   if (session.reconnect_attempts >= kMaxReconnectAttempts) return false;
-  const double pause = at_once ? 0.0 : kReconnectDelays[session.reconnect_attempts];
+  const double pause = kReconnectDelays[session.reconnect_attempts];
   ++session.reconnect_attempts;
   session.status = {PlaybackState::Opening, {}};
   session.reconnecting = true;
   session.progress_mark.reset();
-  session.reconnect_at = gui_time + pause;
-  if (at_once) reload_session();
+  if (at_once) {
+    reload_session();
+  } else {
+    session.reconnect_at = gui_time + pause;
+  }
   return true;
 }
 
