@@ -61,6 +61,8 @@ struct AppPlayback : ::testing::Test {
   std::vector<std::string> launched;  // "choice url title"
   platform::ChooserAnswer chooser_answer;
   std::vector<platform::FileChoice> chooser_asked;
+  AddressCheck address_answer;          // what a look at a failed address finds
+  std::vector<std::string> addresses_checked;
   double now = 100.0;
   bool player_ready_at_start = true;
 
@@ -80,6 +82,10 @@ struct AppPlayback : ::testing::Test {
     env.choose_file = [this](const platform::FileChoice& choice) {
       chooser_asked.push_back(choice);
       return chooser_answer;
+    };
+    env.check_address = [this](std::string_view url) {
+      addresses_checked.emplace_back(url);
+      return address_answer;
     };
     app = std::make_unique<App>(std::move(env));
     if (player_ready_at_start) harness.finish_player_start(*app);
@@ -439,28 +445,209 @@ TEST_F(AppPlayback, FailedHlsFallsBackSilentlyOnce) {
   EXPECT_EQ(player.loads.back().url, channel(1).url());
 }
 
-TEST_F(AppPlayback, LiveChannelsReconnectThreeTimes) {
+TEST_F(AppPlayback, LiveChannelsReconnectThreeTimesAfterGrowingPauses) {
   app->store.settings.live_ts_only = true;
   app->play_item(channel(0), "");
+  event(MpvEventKind::Loaded);
+  frame();
+  const double pauses[] = {1.0, 2.0, 4.0};
   for (uint32_t attempt = 1; attempt <= 3; ++attempt) {
+    SCOPED_TRACE(attempt);
     event(MpvEventKind::Ended);
     frame();
+    const double ended = now;
     EXPECT_EQ(app->now_playing->reconnect_attempts, attempt);
     EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
-    EXPECT_EQ(player.loads.size(), attempt + 1);
+    EXPECT_TRUE(app->now_playing->reconnecting);  // the screen says "Reconnecting…"
+    EXPECT_EQ(player.loads.size(), attempt);       // not yet: the provider gets a moment
+    EXPECT_LE(frame(ended + pauses[attempt - 1] - 0.1).count(), 250);
+    EXPECT_EQ(player.loads.size(), attempt);
+    frame(ended + pauses[attempt - 1]);
+    ASSERT_EQ(player.loads.size(), attempt + 1);
     EXPECT_EQ(player.loads.back().url, channel(0).url());
   }
   event(MpvEventKind::Ended);
   frame();
   EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "The channel stopped broadcasting."}));
   EXPECT_EQ(player.loads.size(), 4u);
+  EXPECT_TRUE(harness.jobs->jobs.empty());  // an end needs no look at the address
 
   // A film that ends is finished, not reloaded.
   app->play_item(movie(0), "");
   event(MpvEventKind::Ended);
-  frame();
+  frame(now + 10);
   EXPECT_EQ(app->now_playing->status.state, PlaybackState::Finished);
   EXPECT_EQ(player.loads.size(), 5u);
+}
+
+TEST_F(AppPlayback, AProviderGoneForAMomentIsReconnectedWithoutADialog) {
+  app->store.settings.live_ts_only = true;
+  app->play_item(channel(0), "");
+  event(MpvEventKind::Loaded);
+  frame();
+  // The stream breaks off, and the provider refuses the first tries.
+  event(MpvEventKind::Ended);
+  frame();
+  frame(now + 1);
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
+  EXPECT_TRUE(app->now_playing->reconnecting);
+  EXPECT_EQ(app->now_playing->reconnect_attempts, 2u);
+  frame(now + 2);
+  EXPECT_EQ(player.loads.size(), 3u);
+  // Back: the stream opens and plays on; the tries are earned back by pictures.
+  event(MpvEventKind::Loaded);
+  picture(7, 0.5);
+  frame(now + 1);
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Playing);
+  EXPECT_EQ(app->now_playing->reconnect_attempts, 0u);
+  EXPECT_TRUE(app->toasts.empty());
+
+  // Gone for good: three tries, then the dialog with the player's reason.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    event(MpvEventKind::Failed, "loading failed");
+    frame();
+    frame(now + 4);
+  }
+  EXPECT_EQ(player.loads.size(), 6u);
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "loading failed"}));
+  EXPECT_EQ(player.loads.size(), 6u);
+  // Trying again is a new play: a first load that fails shows the dialog at once.
+  app->reopen_in_builtin_player();
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "loading failed"}));
+  EXPECT_EQ(player.loads.size(), 7u);
+}
+
+TEST_F(AppPlayback, AChannelThatNeverOpenedFailsAtOnceWithWhatALookFinds) {
+  app->store.settings.live_ts_only = true;
+  address_answer = {AddressCheck::Outcome::Answered, 404};
+  app->play_item(channel(2), "");
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "loading failed"}));
+  EXPECT_EQ(player.loads.size(), 1u);
+  // The look runs on a job; its answer replaces the player's words.
+  ASSERT_EQ(harness.jobs->count(JobKind::AddressCheck), 1u);
+  harness.jobs->run(JobKind::AddressCheck);
+  EXPECT_EQ(addresses_checked, std::vector<std::string>{std::string(channel(2).url())});
+  frame();
+  EXPECT_EQ(app->now_playing->status.message,
+            "The provider has no stream at this address (HTTP 404). The channel may have been removed: refresh the "
+            "playlist.");
+
+  // Nothing better found, a look that failed, an answer about an earlier
+  // play: libmpv's words stay.
+  address_answer = {AddressCheck::Outcome::Answered, 200};
+  app->play_item(movie(0), "");
+  event(MpvEventKind::Failed, "unrecognized file format");
+  frame();
+  harness.jobs->run(JobKind::AddressCheck);
+  frame();
+  EXPECT_EQ(app->now_playing->status.message, "unrecognized file format");
+  app->play_item(movie(1), "");
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  harness.jobs->fail(JobKind::AddressCheck);
+  frame();
+  EXPECT_EQ(app->now_playing->status.message, "loading failed");
+  address_answer = {AddressCheck::Outcome::Refused, 0};
+  app->play_item(movie(0), "");
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  app->play_item(movie(1), "");  // the user moved on before the answer came
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  ASSERT_EQ(harness.jobs->jobs.size(), 2u);
+  harness.jobs->jobs.erase(harness.jobs->jobs.begin() + 1);
+  harness.jobs->run(JobKind::AddressCheck);
+  frame();
+  EXPECT_EQ(app->now_playing->status.message, "loading failed");
+
+  // Only http and https addresses are looked at.
+  ItemFields rtmp = item_fields(movie(0));
+  rtmp.url = "rtmp://tv.example/live/1";
+  app->play_item(make_item(rtmp), "");
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  EXPECT_EQ(harness.jobs->count(JobKind::AddressCheck), 0u);
+}
+
+TEST_F(AppPlayback, WatchingForCountsOnTheAppsClock) {
+  app->store.settings.live_ts_only = true;
+  app->play_item(channel(0), "");
+  frame(now + 3);  // opening takes a while: not counted
+  EXPECT_EQ(watched_seconds(*app->now_playing, now), 0.0);
+  event(MpvEventKind::Loaded);
+  picture(1, 95000.0);  // the stream's clock says 26 hours
+  frame();
+  const double opened = now;
+  player.f64["time-pos"] = 95065.0;
+  frame(opened + 65);
+  EXPECT_EQ(watched_seconds(*app->now_playing, now), 65.0);
+  // Its timestamps start again: the count goes on.
+  player.f64["time-pos"] = 0.2;
+  frame(opened + 70);
+  EXPECT_EQ(watched_seconds(*app->now_playing, now), 70.0);
+  // A reconnection keeps counting, and so does trying the same channel again.
+  event(MpvEventKind::Ended);
+  frame(opened + 71);
+  frame(opened + 72);
+  event(MpvEventKind::Loaded);
+  frame(opened + 73);
+  EXPECT_EQ(watched_seconds(*app->now_playing, now), 73.0);
+  app->reopen_in_builtin_player();
+  EXPECT_EQ(watched_seconds(*app->now_playing, opened + 80), 80.0);
+  // Another channel starts from nothing.
+  app->step_channel(+1);
+  EXPECT_EQ(watched_seconds(*app->now_playing, opened + 90), 0.0);
+  // A clock that went back never counts below nothing.
+  NowPlaying session;
+  session.watching_since = 50.0;
+  EXPECT_EQ(watched_seconds(session, 40.0), 0.0);
+}
+
+TEST_F(AppPlayback, ChangingChannelInThePlayerAsksForItsGuide) {
+  app->play_item(channel(0), "");
+  harness.jobs->jobs.clear();
+  app->player_keys({.right = KeyStroke::Press});
+  EXPECT_EQ(app->now_playing->item.key(), "live:1");
+  EXPECT_EQ(harness.jobs->count(JobKind::Guide), 1u);
+  app->apply(player_intent::PlayChannel{3});  // a row of the channel list
+  EXPECT_EQ(harness.jobs->count(JobKind::Guide), 2u);
+  EXPECT_TRUE(app->epg.contains(1));
+  EXPECT_TRUE(app->epg.contains(3));
+}
+
+TEST_F(AppPlayback, WithoutASoundOutputPlaybackGoesOnSilentlyAndSaysSoOnce) {
+  // The player found no sound output when it started: said with the first play.
+  event(MpvEventKind::SoundFailed);
+  frame();
+  EXPECT_EQ(player.last_set("ao"), "null");
+  EXPECT_TRUE(app->toasts.empty());
+  app->play_item(movie(0), "");
+  EXPECT_EQ(notices(), std::vector<std::string>{"No sound device: playing without sound."});
+  app->play_item(movie(1), "");
+  // A film whose sound output failed on the way still played to its end.
+  event(MpvEventKind::SoundFailed);
+  event(MpvEventKind::Ended);
+  frame();
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Finished);
+  EXPECT_EQ(notices().size(), 1u);
+}
+
+TEST_F(AppPlayback, ASoundOutputLostWhilePlayingIsToldThen) {
+  app->play_item(movie(0), "");
+  event(MpvEventKind::SoundFailed);
+  event(MpvEventKind::Ended);
+  frame();
+  EXPECT_EQ(player.last_set("ao"), "null");
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Finished);
+  EXPECT_EQ(notices(), std::vector<std::string>{"No sound device: playing without sound."});
 }
 
 TEST_F(AppPlayback, PlaybackThatRunsOnEarnsBackReconnections) {
@@ -558,6 +745,35 @@ TEST_F(AppPlayback, StallWatchdogTimingEdges) {
       EXPECT_EQ(app->stall_snapshot.at, now);
     }
   }
+}
+
+TEST_F(AppPlayback, ALiveClockThatStandsStillIsReconnected) {
+  app->store.settings.live_ts_only = true;
+  app->play_item(channel(0), "");
+  event(MpvEventKind::Loaded);
+  picture(1, 10.0);
+  frame(now + 1);
+  picture(2, 11.0);
+  frame(now + 1);
+  // Nothing arrives any more: "Buffering… 0%", the clock stands.
+  player.flags["paused-for-cache"] = true;
+  const double stood = now;
+  frame(stood + 7.9);
+  EXPECT_EQ(player.loads.size(), 1u);
+  frame(stood + 8.0);
+  ASSERT_EQ(player.loads.size(), 2u);
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
+  EXPECT_TRUE(app->now_playing->reconnecting);
+  EXPECT_EQ(app->now_playing->reconnect_attempts, 1u);
+
+  // Paused by the user, it waits as long as the user likes.
+  player.flags.clear();
+  event(MpvEventKind::Loaded);
+  picture(3, 0.5);
+  frame(now + 1);
+  player.flags["pause"] = true;
+  frame(now + 60);
+  EXPECT_EQ(player.loads.size(), 2u);
 }
 
 TEST_F(AppPlayback, NewPicturesEarnBackReconnections) {

@@ -120,6 +120,20 @@ TEST(MpvControl, EventsBecomeTheProgramsOwnInArrivalOrder) {
   EXPECT_TRUE(player.poll_events().empty());
 }
 
+TEST(MpvControl, WithoutASoundOutputThePlayerPlaysSilentlyAndSaysSo) {
+  StubPlayer silent(nullptr, KERNO_STUB_MPV_WITHOUT_SOUND_OUTPUT);
+  // Switched to the null output when it started, and told once.
+  EXPECT_EQ(silent.player().poll_events(), (std::vector<MpvEvent>{{MpvEventKind::SoundFailed, ""}}));
+  EXPECT_TRUE(silent.player().poll_events().empty());
+
+  StubPlayer stub;
+  EXPECT_TRUE(stub.player().poll_events().empty());  // its sound output opened
+  // A file whose sound output failed later still played to its end.
+  stub.queue_event(kEndFile, kReasonError, -14);
+  EXPECT_EQ(stub.player().poll_events(),
+            (std::vector<MpvEvent>{{MpvEventKind::SoundFailed, ""}, {MpvEventKind::Ended, ""}}));
+}
+
 TEST(MpvControl, EndsOfAnEarlierFileAreDropped) {
   StubPlayer stub;
   Mpv& player = stub.player();

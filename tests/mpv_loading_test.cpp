@@ -147,13 +147,29 @@ TEST(MpvLoading, SetsEveryStartOptionInOrderBeforeInitializing) {
       "option screenshot-format=png",
   };
   EXPECT_EQ(journal_lines(library, "option "), expected);
-  // Created, configured, started, then the wakeup callback; no render context
-  // without the window's OpenGL.
+  // Created, configured, started, a look at the sound output, then the wakeup
+  // callback; no render context without the window's OpenGL.
   std::vector<std::string> steps;
   for (const auto& line : journal_lines(library, "")) {
     if (!line.starts_with("option ")) steps.push_back(line);
   }
-  EXPECT_EQ(steps, (std::vector<std::string>{"create", "initialize", "wakeup callback"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"create", "initialize",
+                                              "command [loadfile] [av://lavfi:anullsrc=d=0.05] [replace]",
+                                              "wakeup callback"}));
+}
+
+TEST(MpvLoading, WithoutASoundOutputTheCoreUsesTheNullOutput) {
+  for (const char* stub : {KERNO_STUB_MPV_RECORDING, KERNO_STUB_MPV_WITHOUT_SOUND_OUTPUT}) {
+    SCOPED_TRACE(stub);
+    TempFolder folder;
+    fs::path library = folder.path() / "data" / "libmpv.so.2";
+    place_stub_library(stub, library);
+    Result<Mpv> player = start(folder);
+    ASSERT_TRUE(player.ok()) << player.error();
+    const bool silent = stub == std::string_view(KERNO_STUB_MPV_WITHOUT_SOUND_OUTPUT);
+    EXPECT_EQ(journal_lines(library, "property ao="), silent ? std::vector<std::string>{"property ao=null"}
+                                                              : std::vector<std::string>{});
+  }
 }
 
 TEST(MpvLoading, NumbersAreWrittenAsLibmpvExpects) {

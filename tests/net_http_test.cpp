@@ -226,6 +226,42 @@ TEST(NetHttp, UnreachableSentenceNamesTheAddressWithoutThePassword) {
   EXPECT_EQ(result.error().find("s3cret"), std::string::npos);
 }
 
+TEST(NetHttp, AQuickLookAtAnAddressTellsWhatAnswered) {
+  FakeProvider provider;
+  // A live stream: its body never ends (here it stops coming), so an answer
+  // is told by its headers alone.
+  FakeAnswer endless;
+  endless.body = pattern_body(200'000);
+  endless.stall_after = 1'000;
+  provider.set_path("/live/u/p/1.ts", endless);
+  provider.set_path("/moved.ts", testing::redirect_answer(provider.url("/live/u/p/1.ts")));
+  provider.set_path("/busy.ts", testing::json_answer("", 503));
+  RawServer silent("", 10s);
+  int closed_port;
+  {
+    FakeProvider gone;
+    closed_port = gone.port();
+  }
+  using Found = AddressCheck::Outcome;
+  struct Case {
+    std::string address;
+    AddressCheck expected;
+  };
+  const std::vector<Case> cases = {
+      {provider.url("/live/u/p/1.ts"), {Found::Answered, 200}},
+      {provider.url("/moved.ts"), {Found::Answered, 200}},
+      {provider.url("/live/u/p/2.ts"), {Found::Answered, 404}},
+      {provider.url("/busy.ts"), {Found::Answered, 503}},
+      {"http://127.0.0.1:" + std::to_string(closed_port) + "/live/u/p/1.ts", {Found::Refused, 0}},
+      {silent.url("/live/u/p/1.ts"), {Found::NoAnswer, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(check_address(c.address, 2s, "Player/1.0"), c.expected);
+  }
+  EXPECT_EQ(provider.requests().front().headers.at("user-agent"), "Player/1.0");
+}
+
 TEST(NetHttp, OnlyHttpAndHttpsAreFetchedAndRedirectsAreBounded) {
   FakeProvider provider;
   provider.set_path("/end", testing::json_answer("arrived"));

@@ -21,6 +21,7 @@
 #include "platform/file_chooser.hpp"
 #include "players/tracks.hpp"
 #include "support/app_fakes.hpp"
+#include "support/fake_provider.hpp"
 #include "support/media_server.hpp"
 #include "support/player_test_support.hpp"
 #include "support/temp_data_dir.hpp"
@@ -66,6 +67,8 @@ class PlaybackWindow : public ::testing::Test {
       });
     };
     env.choose_file = [](const platform::FileChoice& choice) { return platform::ask_for_file(choice); };
+    // Every address here is on loopback.
+    env.check_address = [](std::string_view url) { return check_address(url, kAddressCheckTimeout, kStreamUserAgent); };
     app_ = std::make_unique<App>(std::move(env));
     harness_.finish_player_start(*app_);
     ASSERT_TRUE(app_->player) << app_->player_error.value_or("");
@@ -102,6 +105,15 @@ class PlaybackWindow : public ::testing::Test {
 
   PlaybackState state() const { return app_->now_playing ? app_->now_playing->status.state : PlaybackState::Opening; }
 
+  // The notices shown, but the one a computer without sound output gets.
+  std::vector<std::string> notices() const {
+    std::vector<std::string> texts;
+    for (const Toast& toast : app_->toasts) {
+      if (toast.text != kNoSoundMessage) texts.push_back(toast.text);
+    }
+    return texts;
+  }
+
   static Item item(ItemKind kind, const std::string& key, const std::string& url) {
     return make_item({.key = key, .kind = kind, .name = key, .url = url});
   }
@@ -127,7 +139,7 @@ TEST_F(PlaybackWindow, MissingHlsFormFallsBackToTheStreamAndIsRemembered) {
   EXPECT_EQ(server.request_count("/live/u/p/1.m3u8"), 1u);
   EXPECT_GE(server.request_count("/live/u/p/1.ts"), 1u);
   EXPECT_TRUE(app_->hls_failed_hosts.contains(server.host()));
-  EXPECT_TRUE(app_->toasts.empty());
+  EXPECT_TRUE(notices().empty());
 
   app_->play_item(item(ItemKind::Live, "two", server.url("/live/u/p/2.ts")), "");
   ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing; }));
@@ -199,7 +211,7 @@ TEST_F(PlaybackWindow, TheScreenshotKeyWritesAPictureIntoPicturesKerno) {
 
   app_->player_keys({.screenshot = true});
   // The frames go on while the player writes it; the notice comes with its answer.
-  ASSERT_TRUE(run_frames([&] { return !app_->toasts.empty(); }));
+  ASSERT_TRUE(run_frames([&] { return !notices().empty(); }));
   const fs::path folder = home.path() / "Pictures" / "Kerno";
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
@@ -212,7 +224,7 @@ TEST_F(PlaybackWindow, TheScreenshotKeyWritesAPictureIntoPicturesKerno) {
   char signature[4] = {};
   in.read(signature, 4);
   EXPECT_EQ(std::string(signature + 1, 3), "PNG");
-  EXPECT_EQ(app_->toasts.back().text, "Screenshot saved to ~/Pictures/Kerno");
+  EXPECT_EQ(notices(), std::vector<std::string>{"Screenshot saved to ~/Pictures/Kerno"});
 }
 
 TEST_F(PlaybackWindow, AChosenSubtitleFileBecomesATrack) {
@@ -237,7 +249,7 @@ TEST_F(PlaybackWindow, AChosenSubtitleFileBecomesATrack) {
                        [](const Track& track) { return track.kind == "sub" && track.external && track.selected; });
   };
   ASSERT_TRUE(run_frames(has_file_track));
-  EXPECT_EQ(app_->toasts.back().text, "Subtitle file loaded");
+  EXPECT_EQ(notices(), std::vector<std::string>{"Subtitle file loaded"});
   EXPECT_FALSE(app_->subtitle_chooser_open);
 
   // The same file again, after switching subtitles off: its track is
@@ -256,6 +268,155 @@ TEST_F(PlaybackWindow, AChosenSubtitleFileBecomesATrack) {
   EXPECT_EQ(mpv_->get_f64("sub-pos"), 85.0);
   app_->apply(player_intent::LiftSubtitles{0, 740});
   EXPECT_EQ(mpv_->get_f64("sub-pos"), 100.0);
+}
+
+// Twenty seconds of a silent test pattern as one MPEG-TS file.
+std::string live_media(const fs::path& folder) {
+  const fs::path file = folder / "live.ts";
+  if (!testing::run_ffmpeg("-f lavfi -i testsrc=size=320x180:rate=25:duration=20 -c:v libx264 -preset ultrafast "
+                           "-pix_fmt yuv420p -g 25 -f mpegts '" +
+                           file.string() + "'"))
+    return {};
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(PlaybackWindow, ALiveStreamThatStopsSendingIsReconnected) {
+  TempFolder media;
+  testing::FakeAnswer silent;
+  silent.body = live_media(media.path());
+  ASSERT_FALSE(silent.body.empty());
+  silent.live = true;
+  silent.stall_after = silent.body.size() * 3 / 20;  // three seconds, then nothing; the connection stays
+  testing::FakeProvider provider;
+  provider.set_path("/live/u/p/1.ts", silent);
+  app_->store.settings.live_ts_only = true;
+  app_->play_item(item(ItemKind::Live, "silent", provider.url("/live/u/p/1.ts")), "");
+
+  double position = -1.0;
+  auto clock_moved = std::chrono::steady_clock::now();
+  auto watch = [&] {
+    if (app_->readings.position != position) {
+      position = app_->readings.position;
+      clock_moved = std::chrono::steady_clock::now();
+    }
+  };
+  ASSERT_TRUE(run_frames([&] {
+    watch();
+    return state() == PlaybackState::Playing && mpv_->frame_count() > 0;
+  }));
+  ASSERT_TRUE(run_frames([&] {
+    if (app_->now_playing->reconnecting) return true;
+    watch();
+    return false;
+  }));
+  // The picture stood under "Buffering… 0%" for 8 s, not libmpv's 20.
+  const double stood = std::chrono::duration<double>(std::chrono::steady_clock::now() - clock_moved).count();
+  EXPECT_GE(stood, 7.9);
+  EXPECT_LE(stood, 10.0);
+  ASSERT_TRUE(run_frames([&] { return provider.request_count() > 1 && state() == PlaybackState::Playing; }));
+}
+
+TEST_F(PlaybackWindow, AProviderGoneForAMomentIsReconnectedWithoutADialog) {
+  TempFolder media;
+  testing::FakeAnswer stream;
+  stream.body = live_media(media.path());
+  ASSERT_FALSE(stream.body.empty());
+  // Sent as a live stream is: no length, a little faster than it plays.
+  stream.live = true;
+  stream.chunk = stream.body.size() / 20 / 8;
+  stream.pause = std::chrono::milliseconds(100);
+  auto provider = std::make_unique<testing::FakeProvider>();
+  const int port = provider->port();
+  provider->set_path("/live/u/p/1.ts", stream);
+  app_->store.settings.live_ts_only = true;
+  app_->play_item(item(ItemKind::Live, "flaky", provider->url("/live/u/p/1.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing && app_->readings.position > 2.0; }));
+
+  provider.reset();  // down for three seconds
+  const auto down = std::chrono::steady_clock::now();
+  bool reconnecting = false;
+  ASSERT_TRUE(run_frames([&] {
+    reconnecting = reconnecting || app_->now_playing->reconnecting;
+    return std::chrono::steady_clock::now() - down > std::chrono::seconds(3);
+  }));
+  provider = std::make_unique<testing::FakeProvider>(port);
+  provider->set_path("/live/u/p/1.ts", stream);
+  ASSERT_TRUE(run_frames([&] {
+    EXPECT_NE(state(), PlaybackState::Failed);
+    reconnecting = reconnecting || app_->now_playing->reconnecting;
+    return provider->request_count() > 0 && state() == PlaybackState::Playing && mpv_->frame_count() > 0 &&
+           !app_->readings.awaiting_picture;
+  }));
+  EXPECT_TRUE(reconnecting);
+}
+
+TEST_F(PlaybackWindow, ALiveStreamThatJumpsBackInTimeKeepsPlaying) {
+  TempFolder media;
+  // An encoder that restarts: six seconds stamped an hour in, then the
+  // stream again from nothing, in one answer.
+  const fs::path late = media.path() / "late.ts", early = media.path() / "early.ts";
+  const std::string pattern = "-f lavfi -i testsrc=size=320x180:rate=25:duration=";
+  const std::string codec = " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 ";
+  ASSERT_TRUE(testing::run_ffmpeg(pattern + "6" + codec + "-output_ts_offset 3600 -f mpegts '" + late.string() + "'"));
+  ASSERT_TRUE(testing::run_ffmpeg(pattern + "30" + codec + "-f mpegts '" + early.string() + "'"));
+  testing::FakeAnswer stream;
+  {
+    std::ifstream a(late, std::ios::binary), b(early, std::ios::binary);
+    stream.body = std::string(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>()) +
+                  std::string(std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>());
+  }
+  stream.live = true;
+  stream.chunk = stream.body.size() / 36 / 8;  // a little faster than it plays
+  stream.pause = std::chrono::milliseconds(100);
+  testing::FakeProvider provider;
+  provider.set_path("/live/u/p/1.ts", stream);
+  app_->store.settings.live_ts_only = true;
+  app_->play_item(item(ItemKind::Live, "restarts", provider.url("/live/u/p/1.ts")), "");
+  // Past the restart, pictures keep coming (after a reconnection, should the
+  // player not follow), and "Watching for" counts on without going back.
+  double watched = 0.0;
+  ASSERT_TRUE(run_frames([&] {
+    EXPECT_NE(state(), PlaybackState::Failed);
+    const double now_watched = watched_seconds(*app_->now_playing, app_->gui_time);
+    EXPECT_GE(now_watched, watched);
+    watched = now_watched;
+    return state() == PlaybackState::Playing && watched > 10.0;
+  }));
+  const uint64_t frames = mpv_->frame_count();
+  const double position = app_->readings.position;
+  ASSERT_TRUE(run_frames([&] {
+    EXPECT_NE(state(), PlaybackState::Failed);
+    return mpv_->frame_count() > frames + 25 && app_->readings.position > position + 1.0;
+  }));
+}
+
+TEST_F(PlaybackWindow, AFilmWhoseSoundOutputFailsEndsAsFinished) {
+  TempFolder media;
+  ASSERT_TRUE(testing::make_media("-t 1 -f mpegts '" + (media.path() / "film.ts").string() + "'"));
+  MediaServer server(media.path());
+  // A sound output that cannot open on any computer.
+  mpv_->set_property("ao", "alsa");
+  mpv_->set_property("audio-device", "alsa/kerno-no-such-device");
+  app_->play_item(item(ItemKind::Movie, "film", server.url("/film.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() != PlaybackState::Opening && state() != PlaybackState::Playing; }));
+  EXPECT_EQ(state(), PlaybackState::Finished);
+  EXPECT_TRUE(app_->playing_without_sound);
+  EXPECT_EQ(std::count_if(app_->toasts.begin(), app_->toasts.end(),
+                          [](const Toast& toast) { return toast.text == kNoSoundMessage; }),
+            1);
+}
+
+TEST_F(PlaybackWindow, AMissingChannelsDialogSaysWhy) {
+  TempFolder media;
+  MediaServer server(media.path());
+  app_->store.settings.live_ts_only = true;
+  app_->play_item(item(ItemKind::Live, "gone", server.url("/live/u/p/404.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Failed; }));
+  // The look at the address runs on a job.
+  ASSERT_EQ(harness_.jobs->count(JobKind::AddressCheck), 1u);
+  harness_.jobs->run(JobKind::AddressCheck);
+  ASSERT_TRUE(run_frames([&] { return app_->now_playing->status.message.find("HTTP 404") != std::string::npos; }));
 }
 
 }  // namespace

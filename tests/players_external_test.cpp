@@ -176,6 +176,23 @@ TEST_F(PlayersLaunch, RefusalsAndFailuresGiveTheirSentences) {
   }
 }
 
+TEST_F(PlayersLaunch, WithoutAnyOpenerTheSentenceNamesWhatIsMissing) {
+  ScopedEnvironment no_opener("PATH", (folder_.path() / "nothing").string());
+  const std::string url = "http://127.0.0.1/1.ts";
+  Result<std::string> automatic = launch_external(PlayerChoice::Auto, "", {}, url, "Title");
+  ASSERT_FALSE(automatic.ok());
+  EXPECT_EQ(automatic.error(),
+            "No other player was found: VLC and mpv aren't installed, and this computer has no program that opens "
+            "streams in your default app (xdg-open). Install VLC or mpv.");
+  Result<std::string> system = launch_external(PlayerChoice::System, "", {}, url, "Title");
+  ASSERT_FALSE(system.ok());
+  EXPECT_EQ(system.error(),
+            "This computer has no program that opens streams in your default app (xdg-open wasn't found). Install "
+            "it, or pick another player in Settings.");
+  // A player that is there still gets the stream.
+  EXPECT_EQ(launch_external(PlayerChoice::Auto, "", {.vlc = bin() / "vlc", .mpv = {}}, url, "Title").value(), "VLC");
+}
+
 TEST(PlayersNames, NetworkAddressesAndDisplayNames) {
   for (const char* url : {"http://a/b", "HTTPS://a/b", "rtsp://a", "rtmp://a", "rtp://a", "udp://@239.0.0.1:1234",
                           "mms://a"}) {

@@ -1,10 +1,12 @@
 // The pure parts of playback control: addresses, picture modes, times from
-// the player and the stall watchdog's decision.
+// the player, the stall watchdog's decision and the words for a failed stream.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "players/playback.hpp"
 
@@ -71,6 +73,169 @@ TEST(Playback, AspectModes) {
   EXPECT_STREQ(fill.panscan, "1.0");
   EXPECT_STREQ(aspect_properties(AspectMode::Stretch).keepaspect, "no");
   EXPECT_STREQ(aspect_properties(AspectMode::Ratio4x3).aspect_override, "4:3");
+}
+
+// A live stream watched for a while: 100 frames, at 50 s of its clock, both
+// watches last sampled at GUI time 10, the clock seen moving.
+StallSnapshot watched_snapshot() {
+  StallSnapshot snapshot;
+  snapshot.frames = 100;
+  snapshot.at = 10.0;
+  snapshot.position = 50.0;
+  snapshot.clock_position = 50.0;
+  snapshot.clock_since = 10.0;
+  snapshot.clock_watching = true;
+  snapshot.clock_moved = true;
+  return snapshot;
+}
+
+StallView playing_view(uint64_t frames, double now, double position) {
+  StallView view;
+  view.live_playing = true;
+  view.has_video = true;
+  view.painted = true;
+  view.frames = frames;
+  view.now = now;
+  view.position = position;
+  return view;
+}
+
+TEST(Playback, StallVerdicts) {
+  struct Case {
+    const char* name;
+    StallView view;
+    StallVerdict verdict;
+    std::function<void(StallSnapshot&, StallView&)> tweak = {};
+  };
+  const std::vector<Case> cases = {
+      {"new pictures drawn", playing_view(101, 11, 51), StallVerdict::EarnBack},
+      {"new pictures, not drawn", playing_view(101, 11, 51), StallVerdict::Fine,
+       [](StallSnapshot&, StallView& v) { v.painted = false; }},
+      {"picture frozen, clock on 3 s over 4 s", playing_view(100, 14, 53), StallVerdict::FrozenPicture},
+      {"picture frozen, clock on 2.9 s", playing_view(100, 20, 52.9), StallVerdict::Fine},
+      {"picture frozen for 3.9 s", playing_view(100, 13.9, 55), StallVerdict::Fine},
+      {"picture frozen while buffering", playing_view(100, 20, 55), StallVerdict::Fine,
+       [](StallSnapshot&, StallView& v) { v.buffering = true; }},
+      {"picture frozen without a video size", playing_view(100, 20, 55), StallVerdict::Fine,
+       [](StallSnapshot&, StallView& v) { v.has_video = false; }},
+      {"clock still 8 s while buffering (nothing arrives)", playing_view(100, 18, 50), StallVerdict::ClockStopped,
+       [](StallSnapshot&, StallView& v) { v.buffering = true; }},
+      {"clock still 8 s, pictures drawn meanwhile", playing_view(140, 18, 50), StallVerdict::ClockStopped},
+      {"clock still 7.9 s", playing_view(100, 17.9, 50), StallVerdict::Fine},
+      {"clock still 8 s, paused", playing_view(100, 18, 50), StallVerdict::Fine,
+       [](StallSnapshot&, StallView& v) { v.paused = true; }},
+      {"clock still 8 s, not drawn (hidden)", playing_view(100, 18, 50), StallVerdict::Fine,
+       [](StallSnapshot&, StallView& v) { v.painted = false; }},
+      {"clock still 14.9 s before its first move (a slow start)", playing_view(100, 24.9, 50), StallVerdict::Fine,
+       [](StallSnapshot& s, StallView&) { s.clock_moved = false; }},
+      {"clock still 15 s before its first move", playing_view(100, 25, 50), StallVerdict::ClockStopped,
+       [](StallSnapshot& s, StallView&) { s.clock_moved = false; }},
+      {"clock jumped back: it moved", playing_view(100, 30, 2), StallVerdict::Fine},
+      {"first frame watched: the clock watch starts", playing_view(100, 30, 50), StallVerdict::Fine,
+       [](StallSnapshot& s, StallView&) { s.clock_watching = false; }},
+      {"opening, not playing", playing_view(100, 30, 50), StallVerdict::Fine,
+       [](StallSnapshot&, StallView& v) { v.live_playing = false; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StallSnapshot snapshot = watched_snapshot();
+    StallView view = c.view;
+    if (c.tweak) c.tweak(snapshot, view);
+    const StallCheck check = stall_verdict(snapshot, view);
+    EXPECT_EQ(check.verdict, c.verdict);
+  }
+}
+
+TEST(Playback, StallSnapshotsAfterEachVerdict) {
+  // A frozen picture: the next reload needs 4 s and 3 s of clock from now.
+  StallCheck frozen = stall_verdict(watched_snapshot(), playing_view(100, 14, 53));
+  EXPECT_EQ(frozen.next.at, 14.0);
+  EXPECT_EQ(frozen.next.position, 0.0);
+  EXPECT_EQ(frozen.next.frames, 100u);
+
+  // A stopped clock starts its watch anew, as for a stream just opened.
+  StallView still = playing_view(100, 18, 50);
+  StallCheck stopped = stall_verdict(watched_snapshot(), still);
+  EXPECT_FALSE(stopped.next.clock_watching);
+  EXPECT_FALSE(stopped.next.clock_moved);
+
+  // A clock that jumped back counts from there: 8 s still make a stop.
+  StallCheck jumped = stall_verdict(watched_snapshot(), playing_view(100, 30, 2));
+  EXPECT_EQ(jumped.next.clock_position, 2.0);
+  EXPECT_EQ(jumped.next.clock_since, 30.0);
+  EXPECT_TRUE(jumped.next.clock_moved);
+  EXPECT_EQ(stall_verdict(jumped.next, playing_view(100, 37.9, 2)).verdict, StallVerdict::Fine);
+  EXPECT_EQ(stall_verdict(jumped.next, playing_view(100, 38, 2)).verdict, StallVerdict::ClockStopped);
+
+  // A pause holds the clock watch: after it the stream has its 8 s again.
+  StallView paused = playing_view(100, 60, 50);
+  paused.paused = true;
+  StallCheck after_pause = stall_verdict(watched_snapshot(), paused);
+  after_pause = stall_verdict(after_pause.next, playing_view(100, 61, 50));
+  EXPECT_EQ(after_pause.verdict, StallVerdict::Fine);
+  EXPECT_EQ(stall_verdict(after_pause.next, playing_view(100, 68.9, 50)).verdict, StallVerdict::Fine);
+  EXPECT_EQ(stall_verdict(after_pause.next, playing_view(100, 69, 50)).verdict, StallVerdict::ClockStopped);
+
+  // Opening again forgets that the clock had moved: the slow-start grace returns.
+  StallView opening = playing_view(100, 70, 0);
+  opening.live_playing = false;
+  StallCheck reopened = stall_verdict(watched_snapshot(), opening);
+  EXPECT_FALSE(reopened.next.clock_moved);
+}
+
+TEST(Playback, AddressesALookCanCheck) {
+  EXPECT_TRUE(can_check_address("http://h/live/1.ts"));
+  EXPECT_TRUE(can_check_address("HTTPS://h/live/1.m3u8"));
+  EXPECT_FALSE(can_check_address("rtmp://h/live"));
+  EXPECT_FALSE(can_check_address("udp://@239.0.0.1:1234"));
+  EXPECT_FALSE(can_check_address("/films/a.ts"));
+  EXPECT_EQ(shown_host("http://tv.example:8080/live/u/p/1.ts"), "tv.example:8080");
+  EXPECT_EQ(shown_host("http://joe:s3cret@tv.example/1.ts"), "tv.example");  // never a password
+  EXPECT_EQ(shown_host("https://tv.example?token=1"), "tv.example");
+  EXPECT_EQ(shown_host("tv.example/1.ts"), "tv.example");
+}
+
+TEST(Playback, FailedStreamCauses) {
+  using Found = AddressCheck::Outcome;
+  const std::string url = "http://joe:s3cret@tv.example:8080/live/joe/s3cret/1.ts";
+  struct Case {
+    AddressCheck check;
+    std::optional<std::string> cause;
+  } cases[] = {
+      {{Found::Answered, 404},
+       "The provider has no stream at this address (HTTP 404). The channel may have been removed: refresh the "
+       "playlist."},
+      {{Found::Answered, 410},
+       "The provider has no stream at this address (HTTP 410). The channel may have been removed: refresh the "
+       "playlist."},
+      {{Found::Answered, 403},
+       "The provider refused this stream (HTTP 403). Your subscription may have ended, or it may allow fewer streams "
+       "at once than are playing."},
+      {{Found::Answered, 401},
+       "The provider refused this stream (HTTP 401). Your subscription may have ended, or it may allow fewer streams "
+       "at once than are playing."},
+      {{Found::Answered, 429}, "The provider is limiting requests right now (HTTP 429). Wait a minute and try again."},
+      {{Found::Answered, 502}, "The provider's server had a problem (HTTP 502). Try again later."},
+      {{Found::Answered, 418}, "The provider's server answered with an error (HTTP 418)."},
+      {{Found::Answered, 200}, std::nullopt},  // it answers: the player's own reason stands
+      {{Found::Answered, 302}, std::nullopt},
+      {{Found::HostNotFound, 0},
+       "The server name \u201Ctv.example:8080\u201D wasn't found. Check your internet connection; if it works, the "
+       "provider's address may have changed."},
+      {{Found::Refused, 0},
+       "The server \u201Ctv.example:8080\u201D refused the connection: it may be down. Try again later."},
+      {{Found::NoAnswer, 0},
+       "The server \u201Ctv.example:8080\u201D didn't answer. It may be down, or your connection may be blocking it."},
+      {{Found::Failed, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.check.outcome) * 1000 + c.check.status);
+    const std::optional<std::string> cause = stream_failure_cause(url, c.check);
+    EXPECT_EQ(cause, c.cause);
+    if (cause) {
+      EXPECT_EQ(cause->find("s3cret"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

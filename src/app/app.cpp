@@ -1,6 +1,7 @@
 #include "app/app.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "app/browse_rules.hpp"
@@ -116,14 +117,31 @@ std::chrono::milliseconds App::end_frame(double time) {
   if (!toasts.empty()) request_frame_after(kToastFrame);
   // The update window's progress bar follows the download's counters.
   if (update && update_download) request_frame_after(kInstallerDownloadFrame);
+  if (now_playing && now_playing->reconnect_at) {
+    const double wait = std::max(*now_playing->reconnect_at - time, 0.0);
+    request_frame_after(std::chrono::milliseconds(static_cast<int64_t>(std::ceil(wait * 1000.0))));
+  }
   if (now_playing && !readings.paused) {
     request_frame_after(kPlayingFrame);
   } else if (loading) {
     request_frame_after(kLoadingFrame);
   }
   test_report::screen(screen_name(screen));
+  if (test_report::active()) test_report::state("playback", playback_report_text());
   test_report::dialog(playlist_form ? "editor" : pending_delete ? "delete" : details_item ? "details" : update ? "update" : "none");
   return next_frame_;
+}
+
+std::string App::playback_report_text() const {
+  if (!now_playing) return "none";
+  const PlaybackStatus& status = now_playing->status;
+  switch (status.state) {
+    case PlaybackState::Opening: return now_playing->reconnecting ? "reconnecting" : "opening";
+    case PlaybackState::Playing: return "playing";
+    case PlaybackState::Finished: return "finished";
+    case PlaybackState::Failed: return "failed " + status.message;
+  }
+  return "none";
 }
 
 void App::run_shortcuts(const ShortcutKeys& keys) {

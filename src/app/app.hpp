@@ -277,6 +277,7 @@ class App {
   double last_activity = 0.0;  // GUI time of the last activity on the player screen
   std::set<std::string> hls_failed_hosts;    // hosts whose HLS form failed this run
   bool subtitle_chooser_open = false;
+  bool playing_without_sound = false;        // no sound output: the player uses its null output
   uint64_t frame_number = 0;                 // frames begun so far
 
   // Pages and pairing
@@ -296,6 +297,8 @@ class App {
   void spawn_playlist_load(const Playlist& playlist, LoadFrom from, std::shared_ptr<LoadProgress> progress);
   std::shared_ptr<LoadProgress> new_load_progress() const;
   void run_shortcuts(const ShortcutKeys& keys);
+  // The session's state as the test report tells it.
+  std::string playback_report_text() const;
   // The player actions the keys and the controls share.
   void toggle_pause();
   void toggle_mute();
@@ -309,6 +312,15 @@ class App {
   void playback_step();
   void apply_player_event(const MpvEvent& event);
   void screenshot_done(const MpvEvent& reply);
+  void sound_output_failed();
+  void tell_no_sound();
+  // A live channel that stopped gets another try, after its pause unless
+  // `at_once`; false when its tries in a row are used up.
+  bool reconnect_live(bool at_once);
+  void reload_session();
+  // The session failed with the player's reason; a look at an http(s)
+  // address may find a better one.
+  void fail_playback(std::string reason);
   void on_file_loaded();
   void apply_aspect();
   void read_player();
@@ -328,6 +340,7 @@ class App {
   void on(msg::SubtitleFileChosen& message);
   void on(msg::ProgramChosen& message);
   void on(msg::PlayerStarted& message);
+  void on(msg::AddressChecked& message);
   void clear_watch_history();
 
   AppEnv env_;
@@ -346,6 +359,8 @@ class App {
   std::optional<MpvInit> player_init_;
   // The subtitles' place ("sub-pos") last given to the player.
   std::optional<int64_t> subtitle_position_;
+  uint64_t last_session_number_ = 0;
+  bool no_sound_told_ = false;
 };
 
 }  // namespace kerno

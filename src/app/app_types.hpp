@@ -52,10 +52,15 @@ struct PlaybackStatus {
 };
 
 inline constexpr uint32_t kMaxReconnectAttempts = 3;
+// The pause before each reconnection in a row: a provider that just dropped
+// the stream is given a moment (some count the old connection a while), and
+// a short outage is bridged by the later tries.
+inline constexpr double kReconnectDelays[kMaxReconnectAttempts] = {1.0, 2.0, 4.0};
 // Playback that has run this long since the last (re)load earns back a live
 // channel's reconnections, pictures or not (radio channels have none).
 inline constexpr double kReconnectEarnBackSeconds = 10.0;
 inline constexpr const char* kChannelStoppedMessage = "The channel stopped broadcasting.";
+inline constexpr const char* kNoSoundMessage = "No sound device: playing without sound.";
 
 // The playback session of the built-in player; at most one, replaced whole
 // by each play.
@@ -69,7 +74,18 @@ struct NowPlaying {
   Screen return_screen;                     // where leaving the player screen goes
   // The position first read after the last (re)load; playback counted from it.
   std::optional<double> progress_mark;
+  uint64_t number = 0;                    // which play of the run this is; answers about another are stale
+  // GUI time at which the stream first opened. Reconnections, reloads and
+  // playing the same item again keep it: "Watching for" counts on.
+  std::optional<double> watching_since;
+  bool opened = false;                     // its stream opened in this play (a later failure is a reconnection)
+  bool reconnecting = false;               // the load under way reconnects a live channel (the screen says so)
+  std::optional<double> reconnect_at;      // GUI time of the next reconnection, while it waits
 };
+
+// How long the session's stream has been watched, on the GUI clock (not the
+// stream's, which may jump); 0 before it opened.
+double watched_seconds(const NowPlaying& session, double now);
 
 // Values read from the built-in player each frame. Times are finite and
 // never negative.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "app/message_job.hpp"
 #include "xtream/details.hpp"
 
 namespace kerno {
@@ -13,23 +14,6 @@ constexpr std::string_view kDetailsJobFailed = "Couldn't load the details. Try a
 constexpr std::string_view kGuideJobFailed = "Couldn't load the TV guide. Try again later.";
 constexpr std::string_view kUpdateCheckJobFailed = "Couldn't check for updates. Check your internet connection.";
 constexpr std::string_view kDownloadJobFailed = "The update couldn't be downloaded. Try again later.";
-
-// Starts `work`, which builds one message; the job's failure sends `failed`.
-template <class Work>
-void start_job(const AppEnv& env, const AppSender& tx, JobKind kind, Work work, AppMsg failed) {
-  auto repaint = env.repaint;
-  auto fallback = std::make_shared<AppMsg>(std::move(failed));
-  env.jobs->start(
-      kind,
-      [tx, repaint, work = std::move(work)] {
-        tx.send(work());
-        repaint();
-      },
-      [tx, repaint, fallback] {
-        tx.send(*fallback);
-        repaint();
-      });
-}
 
 }  // namespace
 

@@ -48,6 +48,7 @@ AppEnv system_environment(std::function<void()> repaint, PlayerStart start_playe
     return kerno::launch_external(choice, custom_program, players, url, title);
   };
   env.choose_file = [](const platform::FileChoice& choice) { return platform::ask_for_file(choice); };
+  env.check_address = [](std::string_view url) { return kerno::check_address(url, kAddressCheckTimeout, kStreamUserAgent); };
   env.make_secret = [] { return generate_device_secret(); };
   env.service_base = std::string(vendor_base_url());
 #if defined(KERNO_TEST_REPORT)

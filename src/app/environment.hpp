@@ -14,6 +14,7 @@
 
 #include "app/app_types.hpp"
 #include "app/startup_read.hpp"
+#include "net/http.hpp"
 #include "platform/file_chooser.hpp"
 #include "players/builtin_player.hpp"
 #include "players/external_players.hpp"
@@ -41,7 +42,7 @@ class SystemClock final : public AppClock {
 // What a job is, for runners that treat kinds apart (tests).
 enum class JobKind : uint8_t {
   PlaylistLoad, SeriesInfo, VodInfo, Guide, UpdateCheck, UpdateDownload, DeviceSync, FileChooser, ProgramChooser,
-  PlayerStart
+  PlayerStart, AddressCheck
 };
 
 // Starts background jobs. A job that cannot be started, or that throws,
@@ -85,6 +86,9 @@ struct AppEnv {
                                     std::string_view url, std::string_view title)>
       launch_external = [](PlayerChoice, std::string_view, const DetectedPlayers&, std::string_view,
                            std::string_view) -> Result<std::string> { return fail("No external player here."); };
+  // A quick look at a failed stream's address (blocks: runs on a job).
+  // The stand-in learns nothing.
+  std::function<AddressCheck(std::string_view url)> check_address = [](std::string_view) { return AddressCheck{}; };
   // A native file chooser; runs on a job thread and waits for the user.
   std::function<platform::ChooserAnswer(const platform::FileChoice&)> choose_file =
       [](const platform::FileChoice&) { return platform::ChooserAnswer{}; };

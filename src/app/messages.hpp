@@ -97,12 +97,19 @@ struct PlayerStarted {
   Result<std::function<std::shared_ptr<BuiltinPlayer>()>> result;
 };
 
+// A look at the address of the stream that failed in play number `session`:
+// the cause in words the user can act on, or none when it told nothing more.
+struct AddressChecked {
+  uint64_t session = 0;
+  std::optional<std::string> cause;
+};
+
 }  // namespace msg
 
 using AppMsg = std::variant<msg::PlaylistLoaded, msg::AccountLoaded, msg::SeriesInfoLoaded, msg::VodInfoLoaded,
                             msg::EpgLoaded, msg::UpdateChecked, msg::UpdateDownloaded, msg::DeviceRegistered,
                             msg::DeviceStatusLoaded, msg::DeviceUnknown, msg::SubtitleFileChosen,
-                            msg::ProgramChosen, msg::PlayerStarted>;
+                            msg::ProgramChosen, msg::PlayerStarted, msg::AddressChecked>;
 
 using AppChannel = Channel<AppMsg>;
 using AppSender = AppChannel::Sender;

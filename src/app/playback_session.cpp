@@ -52,6 +52,10 @@ void App::play_item(Item item, std::string subtitle) {
   if (now_playing && screen.kind == Screen::Kind::Player) return_to = now_playing->return_screen;
 
   NowPlaying session;
+  session.number = ++last_session_number_;
+  // Playing the same item again (try again, or the channel picked anew while
+  // it plays) goes on counting the time watched.
+  if (now_playing && now_playing->item.key() == item.key()) session.watching_since = now_playing->watching_since;
   session.item = item;
   session.subtitle = subtitle;
   session.url = std::move(address);
@@ -64,6 +68,7 @@ void App::play_item(Item item, std::string subtitle) {
   details_item.reset();
   screen = Screen::player();
   last_activity = gui_time;
+  if (playing_without_sound) tell_no_sound();
 
   if (store.active) add_recent(store, *store.active, item, std::move(subtitle));
 }
@@ -131,7 +136,10 @@ void App::play_channel(size_t index) {
   const ItemList list = section_items(*shown, ItemKind::Live, CategoryScope::Chosen);
   const auto position = std::find(list->begin(), list->end(), static_cast<ItemIndex>(index));
   if (position != list->end()) scroll_row_into_view(view, static_cast<size_t>(position - list->begin()));
-  play_item(shown->live.items[index], std::string());
+  const Item& channel = shown->live.items[index];
+  // The player's line names the programme on air, as the Live TV page does.
+  if (channel.stream_id()) fetch_epg(*channel.stream_id());
+  play_item(channel, std::string());
 }
 
 void App::stop_playback() {

@@ -1,11 +1,12 @@
 // The per-frame playback step: the player's events applied to the session,
 // the HLS fall-back, live reconnection, the sleep timer, the readings, the
-// track list and the stalled-picture watchdog. Interface thread only.
+// track list and the stall watchdog. Interface thread only.
 
 #include <cmath>
 #include <utility>
 
 #include "app/app.hpp"
+#include "app/message_job.hpp"
 #include "players/playback.hpp"
 #include "players/tracks.hpp"
 
@@ -19,9 +20,10 @@ constexpr uint64_t kTrackRefreshFrames = 30;
 
 void App::playback_step() {
   std::vector<MpvEvent> events = player->poll_events();
-  // A command's outcome counts whatever became of the session.
+  // A command's outcome and the sound output count whatever became of the session.
   for (const MpvEvent& event : events) {
     if (event.kind == MpvEventKind::CommandDone) screenshot_done(event);
+    if (event.kind == MpvEventKind::SoundFailed) sound_output_failed();
   }
   if (now_playing) {
     for (const MpvEvent& event : events) {
@@ -31,6 +33,8 @@ void App::playback_step() {
     }
   }
   if (!now_playing || !player) return;
+
+  if (now_playing->reconnect_at && gui_time >= *now_playing->reconnect_at) reload_session();
 
   if (sleep_deadline && gui_time >= *sleep_deadline) {
     sleep_deadline.reset();
@@ -50,24 +54,23 @@ void App::playback_step() {
 
 void App::apply_player_event(const MpvEvent& event) {
   NowPlaying& session = *now_playing;
+  const bool live = session.item.kind() == ItemKind::Live;
   switch (event.kind) {
     case MpvEventKind::Started:
     case MpvEventKind::CommandDone:
+    case MpvEventKind::SoundFailed:
       break;
     case MpvEventKind::Loaded:
       session.status = {PlaybackState::Playing, {}};
       session.fallback_url.reset();
+      session.opened = true;
+      if (!session.watching_since) session.watching_since = gui_time;
       on_file_loaded();
       break;
     case MpvEventKind::Ended:
-      if (session.item.kind() != ItemKind::Live) {
+      if (!live) {
         session.status = {PlaybackState::Finished, {}};
-      } else if (session.reconnect_attempts < kMaxReconnectAttempts) {
-        ++session.reconnect_attempts;
-        session.status = {PlaybackState::Opening, {}};
-        session.progress_mark.reset();
-        player->load(session.url, session.item.name());
-      } else {
+      } else if (!reconnect_live(false)) {
         session.status = {PlaybackState::Failed, kChannelStoppedMessage};
       }
       break;
@@ -81,11 +84,75 @@ void App::apply_player_event(const MpvEvent& event) {
         session.url = std::move(own);
         session.progress_mark.reset();
         player->load(session.url, session.item.name());
+      } else if (live && session.opened) {
+        // A channel that played and then fails to load again is a provider
+        // gone for a moment: tried again like a channel that ended. One that
+        // never opened fails at once, with its reason.
+        if (!reconnect_live(false)) fail_playback(event.message);
       } else {
-        session.status = {PlaybackState::Failed, event.message};
+        fail_playback(event.message);
       }
       break;
   }
+}
+
+bool App::reconnect_live(bool at_once) {
+  NowPlaying& session = *now_playing;
+  if (session.reconnect_attempts >= kMaxReconnectAttempts) return false;
+  const double pause = kReconnectDelays[session.reconnect_attempts];
+  ++session.reconnect_attempts;
+  session.status = {PlaybackState::Opening, {}};
+  session.reconnecting = true;
+  session.progress_mark.reset();
+  if (at_once) {
+    reload_session();
+  } else {
+    session.reconnect_at = gui_time + pause;
+  }
+  return true;
+}
+
+void App::reload_session() {
+  NowPlaying& session = *now_playing;
+  session.reconnect_at.reset();
+  player->load(session.url, session.item.name());
+}
+
+void App::fail_playback(std::string reason) {
+  NowPlaying& session = *now_playing;
+  session.status = {PlaybackState::Failed, std::move(reason)};
+  session.reconnect_at.reset();
+  if (!can_check_address(session.url)) return;
+  start_job(
+      env_, tx_, JobKind::AddressCheck,
+      [check = env_.check_address, url = session.url, number = session.number]() -> AppMsg {
+        return msg::AddressChecked{number, stream_failure_cause(url, check(url))};
+      },
+      msg::AddressChecked{session.number, std::nullopt});
+}
+
+void App::on(msg::AddressChecked& message) {
+  if (!message.cause || !now_playing || now_playing->number != message.session) return;
+  if (now_playing->status.state != PlaybackState::Failed) return;
+  now_playing->status.message = std::move(*message.cause);
+}
+
+void App::sound_output_failed() {
+  if (player) player->set_property("ao", "null");
+  playing_without_sound = true;
+  if (now_playing) tell_no_sound();
+}
+
+void App::tell_no_sound() {
+  if (no_sound_told_) return;
+  no_sound_told_ = true;
+  push_toast(kNoSoundMessage, ToastKind::Info);
+}
+
+double watched_seconds(const NowPlaying& session, double now) {
+  if (!session.watching_since) return 0.0;
+  const double seconds = now - *session.watching_since;
+  return seconds > 0.0 ? seconds : 0.0;
 }
 
 void App::on_file_loaded() {
@@ -161,28 +228,33 @@ void App::read_player() {
 void App::watch_for_stalls() {
   NowPlaying& session = *now_playing;
   StallView view;
-  view.watched = session.item.kind() == ItemKind::Live && session.status.state == PlaybackState::Playing &&
-                 !readings.paused && !readings.buffering && readings.video_size.has_value();
+  view.live_playing = session.item.kind() == ItemKind::Live && session.status.state == PlaybackState::Playing;
+  view.paused = readings.paused;
+  view.buffering = readings.buffering;
+  view.has_video = readings.video_size.has_value();
   view.frames = player->frame_count();
   view.now = gui_time;
   view.position = readings.position;
-  if (view.watched) view.painted = player->painted_recently();
+  if (view.live_playing && !view.paused) view.painted = player->painted_recently();
 
-  switch (stall_verdict(stall_snapshot, view)) {
-    case StallVerdict::Keep:
+  const StallCheck check = stall_verdict(stall_snapshot, view);
+  stall_snapshot = check.next;
+  switch (check.verdict) {
+    case StallVerdict::Fine:
       return;
     case StallVerdict::EarnBack:
       session.reconnect_attempts = 0;
-      [[fallthrough]];
-    case StallVerdict::Retake:
-      stall_snapshot = {view.frames, view.now, view.position};
       return;
-    case StallVerdict::Reload:
-      stall_snapshot.at = view.now;
-      stall_snapshot.position = 0.0;
+    case StallVerdict::FrozenPicture:
       session.status = {PlaybackState::Opening, {}};
+      session.reconnecting = true;
       session.progress_mark.reset();
-      player->load(session.url, session.item.name());
+      reload_session();
+      return;
+    case StallVerdict::ClockStopped:
+      // Nothing arrives, or the stream's timestamps went where the player
+      // can't follow: a reconnection, counted as one.
+      if (!reconnect_live(true)) session.status = {PlaybackState::Failed, kChannelStoppedMessage};
       return;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 #include "mpv/mpv_inner.hpp"
 #include "text/utf8.hpp"
@@ -147,6 +148,7 @@ std::vector<MpvEvent> Mpv::poll_events() const {
   std::vector<MpvEvent> events;
   const MpvApi& api = inner_->api;
   if (inner_->handle == nullptr) return events;
+  if (std::exchange(inner_->sound_failure_pending, false)) events.push_back({MpvEventKind::SoundFailed, {}});
   for (;;) {
     mpv_event* event = api.wait_event(inner_->handle, 0);
     if (event == nullptr || event->event_id == MPV_EVENT_NONE) break;
@@ -175,6 +177,11 @@ std::vector<MpvEvent> Mpv::poll_events() const {
         // The end of an earlier file must not act on the one just loaded.
         if (inner_->loaded_entry_id != 0 && end->playlist_entry_id != inner_->loaded_entry_id) break;
         if (end->reason == MPV_END_FILE_REASON_EOF) {
+          events.push_back({MpvEventKind::Ended, {}});
+        } else if (end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_AO_INIT_FAILED) {
+          // The file played to its end without sound: libmpv keeps the sound
+          // output's failure as the file's error.
+          events.push_back({MpvEventKind::SoundFailed, {}});
           events.push_back({MpvEventKind::Ended, {}});
         } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
           const char* text = api.error_string(end->error);

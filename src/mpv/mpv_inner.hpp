@@ -97,6 +97,8 @@ struct MpvInner {
   int64_t loaded_entry_id = 0;
   // That entry has started: its next playback restart is its first picture.
   bool loaded_entry_started = false;
+  // The start found no sound output: the first poll tells it.
+  bool sound_failure_pending = false;
 };
 
 // The callback libmpv calls from its threads: only wakes the window.

@@ -1,10 +1,12 @@
 // Finding libmpv, resolving its entry points and starting the player core.
 
+#include <chrono>
 #include <clocale>
 #include <cstring>
 #include <utility>
 
 #include "mpv/mpv_inner.hpp"
+#include "players/playback.hpp"
 #include "store/files.hpp"
 
 namespace kerno {
@@ -61,7 +63,7 @@ std::vector<std::pair<std::string, std::string>> start_options(const MpvInit& in
       {"osc", "no"},
       {"ytdl", "no"},
       {"audio-client-name", "Kerno"},
-      {"user-agent", "VLC/3.0.21 LibVLC/3.0.21"},
+      {"user-agent", std::string(kStreamUserAgent)},
       {"network-timeout", "20"},
       {"cache", "yes"},
       {"demuxer-max-bytes", "96MiB"},
@@ -75,6 +77,24 @@ std::vector<std::pair<std::string, std::string>> start_options(const MpvInit& in
       {"sub-shadow-offset", "1"},
       {"screenshot-format", "png"},
   };
+}
+
+// Whether the computer has a sound output libmpv can open: a twentieth of a
+// second of silence is played, before anything else. Without one, every file
+// with sound would end with an error (after it played without sound), so the
+// core is switched to the null output at once. Runs where the core starts,
+// before the wakeup callback is set.
+bool sound_output_opens(const MpvApi& api, mpv_handle* handle) {
+  const char* words[] = {"loadfile", "av://lavfi:anullsrc=d=0.05", "replace", nullptr};
+  if (api.command(handle, words) < 0) return true;  // nothing learnt: leave the default
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < deadline) {
+    mpv_event* event = api.wait_event(handle, 0.25);
+    if (event == nullptr || event->event_id != MPV_EVENT_END_FILE) continue;
+    const auto* end = static_cast<const mpv_event_end_file*>(event->data);
+    return end == nullptr || end->reason != MPV_END_FILE_REASON_ERROR || end->error != MPV_ERROR_AO_INIT_FAILED;
+  }
+  return true;
 }
 
 // Every RepaintContext ever handed to libmpv, reachable for the whole run.
@@ -167,6 +187,10 @@ Result<MpvCore> Mpv::start_core(const LibmpvSearch& search, const MpvInit& init)
     api.terminate_destroy(inner->handle);
     inner->handle = nullptr;
     return fail(kPlayerStartFailed);
+  }
+  if (!sound_output_opens(api, inner->handle)) {
+    api.set_property_string(inner->handle, "ao", "null");
+    inner->sound_failure_pending = true;
   }
   return MpvCore(std::move(inner), init);
 }

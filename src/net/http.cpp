@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -67,6 +68,10 @@ struct Outcome {
   long status = 0;
   std::string description;  // for Unreachable and Interrupted
   std::string body;
+  // Unreachable: what stopped the exchange.
+  CURLcode code = CURLE_OK;
+  bool stalled = false;
+  long os_error = 0;
 };
 
 struct Exchange {
@@ -76,6 +81,8 @@ struct Exchange {
   const std::string* body = nullptr;  // POST body
   uint64_t byte_limit = 0;
   std::chrono::milliseconds read_timeout{0};
+  std::chrono::milliseconds connect_timeout = kConnectTimeout;
+  std::string_view user_agent = kUserAgent;
   const ByteCallback* on_total = &no_progress();
   const ByteCallback* on_bytes = &no_progress();
 };
@@ -266,7 +273,8 @@ Outcome perform(const Exchange& exchange) {
   for (const std::string& header : exchange.headers) curl.headers = curl_slist_append(curl.headers, header.c_str());
   curl_easy_setopt(h, CURLOPT_URL, address.c_str());
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, curl.headers);
-  curl_easy_setopt(h, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
+  const std::string user_agent(exchange.user_agent);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent.c_str());
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
@@ -274,7 +282,7 @@ Outcome perform(const Exchange& exchange) {
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_PROXY, "");
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(kConnectTimeout.count()));
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(exchange.connect_timeout.count()));
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, long(kReadBlock));
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, header_callback);
@@ -320,6 +328,9 @@ Outcome perform(const Exchange& exchange) {
   std::string detail = transfer.stalled
                            ? "no data received for " + std::to_string(exchange.read_timeout.count()) + " ms"
                            : std::string(error_text[0] ? error_text : curl_easy_strerror(code));
+  outcome.code = code;
+  outcome.stalled = transfer.stalled;
+  curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &outcome.os_error);
   std::string what = std::string(failure_kind(code, transfer.stalled)) + ": " + redact_address(detail);
   if (transfer.final_headers) {
     outcome.kind = Outcome::Kind::Interrupted;
@@ -355,6 +366,28 @@ Result<std::string> http_get(std::string_view address, uint64_t byte_limit, std:
     case Outcome::Kind::Interrupted: return fail(fill("The download was interrupted ({}).", outcome.description));
   }
   return fail(fill(kUnreachable, redact_address(address)));
+}
+
+AddressCheck check_address(std::string_view address, std::chrono::milliseconds timeout, std::string_view user_agent) {
+  Exchange exchange;
+  exchange.address = address;
+  exchange.headers = {"Accept: */*"};
+  exchange.byte_limit = 0;  // the headers are all that is asked
+  exchange.read_timeout = timeout;
+  exchange.connect_timeout = timeout;
+  exchange.user_agent = user_agent;
+  Outcome outcome = perform(exchange);
+  using Found = AddressCheck::Outcome;
+  switch (outcome.kind) {
+    case Outcome::Kind::Body:
+    case Outcome::Kind::Status: return {Found::Answered, outcome.status};
+    case Outcome::Kind::Interrupted: return {Found::Failed, 0};
+    case Outcome::Kind::Unreachable: break;
+  }
+  if (outcome.stalled || outcome.code == CURLE_OPERATION_TIMEDOUT) return {Found::NoAnswer, 0};
+  if (outcome.code == CURLE_COULDNT_RESOLVE_HOST) return {Found::HostNotFound, 0};
+  if (outcome.code == CURLE_COULDNT_CONNECT && outcome.os_error == ECONNREFUSED) return {Found::Refused, 0};
+  return {Found::Failed, 0};
 }
 
 Result<Json> parse_provider_json(std::string body) {

@@ -68,6 +68,20 @@ Result<Json> http_get_json(std::string_view address, const ByteCallback& on_tota
 // sequences become U+FFFD).
 Result<std::string> http_get_text(std::string_view address, const ByteCallback& on_total, const ByteCallback& on_bytes);
 
+// What one quick request to an address found, before it becomes a sentence:
+// an answer with its status, or why there was none.
+struct AddressCheck {
+  enum class Outcome : uint8_t { Answered, HostNotFound, Refused, NoAnswer, Failed };
+  Outcome outcome = Outcome::Failed;
+  long status = 0;  // Answered: the final answer's HTTP status
+  bool operator==(const AddressCheck&) const = default;
+};
+
+// One GET that ends at the final answer's headers (no body is read; a stream
+// never ends), redirects followed, with `timeout` for the connection and for
+// the answer, sent as `user_agent`. Blocks: for job threads.
+AddressCheck check_address(std::string_view address, std::chrono::milliseconds timeout, std::string_view user_agent);
+
 // The body as JSON the way `http_get_json` reads it, for answers that did not
 // come over the network (saved answers, benchmarks).
 Result<Json> parse_provider_json(std::string body);

@@ -37,4 +37,7 @@ bool is_executable_file(const std::filesystem::path& path);
 // The first executable called `name` in the folders of PATH.
 std::filesystem::path find_on_path(const std::string& name);
 
+// The desktop's program that opens an address with the user's chosen app.
+inline constexpr const char* kSystemOpener = "xdg-open";
+
 }  // namespace kerno::platform

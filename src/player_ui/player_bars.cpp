@@ -45,8 +45,10 @@ void now_playing_line(const App& app, const PlayerFrame& frame) {
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    if (auto title = on_air_title(app, frame.item, now))
+    if (auto title = on_air_title(app, frame.item, now)) {
       text("\u00B7  " + *title, kBodySize, palette::TEXT_SOFT);
+      report_state("player-guide", *title);
+    }
   } else {
     text(frame.subtitle.empty() ? std::string(frame.item.group()) : frame.subtitle, kBodySize, palette::TEXT_SOFT);
   }
@@ -259,10 +261,12 @@ void player_transport_bar(const App& app, const PlayerFrame& frame, PlayerIntent
     mark_item("player-forward10");
   }
 
-  // No time counts once the session has ended.
+  // No time counts once the session has ended; a live channel counts the
+  // time watched on our clock, not its own jumps.
+  const double shown =
+      !frame.is_live ? readings.position : app.now_playing ? watched_seconds(*app.now_playing, frame.now) : 0.0;
   const std::string time =
-      frame.ended ? std::string()
-                  : transport_time_text(frame.is_live, readings.position, readings.duration, frame.seek_drag);
+      frame.ended ? std::string() : transport_time_text(frame.is_live, shown, readings.duration, frame.seek_drag);
   if (!time.empty()) {
     ImGui::SameLine(0.0f, 4.0f + 10.0f);
     const float size = frame.is_live ? 13.0f : 14.0f;

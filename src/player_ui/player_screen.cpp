@@ -19,12 +19,13 @@
 namespace kerno {
 namespace {
 
-// A loaded file whose first picture has not come yet still reads as opening:
-// the screen is black meanwhile.
-OsdState osd_state(PlaybackState state, bool awaiting_picture) {
+// A loaded file whose first picture has not come yet still reads as opening
+// (or reconnecting): the screen is black meanwhile.
+OsdState osd_state(PlaybackState state, bool awaiting_picture, bool reconnecting) {
+  const OsdState opening = reconnecting ? OsdState::Reconnecting : OsdState::Opening;
   switch (state) {
-    case PlaybackState::Opening: return OsdState::Opening;
-    case PlaybackState::Playing: return awaiting_picture ? OsdState::Opening : OsdState::Playing;
+    case PlaybackState::Opening: return opening;
+    case PlaybackState::Playing: return awaiting_picture ? opening : OsdState::Playing;
     case PlaybackState::Finished: return OsdState::Finished;
     case PlaybackState::Failed: return OsdState::Failed;
   }
@@ -187,7 +188,7 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Player
   intents.push_back(player_intent::LiftSubtitles{result.controls_shown ? kSubtitleLift : 0.0, max.y - min.y});
 
   // 5. The message box or a dialog.
-  if (auto message = osd_message(osd_state(status.state, frame.readings.awaiting_picture), frame.readings.buffering, frame.readings.cache_percent,
+  if (auto message = osd_message(osd_state(status.state, frame.readings.awaiting_picture, app.now_playing->reconnecting), frame.readings.buffering, frame.readings.cache_percent,
                                  frame.item.name()))
     player_osd_box(min, max, *message);
   DialogChoice choice = DialogChoice::None;

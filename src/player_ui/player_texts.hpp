@@ -22,13 +22,15 @@ struct DetectedPlayers;
 std::string format_playback_time(double seconds);
 
 // The time text of the transport bar: "Watching for m:ss" for a live
-// channel, "position  /  duration" for a film with a duration (the dragged
-// time while the seek bar is dragged), nothing otherwise.
+// channel (`position` is then the time watched, `watched_seconds`),
+// "position  /  duration" for a film with a duration (the dragged time while
+// the seek bar is dragged), nothing otherwise.
 std::string transport_time_text(bool is_live, double position, double duration, std::optional<float> seek_drag);
 
 // The message box over the video: "Opening “name”…" while a stream opens,
-// "Buffering…  n%" while it buffers; none otherwise.
-enum class OsdState : uint8_t { Opening, Playing, Finished, Failed };
+// "Reconnecting…" while a live channel is opened again, "Buffering…  n%"
+// while it buffers; none otherwise.
+enum class OsdState : uint8_t { Opening, Reconnecting, Playing, Finished, Failed };
 std::optional<std::string> osd_message(OsdState state, bool buffering, int64_t cache_percent, std::string_view name);
 
 // Whether the player's controls (and the pointer) show this frame: they hide

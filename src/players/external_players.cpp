@@ -18,6 +18,19 @@ constexpr const char* kCustomMissing = "The custom player in Settings wasn't fou
 constexpr const char* kOptionLikeAddress = "This stream's address can't be handed to another player.";
 constexpr const char* kNotNetworkAddress = "Only network streams can be opened in your default app.";
 
+std::string no_opener_message() {
+  return std::string("This computer has no program that opens streams in your default app (") +
+         platform::kSystemOpener + " wasn't found). Install it, or pick another player in Settings.";
+}
+
+std::string no_other_player_message() {
+  return std::string("No other player was found: VLC and mpv aren't installed, and this computer has no program "
+                     "that opens streams in your default app (") +
+         platform::kSystemOpener + "). Install VLC or mpv.";
+}
+
+bool has_system_opener() { return !platform::find_on_path(platform::kSystemOpener).empty(); }
+
 std::optional<fs::path> first_executable(const std::string& name, const std::vector<fs::path>& candidates) {
   if (fs::path on_path = platform::find_on_path(name); !on_path.empty()) return on_path;
   for (const fs::path& candidate : candidates) {
@@ -89,7 +102,9 @@ Result<std::string> launch_mpv(std::string_view url, std::string_view title, con
 
 Result<std::string> open_with_default_app(std::string_view target) {
   if (looks_like_option(target) || !is_network_stream_address(target)) return fail(kNotNetworkAddress);
-  return start("xdg-open", {std::string(target)}, "Couldn't open the stream: ", "your default app");
+  const fs::path opener = platform::find_on_path(platform::kSystemOpener);
+  if (opener.empty()) return fail(no_opener_message());
+  return start(opener, {std::string(target)}, "Couldn't open the stream: ", "your default app");
 }
 
 Result<std::string> launch_external(PlayerChoice choice, std::string_view custom_program,
@@ -99,6 +114,7 @@ Result<std::string> launch_external(PlayerChoice choice, std::string_view custom
     case PlayerChoice::Builtin:
       if (players.vlc) return launch_vlc(url, title, *players.vlc);
       if (players.mpv) return launch_mpv(url, title, *players.mpv);
+      if (!has_system_opener()) return fail(no_other_player_message());
       return open_with_default_app(url);
     case PlayerChoice::Vlc:
       if (!players.vlc) return fail(kVlcMissing);

@@ -57,14 +57,119 @@ int64_t subtitle_position(double lift, double screen_height) {
   return 100 - static_cast<int64_t>(percent);
 }
 
-StallVerdict stall_verdict(const StallSnapshot& snapshot, const StallView& view) {
-  if (!view.watched) return StallVerdict::Retake;
-  if (view.frames != snapshot.frames) return view.painted ? StallVerdict::EarnBack : StallVerdict::Retake;
-  if (!view.painted || snapshot.position > view.position) return StallVerdict::Retake;
-  if (view.position - snapshot.position < kStallPositionAdvance || view.now - snapshot.at < kStallWallTime) {
-    return StallVerdict::Keep;
+namespace {
+
+// The picture watch: a live picture that stands still while the clock runs on.
+StallVerdict watch_picture(const StallSnapshot& snapshot, const StallView& view, StallSnapshot& next) {
+  const bool watched = view.live_playing && !view.paused && !view.buffering && view.has_video;
+  auto retake = [&] {
+    next.frames = view.frames;
+    next.at = view.now;
+    next.position = view.position;
+  };
+  if (!watched) {
+    retake();
+    return StallVerdict::Fine;
   }
-  return StallVerdict::Reload;
+  if (view.frames != snapshot.frames) {
+    retake();
+    return view.painted ? StallVerdict::EarnBack : StallVerdict::Fine;
+  }
+  if (!view.painted || snapshot.position > view.position) {
+    retake();
+    return StallVerdict::Fine;
+  }
+  if (view.position - snapshot.position < kStallPositionAdvance || view.now - snapshot.at < kStallWallTime) {
+    return StallVerdict::Fine;
+  }
+  // Reloaded: the next reload needs another 4 s and 3 s of clock from here.
+  next.at = view.now;
+  next.position = 0.0;
+  return StallVerdict::FrozenPicture;
+}
+
+// The clock watch: a live stream whose position stays the same while it
+// plays, be it that nothing arrives or that its timestamps went where the
+// player can't follow. A hidden player is not watched: its clock may wait
+// for the pictures nobody draws.
+StallVerdict watch_clock(const StallSnapshot& snapshot, const StallView& view, StallSnapshot& next) {
+  if (!view.live_playing) {
+    next.clock_watching = false;
+    next.clock_moved = false;
+    return StallVerdict::Fine;
+  }
+  if (view.paused || !view.painted) {
+    next.clock_watching = false;
+    return StallVerdict::Fine;
+  }
+  if (!snapshot.clock_watching || view.position != snapshot.clock_position) {
+    if (snapshot.clock_watching) next.clock_moved = true;
+    next.clock_watching = true;
+    next.clock_position = view.position;
+    next.clock_since = view.now;
+    return StallVerdict::Fine;
+  }
+  const double allowed = snapshot.clock_moved ? kClockStallSeconds : kClockStartSeconds;
+  if (!(view.now - snapshot.clock_since >= allowed)) return StallVerdict::Fine;
+  next.clock_watching = false;
+  next.clock_moved = false;
+  return StallVerdict::ClockStopped;
+}
+
+}  // namespace
+
+StallCheck stall_verdict(const StallSnapshot& snapshot, const StallView& view) {
+  StallCheck check;
+  check.next = snapshot;
+  const StallVerdict clock = watch_clock(snapshot, view, check.next);
+  const StallVerdict picture = watch_picture(snapshot, view, check.next);
+  // A stopped clock outweighs a frame counted meanwhile (a redraw counts too).
+  check.verdict = clock != StallVerdict::Fine ? clock : picture;
+  return check;
+}
+
+bool can_check_address(std::string_view url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return false;
+  const std::string_view name = url.substr(0, scheme);
+  return equals_ignoring_ascii_case(name, "http") || equals_ignoring_ascii_case(name, "https");
+}
+
+std::string shown_host(std::string_view url) {
+  std::string_view host = url;
+  if (size_t scheme = host.find("://"); scheme != std::string_view::npos) host = host.substr(scheme + 3);
+  host = host.substr(0, host.find_first_of("/?#"));
+  if (size_t at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
+  return std::string(host);
+}
+
+std::optional<std::string> stream_failure_cause(std::string_view url, const AddressCheck& check) {
+  const std::string host = "\u201C" + shown_host(url) + "\u201D";
+  using Found = AddressCheck::Outcome;
+  switch (check.outcome) {
+    case Found::HostNotFound:
+      return "The server name " + host +
+             " wasn't found. Check your internet connection; if it works, the provider's address may have changed.";
+    case Found::Refused: return "The server " + host + " refused the connection: it may be down. Try again later.";
+    case Found::NoAnswer:
+      return "The server " + host + " didn't answer. It may be down, or your connection may be blocking it.";
+    case Found::Failed: return std::nullopt;
+    case Found::Answered: break;
+  }
+  const long status = check.status;
+  const std::string code = "(HTTP " + std::to_string(status) + ")";
+  if (status < 400) return std::nullopt;  // it answers: the player's own reason stands
+  if (status == 401 || status == 403) {
+    return "The provider refused this stream " + code +
+           ". Your subscription may have ended, or it may allow fewer streams at once than are playing.";
+  }
+  if (status == 404 || status == 410) {
+    return "The provider has no stream at this address " + code +
+           ". The channel may have been removed: refresh the playlist.";
+  }
+  if (status == 429) return "The provider is limiting requests right now " + code + ". Wait a minute and try again.";
+  if (status >= 500 && status <= 599) return "The provider's server had a problem " + code + ". Try again later.";
+  return "The provider's server answered with an error " + code + ".";
 }
 
 }  // namespace kerno

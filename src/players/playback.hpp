@@ -1,12 +1,15 @@
 #pragma once
 // Pure pieces of playback control: the HLS form of live addresses, the
 // server of an address, the picture modes, times from the player made safe,
-// and the stall watchdog's decision.
+// the stall watchdog's decision and the words for a failed stream.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "net/http.hpp"
 
 namespace kerno {
 
@@ -49,32 +52,69 @@ std::string format_speed(double speed);
 // sit, 100 being their usual place; whole percents, rounded towards more lift.
 int64_t subtitle_position(double lift, double screen_height);
 
-// The live stall watchdog's last sample.
+// The live stall watchdog's memory: the last sample of the picture watch
+// (frames, time, position) and of the clock watch (the position last seen,
+// when it last changed, whether it moved since the stream opened).
 struct StallSnapshot {
-  uint64_t frames = 0;   // rendered video frames when taken
-  double at = 0.0;       // GUI clock, seconds
-  double position = 0.0; // the position reading, seconds
+  uint64_t frames = 0;    // rendered video frames when taken
+  double at = 0.0;        // GUI clock, seconds
+  double position = 0.0;  // the position reading, seconds
+  double clock_position = 0.0;
+  double clock_since = 0.0;     // GUI clock when the position last changed
+  bool clock_watching = false;  // the clock was watched on the last frame
+  bool clock_moved = false;     // the position changed since the stream opened
   bool operator==(const StallSnapshot&) const = default;
 };
 
 // What the watchdog sees this frame.
 struct StallView {
-  bool watched = false;  // a live item, playing, neither paused nor buffering, with a video size
-  bool painted = false;  // the video was drawn less than a second ago
+  bool live_playing = false;  // a live item whose status is Playing
+  bool paused = false;        // paused by the user or the sleep timer
+  bool buffering = false;
+  bool has_video = false;     // the video size is known
+  bool painted = false;       // the video was drawn less than a second ago
   uint64_t frames = 0;
   double now = 0.0;
   double position = 0.0;
 };
 
 enum class StallVerdict : uint8_t {
-  Keep,         // leave the snapshot as it is
-  Retake,       // take the snapshot afresh
-  EarnBack,     // new pictures were drawn: reconnections earned back, snapshot afresh
-  Reload,       // picture frozen while time runs on: reload the stream
+  Fine,
+  EarnBack,       // new pictures were drawn: the channel's reconnections are earned back
+  FrozenPicture,  // the picture stands still while the clock runs on: reload
+  ClockStopped,   // the clock stood still: nothing arrives, or timestamps the player can't follow
 };
 
+struct StallCheck {
+  StallVerdict verdict = StallVerdict::Fine;
+  StallSnapshot next;  // the snapshot to keep
+};
+
+// The picture watch: the clock ran on by this much over at least this long
+// without a new picture.
 inline constexpr double kStallPositionAdvance = 3.0;
 inline constexpr double kStallWallTime = 4.0;
-StallVerdict stall_verdict(const StallSnapshot& snapshot, const StallView& view);
+// The clock watch: a position that stays the same this long while the
+// stream plays (buffering included, a pause excluded) and is drawn. A
+// stream gets longer for its first move after it opened: a slow start is
+// no stall.
+inline constexpr double kClockStallSeconds = 8.0;
+inline constexpr double kClockStartSeconds = 15.0;
+StallCheck stall_verdict(const StallSnapshot& snapshot, const StallView& view);
+
+// The user agent the built-in player and our own look at a stream send:
+// some providers answer players only.
+inline constexpr std::string_view kStreamUserAgent = "VLC/3.0.21 LibVLC/3.0.21";
+// How long the look at a failed stream's address may take.
+inline constexpr std::chrono::milliseconds kAddressCheckTimeout{5000};
+
+// Whether a look of our own can tell why an address failed: http and https.
+bool can_check_address(std::string_view url);
+// The server of an address as the user may see it: host and port, without
+// a user name, password, path or query.
+std::string shown_host(std::string_view url);
+// Why a stream failed, in words the user can act on, from a look at its
+// address; none when that tells nothing better than the player's own text.
+std::optional<std::string> stream_failure_cause(std::string_view url, const AddressCheck& check);
 
 }  // namespace kerno

@@ -14,7 +14,11 @@ struct MpvInit {
   bool operator==(const MpvInit&) const = default;
 };
 
-enum class MpvEventKind { Started, Loaded, Ended, Failed, CommandDone };
+// SoundFailed: the computer has no sound output the player can open; it
+// plays without sound from then on (told once when the player starts without
+// one, and before the Ended of a file whose sound output failed: libmpv ends
+// such a file with an error although all of it played).
+enum class MpvEventKind { Started, Loaded, Ended, Failed, CommandDone, SoundFailed };
 
 // An event kept from the player's queue. `message`: Failed's reason, or
 // CommandDone's when the command failed (empty when it worked).

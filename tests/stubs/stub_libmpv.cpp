@@ -2,7 +2,8 @@
 // records what the program hands it and replays events the test queues.
 // Flavours: STUB_NULL_CREATE (mpv_create gives NULL), STUB_FAILING_INITIALIZE
 // (mpv_initialize gives an error), STUB_WITHOUT_RENDER_UPDATE (one entry
-// point missing), STUB_FAILING_RENDER_CONTEXT (no video on this driver).
+// point missing), STUB_FAILING_RENDER_CONTEXT (no video on this driver),
+// STUB_WITHOUT_SOUND_OUTPUT (no sound output opens).
 
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -36,6 +37,11 @@ std::deque<QueuedEnd>& queue() {
 
 QueuedEnd current;
 int64_t playlist_entry_id = 0;
+#ifdef STUB_WITHOUT_SOUND_OUTPUT
+constexpr bool sound_output_fails = true;
+#else
+constexpr bool sound_output_fails = false;
+#endif
 int handle_storage;
 int render_storage;
 
@@ -85,6 +91,12 @@ STUB_EXPORT int mpv_command(mpv_handle*, const char** args) {
   std::string line = "command";
   for (const char** word = args; *word != nullptr; ++word) line += std::string(" [") + *word + "]";
   note(line);
+  // The player's look at the sound output at start ends as a real one would.
+  if (args[0] != nullptr && args[1] != nullptr && std::string(args[0]) == "loadfile" &&
+      std::string(args[1]).starts_with("av://lavfi:")) {
+    stub_queue_event(MPV_EVENT_END_FILE, sound_output_fails ? MPV_END_FILE_REASON_ERROR : MPV_END_FILE_REASON_EOF,
+                     sound_output_fails ? MPV_ERROR_AO_INIT_FAILED : 0, 0);
+  }
   return 0;
 }
 

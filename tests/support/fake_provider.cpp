@@ -187,7 +187,13 @@ void FakeProvider::handle(const SeenRequest& seen, void* response) {
         if (paced && pace >> chunk >> pause_ms && chunk > 0) {
           answer->chunk = chunk;
           answer->pause = std::chrono::milliseconds(pause_ms);
+          std::string kind;
+          answer->live = pace >> kind && kind == "live";
         }
+        bool stalls = false;
+        std::istringstream stall(read_file(folder / (name + ".stall"), stalls));
+        size_t stall_after = 0;
+        if (stalls && stall >> stall_after) answer->stall_after = stall_after;
         break;
       }
     }
@@ -202,7 +208,7 @@ void FakeProvider::send(const FakeAnswer& answer, void* raw_response) {
   for (const auto& [name, value] : answer.headers) response.set_header(name, value);
   auto body = std::make_shared<std::string>(answer.gzip ? gzip_bytes(answer.body) : answer.body);
   if (answer.gzip) response.set_header("Content-Encoding", "gzip");
-  if (answer.chunk == 0 && !answer.stall_after && answer.pause.count() == 0) {
+  if (answer.chunk == 0 && !answer.stall_after && answer.pause.count() == 0 && !answer.live) {
     response.set_content(*body, answer.content_type.c_str());
     return;
   }
@@ -210,18 +216,40 @@ void FakeProvider::send(const FakeAnswer& answer, void* raw_response) {
   auto pause = answer.pause;
   auto stall_after = answer.stall_after;
   auto stopping = stopping_;
-  response.set_content_provider(
-      body->size(), answer.content_type,
-      [body, chunk, pause, stall_after, stopping](size_t offset, size_t, httplib::DataSink& sink) {
-        if (stall_after && offset >= *stall_after) {
-          wait_unless_stopping(*stopping, std::chrono::hours(1));
-          return false;
-        }
-        if (!wait_unless_stopping(*stopping, pause)) return false;
-        size_t length = std::min(chunk, body->size() - offset);
-        if (stall_after) length = std::min(length, *stall_after - offset);
-        return sink.write(body->data() + offset, length);
-      });
+  // Writes the piece at `offset`; the bytes written, or none to end the answer.
+  auto provide = [body, chunk, pause, stall_after, stopping](size_t offset,
+                                                               httplib::DataSink& sink) -> std::optional<size_t> {
+    if (stall_after && offset >= *stall_after) {
+      wait_unless_stopping(*stopping, std::chrono::hours(1));
+      return std::nullopt;
+    }
+    if (!wait_unless_stopping(*stopping, pause)) return std::nullopt;
+    size_t length = std::min(chunk, body->size() - offset);
+    if (stall_after) length = std::min(length, *stall_after - offset);
+    if (!sink.write(body->data() + offset, length)) return std::nullopt;
+    return length;
+  };
+  if (answer.live) {
+    // A live answer ends properly when the server stops, as a provider's
+    // restart ends the streams it sends.
+    auto sent = std::make_shared<size_t>(0);
+    response.set_chunked_content_provider(
+        answer.content_type, [provide, body, sent, stopping](size_t, httplib::DataSink& sink) {
+          const std::optional<size_t> written = *sent < body->size() && !*stopping ? provide(*sent, sink) : std::nullopt;
+          if (!written) {
+            if (*sent < body->size() && !*stopping) return false;
+            sink.done();
+            return true;
+          }
+          *sent += *written;
+          return true;
+        });
+    return;
+  }
+  response.set_content_provider(body->size(), answer.content_type,
+                                [provide](size_t offset, size_t, httplib::DataSink& sink) {
+                                  return provide(offset, sink).has_value();
+                                });
 }
 
 RawServer::RawServer(std::string response, std::chrono::milliseconds hold) : response_(std::move(response)), hold_(hold) {

@@ -35,6 +35,8 @@ struct FakeAnswer {
   size_t chunk = 0;
   std::chrono::milliseconds pause{0};
   std::optional<size_t> stall_after;
+  // Sent without a length, as a live stream is (chunked transfer).
+  bool live = false;
 };
 
 FakeAnswer json_answer(std::string body, int status = 200);
@@ -74,8 +76,10 @@ class FakeProvider {
   // "player_api.json"; with an id parameter, "A_ID.json" first) and any other
   // path the file of that name, from this folder. A file "NAME.pace" beside
   // one, or "_pace" in the folder for every answer, holding
-  // "CHUNK_BYTES PAUSE_MS" makes it go out in paused pieces. Files are read
-  // afresh for every request.
+  // "CHUNK_BYTES PAUSE_MS" makes it go out in paused pieces ("CHUNK_BYTES
+  // PAUSE_MS live": without a length, as a live stream). "NAME.stall" holding
+  // "BYTES" stops the answer after that many bytes, the connection kept
+  // open. Files are read afresh for every request.
   void serve_directory(std::filesystem::path folder);
   // Writes "METHOD TARGET" of every request to `log` as it arrives (the
   // separate program's request log); null stops it.

@@ -49,6 +49,7 @@ TEST(PlayerTexts, TransportTime) {
 TEST(PlayerTexts, MessageOverTheVideo) {
   EXPECT_EQ(osd_message(OsdState::Opening, false, 0, "BBC One"), "Opening \u201C" "BBC One\u201D\u2026");
   EXPECT_EQ(osd_message(OsdState::Opening, true, 50, "50% ##HD"), "Opening \u201C" "50% ##HD\u201D\u2026");
+  EXPECT_EQ(osd_message(OsdState::Reconnecting, true, 0, "x"), "Reconnecting\u2026");
   EXPECT_EQ(osd_message(OsdState::Playing, true, 130, "x"), "Buffering\u2026  100%");
   EXPECT_EQ(osd_message(OsdState::Playing, true, -7, "x"), "Buffering\u2026  0%");
   EXPECT_EQ(osd_message(OsdState::Playing, true, 42, "x"), "Buffering\u2026  42%");
