@@ -131,7 +131,8 @@ void take_file_choice(App& app, PlaylistForm& form, PageIntents& intents) {
   if (answer->outcome == platform::ChooserOutcome::Chosen) {
     form.path = decode_utf8_lossy(answer->path.string());
   } else if (answer->outcome == platform::ChooserOutcome::Unavailable) {
-    intents.push(ask::Notice{"No file chooser is installed. Type the playlist file's path instead.", ToastKind::Info});
+    intents.push(ask::Notice{std::string(platform::kNoFileChooser) + " Type the playlist file's path instead.",
+                             ToastKind::Info});
   }
 }
 
