@@ -223,6 +223,11 @@ TEST(HomeRules, LiveCategoriesMostChannelsFirst) {
   EXPECT_EQ(buttons[1].first, "G9");  // equal counts keep the section order
   for (const auto& button : buttons) EXPECT_NE(button.first, "No count");
   EXPECT_EQ(stat_card_label(ItemKind::Series, Section{}), "series \xC2\xB7 0 categories");
+  Section one_channel;
+  one_channel.items.push_back(make_item(ItemFields{.key = "a", .kind = ItemKind::Live, .name = "A", .group = "G"}));
+  one_channel.groups = {"G"};
+  one_channel.counts = {1};
+  EXPECT_EQ(stat_card_label(ItemKind::Live, one_channel), "channel \xC2\xB7 1 category");
 }
 
 TEST(HomeRules, TopRatedTitleReadsTheRatingStrictly) {

@@ -104,8 +104,12 @@ std::optional<std::string> account_notice_text(int64_t expires, int64_t now) {
 }
 
 std::string stat_card_label(ItemKind kind, const Section& section) {
-  std::string_view word = kind == ItemKind::Live ? "channels" : kind == ItemKind::Movie ? "movies" : "series";
-  return std::string(word) + " \xC2\xB7 " + std::to_string(section.groups.size()) + " categories";
+  // The count stands above the label in large figures: the label's noun agrees with it.
+  const bool one = section.items.size() == 1;
+  std::string_view word = kind == ItemKind::Live    ? (one ? "channel" : "channels")
+                          : kind == ItemKind::Movie ? (one ? "movie" : "movies")
+                                                    : "series";
+  return std::string(word) + " \xC2\xB7 " + counted(section.groups.size(), "category", "categories");
 }
 
 std::vector<std::pair<std::string, uint64_t>> top_live_categories(const Section& live) {

@@ -71,7 +71,7 @@ void App::on(msg::PlaylistLoaded& message) {
   load_error.reset();
 
   if (!message.from_cache && was_refreshing_in_place) {
-    push_toast("Playlist updated · " + format_count(count) + " items", ToastKind::Success);
+    push_toast("Playlist updated · " + counted(count, "item", "items"), ToastKind::Success);
   }
 }
 

@@ -70,8 +70,9 @@ std::string playlist_detail_line(const Playlist& playlist, const Catalog* catalo
     line += part;
   };
   if (catalog) {
-    add(format_count(catalog->live.items.size()) + " channels \xC2\xB7 " + format_count(catalog->movies.items.size()) +
-        " movies \xC2\xB7 " + format_count(catalog->series.items.size()) + " series");
+    add(counted(catalog->live.items.size(), "channel", "channels") + " \xC2\xB7 " +
+        counted(catalog->movies.items.size(), "movie", "movies") + " \xC2\xB7 " +
+        counted(catalog->series.items.size(), "series", "series"));
     add("updated " + time_ago_at(catalog->fetched_at, now));
   }
   if (playlist.account) {

@@ -142,7 +142,7 @@ PlaylistStatus playlist_status(const App& app, const Playlist* active) {
   }
   if (app.catalog) {
     const Catalog& catalog = *app.catalog;
-    return {format_count(catalog.item_count()) + " items \xC2\xB7 " + time_ago(catalog.fetched_at), false};
+    return {counted(catalog.item_count(), "item", "items") + " \xC2\xB7 " + time_ago(catalog.fetched_at), false};
   }
   if (app.load_error) return {"Couldn't load", true};
   if (!active) return {};
