@@ -41,6 +41,9 @@ ShortcutKeys read_shortcut_keys() {
   keys.search = io.KeyCtrl && pressed_once(ImGuiKey_F);
   keys.refresh = pressed_once(ImGuiKey_F5) || (io.KeyCtrl && pressed_once(ImGuiKey_R));
   keys.escape = pressed_once(ImGuiKey_Escape);
+  // An open menu (the playlist switcher scrolls with the arrows) keeps the
+  // list keys from the page under it.
+  if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup)) return keys;
   keys.up = ImGui::IsKeyPressed(ImGuiKey_UpArrow);
   keys.down = ImGui::IsKeyPressed(ImGuiKey_DownArrow);
   keys.enter = pressed_once(ImGuiKey_Enter);

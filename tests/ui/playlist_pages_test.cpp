@@ -149,7 +149,7 @@ TEST_F(PlaylistPages, SwitcherReportsTheChosenRow) {
   std::optional<uint64_t> chosen;
   bool add = false, manage = false;
   auto menu = [&] {
-    const SwitcherChoice now = playlist_switcher_menu(app(), 200.0f, 210.0f);
+    const SwitcherChoice now = playlist_switcher_menu(app(), 200.0f, 210.0f, 700.0f);
     if (now.playlist) chosen = now.playlist;
     add = add || now.add;
     manage = manage || now.manage;
