@@ -167,6 +167,15 @@ float details_body_width(float screen_width) { return std::clamp(screen_width - 
 
 float details_body_height(float screen_height) { return std::max(screen_height - 120.0f, 0.0f); }
 
+float details_top_height(float body_height, float spacing, float scrollbar) {
+  // 16 px, the tabs, 8 px, the rows: what the series part takes below the top row.
+  const float tabs = 32.0f + scrollbar + 4.0f;
+  const float below = spacing + 16.0f + tabs + spacing + 8.0f + kEpisodeRowsShown * (kEpisodeRowHeight + spacing);
+  return std::max(body_height - below, 0.0f);
+}
+
+float details_poster_height(float top_height) { return std::clamp(top_height, 120.0f, 300.0f); }
+
 std::optional<uint32_t> shown_season(uint32_t chosen, const std::vector<Season>& seasons) {
   if (seasons.empty()) return std::nullopt;
   for (const Season& season : seasons)
