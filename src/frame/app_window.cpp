@@ -111,7 +111,8 @@ DialogClose modal_dialog(const char* id, const DialogStyle& style, const std::fu
   StyleColors backdrop_colours;
   backdrop_colours.set(ImGuiCol_WindowBg, rgb(0, 0, 0, 170));
   StyleVars backdrop_vars;
-  backdrop_vars.set(ImGuiStyleVar_WindowRounding, 0.0f);
+  // No frame: the dimmed page reaches the window's edges.
+  backdrop_vars.set(ImGuiStyleVar_WindowRounding, 0.0f).set(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::Begin((std::string(id) + "##backdrop").c_str(), nullptr,
                kPanelFlags & ~ImGuiWindowFlags_NoBringToFrontOnFocus);
   // Pressed and released on the backdrop, not a drag that began in the dialog.
