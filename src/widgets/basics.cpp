@@ -244,6 +244,29 @@ Interaction icon_button(std::string_view icon, std::string_view tooltip) {
   return result;
 }
 
+namespace {
+
+// The edge around the toolkit's box or circle while `draw` lays it out.
+template <class Draw>
+bool with_control_edge(Draw&& draw) {
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.5f);
+  ImGui::PushStyleColor(ImGuiCol_Border, palette::CONTROL_EDGE);
+  const bool clicked = draw();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
+  return clicked;
+}
+
+}  // namespace
+
+bool check_box(const char* text, bool& value) {
+  return with_control_edge([&] { return ImGui::Checkbox(text, &value); });
+}
+
+bool radio_button(const char* text, bool active) {
+  return with_control_edge([&] { return ImGui::RadioButton(text, active); });
+}
+
 void tooltip(std::string_view text, float wrap_width) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kWindowPadding);
   // As SetTooltip: the last tooltip asked for in the frame is the one shown.

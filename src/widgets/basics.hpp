@@ -86,6 +86,12 @@ Interaction secondary_button(std::string_view text);
 // A 32 × 32 button with the icon centred at 15 pt and the tooltip on hover.
 Interaction icon_button(std::string_view icon, std::string_view tooltip);
 
+// The toolkit's check box and radio button with an edge in CONTROL_EDGE, so
+// that an unticked box or an unselected choice shows on any card. The label
+// is a program text (its ID too). True when clicked.
+bool check_box(const char* text, bool& value);
+bool radio_button(const char* text, bool active);
+
 // A tooltip with the theme's margins, whatever spacing the page around it
 // pushed; `wrap_width` 0 keeps it on one line.
 void tooltip(std::string_view text, float wrap_width = 0.0f);
