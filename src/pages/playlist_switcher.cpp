@@ -60,18 +60,26 @@ SwitcherChoice playlist_switcher_menu(const App& app, float popup_width, float s
   ImGui::Dummy(ImVec2(width, 0.0f));
   label("SWITCH PLAYLIST", 11.0f, palette::TEXT_DIM, FontFace::SemiBold);
 
-  // Below the list: its spacing, 6 px, the separator, 6 px, the two entries.
+  // Below the list: half its spacing (the other half is the list's), 6 px,
+  // the separator, 6 px, the two entries.
   const ImGuiStyle& style = ImGui::GetStyle();
   const float spacing = style.ItemSpacing.y;
-  const float footer = spacing + 6.0f + 1.0f + spacing + 6.0f + 2.0f * ImGui::GetTextLineHeight() + spacing;
+  const float footer = spacing * 0.5f + 6.0f + 1.0f + spacing + 6.0f + 2.0f * ImGui::GetTextLineHeight() + spacing;
   const float count = static_cast<float>(app.store.playlists.size());
-  const float rows = count > 0.0f ? count * kRowHeight + (count - 1.0f) * spacing : 0.0f;
-  const float room = bottom - ImGui::GetCursorScreenPos().y - footer;
+  // A row's highlight takes in half the spacing above and below it: the list
+  // keeps that much room at its top and bottom.
+  const float rows = count > 0.0f ? count * kRowHeight + count * spacing : 0.0f;
+  const float room = bottom - (ImGui::GetCursorScreenPos().y - spacing * 0.5f) - footer;
   // At least one row shows, however short the window.
-  const float height = std::min(rows, std::max(room, std::min(rows, kRowHeight)));
+  const float height = std::min(rows, std::max(room, std::min(rows, kRowHeight + spacing)));
   if (height > 0.0f) {
     const float row_width = std::max(selector_width - 10.0f, ImGui::GetContentRegionAvail().x);
-    if (ImGui::BeginChild("switcher-rows", ImVec2(row_width, height))) {
+    // The rows stand where they would without the list around them.
+    gap(-spacing * 0.5f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, spacing * 0.5f));
+    const bool open = ImGui::BeginChild("switcher-rows", ImVec2(row_width, height), ImGuiChildFlags_AlwaysUseWindowPadding);
+    ImGui::PopStyleVar();
+    if (open) {
       const bool scrolls = ImGui::GetScrollMaxY() > 0.0f;
       playlist_rows(app, ImGui::GetContentRegionAvail().x, opening, choice);
       if (scrolls) scroll_with_keys(kRowHeight + spacing);
@@ -79,6 +87,7 @@ SwitcherChoice playlist_switcher_menu(const App& app, float popup_width, float s
                 ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowWidth(), ImGui::GetWindowPos().y + ImGui::GetWindowHeight()));
     }
     ImGui::EndChild();
+    gap(-spacing * 0.5f);
   }
   gap(6.0f);
   ImGui::Separator();
