@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
 #include <map>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "support/headless_ui.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
+#include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/test_marks.hpp"
 
@@ -104,6 +107,25 @@ TEST_F(PlaylistPages, EditAndDeleteAreSquareInsideTheCard) {
     EXPECT_FLOAT_EQ(edit_max.y - edit_min.y, 32.0f) << id;
     EXPECT_FLOAT_EQ(delete_min.x - edit_max.x, ImGui::GetStyle().ItemSpacing.x) << id;
     EXPECT_LE(delete_max.x, inner_right) << id;
+    // The pencil and the bin are drawn large enough to read: most of the button.
+    for (const auto& [min, max] : {rects.at(std::string("playlist-edit-") + id), rects.at(std::string("playlist-delete-") + id)}) {
+      const testing::VertexBox icon = testing::colour_box(palette::TEXT_SOFT, min, max);
+      ASSERT_TRUE(icon.found) << id;
+      EXPECT_GE(icon.max.x - icon.min.x, 14.0f) << id;
+      EXPECT_GE(icon.max.y - icon.min.y, 14.0f) << id;
+    }
+  }
+  // Each says what it does when the pointer rests on it.
+  for (const char* name : {"playlist-edit-1", "playlist-delete-1"}) {
+    const auto [min, max] = rects.at(name);
+    ui_.move_mouse(ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f));
+    for (int i = 0; i < 40; ++i) ui_.frame([&] { in_window(page); });
+    ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    ASSERT_NE(tip, nullptr) << name;
+    EXPECT_TRUE(tip->Active) << name;
+    ui_.move_mouse(ImVec2(1.0f, 1.0f));
+    for (int i = 0; i < 3; ++i) ui_.frame([&] { in_window(page); });
+    EXPECT_FALSE(tip->Active) << name;
   }
 }
 
