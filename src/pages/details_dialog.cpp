@@ -128,7 +128,7 @@ void details_text_column(const App& app, const Item& item, const DetailText& tex
   };
   auto plot_rows = [&] { return static_cast<int>(std::floor((max_height - others()) / plot_row)); };
   if (plot_rows() < 1 && credits_shown) credits_shown = false;
-  if (plot_rows() < 1 && title.rows.size() > 1) title = text_label(item.name(), 24.0f, TEXT, width - 44.0f, 1, bold_family());
+  if (plot_rows() < 1 && title.row_count > 1) title = text_label(item.name(), 24.0f, TEXT, width - 44.0f, 1, bold_family());
 
   details_header(title, close);
   if (!texts.meta_line.empty()) text_rows(meta);
