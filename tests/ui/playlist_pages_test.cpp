@@ -229,6 +229,32 @@ TEST_F(PlaylistPages, EditorTabsEyeAndEnter) {
   EXPECT_EQ(app().playlist_form->path, "/tv/list.m3u");
 }
 
+// Typing right after the editor opens, or after another tab is chosen, goes
+// into that tab's first field.
+TEST_F(PlaylistPages, TheEditorsFirstFieldTakesTheKeyboard) {
+  start(Store{});
+  app().playlist_form = new_form_on(SourceKind::Login);
+  auto body = applied([&](PageIntents& intents) { (void)playlist_editor_dialog(app(), intents); });
+  // The keyboard moves to the field over the frames after the click (a
+  // person's first key comes later still).
+  auto type = [&](const char* text) {
+    for (int i = 0; i < 2; ++i) ui_.frame([&] { in_window(body); });
+    ImGui::GetIO().AddInputCharactersUTF8(text);
+    for (int i = 0; i < 3; ++i) ui_.frame([&] { in_window(body); });
+  };
+  type("tv.example:8080");
+  EXPECT_EQ(app().playlist_form->server, "tv.example:8080");
+  EXPECT_EQ(app().playlist_form->username, "");
+
+  click("editor-tab-Link", body);
+  type("http://lists.example/tv.m3u");
+  EXPECT_EQ(app().playlist_form->url, "http://lists.example/tv.m3u");
+  click("editor-tab-File", body);
+  type("/home/me/tv.m3u");
+  EXPECT_EQ(app().playlist_form->path, "/home/me/tv.m3u");
+  EXPECT_EQ(app().playlist_form->server, "tv.example:8080");
+}
+
 TEST_F(PlaylistPages, WelcomeChoicesAndPairingCadence) {
   start(Store{});
   app().device_sync_running = false;
