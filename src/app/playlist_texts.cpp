@@ -127,6 +127,13 @@ std::string pairing_page_text(std::string_view service_base) {
   return std::string(service_base) + "/playlist";
 }
 
+std::string pairing_waiting_note(bool sync_failed, bool link_field_above) {
+  std::string note = sync_failed ? "No answer yet: trying again every few seconds. " : "";
+  note += "This needs an internet connection.";
+  if (link_field_above) note += " You can still paste your link above.";
+  return note;
+}
+
 const QrMatrix* pairing_qr_for(App& app, const Device& device) {
   std::string address = phone_playlist_url(app.env().service_base, device);
   if (!app.pairing_qr_cache || app.pairing_qr_cache->first != address) {

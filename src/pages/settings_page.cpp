@@ -225,7 +225,7 @@ void settings_page(App& app, PageIntents& intents) {
   const float width = std::min(ImGui::GetContentRegionAvail().x, kColumnWidth);
   begin_column(width);
   gap(kCardGap);
-  pairing_card(app, intents);
+  pairing_card(app, PairingCardPlace::SettingsPage, intents);
   gap(kCardGap);
   card("video-player", width, [&] { video_player_card(app, intents); });
   gap(kCardGap);
