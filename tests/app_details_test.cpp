@@ -33,7 +33,7 @@ Item movie(uint64_t stream_id) {
   return make_item({.kind = ItemKind::Movie, .name = "Film", .stream_id = stream_id});
 }
 
-TEST_F(AppDetails, DetailsAreRequestedOncePerItem) {
+TEST_F(AppDetails, DetailsAreRequestedOnceUnlessTheyFailed) {
   Item series = make_item({.kind = ItemKind::Series, .series_id = 9});
   Item channel = make_item({.kind = ItemKind::Live, .stream_id = 3});
 
@@ -51,16 +51,24 @@ TEST_F(AppDetails, DetailsAreRequestedOncePerItem) {
   EXPECT_EQ(app->details_item, channel);
   EXPECT_EQ(harness.jobs->jobs.size(), 2u);
 
-  // A failure is kept until another playlist is chosen.
+  // A failure shows until the item is opened again, which asks again.
   harness.jobs->fail(JobKind::SeriesInfo);
   app->drain_messages();
   EXPECT_EQ(std::get<DetailFailed>(app->series_info[9]).message, "Couldn't load the details. Try again later.");
   app->fetch_item_details(series);
-  EXPECT_EQ(harness.jobs->count(JobKind::SeriesInfo), 0u);
+  EXPECT_EQ(harness.jobs->count(JobKind::SeriesInfo), 1u);
+  EXPECT_TRUE(std::holds_alternative<DetailLoading>(app->series_info[9]));
+  // Loaded details stay: opening the film again asks for nothing.
+  harness.jobs->drop(JobKind::VodInfo);
+  app->sender().send(msg::VodInfoLoaded{VodInfo{.plot = "Loaded"}, 1, 5});
+  app->drain_messages();
+  app->fetch_item_details(movie(5));
+  EXPECT_EQ(harness.jobs->count(JobKind::VodInfo), 0u);
+  EXPECT_EQ(std::get<VodInfo>(app->vod_info[5]).plot, "Loaded");
+  // Another playlist empties the caches.
   app->select_playlist(1, LoadFrom::CacheFirst);
   EXPECT_TRUE(app->series_info.empty());
-  app->fetch_item_details(series);
-  EXPECT_EQ(harness.jobs->count(JobKind::SeriesInfo), 1u);
+  EXPECT_TRUE(app->vod_info.empty());
 }
 
 TEST_F(AppDetails, DetailJobsFetchFromTheProvider) {

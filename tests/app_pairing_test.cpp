@@ -168,6 +168,21 @@ TEST_F(AppPairing, SyncJobAgainstTheService) {
   synced.drain_messages();
   EXPECT_FALSE(synced.store.device);
   EXPECT_EQ(harness.jobs->count(JobKind::DeviceSync), 1u);
+  EXPECT_FALSE(synced.device_sync_failed);  // it answered
+
+  // A sync that gets no answer is remembered (the card says it tries again) until one does.
+  synced.device_sync_running = false;
+  harness.jobs->jobs.clear();
+  synced.spawn_device_sync(App::DeviceSync::Status);
+  harness.jobs->fail(JobKind::DeviceSync);
+  synced.drain_messages();
+  EXPECT_TRUE(synced.device_sync_failed);
+  service.set_path("/api/device/status", json_answer(R"({"code":"ABCDEF","pin":"1234"})"));
+  synced.spawn_device_sync(App::DeviceSync::Status);
+  harness.jobs->run(JobKind::DeviceSync);
+  synced.drain_messages();
+  EXPECT_FALSE(synced.device_sync_failed);
+  EXPECT_EQ(synced.store.device, (Device{"ABCDEF", "1234"}));
 }
 
 }  // namespace

@@ -117,6 +117,17 @@ TEST_F(PairingCard, CodeAndAddressTexts) {
   EXPECT_EQ(pairing_page_text("http://127.0.0.1:8080"), "127.0.0.1:8080/playlist");
 }
 
+TEST_F(PairingCard, TheWaitingNoteSaysItTriesAgainAndMentionsALinkOnlyBelowOne) {
+  EXPECT_EQ(pairing_waiting_note(false, true),
+            "This needs an internet connection. You can still paste your link above.");
+  EXPECT_EQ(pairing_waiting_note(false, false), "This needs an internet connection.");
+  EXPECT_EQ(pairing_waiting_note(true, true),
+            "No answer yet: trying again every few seconds. This needs an internet connection. You can still paste "
+            "your link above.");
+  EXPECT_EQ(pairing_waiting_note(true, false),
+            "No answer yet: trying again every few seconds. This needs an internet connection.");
+}
+
 TEST_F(PairingCard, QrCodeIsEncodedOncePerAddress) {
   const Device device{"ABCDEF", "1234"};
   const QrMatrix* first = pairing_qr_for(*app, device);

@@ -97,8 +97,8 @@ TEST_F(AppSettings, LookingForPlayersAgainReplacesTheListAndSaysSo) {
   EXPECT_FALSE(app->players.vlc);
 }
 
-TEST_F(AppSettings, ThePickedProgramMustBeExecutable) {
-  std::optional<fs::path> pick;
+TEST_F(AppSettings, BrowseKeepsOnlyAProgramAndTellsOfAMissingChooser) {
+  platform::ChooserAnswer pick;
   auto env = harness.env();
   env.choose_program = [&pick] { return pick; };
   save_store(Store{});
@@ -113,17 +113,21 @@ TEST_F(AppSettings, ThePickedProgramMustBeExecutable) {
   ::chmod(document.c_str(), 0644);
   app->set_custom_player("/old/player");
 
+  using platform::ChooserOutcome;
   struct Case {
     const char* name;
-    std::optional<fs::path> pick;
+    platform::ChooserAnswer pick;
     std::string stored;
     bool error;
+    std::vector<std::string> info;
   };
   const Case cases[] = {
-      {"cancelled", std::nullopt, "/old/player", false},
-      {"not a program", document, "/old/player", true},
-      {"a folder", dir.path(), "/old/player", true},
-      {"a program", program, program.string(), false},
+      {"cancelled", {ChooserOutcome::Cancelled, {}}, "/old/player", false, {}},
+      {"no chooser installed", {ChooserOutcome::Unavailable, {}}, "/old/player", false,
+       {"No file chooser is installed. Type the video player's path instead."}},
+      {"not a program", {ChooserOutcome::Chosen, document}, "/old/player", true, {}},
+      {"a folder", {ChooserOutcome::Chosen, dir.path()}, "/old/player", true, {}},
+      {"a program", {ChooserOutcome::Chosen, program}, program.string(), false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,6 +144,7 @@ TEST_F(AppSettings, ThePickedProgramMustBeExecutable) {
     EXPECT_EQ(app->store.settings.custom_player, c.stored);
     EXPECT_EQ(saved_settings().custom_player, c.stored);
     EXPECT_EQ(notices(ToastKind::Error).size(), c.error ? 1u : 0u);
+    EXPECT_EQ(notices(ToastKind::Info), c.info);
   }
 
   // A chooser that could not run leaves the button usable again.

@@ -62,6 +62,42 @@ TEST(GridMetrics, LayoutWidthDoesNotFlipWithTheScrollBar) {
   EXPECT_FLOAT_EQ(grid_layout_width(740.0f, 700.0f, 0, 14.0f), 740.0f);
 }
 
+TEST(BrowseColumns, SidePanelsGiveUpWidthBeforeTheChannelList) {
+  struct Case {
+    float available;
+    ItemKind kind;
+    float categories, channel_panel, middle;
+  };
+  const Case cases[] = {
+      // 1280 x 740: the list has room for full rows beside the full panels.
+      {992.0f, ItemKind::Live, 250.0f, 340.0f, 402.0f},
+      // Just enough room for both.
+      {926.0f, ItemKind::Live, 250.0f, 340.0f, 336.0f},
+      // Narrower: the panels give up width alike, the list keeps its width.
+      {846.0f, ItemKind::Live, 210.0f, 300.0f, 336.0f},
+      // 960 x 600: both panels at their smallest, the list has room for compact rows.
+      {672.0f, ItemKind::Live, 160.0f, 250.0f, 262.0f},
+      // Smaller still (a display scaled up): only the list narrows.
+      {500.0f, ItemKind::Live, 160.0f, 250.0f, 90.0f},
+      // Movies and series keep the category panel's width; the grid adapts.
+      {672.0f, ItemKind::Movie, 250.0f, 0.0f, 422.0f},
+      {200.0f, ItemKind::Series, 250.0f, 0.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.available);
+    const BrowseColumns columns = browse_columns(c.available, c.kind);
+    EXPECT_FLOAT_EQ(columns.categories, c.categories);
+    EXPECT_FLOAT_EQ(columns.channel_panel, c.channel_panel);
+    EXPECT_FLOAT_EQ(columns.middle, c.middle);
+  }
+  // The list at 960 x 600 holds compact rows with room for 20 characters of a name.
+  const float row = browse_columns(672.0f, ItemKind::Live).middle - kChannelListFrame;
+  EXPECT_EQ(&channel_row_layout(row), &kCompactRow);
+  EXPECT_GE(kCompactRow.name_width(row), kRowNameRoom);
+  EXPECT_EQ(&channel_row_layout(kFullRowWidth), &kFullRow);
+  EXPECT_FLOAT_EQ(kFullRow.name_width(kFullRowWidth), kRowNameRoom);
+}
+
 TEST(ListKeys, TheKeyboardRule) {
   // The list shows items 4, 2, 7, 9 of a section of ten; rows are 58 px.
   const Section section = section_of({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});

@@ -99,5 +99,12 @@ TEST(DisplayText, CountsTable) {
   for (const auto& c : cases) EXPECT_EQ(format_count(c.count), c.text);
 }
 
+TEST(DisplayText, CountedNounsAreSingularForOneOnly) {
+  EXPECT_EQ(counted(0, "item", "items"), "0 items");
+  EXPECT_EQ(counted(1, "item", "items"), "1 item");
+  EXPECT_EQ(counted(2, "category", "categories"), "2 categories");
+  EXPECT_EQ(counted(1001, "channel", "channels"), "1,001 channels");
+}
+
 }  // namespace
 }  // namespace kerno

@@ -141,6 +141,14 @@ TEST(DetailsRules, BodyWidthAndSeasons) {
   EXPECT_EQ(details_body_width(900), 780);
   EXPECT_EQ(details_body_width(600), 520);
 
+  // A series keeps 316 px (spacing and scroll bar 8) for its tabs and four
+  // episode rows: at 960 x 600 the poster gives up height, at 1280 x 740 not.
+  EXPECT_EQ(details_top_height(details_body_height(600), 8, 8), 164);
+  EXPECT_EQ(details_poster_height(164), 164);
+  EXPECT_EQ(details_top_height(details_body_height(740), 8, 8), 304);
+  EXPECT_EQ(details_poster_height(304), 300);
+  EXPECT_EQ(details_poster_height(details_top_height(200, 8, 8)), 120);
+
   const std::vector<Season> seasons = {Season{0, {}}, Season{1, std::vector<Episode>(12)}, Season{3, {}}};
   EXPECT_EQ(shown_season(3, seasons), 3u);
   EXPECT_EQ(shown_season(2, seasons), 0u);  // not among them: the first season
@@ -223,6 +231,11 @@ TEST(HomeRules, LiveCategoriesMostChannelsFirst) {
   EXPECT_EQ(buttons[1].first, "G9");  // equal counts keep the section order
   for (const auto& button : buttons) EXPECT_NE(button.first, "No count");
   EXPECT_EQ(stat_card_label(ItemKind::Series, Section{}), "series \xC2\xB7 0 categories");
+  Section one_channel;
+  one_channel.items.push_back(make_item(ItemFields{.key = "a", .kind = ItemKind::Live, .name = "A", .group = "G"}));
+  one_channel.groups = {"G"};
+  one_channel.counts = {1};
+  EXPECT_EQ(stat_card_label(ItemKind::Live, one_channel), "channel \xC2\xB7 1 category");
 }
 
 TEST(HomeRules, TopRatedTitleReadsTheRatingStrictly) {

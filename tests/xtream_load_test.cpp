@@ -225,7 +225,7 @@ TEST(XtreamLoad, ListProgressCountsTheBytes) {
   ASSERT_TRUE(load.result.ok()) << load.result.error();
   EXPECT_EQ(load.step(1).expected, padded.size());
   EXPECT_EQ(load.step(1).received, padded.size());
-  EXPECT_EQ(load.step(1).detail, "1 channels");
+  EXPECT_EQ(load.step(1).detail, "1 channel");
 }
 
 TEST(XtreamLoad, AFailureInsideASectionThreadStaysThere) {
@@ -469,12 +469,16 @@ TEST(XtreamLoad, AFaultAnywhereInALongListMakesItUnreadable) {
 TEST(XtreamLoad, StepCountText) {
   LoadProgress progress;
   progress_set_steps(progress, xtream_step_labels());
-  report_step_count(progress, 1, 12408, "channels");
-  report_step_count(progress, 2, 0, "movies");
+  report_step_count(progress, 1, 12408, "channel", "channels");
+  report_step_count(progress, 2, 0, "movie", "movies");
+  report_step_count(progress, 3, 1, "series", "series");
   auto steps = progress_snapshot(progress);
   EXPECT_EQ(steps[1].detail, "12,408 channels");
   EXPECT_EQ(steps[1].state, StepState::Done);
   EXPECT_EQ(steps[2].detail, "0 movies");
+  EXPECT_EQ(steps[3].detail, "1 series");
+  report_step_count(progress, 1, 1, "channel", "channels");
+  EXPECT_EQ(progress_snapshot(progress)[1].detail, "1 channel");
 }
 
 }  // namespace

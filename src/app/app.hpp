@@ -285,6 +285,7 @@ class App {
   std::optional<std::pair<std::string, QrMatrix>> pairing_qr_cache;
   bool choosing_program = false;  // the program chooser is open
   bool device_sync_running = false;
+  bool device_sync_failed = false;  // the last sync got no answer (the pairing card says it tries again)
   std::optional<MonotonicTime> last_device_sync;
 
   WindowRequests window_requests;

@@ -80,6 +80,35 @@ float shown_row_offset(size_t position) {
   return std::max(kChannelRowPitch * static_cast<float>(position) - kShownRowFromTop, 0.0f);
 }
 
+const ChannelRowLayout& channel_row_layout(float row_width) {
+  return row_width < kFullRowWidth ? kCompactRow : kFullRow;
+}
+
+BrowseColumns browse_columns(float available, ItemKind kind) {
+  BrowseColumns columns;
+  if (kind != ItemKind::Live) {
+    columns.middle = std::max(available - columns.categories, 1.0f);
+    return columns;
+  }
+  columns.channel_panel = kChannelPanelWidth;
+  const float wanted = kFullRowWidth + kChannelListFrame;
+  // What the list lacks, taken from both panels alike; what one cannot give
+  // (at its minimum) the other gives, while it can.
+  float lacking = std::max(wanted - (available - columns.categories - columns.channel_panel), 0.0f);
+  const float share = lacking / 2.0f;
+  const float from_categories = std::min(share, kCategoryPanelWidth - kCategoryPanelMinWidth);
+  const float from_panel = std::min(share, kChannelPanelWidth - kChannelPanelMinWidth);
+  columns.categories -= from_categories;
+  columns.channel_panel -= from_panel;
+  lacking -= from_categories + from_panel;
+  const float more_from_categories = std::min(lacking, columns.categories - kCategoryPanelMinWidth);
+  columns.categories -= more_from_categories;
+  lacking -= more_from_categories;
+  columns.channel_panel -= std::min(lacking, columns.channel_panel - kChannelPanelMinWidth);
+  columns.middle = std::max(available - columns.categories - columns.channel_panel, 1.0f);
+  return columns;
+}
+
 uint64_t group_count(const Section& section, size_t group) {
   return group < section.counts.size() ? section.counts[group] : 0;
 }

@@ -23,6 +23,44 @@ inline constexpr float kShownRowFromTop = 120.0f;
 // More categories than this bring the category filter field.
 inline constexpr size_t kCategoryFilterThreshold = 8;
 
+// Where a channel row (56 px high) draws its parts, from its left edge and
+// back from its right edge. Under kFullRowWidth the row draws a smaller logo
+// closer to the number, and the star closer to the edge, so that it still
+// shows the number, the logo and 20 characters of the name (kRowNameRoom).
+struct ChannelRowLayout {
+  float number_right;  // the number ends here
+  float logo_left, logo_right, logo_top, logo_bottom;
+  float name_left;
+  float name_end;  // from the right edge
+  float star_centre;  // from the right edge
+  float name_width(float row_width) const { return row_width - name_left - name_end; }
+};
+inline constexpr ChannelRowLayout kFullRow{40.0f, 52.0f, 122.0f, 8.0f, 48.0f, 136.0f, 50.0f, 24.0f};
+inline constexpr ChannelRowLayout kCompactRow{30.0f, 36.0f, 76.0f, 13.0f, 43.0f, 84.0f, 28.0f, 15.0f};
+// 20 characters of a channel's name at 14.5 pt ("Discovery Science HD" takes 124 px).
+inline constexpr float kRowNameRoom = 130.0f;
+inline constexpr float kFullRowWidth = kFullRow.name_left + kFullRow.name_end + kRowNameRoom;
+const ChannelRowLayout& channel_row_layout(float row_width);
+
+// The widths of the browse page's columns in a central area `available` px
+// wide. The category panel is 250 px and, on Live TV, the channel panel 340
+// px, while the channel list keeps room for full rows; on a narrower window
+// the two panels give up width alike, down to 160 and 250 px, and only then
+// does the list narrow (to compact rows; at the smallest window, 960 px, it
+// has just the room they need).
+inline constexpr float kCategoryPanelWidth = 250.0f;
+inline constexpr float kCategoryPanelMinWidth = 160.0f;
+inline constexpr float kChannelPanelWidth = 340.0f;
+inline constexpr float kChannelPanelMinWidth = 250.0f;
+// The channel list's margins (6 px each side) and scroll bar (8 px) around its rows.
+inline constexpr float kChannelListFrame = 20.0f;
+struct BrowseColumns {
+  float categories = kCategoryPanelWidth;
+  float channel_panel = 0.0f;  // none but on Live TV
+  float middle = 1.0f;
+};
+BrowseColumns browse_columns(float available, ItemKind kind);
+
 // Selects the item at `index` of the section, remembering its key too.
 void select_item(SectionViewState& view, const Section& section, size_t index);
 

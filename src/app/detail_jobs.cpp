@@ -1,6 +1,7 @@
 // Details, guides and updates on demand, each request a job of its own.
 
 #include <utility>
+#include <variant>
 
 #include "app/app.hpp"
 #include "app/message_job.hpp"
@@ -20,7 +21,13 @@ constexpr std::string_view kDownloadJobFailed = "The update couldn't be download
 void App::fetch_item_details(const Item& item) {
   const bool series = item.series_id().has_value();
   const bool movie = !series && item.kind() == ItemKind::Movie && item.stream_id().has_value();
-  const bool cached = (series && series_info.contains(*item.series_id())) || (movie && vod_info.contains(*item.stream_id()));
+  // Details on their way or loaded are not asked for again; a failed request
+  // is, when the item is opened again.
+  auto asked = [](const auto& cache, uint64_t id) {
+    const auto found = cache.find(id);
+    return found != cache.end() && !std::holds_alternative<DetailFailed>(found->second);
+  };
+  const bool cached = (series && asked(series_info, *item.series_id())) || (movie && asked(vod_info, *item.stream_id()));
 
   if ((series || movie) && !cached && store.active) {
     if (auto client = current_xtream_account()) {

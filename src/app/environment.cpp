@@ -64,7 +64,7 @@ AppEnv system_environment(std::function<void()> repaint, PlayerStart start_playe
     choice.title = "Choose a video player";
     choice.program = true;
     choice.start_folder = std::filesystem::path("/usr/bin");
-    return platform::choose_file(choice);
+    return platform::ask_for_file(choice);
   };
   env.open_folder = [](const std::filesystem::path& folder) { (void)platform::open_folder(folder); };
   return env;

@@ -100,8 +100,7 @@ struct AppEnv {
   // Deletes the cached catalogues.
   std::function<Status()> clear_cache = [] { return kerno::clear_cache(); };
   // Asks the user for a video player program; blocks, so it runs as a job.
-  // None: cancelled, or no chooser on this computer.
-  std::function<std::optional<std::filesystem::path>()> choose_program;
+  std::function<platform::ChooserAnswer()> choose_program;
   // Shows a folder in the file manager, without waiting.
   std::function<void(const std::filesystem::path&)> open_folder;
   // The library and the start playlist's cache, when main began reading them

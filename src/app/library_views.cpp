@@ -104,8 +104,12 @@ std::optional<std::string> account_notice_text(int64_t expires, int64_t now) {
 }
 
 std::string stat_card_label(ItemKind kind, const Section& section) {
-  std::string_view word = kind == ItemKind::Live ? "channels" : kind == ItemKind::Movie ? "movies" : "series";
-  return std::string(word) + " \xC2\xB7 " + std::to_string(section.groups.size()) + " categories";
+  // The count stands above the label in large figures: the label's noun agrees with it.
+  const bool one = section.items.size() == 1;
+  std::string_view word = kind == ItemKind::Live    ? (one ? "channel" : "channels")
+                          : kind == ItemKind::Movie ? (one ? "movie" : "movies")
+                                                    : "series";
+  return std::string(word) + " \xC2\xB7 " + counted(section.groups.size(), "category", "categories");
 }
 
 std::vector<std::pair<std::string, uint64_t>> top_live_categories(const Section& live) {
@@ -162,6 +166,15 @@ PlayerCheck player_check_notice(const DetectedPlayers& players) {
 float details_body_width(float screen_width) { return std::clamp(screen_width - 120.0f, 520.0f, 860.0f); }
 
 float details_body_height(float screen_height) { return std::max(screen_height - 120.0f, 0.0f); }
+
+float details_top_height(float body_height, float spacing, float scrollbar) {
+  // 16 px, the tabs, 8 px, the rows: what the series part takes below the top row.
+  const float tabs = 32.0f + scrollbar + 4.0f;
+  const float below = spacing + 16.0f + tabs + spacing + 8.0f + kEpisodeRowsShown * (kEpisodeRowHeight + spacing);
+  return std::max(body_height - below, 0.0f);
+}
+
+float details_poster_height(float top_height) { return std::clamp(top_height, 120.0f, 300.0f); }
 
 std::optional<uint32_t> shown_season(uint32_t chosen, const std::vector<Season>& seasons) {
   if (seasons.empty()) return std::nullopt;

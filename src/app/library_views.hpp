@@ -90,6 +90,16 @@ PlayerCheck player_check_notice(const DetectedPlayers& players);
 inline constexpr float kDetailsMargin = 26.0f;
 float details_body_width(float screen_width);
 float details_body_height(float screen_height);
+// A series' window keeps room below its top row (poster and texts) for the
+// season tabs and four episode rows of 50 px: the top row's height in a body
+// `body_height` high, with the layout's `spacing` after each item and season
+// tabs of 32 px plus a scroll bar of `scrollbar` px and 4 px.
+inline constexpr float kEpisodeRowHeight = 50.0f;
+inline constexpr int kEpisodeRowsShown = 4;
+float details_top_height(float body_height, float spacing, float scrollbar);
+// The poster: 200 × 300 px, or smaller (2 : 3) when the top row is lower,
+// but never under 120 px high.
+float details_poster_height(float top_height);
 // The season whose episodes are listed: the chosen one when it exists, else
 // the first; none without seasons.
 std::optional<uint32_t> shown_season(uint32_t chosen, const std::vector<Season>& seasons);

@@ -71,7 +71,7 @@ void App::on(msg::PlaylistLoaded& message) {
   load_error.reset();
 
   if (!message.from_cache && was_refreshing_in_place) {
-    push_toast("Playlist updated · " + format_count(count) + " items", ToastKind::Success);
+    push_toast("Playlist updated · " + counted(count, "item", "items"), ToastKind::Success);
   }
 }
 
@@ -155,7 +155,8 @@ void App::on(msg::DeviceRegistered& message) {
 
 void App::on(msg::DeviceStatusLoaded& message) {
   device_sync_running = false;
-  if (!message.result.ok()) return;
+  device_sync_failed = !message.result.ok();
+  if (device_sync_failed) return;
   DeviceStatus& status = *message.result;
   if (status.device && store.device != status.device) {
     store.device = std::move(status.device);
@@ -166,6 +167,7 @@ void App::on(msg::DeviceStatusLoaded& message) {
 
 void App::on(msg::DeviceUnknown&) {
   device_sync_running = false;
+  device_sync_failed = false;  // the service answered
   store.device.reset();
   save_library();
   // The service forgot this secret: register again now, but not in a loop

@@ -86,9 +86,9 @@ struct SubtitleFileChosen {
   platform::ChooserAnswer answer;
 };
 
-// The program the user picked for "Another program"; none when cancelled.
+// The chooser's answer for "Another program".
 struct ProgramChosen {
-  std::optional<std::filesystem::path> path;
+  platform::ChooserAnswer answer;
 };
 
 // The first step of the built-in player's start: the step that finishes it

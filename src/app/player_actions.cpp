@@ -116,7 +116,8 @@ void App::on(msg::SubtitleFileChosen& message) {
   subtitle_chooser_open = false;
   const platform::ChooserAnswer& answer = message.answer;
   if (answer.outcome == platform::ChooserOutcome::Unavailable) {
-    push_toast("No file chooser is installed. Install zenity or kdialog to load a subtitle file.", ToastKind::Info);
+    push_toast(std::string(platform::kNoFileChooser) + " Install zenity or kdialog to load a subtitle file.",
+               ToastKind::Info);
     return;
   }
   // Cancelled, or the stream was closed while the chooser was open.

@@ -43,7 +43,7 @@ Result<Catalog> download_m3u(const std::string& url, LoadProgress& progress, uin
     return fail(text.error());
   }
   Catalog catalog = parse_m3u(*text);
-  progress_set_step(progress, 0, StepState::Done, format_count(catalog.item_count()) + " items");
+  progress_set_step(progress, 0, StepState::Done, counted(catalog.item_count(), "item", "items"));
   return catalog;
 }
 

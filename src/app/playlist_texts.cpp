@@ -70,8 +70,9 @@ std::string playlist_detail_line(const Playlist& playlist, const Catalog* catalo
     line += part;
   };
   if (catalog) {
-    add(format_count(catalog->live.items.size()) + " channels \xC2\xB7 " + format_count(catalog->movies.items.size()) +
-        " movies \xC2\xB7 " + format_count(catalog->series.items.size()) + " series");
+    add(counted(catalog->live.items.size(), "channel", "channels") + " \xC2\xB7 " +
+        counted(catalog->movies.items.size(), "movie", "movies") + " \xC2\xB7 " +
+        counted(catalog->series.items.size(), "series", "series"));
     add("updated " + time_ago_at(catalog->fetched_at, now));
   }
   if (playlist.account) {
@@ -124,6 +125,13 @@ std::string pairing_page_text(std::string_view service_base) {
     }
   }
   return std::string(service_base) + "/playlist";
+}
+
+std::string pairing_waiting_note(bool sync_failed, bool link_field_above) {
+  std::string note = sync_failed ? "No answer yet: trying again every few seconds. " : "";
+  note += "This needs an internet connection.";
+  if (link_field_above) note += " You can still paste your link above.";
+  return note;
 }
 
 const QrMatrix* pairing_qr_for(App& app, const Device& device) {

@@ -57,19 +57,24 @@ void App::choose_custom_player() {
         repaint();
       },
       [tx = tx_, repaint] {
-        tx.send(msg::ProgramChosen{std::nullopt});
+        tx.send(msg::ProgramChosen{platform::ChooserAnswer{platform::ChooserOutcome::Cancelled, {}}});
         repaint();
       });
 }
 
 void App::on(msg::ProgramChosen& message) {
   choosing_program = false;
-  if (!message.path) return;
-  if (!platform::is_executable_file(*message.path)) {
+  const platform::ChooserAnswer& answer = message.answer;
+  if (answer.outcome == platform::ChooserOutcome::Unavailable) {
+    push_toast(std::string(platform::kNoFileChooser) + " Type the video player's path instead.", ToastKind::Info);
+    return;
+  }
+  if (answer.outcome != platform::ChooserOutcome::Chosen) return;
+  if (!platform::is_executable_file(answer.path)) {
     push_toast(std::string(kNotAProgram), ToastKind::Error);
     return;
   }
-  set_custom_player(message.path->string());
+  set_custom_player(answer.path.string());
 }
 
 void App::open_data_folder() {

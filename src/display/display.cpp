@@ -73,6 +73,13 @@ std::string format_count(uint64_t count) {
   return out;
 }
 
+std::string counted(uint64_t count, std::string_view one, std::string_view many) {
+  std::string text = format_count(count);
+  text += ' ';
+  text += count == 1 ? one : many;
+  return text;
+}
+
 std::string fixed_decimals(double value, int decimals) {
   char buffer[400];
   const int length = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::isfinite(value) ? value : 0.0);

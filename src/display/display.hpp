@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kerno {
 
@@ -23,6 +24,8 @@ std::string format_date_utc(int64_t moment);
 
 // "1,234,567".
 std::string format_count(uint64_t count);
+// The count and its noun: "1 item", "0 items", "1,234 items".
+std::string counted(uint64_t count, std::string_view one, std::string_view many);
 
 // `value` with exactly `decimals` decimals ("%.*f"); not a number is 0.
 std::string fixed_decimals(double value, int decimals);

@@ -43,6 +43,9 @@ ShortcutKeys read_shortcut_keys() {
   keys.search = io.KeyCtrl && pressed_once(ImGuiKey_F);
   keys.refresh = pressed_once(ImGuiKey_F5) || (io.KeyCtrl && pressed_once(ImGuiKey_R));
   keys.escape = pressed_once(ImGuiKey_Escape);
+  // An open menu (the playlist switcher scrolls with the arrows) keeps the
+  // list keys from the page under it.
+  if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup)) return keys;
   keys.up = ImGui::IsKeyPressed(ImGuiKey_UpArrow);
   keys.down = ImGui::IsKeyPressed(ImGuiKey_DownArrow);
   keys.enter = pressed_once(ImGuiKey_Enter);
@@ -70,7 +73,8 @@ DialogClose modal_dialog(const char* id, const DialogStyle& style, const std::fu
   StyleColors backdrop_colours;
   backdrop_colours.set(ImGuiCol_WindowBg, rgb(0, 0, 0, 170));
   StyleVars backdrop_vars;
-  backdrop_vars.set(ImGuiStyleVar_WindowRounding, 0.0f);
+  // No frame: the dimmed page reaches the window's edges.
+  backdrop_vars.set(ImGuiStyleVar_WindowRounding, 0.0f).set(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::Begin((std::string(id) + "##backdrop").c_str(), nullptr,
                kPanelFlags & ~ImGuiWindowFlags_NoBringToFrontOnFocus);
   // Pressed and released on the backdrop, not a drag that began in the dialog.

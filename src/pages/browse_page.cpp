@@ -30,8 +30,6 @@
 namespace kerno {
 namespace {
 
-constexpr float kCategoryPanelWidth = 250.0f;
-constexpr float kChannelPanelWidth = 340.0f;
 constexpr float kCategoryRowHeight = 34.0f;
 constexpr float kCategoryRowGap = 2.0f;
 
@@ -307,7 +305,7 @@ void browse_page(App& app, ImageLoader& images, const Catalog& catalog, ItemKind
   }
   const ImVec2 available = ImGui::GetContentRegionAvail();
   const float height = std::max(available.y - 8.0f, 1.0f);
-  const float right = kind == ItemKind::Live ? kChannelPanelWidth : 0.0f;
+  const BrowseColumns columns = browse_columns(available.x, kind);
   constexpr ImGuiWindowFlags kFixed = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
 
   // The side panels are borderless: no margins of their own. The central
@@ -315,22 +313,21 @@ void browse_page(App& app, ImageLoader& images, const Catalog& catalog, ItemKind
   // the theme's.
   ImGui::PushID(static_cast<int>(kind));
   ImGui::PushStyleColor(ImGuiCol_ChildBg, palette::BG);
-  if (ImGui::BeginChild("cats", ImVec2(kCategoryPanelWidth, height), ImGuiChildFlags_None, kFixed))
-    categories_panel(app, section, kind, kCategoryPanelWidth - 14.0f, height, intents);
+  if (ImGui::BeginChild("cats", ImVec2(columns.categories, height), ImGuiChildFlags_None, kFixed))
+    categories_panel(app, section, kind, columns.categories - 14.0f, height, intents);
   ImGui::EndChild();
 
   ImGui::SameLine(0.0f, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 0.0f));
-  const float middle = std::max(available.x - kCategoryPanelWidth - right, 1.0f);
   const bool items_open =
-      ImGui::BeginChild("items", ImVec2(middle, available.y), ImGuiChildFlags_AlwaysUseWindowPadding, kFixed);
+      ImGui::BeginChild("items", ImVec2(columns.middle, available.y), ImGuiChildFlags_AlwaysUseWindowPadding, kFixed);
   ImGui::PopStyleVar();
   if (items_open) items_view(app, images, catalog, kind, intents);
   ImGui::EndChild();
 
   if (kind == ItemKind::Live) {
     ImGui::SameLine(0.0f, 0.0f);
-    if (ImGui::BeginChild("channel-panel", ImVec2(kChannelPanelWidth, height), ImGuiChildFlags_None, kFixed)) {
+    if (ImGui::BeginChild("channel-panel", ImVec2(columns.channel_panel, height), ImGuiChildFlags_None, kFixed)) {
       ImGui::Indent(14.0f);
       channel_panel(app, images, catalog, intents);
       ImGui::Unindent(14.0f);

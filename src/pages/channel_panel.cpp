@@ -35,15 +35,20 @@ Interaction panel_button(std::string_view id, std::string_view text, ImVec2 size
 }
 
 void channel_actions(const App& app, const Item& item, float width, PageIntents& intents) {
-  const ImVec2 size(std::max((width - 8.0f) / 2.0f, 1.0f), 34.0f);
   const bool favourite = is_favorite_of_active(app, item);
-  const Interaction star =
-      panel_button("favourite", favourite ? "\xE2\x98\x85  Favorite" : "\xE2\x98\x86  Add to favorites", size, 14.0f,
-                   favourite ? palette::STAR : palette::TEXT, palette::SURFACE_RAISED, 8.0f);
+  const std::string_view star_text = favourite ? "\xE2\x98\x85  Favorite" : "\xE2\x98\x86  Add to favorites";
+  const std::string_view copy_text = "\xF0\x9F\x93\x8B  Copy link";
+  // Side by side while both texts fit their half; one above the other in a narrow panel.
+  const float half = std::max((width - 8.0f) / 2.0f, 1.0f);
+  const float widest = std::max(text_size(star_text, 14.0f).x, text_size(copy_text, 14.0f).x) + 16.0f;
+  const bool side_by_side = widest <= half;
+  const ImVec2 size(side_by_side ? half : std::max(width, 1.0f), 34.0f);
+  const Interaction star = panel_button("favourite", star_text, size, 14.0f, favourite ? palette::STAR : palette::TEXT,
+                                        palette::SURFACE_RAISED, 8.0f);
   mark_item("channel-favourite");
-  ImGui::SameLine(0.0f, 8.0f);
+  if (side_by_side) ImGui::SameLine(0.0f, 8.0f);
   const Interaction copy =
-      panel_button("copy-link", "\xF0\x9F\x93\x8B  Copy link", size, 14.0f, palette::TEXT, palette::SURFACE_RAISED, 8.0f);
+      panel_button("copy-link", copy_text, size, 14.0f, palette::TEXT, palette::SURFACE_RAISED, 8.0f);
   mark_item("copy-link");
   if (copy.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip))
     tooltip("Copy the stream address, e.g. to paste into another player");

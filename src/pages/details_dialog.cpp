@@ -1,6 +1,7 @@
 // The details window of a movie or a series: poster, facts, plot, credits,
 // the buttons, and for a series its seasons as tabs with their episodes.
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -51,19 +52,17 @@ void spinner_row(float size, std::string_view text) {
   label(text, 14.0f, TEXT_MUTED);
 }
 
-// A wrapped text of at most `rows` rows, cut with "…".
-void text_rows(std::string_view text, float size, ImU32 colour, int rows, float width,
-               FontFace face = FontFace::Regular) {
-  const TextBlock block = text_label(text, size, colour, width, rows, face);
+// A laid-out text block as an item of the layout.
+void text_rows(const TextBlock& block) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(block.extent);
   paint_text_block(ImGui::GetWindowDrawList(), block, at);
 }
 
-void details_header(std::string_view name, bool& close) {
+void details_header(const TextBlock& title, bool& close) {
   const float width = ImGui::GetContentRegionAvail().x;
   const ImVec2 start = ImGui::GetCursorPos();
-  text_rows(name, 24.0f, TEXT, 2, width - 44.0f, bold_family());
+  text_rows(title);
   const ImVec2 after = ImGui::GetCursorPos();
   ImGui::SetCursorPos(ImVec2(start.x + width - 32.0f, start.y));
   if (icon_button("\xE2\x9C\x96", "Close  (Esc)").clicked) close = true;
@@ -108,22 +107,42 @@ void details_buttons(const App& app, const Item& item, PageIntents& intents) {
   }
 }
 
-void details_text_column(const App& app, const Item& item, const DetailText& texts, bool loading, bool& close,
-                         PageIntents& intents) {
+// The text column in at most `max_height` px: on a short window the plot
+// gives up rows first (down to one), then the credits go, then the title
+// keeps one row.
+void details_text_column(const App& app, const Item& item, const DetailText& texts, bool loading, float max_height,
+                         bool& close, PageIntents& intents) {
   const float width = ImGui::GetContentRegionAvail().x;
-  details_header(item.name(), close);
-  if (!texts.meta_line.empty()) text_rows(texts.meta_line, 13.5f, TEXT_MUTED, 2, width);
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  TextBlock title = text_label(item.name(), 24.0f, TEXT, width - 44.0f, 2, bold_family());
+  const TextBlock meta = text_label(texts.meta_line, 13.5f, TEXT_MUTED, width, 2);
+  bool credits_shown = !texts.credits_line.empty();
+  const TextBlock credits = text_label(texts.credits_line, 12.5f, TEXT_DIM, width, 3);
+  const float plot_row = text_size("Ag", 14.0f).y;
+  // Everything but the plot: title, facts, 8 px, credits (6 px above), 14 px, the buttons.
+  auto others = [&] {
+    float height = title.extent.y + spacing + 8.0f + 14.0f + 36.0f;
+    if (!texts.meta_line.empty()) height += meta.extent.y + spacing;
+    if (credits_shown) height += 6.0f + credits.extent.y + spacing;
+    return height;
+  };
+  auto plot_rows = [&] { return static_cast<int>(std::floor((max_height - others()) / plot_row)); };
+  if (plot_rows() < 1 && credits_shown) credits_shown = false;
+  if (plot_rows() < 1 && title.row_count > 1) title = text_label(item.name(), 24.0f, TEXT, width - 44.0f, 1, bold_family());
+
+  details_header(title, close);
+  if (!texts.meta_line.empty()) text_rows(meta);
   gap(8.0f);
   if (!texts.plot.empty()) {
-    text_rows(texts.plot, 14.0f, TEXT_SOFT, 7, width);
+    text_rows(text_label(texts.plot, 14.0f, TEXT_SOFT, width, std::clamp(plot_rows(), 1, 7)));
   } else if (loading) {
     spinner_row(14.0f, "Loading details\xE2\x80\xA6");
   } else {
     label("No description available.", 14.0f, TEXT_DIM);
   }
-  if (!texts.credits_line.empty()) {
+  if (credits_shown) {
     gap(6.0f);
-    text_rows(texts.credits_line, 12.5f, TEXT_DIM, 3, width);
+    text_rows(credits);
   }
   gap(14.0f);
   details_buttons(app, item, intents);
@@ -161,7 +180,7 @@ std::optional<Episode> episode_rows(const std::vector<Episode>& episodes) {
   for (size_t index = 0; index < episodes.size(); ++index) {
     const Episode& episode = episodes[index];
     ImGui::PushID(static_cast<int>(index));
-    const Interaction row = clickable_area("episode", ImVec2(ImGui::GetContentRegionAvail().x, 50.0f));
+    const Interaction row = clickable_area("episode", ImVec2(ImGui::GetContentRegionAvail().x, kEpisodeRowHeight));
     mark_item("episode-" + std::to_string(index));
     if (row.visible) {
       ImDrawList* painter = ImGui::GetWindowDrawList();
@@ -225,11 +244,26 @@ void series_details(const App& app, const Item& item, float bottom, PageIntents&
   for (const Season& entry : info.seasons)
     if (entry.number == season) episodes = entry.episodes;
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
-  const float rows = static_cast<float>(episodes.size()) * (50.0f + spacing);
+  const float rows = static_cast<float>(episodes.size()) * (kEpisodeRowHeight + spacing);
   const float room = bottom - ImGui::GetCursorScreenPos().y;
-  const float height = std::max(std::min({320.0f, rows, room}), std::min(rows, 50.0f + spacing));
+  const float height = std::max(std::min({320.0f, rows, room}), std::min(rows, kEpisodeRowHeight + spacing));
+  // Another season, or another series, starts at its first episode; within
+  // one season the list keeps its place while the window is open.
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID shown_key = ImGui::GetID("episodes-of");
+  ImGui::PushID(item.key().data(), item.key().data() + item.key().size());
+  const ImGuiID listed = ImGui::GetID(static_cast<int>(season));
+  ImGui::PopID();
+  if (ImGui::IsWindowAppearing() || storage->GetInt(shown_key) != static_cast<int>(listed)) {
+    ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f));
+    storage->SetInt(shown_key, static_cast<int>(listed));
+  }
   std::optional<Episode> clicked;
-  if (ImGui::BeginChild("episodes", ImVec2(0.0f, std::max(height, 1.0f)))) clicked = episode_rows(episodes);
+  if (ImGui::BeginChild("episodes", ImVec2(0.0f, std::max(height, 1.0f)))) {
+    clicked = episode_rows(episodes);
+    mark_rect("episode-list", ImGui::GetWindowPos(),
+              ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowWidth(), ImGui::GetWindowPos().y + ImGui::GetWindowHeight()));
+  }
   ImGui::EndChild();
   if (season != app.selected_season) intents.push(ask::ShowSeason{season});
   if (clicked) intents.push(ask::PlayItem{episode_item(item, *clicked), episode_subtitle(*clicked)});
@@ -257,14 +291,22 @@ void details_dialog(App& app, ImageLoader& images, PageIntents& intents) {
   const bool loading = is_loading(movie_state) || is_loading(series_state);
 
   bool close = false;
+  // A series keeps room for its season tabs and four episode rows below the
+  // poster and the texts, which give up height on a short window.
+  const float top_height =
+      item.series_id() ? details_top_height(details_body_height(screen.y), ImGui::GetStyle().ItemSpacing.y,
+                                            ImGui::GetStyle().ScrollbarSize)
+                       : details_body_height(screen.y);
+  const float poster_height = details_poster_height(top_height);
+  const ImVec2 poster_size(std::round(poster_height * 2.0f / 3.0f), poster_height);
   const ImVec2 poster_min = ImGui::GetCursorScreenPos();
-  const ImVec2 poster_max(poster_min.x + 200.0f, poster_min.y + 300.0f);
-  ImGui::Dummy(ImVec2(200.0f, 300.0f));
+  const ImVec2 poster_max(poster_min.x + poster_size.x, poster_min.y + poster_size.y);
+  ImGui::Dummy(poster_size);
   poster_image(images, poster_min, poster_max, texts.poster_url.empty() ? item.logo() : texts.poster_url,
                item.name(), 12.0f, ImageFit::Cover);
   ImGui::SameLine(0.0f, 14.0f);
-  if (ImGui::BeginChild("details-text", ImVec2(width - 214.0f, 0.0f), ImGuiChildFlags_AutoResizeY))
-    details_text_column(app, item, texts, loading, close, intents);
+  if (ImGui::BeginChild("details-text", ImVec2(width - poster_size.x - 14.0f, 0.0f), ImGuiChildFlags_AutoResizeY))
+    details_text_column(app, item, texts, loading, std::max(top_height, poster_size.y), close, intents);
   ImGui::EndChild();
   // The row is as tall as its taller part.
   ImGui::SetCursorScreenPos(ImVec2(start.x, std::max(poster_max.y, ImGui::GetItemRectMax().y)));

@@ -34,7 +34,7 @@ void history_header(const Entries& entries, PageIntents& intents) {
   const float button = text_size(text, kButtonSize).x + 2.0f * ImGui::GetStyle().FramePadding.x;
   const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
   const ImVec2 start = ImGui::GetCursorPos();
-  const std::string count = std::to_string(entries.size()) + " items";
+  const std::string count = counted(entries.size(), "item", "items");
   const float count_height = text_size(count, ImGui::GetFontSize()).y;
   ImGui::SetCursorPosY(start.y + (kButtonHeight - count_height) * 0.5f);
   label(count, ImGui::GetFontSize(), TEXT_MUTED);

@@ -188,11 +188,16 @@ void live_category_buttons(const App& app, const Catalog& catalog, PageIntents& 
       .set(ImGuiStyleVar_FrameBorderSize, 1.0f)
       .set(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 8.0f));
   push_font(FontFace::Regular, 13.0f);
-  const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+  const float width = ImGui::GetContentRegionAvail().x;
+  const float right = ImGui::GetCursorScreenPos().x + width;
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
   for (size_t index = 0; index < categories.size(); ++index) {
-    const std::string text = categories[index].first + "   " + std::to_string(categories[index].second);
-    const ImVec2 size = ImGui::CalcTextSize(text.c_str());
-    const ImVec2 button(size.x + 2.0f * ImGui::GetStyle().FramePadding.x, size.y + 2.0f * ImGui::GetStyle().FramePadding.y);
+    const std::string& name = categories[index].first;
+    const std::string count = "   " + std::to_string(categories[index].second);
+    // A name too long for the row is cut with "…"; the count always shows.
+    const float count_width = text_size(count, 13.0f).x;
+    const TextBlock shown = text_label(name, 13.0f, TEXT_SOFT, std::max(width - 2.0f * padding.x - count_width, 1.0f), 1);
+    const ImVec2 button(shown.extent.x + count_width + 2.0f * padding.x, ImGui::GetFontSize() + 2.0f * padding.y);
     if (index > 0) {
       const float last = ImGui::GetItemRectMax().x;
       if (last + 8.0f + button.x <= right) ImGui::SameLine(0.0f, 8.0f);
@@ -200,11 +205,16 @@ void live_category_buttons(const App& app, const Catalog& catalog, PageIntents& 
     ImGui::PushID(static_cast<int>(index));
     // The name is the provider's: drawn as text, never read as an ID.
     const bool clicked = ImGui::Button("##category", button);
-    const ImVec2 min = ImGui::GetItemRectMin();
-    ImGui::GetWindowDrawList()->AddText(
-        ImVec2(min.x + ImGui::GetStyle().FramePadding.x, min.y + ImGui::GetStyle().FramePadding.y), TEXT_SOFT,
-        text.c_str(), text.c_str() + text.size());
+    const ImVec2 text_at(ImGui::GetItemRectMin().x + padding.x, ImGui::GetItemRectMin().y + padding.y);
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    paint_text_block(painter, shown, text_at);
+    const ImVec2 count_at(text_at.x + shown.extent.x, text_at.y);
+    paint_text(painter, count_at, Anchor::LeftTop, count, 13.0f, TEXT_SOFT);
+    const bool cut = shown.row_count > 0 && shown.rows[0].ellipsis;
+    if (cut && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) tooltip(name);
     mark_item("home-category-" + std::to_string(index));
+    mark_rect("home-category-count-" + std::to_string(index) + "-" + std::to_string(categories[index].second),
+              count_at, ImVec2(count_at.x + count_width, count_at.y + ImGui::GetFontSize()));
     ImGui::PopID();
     if (clicked) chosen = categories[index].first;
   }

@@ -42,8 +42,10 @@ struct SwitcherChoice {
   bool add = false;
   bool manage = false;
 };
-// Inside the switcher popup: `popup_width` is its content width, `selector_width` the card's.
-SwitcherChoice playlist_switcher_menu(const App& app, float popup_width, float selector_width);
+// Inside the switcher popup: `popup_width` is its content width, `selector_width` the card's,
+// `bottom` the screen y its content must end above. The playlists scroll (wheel, arrow and
+// page keys, Home, End) in what room is left above "Add playlist" and "Manage playlists".
+SwitcherChoice playlist_switcher_menu(const App& app, float popup_width, float selector_width, float bottom);
 
 // --- dialog bodies ------------------------------------------------------------------
 // Drawn inside the modal frame the window opens while the dialog's App field

@@ -6,6 +6,7 @@
 #include "pages/page_parts.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "util/test_report.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/cards.hpp"
 #include "widgets/painting.hpp"
@@ -16,14 +17,22 @@ namespace {
 
 constexpr float kQrSide = 150.0f;
 
-// Stands still: with no network the card may wait for minutes, and a
-// turning indicator would keep the window drawing the whole time.
+// Where the code will be: the outline of a QR code's three corner marks.
+// Nothing in it moves (with no network the card may wait for minutes, and
+// an animation would keep the window drawing the whole time), so nothing
+// looks stuck either; the text beside it says what is going on.
 void waiting_box(ImVec2 at) {
   ImDrawList* painter = ImGui::GetWindowDrawList();
   painter->AddRectFilled(at, ImVec2(at.x + kQrSide, at.y + kQrSide), palette::SURFACE_RAISED, 10.0f);
-  const ImVec2 centre(at.x + kQrSide * 0.5f, at.y + kQrSide * 0.5f);
-  painter->PathArcTo(centre, 9.5f, 0.0f, 4.2f, 24);
-  painter->PathStroke(palette::ACCENT_SOFT, 0, 2.0f);
+  constexpr float kInset = 22.0f, kMark = 30.0f;
+  constexpr ImU32 kMarkColour = palette::rgb(122, 131, 174, 110);  // the muted text, faded
+  const ImVec2 corners[] = {ImVec2(at.x + kInset, at.y + kInset), ImVec2(at.x + kQrSide - kInset - kMark, at.y + kInset),
+                            ImVec2(at.x + kInset, at.y + kQrSide - kInset - kMark)};
+  for (const ImVec2& corner : corners) {
+    painter->AddRect(corner, ImVec2(corner.x + kMark, corner.y + kMark), kMarkColour, 4.0f, 0, 3.0f);
+    painter->AddRectFilled(ImVec2(corner.x + 9.0f, corner.y + 9.0f), ImVec2(corner.x + kMark - 9.0f, corner.y + kMark - 9.0f),
+                           kMarkColour, 2.0f);
+  }
 }
 
 void pairing_qr_square(App& app, const std::optional<Device>& device) {
@@ -61,7 +70,8 @@ void pairing_code_boxes(const Device& device, PageIntents& intents) {
   }
 }
 
-void pairing_text(const std::optional<Device>& device, const std::string& shown, PageIntents& intents) {
+void pairing_text(const App& app, const std::optional<Device>& device, const std::string& shown, PairingCardPlace place,
+                  PageIntents& intents) {
   ImGui::BeginGroup();
   label("Send a playlist from your phone", 17.0f, palette::TEXT, bold_family());
   gap(2.0f);
@@ -77,22 +87,23 @@ void pairing_text(const std::optional<Device>& device, const std::string& shown,
   } else {
     label("Getting this computer's code from " + shown + "\xE2\x80\xA6", kBodySize, palette::TEXT_MUTED,
           FontFace::Regular, TextWrap::AtWidth);
-    label("This needs an internet connection. You can still paste your link above.", 12.5f, palette::TEXT_DIM,
-          FontFace::Regular, TextWrap::AtWidth);
+    const std::string note = pairing_waiting_note(app.device_sync_failed, place == PairingCardPlace::WelcomePage);
+    label(note, 12.5f, palette::TEXT_DIM, FontFace::Regular, TextWrap::AtWidth);
+    test_report::state("pairing-note", note);
   }
   ImGui::EndGroup();
 }
 
 }  // namespace
 
-void pairing_card(App& app, PageIntents& intents) {
+void pairing_card(App& app, PairingCardPlace place, PageIntents& intents) {
   intents.push(ask::Run{ask::Command::PairingCardShown});
   const std::optional<Device> device = app.store.device;
   const std::string shown = pairing_page_text(app.env().service_base);
   framed_card(CardLook{palette::SURFACE, palette::BORDER, 14.0f, 20.0f}, [&] {
     pairing_qr_square(app, device);
     ImGui::SameLine(0.0f, 18.0f);
-    pairing_text(device, shown, intents);
+    pairing_text(app, device, shown, place, intents);
   });
   mark_item("pairing-card");
 }

@@ -8,6 +8,8 @@
 
 namespace kerno {
 
-void pairing_card(App& app, PageIntents& intents);
+// Where it shows: the welcome page has a link field above it, the settings page none.
+enum class PairingCardPlace : bool { WelcomePage, SettingsPage };
+void pairing_card(App& app, PairingCardPlace place, PageIntents& intents);
 
 }  // namespace kerno

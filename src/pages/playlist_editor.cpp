@@ -27,7 +27,9 @@ float button_width(std::string_view text, FontFace face) {
   return std::max(text_size(text, kButtonSize, face).x + ImGui::GetStyle().FramePadding.x * 2.0f, 0.0f);
 }
 
-void source_kind_tabs(PlaylistForm& form) {
+// True when a tab was clicked (its fields then take the keyboard).
+bool source_kind_tabs(PlaylistForm& form) {
+  bool changed = false;
   begin_framed_card(CardLook{palette::FIELD, 0, 10.0f, 4.0f});
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, 4.0f));
   const float width = std::floor((ImGui::GetContentRegionAvail().x - 8.0f) / 3.0f);
@@ -58,10 +60,17 @@ void source_kind_tabs(PlaylistForm& form) {
     if (area.clicked) {
       form.kind = tab.kind;
       form.error.reset();
+      changed = true;
     }
   }
   ImGui::PopStyleVar();
   end_framed_card();
+  return changed;
+}
+
+// The keyboard goes to the next field when `focus` is set.
+void focus_next(bool focus) {
+  if (focus) ImGui::SetKeyboardFocusHere();
 }
 
 // A field with an eye button that shows or hides what it holds.
@@ -74,11 +83,12 @@ void secret_field(const char* id, const char* mark, std::string& text, std::stri
   mark_item("editor-eye");
 }
 
-void link_fields(PlaylistForm& form) {
+void link_fields(PlaylistForm& form, bool focus) {
   form_label("Playlist link");
   // A saved link that carries a password stays masked until asked for.
   const bool secret = form.edit_id && shows_secret(form.url);
   const char* hint = "http://server:port/get.php?username=\xE2\x80\xA6&password=\xE2\x80\xA6";
+  focus_next(focus);
   if (secret) {
     secret_field("##url", "editor-url", form.url, hint, form.show_password);
   } else {
@@ -92,8 +102,9 @@ void link_fields(PlaylistForm& form) {
   }
 }
 
-void login_fields(PlaylistForm& form) {
+void login_fields(PlaylistForm& form, bool focus) {
   form_label("Server address");
+  focus_next(focus);
   text_field("##server", form.server, "http://server-address:port", 0.0f);
   mark_item("editor-server");
   gap(6.0f);
@@ -105,8 +116,9 @@ void login_fields(PlaylistForm& form) {
   secret_field("##password", "editor-password", form.password, "Your password", form.show_password);
 }
 
-void playlist_file_row(App& app, PlaylistForm& form) {
+void playlist_file_row(App& app, PlaylistForm& form, bool focus) {
   form_label("Playlist file");
+  focus_next(focus);
   text_field("##path", form.path, "/home/you/playlist.m3u", ImGui::GetContentRegionAvail().x - 96.0f);
   mark_item("editor-path");
   ImGui::SameLine(0.0f, 8.0f);
@@ -131,7 +143,8 @@ void take_file_choice(App& app, PlaylistForm& form, PageIntents& intents) {
   if (answer->outcome == platform::ChooserOutcome::Chosen) {
     form.path = decode_utf8_lossy(answer->path.string());
   } else if (answer->outcome == platform::ChooserOutcome::Unavailable) {
-    intents.push(ask::Notice{"No file chooser is installed. Type the playlist file's path instead.", ToastKind::Info});
+    intents.push(ask::Notice{std::string(platform::kNoFileChooser) + " Type the playlist file's path instead.",
+                             ToastKind::Info});
   }
 }
 
@@ -167,12 +180,14 @@ EditorChoice playlist_editor_dialog(App& app, PageIntents& intents) {
   label(editor_title(form), 22.0f, palette::TEXT, bold_family());
   label("Use the playlist link or Xtream login from your provider.", kBodySize, palette::TEXT_MUTED);
   gap(14.0f);
-  source_kind_tabs(form);
+  // The first field takes the keyboard when the editor opens and when another
+  // tab is chosen: typing right after "Log in" goes into the server address.
+  const bool focus_first = source_kind_tabs(form) || ImGui::IsWindowAppearing();
   gap(14.0f);
   switch (form.kind) {
-    case SourceKind::Link: link_fields(form); break;
-    case SourceKind::Login: login_fields(form); break;
-    case SourceKind::File: playlist_file_row(app, form); break;
+    case SourceKind::Link: link_fields(form, focus_first); break;
+    case SourceKind::Login: login_fields(form, focus_first); break;
+    case SourceKind::File: playlist_file_row(app, form, focus_first); break;
   }
   gap(6.0f);
   form_label("Name (optional)");

@@ -122,11 +122,11 @@ void playlist_card(const App& app, const Playlist& playlist, bool is_active, std
   }
   ImGui::SameLine();
   ImGui::SetCursorPosY(row_top + (row_height - 32.0f) * 0.5f);
-  if (icon_button("\xE2\x9C\x8F", "Edit playlist").clicked) intent = PageIntent{ask::EditPlaylist{playlist.id}};
+  if (icon_button(LineIcon::Pencil, "Edit playlist").clicked) intent = PageIntent{ask::EditPlaylist{playlist.id}};
   mark_item("playlist-edit-" + id);
   ImGui::SameLine();
   ImGui::SetCursorPosY(row_top + (row_height - 32.0f) * 0.5f);
-  if (icon_button("\xF0\x9F\x97\x91", "Delete playlist").clicked) intent = PageIntent{ask::AskDeletePlaylist{playlist.id}};
+  if (icon_button(LineIcon::Bin, "Delete playlist").clicked) intent = PageIntent{ask::AskDeletePlaylist{playlist.id}};
   mark_item("playlist-delete-" + id);
   ImGui::SetCursorPosY(row_top + row_height);
   ImGui::Dummy(ImVec2(0.0f, 0.0f));

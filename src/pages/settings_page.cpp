@@ -131,7 +131,7 @@ void video_player_card(const App& app, PageIntents& intents) {
     const std::string radio_label(row.label);
     push_font(FontFace::Regular, kBodySize);
     ImGui::PushStyleColor(ImGuiCol_Text, palette::TEXT);
-    if (ImGui::RadioButton(radio_label.c_str(), app.store.settings.player == row.value)) chosen = row.value;
+    if (radio_button(radio_label.c_str(), app.store.settings.player == row.value)) chosen = row.value;
     ImGui::PopStyleColor();
     pop_font();
     mark_item("player-" + std::string(player_choice_name(row.value)));
@@ -151,7 +151,7 @@ void video_player_card(const App& app, PageIntents& intents) {
 bool checkbox(const char* text, bool value, std::string_view mark) {
   push_font(FontFace::Regular, kBodySize);
   ImGui::PushStyleColor(ImGuiCol_Text, palette::TEXT);
-  const bool changed = ImGui::Checkbox(text, &value);
+  const bool changed = check_box(text, value);
   ImGui::PopStyleColor();
   pop_font();
   mark_item(mark);
@@ -225,7 +225,7 @@ void settings_page(App& app, PageIntents& intents) {
   const float width = std::min(ImGui::GetContentRegionAvail().x, kColumnWidth);
   begin_column(width);
   gap(kCardGap);
-  pairing_card(app, intents);
+  pairing_card(app, PairingCardPlace::SettingsPage, intents);
   gap(kCardGap);
   card("video-player", width, [&] { video_player_card(app, intents); });
   gap(kCardGap);

@@ -77,7 +77,7 @@ void welcome_page(App& app, const BrandTextures& textures, PageIntents& intents)
   gap(26.0f);
   welcome_choices(intents);
   gap(18.0f);
-  centred_area(kColumnWidth, [&] { pairing_card(app, intents); });
+  centred_area(kColumnWidth, [&] { pairing_card(app, PairingCardPlace::WelcomePage, intents); });
   gap(18.0f);
   centred_area(kColumnWidth, [&] { player_status_card(app, StatusCardShown::Always, intents); });
   gap(14.0f);

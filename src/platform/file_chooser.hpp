@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kerno::platform {
@@ -32,6 +33,9 @@ std::vector<std::string> kdialog_command(const FileChoice& choice);
 std::optional<std::filesystem::path> chosen_path(const std::string& output);
 
 enum class ChooserOutcome { Chosen, Cancelled, Unavailable };
+
+// What every notice about a missing chooser begins with; each adds what to do instead.
+inline constexpr std::string_view kNoFileChooser = "No file chooser is installed.";
 
 struct ChooserAnswer {
   ChooserOutcome outcome = ChooserOutcome::Unavailable;

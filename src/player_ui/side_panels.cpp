@@ -181,10 +181,10 @@ void playback_body(const App& app, PlayerIntents& intents) {
 
   separator();
   bool stats = app.show_stats;
-  if (ImGui::Checkbox("Show stream info  (I)", &stats)) intents.push_back(player_intent::ShowStreamInfo{stats});
+  if (check_box("Show stream info  (I)", stats)) intents.push_back(player_intent::ShowStreamInfo{stats});
   mark_item("show-stream-info");
   bool on_top = app.always_on_top;
-  if (ImGui::Checkbox("Keep window on top", &on_top)) intents.push_back(player_intent::KeepWindowOnTop{on_top});
+  if (check_box("Keep window on top", on_top)) intents.push_back(player_intent::KeepWindowOnTop{on_top});
   mark_item("keep-on-top");
 
   gap(4.0f);

@@ -27,6 +27,10 @@ inline constexpr ImU32 STAR = rgb(243, 167, 43);
 inline constexpr ImU32 SUCCESS = rgb(31, 201, 147);
 inline constexpr ImU32 DANGER = rgb(255, 90, 103);
 
+// The edge of check boxes and radio buttons: 4.4 : 1 against a card, 5 : 1
+// against the panels, where their fill (FIELD) all but disappears.
+inline constexpr ImU32 CONTROL_EDGE = TEXT_DIM;
+
 // Interaction states of widgets.
 inline constexpr ImU32 HOVER_FILL = rgb(44, 30, 76);
 inline constexpr ImU32 HOVER_OUTLINE = rgb(78, 56, 120);

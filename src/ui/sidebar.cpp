@@ -95,8 +95,14 @@ void selector_card(const App& app, PageIntents& intents) {
   if (ImGui::BeginPopup(kSwitcherPopup)) {
     // The playlist list of the popup belongs to the library screens; the
     // sidebar only carries out its results.
-    const SwitcherChoice choice = playlist_switcher_menu(app, ImGui::GetContentRegionAvail().x, card.width());
+    // The menu ends 12 px above the window's bottom edge, its margin inside that.
+    const float bottom = ImGui::GetMainViewport()->Pos.y + ImGui::GetMainViewport()->Size.y - 12.0f -
+                         ImGui::GetStyle().WindowPadding.y;
+    const SwitcherChoice choice = playlist_switcher_menu(app, ImGui::GetContentRegionAvail().x, card.width(), bottom);
     if (choice.playlist || choice.add || choice.manage) ImGui::CloseCurrentPopup();
+    const ImVec2 menu_at = ImGui::GetWindowPos();
+    mark_rect("menu-playlist-switcher", menu_at,
+              ImVec2(menu_at.x + ImGui::GetWindowWidth(), menu_at.y + ImGui::GetWindowHeight()));
     ImGui::EndPopup();
     if (choice.playlist && (!app.store.active || *choice.playlist != *app.store.active))
       intents.push(ask::SelectPlaylist{*choice.playlist});
@@ -142,7 +148,7 @@ PlaylistStatus playlist_status(const App& app, const Playlist* active) {
   }
   if (app.catalog) {
     const Catalog& catalog = *app.catalog;
-    return {format_count(catalog.item_count()) + " items \xC2\xB7 " + time_ago(catalog.fetched_at), false};
+    return {counted(catalog.item_count(), "item", "items") + " \xC2\xB7 " + time_ago(catalog.fetched_at), false};
   }
   if (app.load_error) return {"Couldn't load", true};
   if (!active) return {};

@@ -56,6 +56,15 @@ struct ButtonLook {
   float icon_size = 0.0f;
 };
 
+// The hover and press edges of a frameless button.
+void paint_button_edge(const Interaction& result, float radius) {
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  if (result.held)
+    painter->AddRect(result.min, result.max, palette::ACCENT, radius, 0, 1.0f);
+  else if (result.hovered)
+    painter->AddRect(result.min, result.max, palette::HOVER_OUTLINE, radius, 0, 1.0f);
+}
+
 Interaction button(std::string_view text, const ButtonLook& look) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 words = text_size(text, look.size, look.face);
@@ -74,10 +83,7 @@ Interaction button(std::string_view text, const ButtonLook& look) {
                        result.hovered ? palette::ACCENT_SOFT : palette::ACCENT, palette::ACCENT_BLUE);
   else if (look.fill)
     painter->AddRectFilled(result.min, result.max, look.fill, look.radius);
-  if (result.held)
-    painter->AddRect(result.min, result.max, palette::ACCENT, look.radius, 0, 1.0f);
-  else if (result.hovered)
-    painter->AddRect(result.min, result.max, palette::HOVER_OUTLINE, look.radius, 0, 1.0f);
+  paint_button_edge(result, look.radius);
   if (look.icon.empty()) {
     paint_text(painter, result.centre(), Anchor::CentreCentre, text, look.size, look.text_colour, look.face);
     return result;
@@ -264,6 +270,39 @@ Interaction icon_button(std::string_view icon, std::string_view tooltip) {
                     .min_size = ImVec2(32, 32),
                     .gradient = false,
                     .fixed_size = true});
+  if (result.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) kerno::tooltip(tooltip);
+  return result;
+}
+
+namespace {
+
+// The edge around the toolkit's box or circle while `draw` lays it out.
+template <class Draw>
+bool with_control_edge(Draw&& draw) {
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.5f);
+  ImGui::PushStyleColor(ImGuiCol_Border, palette::CONTROL_EDGE);
+  const bool clicked = draw();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
+  return clicked;
+}
+
+}  // namespace
+
+bool check_box(const char* text, bool& value) {
+  return with_control_edge([&] { return ImGui::Checkbox(text, &value); });
+}
+
+bool radio_button(const char* text, bool active) {
+  return with_control_edge([&] { return ImGui::RadioButton(text, active); });
+}
+
+Interaction icon_button(LineIcon icon, std::string_view tooltip) {
+  Interaction result = clickable_area(tooltip, ImVec2(32.0f, 32.0f));
+  if (result.visible) {
+    paint_button_edge(result, 8.0f);
+    paint_line_icon(ImGui::GetWindowDrawList(), icon, result.centre(), 18.0f, palette::TEXT_SOFT);
+  }
   if (result.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) kerno::tooltip(tooltip);
   return result;
 }

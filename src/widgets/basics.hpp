@@ -15,6 +15,7 @@
 #include <imgui.h>
 
 #include "theme/fonts.hpp"
+#include "widgets/painting.hpp"
 
 namespace kerno {
 
@@ -88,6 +89,14 @@ Interaction primary_button(std::string_view icon, float icon_size, std::string_v
 Interaction secondary_button(std::string_view text);
 // A 32 × 32 button with the icon centred at 15 pt and the tooltip on hover.
 Interaction icon_button(std::string_view icon, std::string_view tooltip);
+// The same with a drawn line icon of 18 px (its ID comes from the tooltip).
+Interaction icon_button(LineIcon icon, std::string_view tooltip);
+
+// The toolkit's check box and radio button with an edge in CONTROL_EDGE, so
+// that an unticked box or an unselected choice shows on any card. The label
+// is a program text (its ID too). True when clicked.
+bool check_box(const char* text, bool& value);
+bool radio_button(const char* text, bool active);
 
 // A tooltip with the theme's margins, whatever spacing the page around it
 // pushed; `wrap_width` 0 keeps it on one line.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/browse_rules.hpp"
 #include "catalog/search.hpp"
 #include "theme/palette.hpp"
 #include "theme/textures.hpp"
@@ -110,16 +111,18 @@ ItemAction item_row(ImageLoader& images, const Item& item, const RowState& state
   else if (area.hovered)
     painter->AddRectFilled(area.min, area.max, palette::SURFACE, 10.0f);
   const float cy = area.centre().y;
+  const ChannelRowLayout& layout = channel_row_layout(area.width());
   if (item.number() > 0) {
     char digits[16];
     const auto [end, error] = std::to_chars(digits, digits + sizeof digits, item.number());
-    paint_text(painter, ImVec2(area.min.x + 40.0f, cy), Anchor::RightCentre, std::string_view(digits, end - digits),
-               12.0f, palette::TEXT_DIM);
+    paint_text(painter, ImVec2(area.min.x + layout.number_right, cy), Anchor::RightCentre,
+               std::string_view(digits, end - digits), 12.0f, palette::TEXT_DIM);
   }
-  poster_image(images, ImVec2(area.min.x + 52.0f, area.min.y + 8.0f), ImVec2(area.min.x + 122.0f, area.min.y + 48.0f),
-               item.logo(), item.name(), 6.0f, ImageFit::Contain);
-  const float x = area.min.x + 136.0f;
-  const float w = area.max.x - 50.0f - x;
+  poster_image(images, ImVec2(area.min.x + layout.logo_left, area.min.y + layout.logo_top),
+               ImVec2(area.min.x + layout.logo_right, area.min.y + layout.logo_bottom), item.logo(), item.name(), 6.0f,
+               ImageFit::Contain);
+  const float x = area.min.x + layout.name_left;
+  const float w = layout.name_width(area.width());
   const TextBlock name = text_label(item.name(), 14.5f, palette::TEXT, w, 1);
   if (state.lines == RowLines::NameAndGroup) {
     paint_text_block(painter, name, ImVec2(x, cy - 18.0f));
@@ -128,7 +131,7 @@ ItemAction item_row(ImageLoader& images, const Item& item, const RowState& state
     paint_text_block(painter, name, ImVec2(x, cy - name.extent.y / 2.0f));
   }
 
-  const ImVec2 star(area.max.x - 24.0f, cy);
+  const ImVec2 star(area.max.x - layout.star_centre, cy);
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   const bool hot = ImGui::IsMousePosValid(&mouse) && std::fabs(mouse.x - star.x) <= 15.0f &&
                    std::fabs(mouse.y - star.y) <= 15.0f;

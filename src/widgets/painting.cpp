@@ -43,6 +43,36 @@ void paint_qr_code(ImDrawList* painter, ImVec2 min, ImVec2 max, int size, std::s
   }
 }
 
+void paint_line_icon(ImDrawList* painter, LineIcon icon, ImVec2 centre, float size, ImU32 colour) {
+  // Drawn on a grid of 16 units; a unit is size / 16 px.
+  const float unit = size / 16.0f;
+  const float stroke = std::max(1.5f, 1.6f * unit);
+  auto at = [&](float x, float y) { return ImVec2(centre.x + x * unit, centre.y + y * unit); };
+  switch (icon) {
+    case LineIcon::Pencil: {
+      // From the tip at the lower left up to the end at the upper right, 5 units wide.
+      const std::array<ImVec2, 5> outline = {at(-7.0f, 7.0f), at(-6.2f, 2.2f), at(3.6f, -7.6f), at(7.6f, -3.6f),
+                                             at(-2.2f, 6.2f)};
+      painter->AddPolyline(outline.data(), static_cast<int>(outline.size()), colour, ImDrawFlags_Closed, stroke);
+      // The band below the end, and the line where the point begins.
+      painter->AddLine(at(1.6f, -5.6f), at(5.6f, -1.6f), colour, stroke);
+      painter->AddLine(at(-6.2f, 2.2f), at(-2.2f, 6.2f), colour, stroke);
+      break;
+    }
+    case LineIcon::Bin: {
+      // The lid with its handle, the body narrowing downwards, two ribs.
+      painter->AddLine(at(-7.0f, -4.5f), at(7.0f, -4.5f), colour, stroke);
+      const std::array<ImVec2, 4> handle = {at(-2.5f, -4.5f), at(-2.5f, -7.0f), at(2.5f, -7.0f), at(2.5f, -4.5f)};
+      painter->AddPolyline(handle.data(), static_cast<int>(handle.size()), colour, ImDrawFlags_None, stroke);
+      const std::array<ImVec2, 4> body = {at(-5.5f, -4.5f), at(-4.5f, 7.5f), at(4.5f, 7.5f), at(5.5f, -4.5f)};
+      painter->AddPolyline(body.data(), static_cast<int>(body.size()), colour, ImDrawFlags_None, stroke);
+      painter->AddLine(at(-1.8f, -1.5f), at(-1.5f, 4.5f), colour, stroke);
+      painter->AddLine(at(1.8f, -1.5f), at(1.5f, 4.5f), colour, stroke);
+      break;
+    }
+  }
+}
+
 void paint_star(ImDrawList* painter, ImVec2 centre, float radius, StarFill fill, ImU32 colour) {
   std::array<ImVec2, 10> points;
   for (int i = 0; i < 10; ++i) {

@@ -17,6 +17,11 @@ void paint_status_dot(ImDrawList* painter, float cx, float cy, ImU32 colour);
 // of two modules; `modules` holds size × size bytes row by row, nonzero dark
 // (a shorter list paints only what it holds).
 void paint_qr_code(ImDrawList* painter, ImVec2 min, ImVec2 max, int size, std::span<const std::uint8_t> modules);
+// Line icons drawn with shapes, `size` px square around `centre`, where a
+// font's glyph would come out too small to read: a pencil (edit) and a
+// waste bin (delete).
+enum class LineIcon : uint8_t { Pencil, Bin };
+void paint_line_icon(ImDrawList* painter, LineIcon icon, ImVec2 centre, float size, ImU32 colour);
 // A five-pointed star, filled or outlined.
 enum class StarFill : uint8_t { Outline, Filled };
 void paint_star(ImDrawList* painter, ImVec2 centre, float radius, StarFill fill, ImU32 colour);

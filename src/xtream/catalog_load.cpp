@@ -23,12 +23,13 @@ struct SectionKind {
   std::string_view category_action;
   std::string_view list_action;
   size_t step;
-  std::string_view noun;
+  std::string_view one;  // the count's noun for one item, then for any other count
+  std::string_view many;
 };
 
-constexpr SectionKind kLive{"get_live_categories", "get_live_streams", kLiveStep, "channels"};
-constexpr SectionKind kMovies{"get_vod_categories", "get_vod_streams", kMoviesStep, "movies"};
-constexpr SectionKind kSeries{"get_series_categories", "get_series", kSeriesStep, "series"};
+constexpr SectionKind kLive{"get_live_categories", "get_live_streams", kLiveStep, "channel", "channels"};
+constexpr SectionKind kMovies{"get_vod_categories", "get_vod_streams", kMoviesStep, "movie", "movies"};
+constexpr SectionKind kSeries{"get_series_categories", "get_series", kSeriesStep, "series", "series"};
 
 constexpr std::string_view kLoginRefused = "Login failed: the server didn't accept that username and password.";
 
@@ -57,7 +58,7 @@ Result<SectionResult> load_section(const XtreamClient& client, LoadProgress& pro
     auto steps = progress_snapshot(progress);
     if (kind.step < steps.size() && steps[kind.step].state == StepState::Failed) return result;
   }
-  report_step_count(progress, kind.step, result.items.size(), kind.noun);
+  report_step_count(progress, kind.step, result.items.size(), kind.one, kind.many);
   return result;
 }
 
@@ -91,11 +92,9 @@ Result<std::string> xtream_fetch_list_body(const XtreamClient& client, LoadProgr
   return answer;
 }
 
-void report_step_count(LoadProgress& progress, size_t step, uint64_t count, std::string_view noun) {
-  std::string text = format_count(count);
-  text += ' ';
-  text += noun;
-  progress_set_step(progress, step, StepState::Done, std::move(text));
+void report_step_count(LoadProgress& progress, size_t step, uint64_t count, std::string_view one,
+                       std::string_view many) {
+  progress_set_step(progress, step, StepState::Done, counted(count, one, many));
 }
 
 Result<SectionResult> xtream_load_live(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch) {

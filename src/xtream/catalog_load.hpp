@@ -65,7 +65,8 @@ std::pair<std::vector<std::string>, CategoryMap> xtream_fetch_categories(const X
 Result<std::string> xtream_fetch_list_body(const XtreamClient& client, LoadProgress& progress, size_t step,
                                            std::string_view action, const XtreamFetch& fetch = http_fetch());
 
-// Marks the step done with "{count} {noun}" ("12,408 channels").
-void report_step_count(LoadProgress& progress, size_t step, uint64_t count, std::string_view noun);
+// Marks the step done with the count and its noun ("12,408 channels", "1 channel").
+void report_step_count(LoadProgress& progress, size_t step, uint64_t count, std::string_view one,
+                       std::string_view many);
 
 }  // namespace kerno

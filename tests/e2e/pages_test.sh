@@ -8,7 +8,12 @@
 # - the right-click menus of Movies and Live TV lie inside their frames;
 # - the details window is W + 52 px wide (W = clamp(width - 120, 520, 860)),
 #   wholly inside the window at 1280 x 740 and at 960 x 600, and its ✖ closes it;
-# - at 960 x 600 the sidebar's player line is inside the window.
+# - at 960 x 600 the sidebar's player line is inside the window, a Live TV
+#   row is wide enough for its number, logo and 20 characters of its name, a
+#   series shows four episode rows, another season and another series open at
+#   their first episode, the dimmed backdrop of a dialog has no frame, and the
+#   switcher's 15 playlists scroll with the wheel inside the window with "Add
+#   playlist" and "Manage playlists" below them.
 # Screenshots of every page at both sizes stay in the artefact folder.
 # Usage: pages_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
 set -uo pipefail
@@ -21,6 +26,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
 
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
+convert=$(command -v convert-im6.q16 || command -v convert)
 
 # 150 channels "Channel 001"… in three groups; 70 is "Storm Watch" and 110
 # "Storm Sport", so Live TV scrolls far to show either of them.
@@ -50,11 +56,16 @@ write("get_vod_info_21.json", {"info": {"plot": plot, "genre": "Drama, Mystery",
                                         "director": "Ann Director", "cast": "First Actor, Second Actor, Third Actor",
                                         "releasedate": "2021-05-01"}})
 write("get_series_categories.json", [{"category_id": "20", "category_name": "Drama"}])
-write("get_series.json", [{"series_id": 31, "name": "Night Shift", "category_id": "20", "rating": "8"}])
-episodes = {str(s): [{"id": str(3000 + s * 100 + e), "episode_num": e, "title": "Episode title %d" % e,
-                      "container_extension": "mkv", "info": {"duration": "00:44:00"}} for e in range(1, 11)]
-            for s in (1, 2)}
-write("get_series_info_31.json", {"info": {"plot": "Doctors at night.", "genre": "Drama"}, "episodes": episodes})
+write("get_series.json", [{"series_id": 31, "name": "Night Shift", "category_id": "20", "rating": "8"},
+                          {"series_id": 32, "name": "Day Shift", "category_id": "20", "rating": "7"}])
+def episodes(series, seasons, count):
+    return {str(s): [{"id": str(series * 10000 + s * 100 + e), "episode_num": e, "title": "Episode title %d" % e,
+                      "container_extension": "mkv", "info": {"duration": "00:44:00"}} for e in range(1, count + 1)]
+            for s in seasons}
+write("get_series_info_31.json", {"info": {"plot": "Doctors at night.", "genre": "Drama"},
+                                  "episodes": episodes(31, (1, 2), 10)})
+write("get_series_info_32.json", {"info": {"plot": "Doctors by day.", "genre": "Drama"},
+                                  "episodes": episodes(32, (1,), 12)})
 PY
 provider_start "$fake_provider" "$work/provider"
 
@@ -67,11 +78,15 @@ chmod +x "$work/player.sh"
 : >"$work/opened.txt"
 
 mkdir "$work/data"
+# Fourteen more playlists, never opened: the switcher lists fifteen.
+others=$(for id in $(seq 2 15); do
+  printf ',{"id":%d,"name":"Playlist %d","source":{"type":"M3uUrl","url":"http://127.0.0.1:9/%d.m3u"},"added_at":1700000000,"account":null}' "$id" "$id" "$id"
+done)
 cat >"$work/data/library.json" <<JSON
-{"playlists":[{"id":1,"name":"Loopback TV","source":{"type":"Xtream","server":"http://127.0.0.1:$port","username":"user","password":"pass"},"added_at":1700000000,"account":null}],
+{"playlists":[{"id":1,"name":"Loopback TV","source":{"type":"Xtream","server":"http://127.0.0.1:$port","username":"user","password":"pass"},"added_at":1700000000,"account":null}$others],
  "active":1,"favorites":[],"recent":[],
  "settings":{"player":"Custom","custom_player":"$work/player.sh","auto_refresh":true,"volume":100.0,"sub_lang":"","subs_off":false,"audio_lang":"","sub_scale":1.0,"live_ts_only":false},
- "next_id":2,"device_secret":"","device":null,"remote_applied_at":0}
+ "next_id":16,"device_secret":"","device":null,"remote_applied_at":0}
 JSON
 stream() { echo "http://127.0.0.1:$port/live/user/pass/$1.ts"; }
 saved() { tr -d ' \n' <"$work/data/library.json"; }
@@ -114,6 +129,11 @@ details_fit() {
     fail "the close button ($cx0 $cy0 $cx1 $cy1) is outside the body ($x0 $y0 $x1 $y1)"
   [ "$((y1 - y0))" -ge $((height - 120 - 1)) ] || fail "the details window is $((y1 - y0)) px tall at $height"
 }
+row_wide_enough() {
+  local x0 y0 x1 y1
+  read -r x0 y0 x1 y1 < <(kerno_rect channel-0)
+  [ $((x1 - x0)) -ge 241 ] || fail "a Live TV row is $((x1 - x0)) px wide at 960 x 600"
+}
 body_width_is() {
   local x0 y0 x1 y1
   read -r x0 y0 x1 y1 < <(kerno_rect details-body)
@@ -125,6 +145,37 @@ close_details() {
   click_when_still details-close
   kerno_wait_after "$mark" '^dialog none$' 30
 }
+# Where the first episode row stands below the top of the episode list (negative: scrolled past it).
+first_episode_offset() {
+  local lx0 ly0 lx1 ly1 x0 y0 x1 y1
+  read -r lx0 ly0 lx1 ly1 < <(kerno_rect episode-list)
+  read -r x0 y0 x1 y1 < <(kerno_rect episode-0)
+  echo $((y0 - ly0))
+}
+first_episode_at_top() {
+  local offset
+  offset=$(first_episode_offset)
+  [ "${offset#-}" -le 1 ] || fail "the first episode is $offset px from the list's top"
+}
+first_episode_scrolled_away() {
+  [ "$(first_episode_offset)" -lt -50 ] || fail "the episode list did not scroll"
+}
+# Turns the wheel down over the episode list until its first row is out of sight.
+scroll_episodes() {
+  local x0 y0 x1 y1
+  read -r x0 y0 x1 y1 < <(kerno_rect episode-list)
+  xdotool mousemove --window "$window" $(((x0 + x1) / 2)) $(((y0 + y1) / 2)) click --repeat 3 --delay 60 5
+  kerno_until_holds 20 first_episode_scrolled_away
+}
+# Whether the item ROW lies within the list LIST, up and down (a selectable
+# row's rectangle takes in half the spacing around it: 4 px).
+row_within() {
+  local lx0 ly0 lx1 ly1 x0 y0 x1 y1
+  read -r lx0 ly0 lx1 ly1 < <(kerno_rect "$2")
+  read -r x0 y0 x1 y1 < <(kerno_rect "$1")
+  [ "$y0" -ge $((ly0 - 5)) ] && [ "$y1" -le $((ly1 + 5)) ]
+}
+within() { row_within "$1" "$2" || fail "$1 ($(kerno_rect "$1")) is outside $2 ($(kerno_rect "$2"))"; }
 # Screenshots of every page at the window's size, named with SUFFIX.
 every_page() {
   local suffix=$1 page
@@ -236,13 +287,57 @@ kerno_click nav-Series
 kerno_wait_after "$mark" '^screen Browse Series$' 30
 mark=$(kerno_report_lines)
 click_when_still card-0
-kerno_wait_after "$mark" '^rect episode-0 ' 30
+kerno_wait_after "$mark" '^rect episode-3 ' 30
 read -r x0 y0 x1 y1 < <(kerno_rect details-body)
 inside_window "$((x0 - 26)) $((y0 - 26)) $((x1 + 26)) $((y1 + 26))" 960 600 "the series window"
+kerno_until_holds 20 within episode-3 episode-list
 kerno_shot "$artifacts/details-series-960.png"
+# The backdrop dims the page to the window's edge: no frame around it.
+edge=$("$convert" "$artifacts/details-series-960.png" -format '%[pixel:p{0,300}]' info:)
+inside=$("$convert" "$artifacts/details-series-960.png" -format '%[pixel:p{4,300}]' info:)
+[ "$edge" = "$inside" ] || fail "the backdrop's edge is $edge, beside it $inside"
+# Another season starts at its first episode, and so does another series.
+kerno_until_holds 20 first_episode_at_top
+scroll_episodes
+click_when_still season-2
+kerno_until_holds 20 first_episode_at_top
+scroll_episodes
+close_details
+mark=$(kerno_report_lines)
+click_when_still card-1
+kerno_wait_after "$mark" '^rect episode-0 ' 30
+kerno_until_holds 20 first_episode_at_top
+kerno_shot "$artifacts/details-second-series-960.png"
 close_details
 every_page 960
 inside_window "$(kerno_rect player-status-line)" 960 600 "the sidebar's player line"
+
+# A Live TV row has room for its number, logo and 20 characters of its name:
+# a compact row is 112 px besides its name, and 20 characters take 130 px.
+mark=$(kerno_report_lines)
+kerno_click nav-Live_TV
+kerno_wait_after "$mark" '^screen Browse Live$' 30
+kerno_until_holds 20 row_wide_enough
+kerno_shot "$artifacts/live-tv-960.png"
+
+# The switcher with 15 playlists: inside the window, the last ones reached with the wheel.
+kerno_click playlist-selector
+kerno_wait_for '^rect switcher-add ' 30
+for name in menu-playlist-switcher switcher-list switcher-add switcher-manage; do
+  kerno_until_holds 10 inside_window "$(kerno_rect "$name")" 960 600 "$name"
+done
+row_within switcher-15 switcher-list && fail "the last playlist shows without scrolling"
+read -r x0 y0 x1 y1 < <(kerno_rect switcher-list)
+for _ in $(seq 10); do
+  row_within switcher-15 switcher-list && break
+  xdotool mousemove --window "$window" $(((x0 + x1) / 2)) $(((y0 + y1) / 2)) click --repeat 2 --delay 60 5
+  sleep 0.3
+done
+kerno_until_holds 10 within switcher-15 switcher-list
+kerno_shot "$artifacts/switcher-960.png"
+mark=$(kerno_report_lines)
+kerno_click switcher-manage
+kerno_wait_after "$mark" '^screen Playlists$' 30
 
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "the program exited with $KERNO_STATUS"

@@ -2,7 +2,8 @@
 # The first run, from the window: an empty data folder shows the welcome page
 # with the phone pairing card (its QR code decodes to the phone page); a
 # playlist sent from the phone loads; playlists are added by link and by
-# login (the loading steps show while the provider answers slowly) and from a
+# login (the first field of the editor, and of a tab chosen in it, takes the
+# keyboard; the loading steps show while the provider answers slowly) and from a
 # file through the file chooser; the switcher changes playlists; a failed
 # load offers "Try again"; deleting asks first and removes the files.
 # Usage: playlists_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
@@ -74,6 +75,11 @@ open_new_editor() {
   [ "$(grep -E '^screen ' "$KERNO_REPORT" | tail -n 1)" = "screen Playlists" ] || click_then nav-Playlists "screen Playlists"
   click_then playlists-add "dialog editor"
 }
+# Types into the field that has the keyboard, without clicking it first.
+type_now() {
+  xdotool windowfocus "$(kerno_window_id)" 2>/dev/null
+  xdotool type --delay 15 "$1" || fail "could not type $1"
+}
 # Clicks a field and types into it.
 type_into() {
   xdotool windowfocus "$(kerno_window_id)" 2>/dev/null
@@ -123,7 +129,7 @@ library_has '"From phone"'
 # 3. By link, from a provider that answers slowly: the loading card shows its steps.
 echo "6 200" >"$work/provider/_pace"
 open_new_editor
-type_into editor-url "http://127.0.0.1:$port/linked.m3u"
+type_now "http://127.0.0.1:$port/linked.m3u"  # the editor opens with its first field taking the keyboard
 type_into editor-name "Linked TV"
 shot 02-editor-link
 click_then editor-submit "dialog none"
@@ -136,7 +142,9 @@ kerno_wait_for '^event catalog fresh 3$' 60
 # 4. By login, slowly too: the four steps of an Xtream Codes load.
 open_new_editor
 kerno_click editor-tab-Login
-type_into editor-server "127.0.0.1:$port"
+sleep 0.3
+type_now "127.0.0.1:$port"  # and so does another tab's
+
 type_into editor-username user
 type_into editor-password pass
 type_into editor-name "Login TV"

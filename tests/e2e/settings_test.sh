@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The settings page in the real window: the player choice, a chosen program's
 # path and the playlist options are saved to library.json at once and are
-# still there after a restart; clearing the watch history asks first, and
-# both clear actions say so when done. Screenshots stay in the artefact folder.
+# still there after a restart; "Browse…" on a computer without a file chooser
+# says so; the pairing card, waiting for a service that does not answer, says
+# it tries again and speaks of no link field; clearing the watch history asks
+# first, and both clear actions say so when done. Screenshots stay in the
+# artefact folder.
 # Usage: settings_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
 set -uo pipefail
 binary=$1 probe=$2 fake_provider=$3 artifacts=$4
@@ -59,17 +62,20 @@ library_has() {
   done
 }
 
-# Scrolls the page down until the item NAME lies inside the window. A card
-# outside the window is not drawn, so its last reported place may be old:
-# only a place reported after a scroll counts, or one that stayed put while
-# the page could not scroll further.
+# Scrolls the page until the item NAME lies inside the window: down, or up
+# when the item was last seen above the window. A card outside the window is
+# not drawn, so its last reported place may be old: only a place reported
+# after a scroll counts, or one that stayed put while the page could not
+# scroll further.
 scroll_to() {
-  local name=$1 id rect y0 y1 lines before still=0
+  local name=$1 id rect y0 y1 lines before still=0 wheel
   id=$(kerno_window_id)
   kerno_wait_for "^rect $name " 30
   for _ in $(seq 40); do
     before=$(grep -c "^rect $name " "$KERNO_REPORT")
-    xdotool mousemove --window "$id" 800 400 click --repeat 2 --delay 30 5 || fail "could not scroll"
+    wheel=5
+    [ "$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1 | awk '{print int($4)}')" -lt 70 ] && wheel=4
+    xdotool mousemove --window "$id" 800 400 click --repeat 2 --delay 30 "$wheel" || fail "could not scroll"
     sleep 0.4
     lines=$(grep -c "^rect $name " "$KERNO_REPORT")
     rect=$(grep -E "^rect $name " "$KERNO_REPORT" | tail -n 1)
@@ -86,13 +92,19 @@ scroll_to() {
 
 shot() { import -window "$(kerno_window_id)" "$artifacts/$1" || fail "no screenshot $1"; }
 
-# 1. Change the settings.
-kerno_start "$binary" "$work/data" "$artifacts/change-report.txt"
+# 1. Change the settings. No file chooser on the program's PATH, and a pairing
+# service that refuses every connection.
+mkdir -p "$work/no-chooser"
+PATH="$work/no-chooser" KERNO_TEST_SERVICE_BASE="http://127.0.0.1:9" \
+  kerno_start "$binary" "$work/data" "$artifacts/change-report.txt"
 kerno_wait_for '^event catalog fresh ' 60
 kerno_click nav-Settings
 kerno_wait_for '^screen Settings$'
 sleep 1
 shot settings-before.png
+# The pairing card, after a sync that got no answer.
+kerno_wait_for '^event pairing-note No answer yet: trying again every few seconds. This needs an internet connection.$'
+grep -q '^event pairing-note .*paste your link' "$KERNO_REPORT" && fail "the settings page's pairing card speaks of a link field"
 
 scroll_to player-Vlc
 click_when_still player-Vlc
@@ -104,6 +116,9 @@ scroll_to custom-player-path
 click_when_still custom-player-path
 xdotool type --delay 40 "/usr/bin/true" || fail "could not type the program"
 library_has '"custom_player": *"/usr/bin/true"' "the typed program was not saved"
+scroll_to custom-player-browse
+click_when_still custom-player-browse
+kerno_wait_for "^notice Info No file chooser is installed. Type the video player's path instead.\$"
 scroll_to auto-refresh
 click_when_still auto-refresh
 shot after-auto-refresh.png

@@ -12,6 +12,8 @@
 #include "app/browse_rules.hpp"
 #include "catalog/sections.hpp"
 #include "pages/browse_parts.hpp"
+#include "ui/shell_frame.hpp"
+#include "widgets/basics.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
 #include "support/temp_data_dir.hpp"
@@ -254,31 +256,97 @@ TEST_F(BrowsePage, ChannelPanelButtons) {
   EXPECT_TRUE(testing::frame_uses_colour(palette::SUCCESS));  // "ON NOW"
   EXPECT_EQ(harness_.jobs->count(JobKind::Guide), 0u);         // a fresh guide is not fetched again
 
-  ImGuiWindow* panel = child_window("channel-details");
-  ASSERT_NE(panel, nullptr);
-  const float left = panel->Pos.x + 20.0f;
-  const float width = panel->ContentRegionRect.GetWidth() - 40.0f;
-  // The header: the logo (w × w/2), the name, the channel line, then "Watch now".
-  const float logo_bottom = panel->Pos.y + 20.0f + width / 2.0f;
-  // Find the buttons by sweeping down the card for the accent fill of "Watch now".
-  float watch_y = 0.0f;
-  for (float y = logo_bottom + 20.0f; y < logo_bottom + 160.0f && played().empty(); y += 6.0f) {
-    ui_.click(ImVec2(left + width / 2.0f, y), draw);
-    watch_y = y;
-    idle(draw);
-  }
+  std::map<std::string, ImVec2> centres;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) {
+    centres[std::string(name)] = ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+  });
+  ui_.frame(draw);
+  set_mark_observer({});
+  ASSERT_TRUE(centres.contains("watch-now"));
+  ASSERT_TRUE(centres.contains("copy-link"));
+  ui_.click(centres.at("watch-now"), draw);
+  idle(draw);
   EXPECT_EQ(played(), std::vector<std::string>{"Channel:3"});
   EXPECT_TRUE(app_->toasts.empty());
 
-  // Below it, "Copy link" at the right: the address goes to the clipboard.
-  for (float y = watch_y + 12.0f; y < watch_y + 90.0f && !app_->window_requests.clipboard; y += 6.0f) {
-    ui_.click(ImVec2(left + width * 0.75f, y), draw);
-    idle(draw);
-  }
+  // "Copy link": the address goes to the clipboard.
+  ui_.click(centres.at("copy-link"), draw);
+  idle(draw);
   EXPECT_EQ(app_->window_requests.clipboard, app_->catalog->live.items[3].url());
   EXPECT_TRUE(app_->store.favorites.empty());
   ASSERT_EQ(app_->toasts.size(), 1u);
   EXPECT_EQ(app_->toasts[0].text, "Stream link copied");
+}
+
+// The whole window drawn at its smallest size and at its first size, with the
+// program's fonts: a Live TV row shows its number, its logo and 20 characters
+// of its name; the side panels give up width first.
+TEST(BrowsePageSizes, LiveTvRowsKeepTwentyCharactersOfTheName) {
+  testing::TempDataDir data;
+  testing::AppHarness harness;
+  Store store;
+  store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9")};
+  std::unique_ptr<App> app = harness.start(store);
+  app->store.active = 1;
+  constexpr std::string_view kName = "Discovery Science HD";
+  Catalog catalog;
+  for (uint32_t i = 0; i < 30; ++i)
+    catalog.live.items.push_back(make_item(ItemFields{.key = "live:" + std::to_string(i), .kind = ItemKind::Live,
+                                                      .name = std::string(kName) + " " + std::to_string(i),
+                                                      .group = "Science", .url = "http://tv.test/x",
+                                                      .number = 1000 + i}));
+  catalog.live.groups = {"Science"};
+  catalog.live.counts = {30};
+  app->catalog = std::make_shared<const Catalog>(std::move(catalog));
+  app->screen = Screen::browse_of(ItemKind::Live);
+  select_item(app->section_view(ItemKind::Live), app->catalog->live, 0);
+
+  FontLibrary fonts;
+  use_font_library(&fonts);
+  {
+    testing::HeadlessUi ui(&fonts);
+    apply_dark_scheme(ImGui::GetStyle());
+    apply_text_styles(ImGui::GetStyle());
+    auto images = testing::offline_loader();
+    BrandTextures brand;
+    ShellResources resources{*images, brand};
+    std::map<std::string, ImRect> marks;
+    set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+    const auto draw = [&] {
+      PageIntents intents;
+      draw_shell_panels(*app, resources, intents);
+      intents.apply_to(*app);
+    };
+    struct Size {
+      ImVec2 window;
+      float categories, channel_panel;
+    };
+    for (const Size& size : {Size{{960.0f, 600.0f}, 160.0f, 250.0f}, Size{{1280.0f, 740.0f}, 250.0f, 340.0f}}) {
+      SCOPED_TRACE(size.window.x);
+      ImGui::GetIO().DisplaySize = size.window;
+      marks.clear();
+      ui.frame(draw);
+      ui.frame(draw);
+      ASSERT_TRUE(marks.contains("channel-0"));
+      ASSERT_TRUE(marks.contains("category-all"));
+      ASSERT_TRUE(marks.contains("watch-now"));
+      const ImRect row = marks.at("channel-0");
+      const float name_room = channel_row_layout(row.GetWidth()).name_width(row.GetWidth());
+      EXPECT_GE(name_room, text_size(kName, 14.5f).x);
+      EXPECT_LE(marks.at("category-all").Max.x, row.Min.x);
+      EXPECT_GE(marks.at("watch-now").Min.x, row.Max.x);
+      EXPECT_LE(marks.at("watch-now").Max.x, size.window.x);
+      // At 1280 x 740 the panels keep their full widths; at 960 x 600 they gave up width first.
+      const ImGuiWindow* panel = child_window("channel-panel");
+      const ImGuiWindow* categories = child_window("cats");
+      ASSERT_NE(panel, nullptr);
+      ASSERT_NE(categories, nullptr);
+      EXPECT_FLOAT_EQ(panel->Size.x, size.channel_panel);
+      EXPECT_FLOAT_EQ(categories->Size.x, size.categories);
+    }
+    set_mark_observer({});
+  }
+  use_font_library(nullptr);
 }
 
 }  // namespace

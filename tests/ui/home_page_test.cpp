@@ -78,8 +78,49 @@ TEST(HomePage, EachBlockShowsItsShareOnly) {
   EXPECT_TRUE(marks.contains("home-top-movie-M17"));
   EXPECT_FALSE(marks.contains("home-top-movie-M18"));
   EXPECT_EQ(count("home-top-series-"), 0u);  // an empty section has no row
-  EXPECT_EQ(count("home-category-"), 30u);
+  EXPECT_EQ(count("home-category-count-"), 30u);  // each chip shows its count
+  EXPECT_EQ(count("home-category-") - count("home-category-count-"), 30u);
   EXPECT_TRUE(marks.contains("home-series-count-0"));  // the count card stays
+}
+
+// A live category whose name is longer than the page: its chip keeps to the
+// page, the name cut, the count whole at its end.
+TEST(HomePage, ALongCategoryNameIsCutAndItsCountKept) {
+  testing::TempDataDir dir;
+  testing::AppHarness harness;
+  Store store;
+  store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9")};
+  std::unique_ptr<App> app = harness.start(store);
+  app->store.active = 1;
+  Catalog catalog;
+  std::string long_name;
+  for (int i = 0; i < 40; ++i) long_name += "Very long category " + std::to_string(i) + " ";
+  catalog.live.groups = {long_name, "News"};
+  catalog.live.counts = {1234, 7};
+
+  testing::HeadlessUi ui;
+  apply_dark_scheme(ImGui::GetStyle());
+  apply_text_styles(ImGui::GetStyle());
+  auto images = testing::offline_loader();
+  std::map<std::string, ImRect> marks;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  PageIntents intents;
+  for (int i = 0; i < 2; ++i)
+    ui.frame([&] { testing::in_window([&] { home_page(*app, *images, catalog, intents); }); });
+  set_mark_observer({});
+
+  ASSERT_TRUE(marks.contains("home-category-0"));
+  ASSERT_TRUE(marks.contains("home-category-count-0-1234"));
+  ASSERT_TRUE(marks.contains("home-category-count-1-7"));
+  const float page_right = ImGui::GetIO().DisplaySize.x;
+  const ImRect chip = marks.at("home-category-0");
+  EXPECT_LE(chip.Max.x, page_right);
+  EXPECT_GT(chip.GetWidth(), page_right / 2.0f);  // cut to the page, not to nothing
+  const ImRect count = marks.at("home-category-count-0-1234");
+  EXPECT_TRUE(chip.Contains(count));
+  EXPECT_NEAR(count.Max.x, chip.Max.x - ImGui::GetStyle().FramePadding.x, 1.0f);
+  // The short one beside it is as wide as its text.
+  EXPECT_LT(marks.at("home-category-1").GetWidth(), 200.0f);
 }
 
 TEST(PlayerStatusCard, TheMarkAndTheLinkStandAtTheMiddleOfTheirNeighbours) {

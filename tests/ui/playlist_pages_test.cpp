@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
 #include <map>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "support/headless_ui.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
+#include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/test_marks.hpp"
 
@@ -104,6 +107,25 @@ TEST_F(PlaylistPages, EditAndDeleteAreSquareInsideTheCard) {
     EXPECT_FLOAT_EQ(edit_max.y - edit_min.y, 32.0f) << id;
     EXPECT_FLOAT_EQ(delete_min.x - edit_max.x, ImGui::GetStyle().ItemSpacing.x) << id;
     EXPECT_LE(delete_max.x, inner_right) << id;
+    // The pencil and the bin are drawn large enough to read: most of the button.
+    for (const auto& [min, max] : {rects.at(std::string("playlist-edit-") + id), rects.at(std::string("playlist-delete-") + id)}) {
+      const testing::VertexBox icon = testing::colour_box(palette::TEXT_SOFT, min, max);
+      ASSERT_TRUE(icon.found) << id;
+      EXPECT_GE(icon.max.x - icon.min.x, 14.0f) << id;
+      EXPECT_GE(icon.max.y - icon.min.y, 14.0f) << id;
+    }
+  }
+  // Each says what it does when the pointer rests on it.
+  for (const char* name : {"playlist-edit-1", "playlist-delete-1"}) {
+    const auto [min, max] = rects.at(name);
+    ui_.move_mouse(ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f));
+    for (int i = 0; i < 40; ++i) ui_.frame([&] { in_window(page); });
+    ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    ASSERT_NE(tip, nullptr) << name;
+    EXPECT_TRUE(tip->Active) << name;
+    ui_.move_mouse(ImVec2(1.0f, 1.0f));
+    for (int i = 0; i < 3; ++i) ui_.frame([&] { in_window(page); });
+    EXPECT_FALSE(tip->Active) << name;
   }
 }
 
@@ -149,7 +171,7 @@ TEST_F(PlaylistPages, SwitcherReportsTheChosenRow) {
   std::optional<uint64_t> chosen;
   bool add = false, manage = false;
   auto menu = [&] {
-    const SwitcherChoice now = playlist_switcher_menu(app(), 200.0f, 210.0f);
+    const SwitcherChoice now = playlist_switcher_menu(app(), 200.0f, 210.0f, 700.0f);
     if (now.playlist) chosen = now.playlist;
     add = add || now.add;
     manage = manage || now.manage;
@@ -205,6 +227,32 @@ TEST_F(PlaylistPages, EditorTabsEyeAndEnter) {
   ui_.frame([&] { in_window(body); });
   EXPECT_FALSE(app().playlist_form->browsing);
   EXPECT_EQ(app().playlist_form->path, "/tv/list.m3u");
+}
+
+// Typing right after the editor opens, or after another tab is chosen, goes
+// into that tab's first field.
+TEST_F(PlaylistPages, TheEditorsFirstFieldTakesTheKeyboard) {
+  start(Store{});
+  app().playlist_form = new_form_on(SourceKind::Login);
+  auto body = applied([&](PageIntents& intents) { (void)playlist_editor_dialog(app(), intents); });
+  // The keyboard moves to the field over the frames after the click (a
+  // person's first key comes later still).
+  auto type = [&](const char* text) {
+    for (int i = 0; i < 2; ++i) ui_.frame([&] { in_window(body); });
+    ImGui::GetIO().AddInputCharactersUTF8(text);
+    for (int i = 0; i < 3; ++i) ui_.frame([&] { in_window(body); });
+  };
+  type("tv.example:8080");
+  EXPECT_EQ(app().playlist_form->server, "tv.example:8080");
+  EXPECT_EQ(app().playlist_form->username, "");
+
+  click("editor-tab-Link", body);
+  type("http://lists.example/tv.m3u");
+  EXPECT_EQ(app().playlist_form->url, "http://lists.example/tv.m3u");
+  click("editor-tab-File", body);
+  type("/home/me/tv.m3u");
+  EXPECT_EQ(app().playlist_form->path, "/home/me/tv.m3u");
+  EXPECT_EQ(app().playlist_form->server, "tv.example:8080");
 }
 
 TEST_F(PlaylistPages, WelcomeChoicesAndPairingCadence) {

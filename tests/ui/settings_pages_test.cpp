@@ -58,6 +58,16 @@ class SettingsPages : public ::testing::Test {
   BrandTextures brand_{};
 };
 
+// Waiting for a code that does not come, the card draws nothing that moves:
+// the program asks for no frame sooner than the card's 4 s cadence.
+TEST_F(SettingsPages, TheWaitingPairingCardAsksForNoFramesOfItsOwn) {
+  app().store.device.reset();
+  app().device_sync_failed = true;
+  app().begin_frame(1.0, {});
+  settings_frames(1000.0f, 1);
+  EXPECT_EQ(app().end_frame(1.0), std::chrono::seconds(4));
+}
+
 TEST_F(SettingsPages, TheColumnIsAtMost760PixelsWide) {
   ImRect pairing(-1, -1, -1, -1);
   set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) {

@@ -248,6 +248,74 @@ TEST_F(ShellPanels, TheSidebarFitsTheSmallestWindow) {
   }
 }
 
+// Fifteen playlists at 960 x 600: the switcher stays inside the window, "Add
+// playlist" and "Manage playlists" show below the list, and the wheel and the
+// keys scroll the list to its last playlist, which a click then chooses.
+TEST_F(ShellPanels, TheSwitcherScrollsInsideTheSmallestWindow) {
+  for (uint64_t id = 1; id <= 15; ++id) add_playlist(id, "Playlist " + std::to_string(id));
+  app().store.active = 1;
+  std::map<std::string, ImRect> marks;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  BrandTextures brand;
+  ImGui::GetIO().DisplaySize = ImVec2(960.0f, 600.0f);
+  const auto draw = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(240, 600));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 18.0f));
+    ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::PopStyleVar();
+    PageIntents intents;
+    sidebar_panel(app(), brand, intents);
+    ImGui::End();
+    intents.apply_to(app());
+  };
+  const auto centre = [&](const std::string& name) { return marks.at(name).GetCenter(); };
+  const auto settle = [&] {
+    for (int i = 0; i < 3; ++i) ui_.frame(draw);
+  };
+  settle();
+  ASSERT_TRUE(marks.contains("playlist-selector"));
+  ui_.click(centre("playlist-selector"), draw);
+  settle();
+  for (const char* name : {"menu-playlist-switcher", "switcher-list", "switcher-add", "switcher-manage"}) {
+    ASSERT_TRUE(marks.contains(name)) << name;
+    EXPECT_LE(marks.at(name).Max.y, 600.0f) << name;
+  }
+  const ImRect list = marks.at("switcher-list");
+  EXPECT_LE(list.Max.y, marks.at("switcher-add").Min.y);
+  EXPECT_GT(marks.at("switcher-15").Max.y, list.Max.y);  // the last ones are below the list's end
+
+  // A row's rectangle takes in half the spacing around it.
+  const float half_spacing = ImGui::GetStyle().ItemSpacing.y * 0.5f;
+  const auto whole_in_list = [&](const char* row) {
+    return marks.at(row).Min.y >= list.Min.y - half_spacing && marks.at(row).Max.y <= list.Max.y + half_spacing;
+  };
+  // The wheel over the list brings the last playlist into it.
+  ui_.move_mouse(list.GetCenter());
+  for (int i = 0; i < 10 && !whole_in_list("switcher-15"); ++i) {
+    ImGui::GetIO().AddMouseWheelEvent(0.0f, -1.0f);
+    settle();
+  }
+  EXPECT_TRUE(whole_in_list("switcher-15"));
+  EXPECT_FALSE(whole_in_list("switcher-1"));
+  // Home goes back to the first, End to the last.
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_Home, true);
+  ui_.frame(draw);
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_Home, false);
+  settle();
+  EXPECT_TRUE(whole_in_list("switcher-1"));
+  EXPECT_FALSE(whole_in_list("switcher-15"));
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_End, true);
+  ui_.frame(draw);
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_End, false);
+  settle();
+  EXPECT_TRUE(whole_in_list("switcher-15"));
+
+  ui_.click(centre("switcher-15"), draw);
+  set_mark_observer({});
+  EXPECT_EQ(app().store.active, 15u);
+}
+
 TEST_F(ShellPanels, TypingOnSettingsGoesHomeAndOnFavoritesStays) {
   using K = Screen::Kind;
   for (const auto& [from, to] : {std::pair{Screen{K::Settings, ItemKind::Live}, Screen::home()},

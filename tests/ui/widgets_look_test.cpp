@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -8,6 +9,7 @@
 #include "support/ui_checks.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "widgets/basics.hpp"
 #include "widgets/cards.hpp"
 #include "widgets/painting.hpp"
 
@@ -21,6 +23,20 @@ std::string row_text(const TextBlock& block, int row) {
   return std::string(r.begin, r.end) + (r.ellipsis ? "…" : "");
 }
 
+// The contrast ratio of two opaque colours, as WCAG 2 defines it.
+double contrast_ratio(ImU32 a, ImU32 b) {
+  auto luminance = [](ImU32 colour) {
+    auto linear = [](unsigned channel) {
+      const double c = channel / 255.0;
+      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear((colour >> IM_COL32_R_SHIFT) & 0xFF) + 0.7152 * linear((colour >> IM_COL32_G_SHIFT) & 0xFF) +
+           0.0722 * linear((colour >> IM_COL32_B_SHIFT) & 0xFF);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 class WidgetLook : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,6 +45,25 @@ class WidgetLook : public ::testing::Test {
   }
   testing::HeadlessUi ui_;
 };
+
+TEST_F(WidgetLook, UntickedBoxesAndUnchosenRadiosStandOutFromCardsAndPanels) {
+  // Their fill alone is all but the card's colour; their edge is not.
+  EXPECT_LT(contrast_ratio(palette::FIELD, palette::SURFACE), 1.1);
+  for (const ImU32 behind : {palette::SURFACE, palette::SURFACE_RAISED, palette::BG, palette::SIDEBAR})
+    EXPECT_GE(contrast_ratio(palette::CONTROL_EDGE, behind), 3.0);
+  // The widgets draw that edge, ticked or not, chosen or not.
+  for (const bool on : {false, true}) {
+    bool ticked = on;
+    ui_.frame([&] { in_window([&] { check_box("Update automatically", ticked); }); });
+    EXPECT_TRUE(testing::frame_uses_colour(palette::CONTROL_EDGE)) << on;
+    ui_.frame([&] { in_window([&] { radio_button("Automatic", on); }); });
+    EXPECT_TRUE(testing::frame_uses_colour(palette::CONTROL_EDGE)) << on;
+  }
+  // A plain toolkit check box has none: the edge is the helper's.
+  bool plain = false;
+  ui_.frame([&] { in_window([&] { ImGui::Checkbox("Plain", &plain); }); });
+  EXPECT_FALSE(testing::frame_uses_colour(palette::CONTROL_EDGE));
+}
 
 TEST_F(WidgetLook, TextLabelWrapsCutsAndEndsCutRowsWithAnEllipsis) {
   ui_.frame([] {

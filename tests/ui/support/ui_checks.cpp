@@ -1,5 +1,6 @@
 #include "support/ui_checks.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +37,19 @@ bool frame_uses_colour(ImU32 colour) {
   bool found = false;
   each_vertex([&](const ImDrawCmd&, const ImDrawVert& vertex) { found = found || vertex.col == colour; });
   return found;
+}
+
+VertexBox colour_box(ImU32 colour, ImVec2 min, ImVec2 max) {
+  VertexBox box;
+  each_vertex([&](const ImDrawCmd&, const ImDrawVert& vertex) {
+    if (vertex.col != colour || vertex.pos.x < min.x || vertex.pos.y < min.y || vertex.pos.x > max.x ||
+        vertex.pos.y > max.y)
+      return;
+    box.found = true;
+    box.min = ImVec2(std::min(box.min.x, vertex.pos.x), std::min(box.min.y, vertex.pos.y));
+    box.max = ImVec2(std::max(box.max.x, vertex.pos.x), std::max(box.max.y, vertex.pos.y));
+  });
+  return box;
 }
 
 TextureQuad texture_quad(ImTextureID texture) {

@@ -16,6 +16,12 @@ void in_window(const std::function<void()>& draw);
 
 // Whether any vertex of the last rendered frame has exactly this colour.
 bool frame_uses_colour(ImU32 colour);
+// The bounding box of the last frame's vertices of `colour` that lie inside min–max.
+struct VertexBox {
+  bool found = false;
+  ImVec2 min{1e9f, 1e9f}, max{-1e9f, -1e9f};
+};
+VertexBox colour_box(ImU32 colour, ImVec2 min, ImVec2 max);
 // The bounding box and UV range of the last frame's vertices drawn with `texture`.
 struct TextureQuad {
   bool found = false;

@@ -1,0 +1,159 @@
+// The details window of a series in headless frames at the smallest window,
+// with the program's fonts: how many episode rows it shows and where the
+// episode list starts for another season or another series.
+
+#include <gtest/gtest.h>
+
+#include <imgui_internal.h>
+
+#include <map>
+#include <string>
+
+#include "pages/pages.hpp"
+#include "support/app_fakes.hpp"
+#include "support/headless_ui.hpp"
+#include "support/temp_data_dir.hpp"
+#include "support/ui_checks.hpp"
+#include "theme/theme.hpp"
+#include "widgets/test_marks.hpp"
+
+namespace kerno {
+namespace {
+
+SeriesInfo series_info(int seasons, int episodes) {
+  SeriesInfo info;
+  info.plot = "What happens at night. " + std::string(600, 'x');
+  info.cast = "First Actor, Second Actor, Third Actor, Fourth Actor, Fifth Actor, Sixth Actor, Seventh Actor";
+  info.genre = "Drama";
+  for (int s = 1; s <= seasons; ++s) {
+    Season season;
+    season.number = static_cast<uint32_t>(s);
+    for (int e = 1; e <= episodes; ++e) {
+      Episode episode;
+      episode.id = std::to_string(s * 1000 + e);
+      episode.season = static_cast<uint32_t>(s);
+      episode.episode_num = static_cast<uint32_t>(e);
+      episode.title = "Episode " + std::to_string(e);
+      season.episodes.push_back(episode);
+    }
+    info.seasons.push_back(season);
+  }
+  return info;
+}
+
+Item series(uint64_t id, const std::string& name) {
+  return make_item(ItemFields{.key = "series:" + std::to_string(id), .kind = ItemKind::Series, .name = name,
+                              .series_id = id});
+}
+
+class DetailsDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    use_font_library(&fonts_);
+    apply_dark_scheme(ImGui::GetStyle());
+    apply_text_styles(ImGui::GetStyle());
+    ImGui::GetIO().DisplaySize = ImVec2(960.0f, 600.0f);
+    Store store;
+    store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9")};
+    app_ = harness_.start(store);
+    app_->store.active = 1;
+    app_->series_info[7] = series_info(2, 25);
+    app_->series_info[8] = series_info(1, 25);
+    set_mark_observer([this](std::string_view name, ImVec2 min, ImVec2 max) { marks_[std::string(name)] = ImRect(min, max); });
+  }
+  void TearDown() override {
+    set_mark_observer({});
+    use_font_library(nullptr);
+  }
+  // The window as the frame draws it: 26 px margins around the body.
+  void draw() {
+    ImGui::SetNextWindowPos(ImVec2(34.0f, 34.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(26.0f, 26.0f));
+    ImGui::Begin("details", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::PopStyleVar();
+    PageIntents intents;
+    details_dialog(*app_, *images_, intents);
+    ImGui::End();
+    intents.apply_to(*app_);
+  }
+  // A frame with the window, or without it (closed).
+  void frame(bool open = true) {
+    ui_.frame([&] {
+      if (open) draw();
+    });
+  }
+  void frames(int count = 3) {
+    for (int i = 0; i < count; ++i) frame();
+  }
+  void open(const Item& item) {
+    app_->details_item = item;
+    app_->selected_season = 0;
+  }
+  // Where the first episode row stands below the list's top (negative: scrolled past).
+  float first_row_offset() { return marks_.at("episode-0").Min.y - marks_.at("episode-list").Min.y; }
+  void scroll_down() {
+    ui_.move_mouse(marks_.at("episode-list").GetCenter());
+    ImGui::GetIO().AddMouseWheelEvent(0.0f, -5.0f);
+    frames();
+  }
+
+  FontLibrary fonts_;
+  testing::HeadlessUi ui_{&fonts_};
+  testing::TempDataDir data_;
+  testing::AppHarness harness_;
+  std::unique_ptr<App> app_;
+  std::unique_ptr<ImageLoader> images_ = testing::offline_loader();
+  std::map<std::string, ImRect> marks_;
+};
+
+TEST_F(DetailsDialog, FourEpisodeRowsShowAtTheSmallestWindow) {
+  // A title of two rows, a plot of many and long credits: what gives up height.
+  open(series(7, "A series whose name is long enough to take two rows of the title in this window"));
+  frames();
+  ASSERT_TRUE(marks_.contains("episode-list"));
+  const ImRect list = marks_.at("episode-list");
+  for (const char* row : {"episode-0", "episode-1", "episode-2", "episode-3"}) {
+    ASSERT_TRUE(marks_.contains(row));
+    EXPECT_GE(marks_.at(row).Min.y, list.Min.y) << row;
+    EXPECT_LE(marks_.at(row).Max.y, list.Max.y) << row;
+  }
+  // The whole body stays inside the window: 600 px less 26 px margins and the 34 px around them.
+  EXPECT_LE(marks_.at("details-body").Max.y, 600.0f - 60.0f + 0.5f);
+  EXPECT_LE(marks_.at("details-favorite").Max.y, marks_.at("season-1").Min.y);
+}
+
+TEST_F(DetailsDialog, AnotherSeasonOrSeriesStartsAtItsFirstEpisode) {
+  open(series(7, "Night Shift"));
+  frames();
+  ASSERT_FLOAT_EQ(first_row_offset(), 0.0f);
+  scroll_down();
+  const float scrolled = first_row_offset();
+  EXPECT_LT(scrolled, -100.0f);
+  // Within the season the list keeps its place.
+  frames();
+  EXPECT_FLOAT_EQ(first_row_offset(), scrolled);
+
+  // Season 2 starts at its first episode.
+  ui_.click(marks_.at("season-2").GetCenter(), [&] { draw(); });
+  frames();
+  EXPECT_EQ(app_->selected_season, 2u);
+  EXPECT_FLOAT_EQ(first_row_offset(), 0.0f);
+
+  // Another series, opened while this one shows, starts at its first episode.
+  scroll_down();
+  EXPECT_LT(first_row_offset(), -100.0f);
+  open(series(8, "Day Shift"));
+  frames();
+  EXPECT_FLOAT_EQ(first_row_offset(), 0.0f);
+
+  // The same series opened again after its window closed starts there too.
+  scroll_down();
+  EXPECT_LT(first_row_offset(), -100.0f);
+  frame(false);
+  open(series(8, "Day Shift"));
+  frames();
+  EXPECT_FLOAT_EQ(first_row_offset(), 0.0f);
+}
+
+}  // namespace
+}  // namespace kerno
