@@ -20,6 +20,7 @@
 #include "player_ui/test_play.hpp"
 #include "theme/palette.hpp"
 #include "ui/shell_look.hpp"
+#include "widgets/basics.hpp"
 #include "widgets/style_scope.hpp"
 
 namespace kerno {
@@ -190,11 +191,8 @@ void toast_area(const std::vector<Toast>& toasts, float lift) {
     ImGui::Dummy(ImVec2(8, 16));
     ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(dot.x + 4, dot.y + 8), 3.5f, toast_colour(toast.kind));
     ImGui::SameLine();
-    ImGui::PushStyleColor(ImGuiCol_Text, palette::TEXT);
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(toast.text.c_str());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
+    // Notices name channels and playlists: the label draws them in any script.
+    label(toast.text, ImGui::GetFontSize(), palette::TEXT, FontFace::Regular, TextWrap::AtWidth);
     ImGui::EndChild();
     vars.pop();
     colours.pop();

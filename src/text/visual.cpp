@@ -181,8 +181,8 @@ std::string_view VisualTextCache::joined(std::string_view text) {
 
 std::string_view VisualTextCache::row(std::string_view joined_row, TextDirection paragraph, bool ellipsis) {
   const bool right_to_left = paragraph == TextDirection::RightToLeft;
-  // A left-to-right paragraph's row without right-to-left letters is drawn as it is.
-  if (!right_to_left && !has_right_to_left(joined_row)) return joined_row;
+  // A whole row of a left-to-right paragraph without right-to-left letters is drawn as it is.
+  if (!right_to_left && !ellipsis && !has_right_to_left(joined_row)) return joined_row;
   Form form = right_to_left ? Form::RowRightToLeft : Form::RowLeftToRight;
   if (ellipsis) form = right_to_left ? Form::RowRightToLeftCut : Form::RowLeftToRightCut;
   return find_or_make(joined_row, form);

@@ -54,7 +54,9 @@ class VisualTextCache {
   std::string_view joined(std::string_view text);
   // A row of a joined paragraph of direction `paragraph` in visual order,
   // with "…" after its last letter when `ellipsis` (at its left end in a
-  // right-to-left paragraph).
+  // right-to-left paragraph). Each row is ordered on its own at the
+  // paragraph's level: rows break between words, where the paragraph's
+  // context changes nothing.
   std::string_view row(std::string_view joined_row, TextDirection paragraph, bool ellipsis);
 
   // Call as a frame starts: beyond `kKeep` entries, those the last frame did
