@@ -246,7 +246,14 @@ FontLibrary::ScriptSource* FontLibrary::open_script_source(size_t font, size_t f
                 kScriptFaces[face].name.data());
   const ImFontLoader* loader = atlas_->FontLoader;
   slot->open = loader->FontSrcInit == nullptr || loader->FontSrcInit(atlas_.get(), &config);
-  return slot->open ? slot.get() : nullptr;
+  if (!slot->open) return nullptr;
+  bool first_of_face = true;  // each font opens the face for itself
+  for (size_t other = 0; other < fonts_.size(); ++other) {
+    const std::unique_ptr<ScriptSource>& source = script_sources_[other * kScriptFaceCount + face];
+    if (other != font && source && source->open) first_of_face = false;
+  }
+  if (first_of_face && on_script_face_opened_) on_script_face_opened_(kScriptFaces[face].name);
+  return slot.get();
 }
 
 bool FontLibrary::load_script_glyph(ImFont* font, ImFontBaked* baked, ScriptSizes& sizes, ImWchar c,

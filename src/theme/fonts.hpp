@@ -43,8 +43,12 @@ class FontLibrary {
   // Called with each character that no face has, once per face and size,
   // when text first needs it there (the test report lists them).
   void on_missing_glyph(std::function<void(char32_t)> callback) { on_missing_glyph_ = std::move(callback); }
-  // The names of the script faces opened so far ("Bengali", "CJK"...), in
-  // the order they are asked for a character.
+  // Called with the name of each script face ("Bengali", "CJK"...) when it
+  // opens, and the names of those opened so far, in the order they are asked
+  // for a character.
+  void on_script_face_opened(std::function<void(std::string_view)> callback) {
+    on_script_face_opened_ = std::move(callback);
+  }
   std::vector<std::string_view> opened_script_faces() const;
 
 
@@ -63,6 +67,7 @@ class FontLibrary {
   std::vector<std::unique_ptr<ScriptSource>> script_sources_;  // per font, then per face; made when first asked
   std::vector<float> script_scales_;                           // per face: its em share, -1 until read
   std::function<void(char32_t)> on_missing_glyph_;
+  std::function<void(std::string_view)> on_script_face_opened_;
 };
 
 }  // namespace kerno

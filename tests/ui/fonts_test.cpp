@@ -123,13 +123,17 @@ TEST_F(Fonts, ACharacterNoFaceHasIsReported) {
 }
 
 TEST_F(Fonts, AScriptsFaceOpensWhenATextFirstNeedsIt) {
+  std::vector<std::string> opened;
+  fonts_.on_script_face_opened([&](std::string_view name) { opened.emplace_back(name); });
   for (float size : kThemeSizes) draw({"Das Erste HD", "Ελληνικά Кино", kInterfaceIcons}, FontFace::Regular, size);
   EXPECT_TRUE(fonts_.opened_script_faces().empty());
   draw({"বাংলা সংবাদ"}, FontFace::SemiBold, 14.0f);
   EXPECT_EQ(fonts_.opened_script_faces(), std::vector<std::string_view>{"Bengali"});
+  draw({"বাংলা"}, FontFace::Regular, 20.0f);  // the same face in another font: told once
   EXPECT_TRUE(missing_.empty());
   draw({"עברית 日本語"}, FontFace::Regular, 14.0f);
   EXPECT_EQ(fonts_.opened_script_faces(), (std::vector<std::string_view>{"CJK", "Hebrew", "Bengali"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{"Bengali", "Hebrew", "CJK"}));
 }
 
 TEST_F(Fonts, TextFirstDrawnLaterIsThereInThatFrame) {
