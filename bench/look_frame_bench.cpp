@@ -100,6 +100,15 @@ void BM_FontsAndFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FontsAndFirstFrame)->Unit(benchmark::kMillisecond);
 
+// The faces opened and closed again, with no frame.
+void BM_FontsOpened(benchmark::State& state) {
+  for (auto _ : state) {
+    kerno::FontLibrary fonts;
+    benchmark::DoNotOptimize(fonts.atlas());
+  }
+}
+BENCHMARK(BM_FontsOpened)->Unit(benchmark::kMicrosecond);
+
 // The frame that first draws names in three scripts no text needed before:
 // their faces open then, and their glyphs are rasterised.
 void BM_FirstNamesInNewScripts(benchmark::State& state) {
