@@ -27,8 +27,9 @@ TEST(VisualText, LinesAreDrawnInTheOrderTheyAreSeen) {
       {"Latin after Arabic, right-to-left line", "عربي BBC", "BBC \uFEF2\uFE91\uFEAE\uFECB"},
       {"mirrored brackets", "(אב)", "(בא)"},
       {"punctuation at the line's end", "שלום!", "!םולש"},
-      {"vowel marks stay on their letter", "مُد", "\uFEAA\uFEE3\u064F"},
-      {"Hebrew points stay on their letter", "שָׁלוֹם", "םוֹלשָׁ"},
+      // A mark goes just before its letter, where the face draws it over it.
+      {"vowel marks stay combining", "مُد", "\uFEAA\u064F\uFEE3"},
+      {"Hebrew points", "שָׁלוֹם", "\u05DD\u05B9\u05D5\u05DC\u05C1\u05B8\u05E9"},
       {"override kept, marks removed", "\u202D\uFEF2\uFE91\uFEAE\uFECB\u202C", "\uFEF2\uFE91\uFEAE\uFECB"},
       {"right-to-left override", "\u202Eabc\u202C", "cba"},
       {"Latin untouched", "Das Erste HD", "Das Erste HD"},

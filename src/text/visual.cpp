@@ -109,8 +109,8 @@ std::string join_arabic_letters(std::string_view text) {
   if (U_FAILURE(status)) return std::string(text);
   joined.resize(static_cast<size_t>(length));
   // Joining turns the vowel marks into spacing forms (a tatweel or a space
-  // under the mark). Put back the combining marks: they then stay after their
-  // letter in visual order, and the face draws them over it.
+  // under the mark). Put back the combining marks, which take no room and
+  // are drawn over their letter.
   // U+FE70 to U+FE7F, isolated and medial forms of fathatan to sukun (FE73 is
   // no mark, FE75 is unassigned).
   static constexpr char16_t kMarks[16] = {0x064B, 0x064B, 0x064C, 0,      0x064D, 0,      0x064E, 0x064E,
@@ -128,11 +128,12 @@ std::string visual_order(std::string_view line, TextDirection paragraph) {
   if (bidi == nullptr) return std::string(line);
   ubidi_setPara(bidi, source.data(), static_cast<int32_t>(source.size()), level, nullptr, &status);
   if (U_FAILURE(status)) return std::string(line);
-  // Removing marks and mirroring never make the line longer.
+  // Removing marks and mirroring never make the line longer. Vowel marks
+  // come before their letter in a reversed run, where the faces draw them
+  // over it: their outlines lie right of the pen, as the glyph that follows.
   std::u16string visual(source.size(), u'\0');
-  const int32_t length = ubidi_writeReordered(
-      bidi, visual.data(), static_cast<int32_t>(visual.size()),
-      UBIDI_DO_MIRRORING | UBIDI_REMOVE_BIDI_CONTROLS | UBIDI_KEEP_BASE_COMBINING, &status);
+  const int32_t length = ubidi_writeReordered(bidi, visual.data(), static_cast<int32_t>(visual.size()),
+                                              UBIDI_DO_MIRRORING | UBIDI_REMOVE_BIDI_CONTROLS, &status);
   if (U_FAILURE(status)) return std::string(line);
   visual.resize(static_cast<size_t>(length));
   return to_utf8(visual);

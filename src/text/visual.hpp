@@ -35,7 +35,9 @@ std::string join_arabic_letters(std::string_view text);
 // One line of a paragraph of direction `paragraph`, in the order it is drawn
 // from left to right: right-to-left runs reversed, digits and left-to-right
 // words inside them kept in reading order, brackets mirrored in right-to-left
-// runs, combining marks kept after their letters, direction marks removed.
+// runs, direction marks removed. A vowel mark ends up just before its letter
+// in a reversed run: the Hebrew and Arabic faces draw a mark right of the pen,
+// over the glyph that follows it.
 // Letters are not joined: join the paragraph first, then lay it out in lines.
 std::string visual_order(std::string_view line, TextDirection paragraph);
 

@@ -20,7 +20,8 @@ namespace {
 
 struct Glyph {
   char32_t c;
-  ImVec2 at;  // top left of its quad
+  ImVec2 at;         // top left of its quad
+  float right = 0;   // and its right edge
 };
 
 class RightToLeft : public ::testing::Test {
@@ -43,11 +44,13 @@ class RightToLeft : public ::testing::Test {
     });
     ImFontBaked* baked = fonts_.get(FontFace::Regular)->GetFontBaked(size);
     std::vector<Glyph> found;
-    for (const ImDrawVert& vertex : list->VtxBuffer)
+    // A glyph's quad: top left, top right, bottom right, bottom left.
+    const ImVector<ImDrawVert>& vertices = list->VtxBuffer;
+    for (int i = 0; i + 2 < vertices.Size; ++i)
       for (char32_t c : letters)
         if (const ImFontGlyph* glyph = baked->FindGlyphNoFallback(static_cast<ImWchar>(c));
-            glyph && glyph->Visible && vertex.uv.x == glyph->U0 && vertex.uv.y == glyph->V0)
-          found.push_back({c, vertex.pos});
+            glyph && glyph->Visible && vertices[i].uv.x == glyph->U0 && vertices[i].uv.y == glyph->V0)
+          found.push_back({c, vertices[i].pos, vertices[i + 2].pos.x});
     return found;
   }
 
@@ -82,6 +85,20 @@ TEST_F(RightToLeft, AnArabicNameIsJoinedAndPaintedFromItsLastLetter) {
       forms, 14.0f);
   EXPECT_EQ(order(glyphs), U"\uFEF2\uFE91\uFEAE\uFECB");
   EXPECT_TRUE(left_to_right(glyphs));
+}
+
+TEST_F(RightToLeft, AVowelMarkIsPaintedOverItsOwnLetter) {
+  // مُد: meem with a damma, then dal; drawn dal, then meem with its mark.
+  const std::u32string letters = U"\uFEAA\u064F\uFEE3";
+  const auto glyphs = glyphs_of(
+      [] { paint_text(ImGui::GetWindowDrawList(), ImVec2(10, 10), Anchor::LeftTop, "مُد", 40.0f, palette::TEXT); },
+      letters, 40.0f);
+  ASSERT_EQ(order(glyphs), U"\uFEAA\u064F\uFEE3");
+  const Glyph& mark = glyphs[1];
+  const Glyph& meem = glyphs[2];
+  const float middle = (mark.at.x + mark.right) / 2.0f;
+  EXPECT_GT(middle, meem.at.x);
+  EXPECT_LT(middle, meem.right);
 }
 
 TEST_F(RightToLeft, ALatinPrefixAndNumbersKeepTheirReadingOrder) {
