@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <span>
 
 #include "theme/assets.hpp"
 
@@ -147,7 +148,8 @@ struct FontLibrary::ScriptLoader {
   }
   static void baked_destroy(ImFontAtlas* atlas, ImFontConfig* source, ImFontBaked* baked, void* data) {
     auto* sizes = static_cast<ScriptSizes*>(data);
-    if (auto* library = static_cast<FontLibrary*>(atlas->UserData)) library->destroy_script_sizes(source->DstFont, baked, *sizes);
+    if (auto* library = static_cast<FontLibrary*>(atlas->UserData))
+      library->destroy_script_sizes(source->DstFont, baked, *sizes);
     sizes->~ScriptSizes();
   }
   static bool load_glyph(ImFontAtlas* atlas, ImFontConfig* source, ImFontBaked* baked, void* data, ImWchar c,

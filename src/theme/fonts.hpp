@@ -14,7 +14,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -44,13 +43,12 @@ class FontLibrary {
   // when text first needs it there (the test report lists them).
   void on_missing_glyph(std::function<void(char32_t)> callback) { on_missing_glyph_ = std::move(callback); }
   // Called with the name of each script face ("Bengali", "CJK"...) when it
-  // opens, and the names of those opened so far, in the order they are asked
-  // for a character.
+  // opens (the test report lists them).
   void on_script_face_opened(std::function<void(std::string_view)> callback) {
     on_script_face_opened_ = std::move(callback);
   }
+  // The script faces opened so far, in the order they are asked for a character.
   std::vector<std::string_view> opened_script_faces() const;
-
 
  private:
   struct ScriptSource;

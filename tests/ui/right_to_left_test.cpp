@@ -20,8 +20,8 @@ namespace {
 
 struct Glyph {
   char32_t c;
-  ImVec2 at;         // top left of its quad
-  float right = 0;   // and its right edge
+  ImVec2 at;        // top left of its quad
+  float right = 0;  // and its right edge
 };
 
 class RightToLeft : public ::testing::Test {
@@ -71,7 +71,10 @@ class RightToLeft : public ::testing::Test {
 TEST_F(RightToLeft, AHebrewNameIsPaintedFromItsLastLetter) {
   const std::u32string letters = U"עברית";
   const auto glyphs = glyphs_of(
-      [] { paint_text_block(ImGui::GetWindowDrawList(), text_label("עברית", 14.0f, palette::TEXT, 300.0f, 1), ImVec2(10, 10)); },
+      [] {
+        const TextBlock block = text_label("עברית", 14.0f, palette::TEXT, 300.0f, 1);
+        paint_text_block(ImGui::GetWindowDrawList(), block, ImVec2(10, 10));
+      },
       letters, 14.0f);
   EXPECT_EQ(order(glyphs), U"תירבע");
   EXPECT_TRUE(left_to_right(glyphs));
