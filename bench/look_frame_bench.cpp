@@ -1,7 +1,8 @@
 // The window's frame around the pages (sidebar, top bar, central panel) drawn
 // in headless frames, with catalogues of different sizes: its cost must not
 // grow with the catalogue. And what the fonts add to the start: opening the
-// faces and rasterising the first frame's glyphs.
+// faces and rasterising the first frame's glyphs; and what opening the faces
+// of other scripts costs the frame that first needs them.
 
 #include <benchmark/benchmark.h>
 
@@ -98,6 +99,43 @@ void BM_FontsAndFirstFrame(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_FontsAndFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The faces opened and closed again, with no frame.
+void BM_FontsOpened(benchmark::State& state) {
+  for (auto _ : state) {
+    kerno::FontLibrary fonts;
+    benchmark::DoNotOptimize(fonts.atlas());
+  }
+}
+BENCHMARK(BM_FontsOpened)->Unit(benchmark::kMicrosecond);
+
+// The frame that first draws names in three scripts no text needed before:
+// their faces open then, and their glyphs are rasterised.
+void BM_FirstNamesInNewScripts(benchmark::State& state) {
+  auto text_frame = [](const char* text) {
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    ImGui::NewFrame();
+    ImGui::Begin("page");
+    ImGui::TextUnformatted(text);
+    ImGui::End();
+    ImGui::Render();
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      kerno::FontLibrary fonts;
+      open_context(fonts);
+      text_frame("Home  Live TV  Movies  Series");
+      state.ResumeTiming();
+      text_frame("\u09AC\u09BE\u0982\u09B2\u09BE \u0639\u0631\u0628\u064A \u10E5\u10D0\u10E0\u10D7\u10E3\u10DA\u10D8");
+      state.PauseTiming();
+      ImGui::DestroyContext();
+    }
+    state.ResumeTiming();
+  }
+  kerno::use_font_library(nullptr);
+}
+BENCHMARK(BM_FirstNamesInNewScripts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

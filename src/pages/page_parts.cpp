@@ -62,16 +62,7 @@ void centred_label(std::string_view text, float size, ImU32 colour, FontFace fac
   const TextBlock block = text_label(text, size, colour, available, TextBlock::kMaxRows, face);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(available, block.extent.y));
-  ImDrawList* painter = ImGui::GetWindowDrawList();
-  const float row_height = block.row_count > 0 ? block.extent.y / static_cast<float>(block.row_count) : 0.0f;
-  for (int i = 0; i < block.row_count; ++i) {
-    const TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
-    std::string piece(row.begin, row.end);
-    if (row.ellipsis) piece += "\xE2\x80\xA6";
-    const float width = text_size(piece, size, face).x;
-    paint_text(painter, ImVec2(at.x + std::max(0.0f, (available - width) * 0.5f), at.y + row_height * static_cast<float>(i)),
-               Anchor::LeftTop, piece, size, colour, face);
-  }
+  paint_centred_rows(ImGui::GetWindowDrawList(), block, at, available);
 }
 
 void centre_next(float width) {

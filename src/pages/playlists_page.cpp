@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/playlist_texts.hpp"
+#include "pages/browse_widgets.hpp"
 #include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
 #include "theme/palette.hpp"
@@ -45,6 +46,7 @@ void playlist_card_info(const Playlist& playlist, bool is_active, const Catalog*
                                     bold_family());
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(name.extent);
+  mark_numbered("playlist-name-", playlist.id);
   paint_text_block(ImGui::GetWindowDrawList(), name, at);
   if (is_active) {
     ImGui::SameLine(0.0f, 8.0f);

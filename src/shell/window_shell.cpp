@@ -112,12 +112,14 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   // Opening the font files takes a few milliseconds; glyphs are rasterised
   // when text first needs them, and the renderer backend uploads them.
   FontLibrary fonts;
-  if (test_report::active())
+  if (test_report::active()) {
     fonts.on_missing_glyph([](char32_t c) {
       char text[32];
       std::snprintf(text, sizeof text, "glyph-missing U+%04X", static_cast<unsigned>(c));
       test_report::event(text);
     });
+    fonts.on_script_face_opened([](std::string_view name) { test_report::event("font-face " + std::string(name)); });
+  }
   ImGui::CreateContext(fonts.atlas());
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // window positions are not kept between runs

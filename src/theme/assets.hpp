@@ -16,6 +16,20 @@ std::span<const unsigned char> arabic_face();      // Noto Sans Arabic
 std::span<const unsigned char> hebrew_face();      // Noto Sans Hebrew
 std::span<const unsigned char> devanagari_face();  // Noto Sans Devanagari
 std::span<const unsigned char> thai_face();        // Noto Sans Thai
+std::span<const unsigned char> bengali_face();     // Noto Sans Bengali
+std::span<const unsigned char> gurmukhi_face();    // Noto Sans Gurmukhi
+std::span<const unsigned char> gujarati_face();    // Noto Sans Gujarati
+std::span<const unsigned char> tamil_face();       // Noto Sans Tamil
+std::span<const unsigned char> telugu_face();      // Noto Sans Telugu
+std::span<const unsigned char> kannada_face();     // Noto Sans Kannada
+std::span<const unsigned char> malayalam_face();   // Noto Sans Malayalam
+std::span<const unsigned char> sinhala_face();     // Noto Sans Sinhala
+std::span<const unsigned char> lao_face();         // Noto Sans Lao
+std::span<const unsigned char> myanmar_face();     // Noto Sans Myanmar
+std::span<const unsigned char> khmer_face();       // Noto Sans Khmer
+std::span<const unsigned char> georgian_face();    // Noto Sans Georgian
+std::span<const unsigned char> armenian_face();    // Noto Sans Armenian
+std::span<const unsigned char> ethiopic_face();    // Noto Sans Ethiopic
 std::span<const unsigned char> brand_icon_png();  // 512 × 512 RGBA: the brand mark
 std::span<const unsigned char> brand_logo_png();  // 451 × 333 RGBA: the mark above the wordmark
 

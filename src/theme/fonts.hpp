@@ -3,16 +3,19 @@
 //
 // Each face is one toolkit font for every size: the toolkit rasterises a
 // glyph the first time text needs it at a size, so no script or size has to
-// be named in advance. Inter carries Latin, Greek and Cyrillic; Symbola
-// (icons, emoji as outlines), WenQuanYi Micro Hei (CJK, Hangul) and Noto Sans
-// Thai, Arabic, Hebrew and Devanagari are merged behind it, each scaled so
-// that its letters have Inter's em size. The first face that has a character
-// draws it.
+// be named in advance. Inter carries Latin, Greek and Cyrillic, and Symbola
+// (icons, emoji as outlines) is merged behind it. The faces of other scripts
+// (WenQuanYi Micro Hei for CJK and Hangul, Noto Sans for Thai, Arabic, Hebrew,
+// the Indic scripts, Sinhala, Lao, Myanmar, Khmer, Georgian, Armenian and
+// Ethiopic) are opened the first time a text needs one of their letters, so a
+// start that shows none of them opens none. Every face is scaled so that its
+// letters have Inter's em size; the first face that has a character draws it.
 
 #include <array>
 #include <functional>
 #include <memory>
-#include <span>
+#include <string_view>
+#include <vector>
 
 #include <imgui.h>
 
@@ -24,7 +27,7 @@ enum class FontFace { Regular, SemiBold, Monospace };
 // outlive every toolkit context that draws with it.
 class FontLibrary {
  public:
-  // Adds the faces to the atlas: the font files are opened, nothing is
+  // Adds the faces to the atlas: Inter and Symbola are opened, nothing is
   // rasterised yet.
   FontLibrary();
   ~FontLibrary();
@@ -39,12 +42,30 @@ class FontLibrary {
   // Called with each character that no face has, once per face and size,
   // when text first needs it there (the test report lists them).
   void on_missing_glyph(std::function<void(char32_t)> callback) { on_missing_glyph_ = std::move(callback); }
-  void missing_glyph(char32_t c) const;
+  // Called with the name of each script face ("Bengali", "CJK"...) when it
+  // opens (the test report lists them).
+  void on_script_face_opened(std::function<void(std::string_view)> callback) {
+    on_script_face_opened_ = std::move(callback);
+  }
+  // The script faces opened so far, in the order they are asked for a character.
+  std::vector<std::string_view> opened_script_faces() const;
 
  private:
+  struct ScriptSource;
+  struct ScriptSizes;
+  struct ScriptLoader;
+  ScriptSource* open_script_source(size_t font, size_t face);
+  bool load_script_glyph(ImFont* font, ImFontBaked* baked, ScriptSizes& sizes, ImWchar c, ImFontGlyph* glyph,
+                         float* advance);
+  void destroy_script_sizes(ImFont* font, ImFontBaked* baked, ScriptSizes& sizes);
+
   std::unique_ptr<ImFontAtlas> atlas_;
   std::array<ImFont*, 3> fonts_{};
+  float main_share_ = 0.0f;  // Inter's em over ascender + descender; 0: Inter unreadable
+  std::vector<std::unique_ptr<ScriptSource>> script_sources_;  // per font, then per face; made when first asked
+  std::vector<float> script_scales_;                           // per face: its em share, -1 until read
   std::function<void(char32_t)> on_missing_glyph_;
+  std::function<void(std::string_view)> on_script_face_opened_;
 };
 
 }  // namespace kerno

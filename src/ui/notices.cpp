@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include "theme/palette.hpp"
+#include "widgets/basics.hpp"
 #include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
@@ -55,11 +56,8 @@ void notice_area(const std::vector<Toast>& toasts, NoticeOffset offset) {
     ImGui::Dummy(ImVec2(8, 16));
     ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(dot.x + 4, dot.y + 8), 3.5f, notice_colour(toast.kind));
     ImGui::SameLine();
-    ImGui::PushStyleColor(ImGuiCol_Text, palette::TEXT);
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(toast.text.c_str());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
+    // Notices name channels and playlists: the label draws them in any script.
+    label(toast.text, ImGui::GetFontSize(), palette::TEXT, FontFace::Regular, TextWrap::AtWidth);
     ImGui::EndChild();
     vars.pop();
     colours.pop();

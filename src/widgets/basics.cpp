@@ -5,6 +5,7 @@
 
 #include <imgui_internal.h>
 
+#include "text/visual.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/painting.hpp"
@@ -40,6 +41,55 @@ const char* fit_prefix(ImFont* font, float size, const char* begin, const char* 
     fits = at;
   }
   return fits;
+}
+
+// Converted texts of the frames being drawn: a page redraws the same rows
+// frame after frame, and each is converted once.
+VisualTextCache& drawn_texts() {
+  static VisualTextCache cache;
+  static int frame = -1;
+  if (ImGui::GetCurrentContext() && ImGui::GetFrameCount() != frame) {
+    frame = ImGui::GetFrameCount();
+    cache.new_frame();
+  }
+  return cache;
+}
+
+// The rows of a block laid out on joined right-to-left text, put in visual
+// order; the rows of a right-to-left paragraph end at the block's right edge.
+void order_rows(TextBlock& block, std::string_view joined, VisualTextCache& cache) {
+  const char* text_end = joined.data() + joined.size();
+  float widest = 0.0f;
+  for (int i = 0; i < block.row_count; ++i) {
+    TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
+    // The paragraph the row belongs to: its logical line.
+    const char* line_begin = row.begin;
+    while (line_begin > joined.data() && line_begin[-1] != '\n') --line_begin;
+    const char* line_end = std::find(row.begin, text_end, '\n');
+    const TextDirection direction =
+        paragraph_direction(std::string_view(line_begin, static_cast<size_t>(line_end - line_begin)));
+    const std::string_view visual =
+        cache.row(std::string_view(row.begin, static_cast<size_t>(row.end - row.begin)), direction, row.ellipsis);
+    row.begin = visual.data();
+    row.end = visual.data() + visual.size();
+    row.ellipsis = false;
+    // Direction marks are gone and brackets mirrored: measure what is drawn.
+    const float width = width_of(block.font, block.size, row.begin, row.end);
+    row.x = direction == TextDirection::RightToLeft ? -width : 0.0f;
+    widest = std::max(widest, width);
+  }
+  block.extent.x = widest;
+  for (int i = 0; i < block.row_count; ++i) {
+    TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
+    if (row.x < 0.0f) row.x = std::round(row.x + widest);
+  }
+}
+
+// A block placed at the cursor as an item.
+void block_item(const TextBlock& block) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(block.extent);
+  if (ImGui::IsItemVisible()) paint_text_block(ImGui::GetWindowDrawList(), block, at);
 }
 
 struct ButtonLook {
@@ -151,6 +201,10 @@ TextBlock text_label(std::string_view text, float size, ImU32 colour, float max_
   const float width = std::isnan(max_width) ? 10.0f : std::max(max_width, 10.0f);
   const int rows = std::clamp(max_rows, 1, TextBlock::kMaxRows);
   ImFont* font = block.font;
+  // Right-to-left text is laid out with its letters joined, as wide as it is
+  // drawn, and then each row is put in visual order.
+  VisualTextCache* cache = has_right_to_left(text) ? &drawn_texts() : nullptr;
+  if (cache) text = cache->joined(text);
   const char* at = text.data();
   const char* end = text.data() + text.size();
   float widest = 0.0f;
@@ -185,6 +239,7 @@ TextBlock text_label(std::string_view text, float size, ImU32 colour, float max_
     at = rest;
   }
   block.extent = ImVec2(widest, size * static_cast<float>(block.row_count));
+  if (cache) order_rows(block, text, *cache);
   return block;
 }
 
@@ -193,26 +248,50 @@ void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_le
 }
 
 void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, ImU32 colour) {
-  ImVec2 at = top_left;
   for (int i = 0; i < block.row_count; ++i) {
     const TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
-    painter->AddText(block.font, block.size, at, colour, row.begin, row.end);
-    if (row.ellipsis) {
-      const float x = at.x + width_of(block.font, block.size, row.begin, row.end);
-      painter->AddText(block.font, block.size, ImVec2(x, at.y), colour, kEllipsis.data(),
-                       kEllipsis.data() + kEllipsis.size());
-    }
-    at.y += block.size;
+    paint_text_row(painter, block, i, ImVec2(top_left.x + row.x, top_left.y + block.size * static_cast<float>(i)),
+                   colour);
   }
 }
 
+float text_row_width(const TextBlock& block, int index) {
+  const TextBlock::Row& row = block.rows[static_cast<size_t>(index)];
+  float width = width_of(block.font, block.size, row.begin, row.end);
+  if (row.ellipsis) width += width_of(block.font, block.size, kEllipsis.data(), kEllipsis.data() + kEllipsis.size());
+  return width;
+}
+
+void paint_text_row(ImDrawList* painter, const TextBlock& block, int index, ImVec2 at, ImU32 colour) {
+  const TextBlock::Row& row = block.rows[static_cast<size_t>(index)];
+  painter->AddText(block.font, block.size, at, colour, row.begin, row.end);
+  if (row.ellipsis) {
+    const float x = at.x + width_of(block.font, block.size, row.begin, row.end);
+    painter->AddText(block.font, block.size, ImVec2(x, at.y), colour, kEllipsis.data(),
+                     kEllipsis.data() + kEllipsis.size());
+  }
+}
+
+void paint_centred_rows(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, float width) {
+  for (int i = 0; i < block.row_count; ++i) {
+    const float x = std::round(top_left.x + std::max(0.0f, (width - text_row_width(block, i)) * 0.5f));
+    paint_text_row(painter, block, i, ImVec2(x, top_left.y + block.size * static_cast<float>(i)), block.colour);
+  }
+}
+
+std::string_view drawn_line(std::string_view text) {
+  return has_right_to_left(text) ? drawn_texts().line(text) : text;
+}
+
 ImVec2 text_size(std::string_view text, float size, FontFace face) {
+  text = drawn_line(text);
   ImFont* font = theme_font(face, size);
   return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
 }
 
 void paint_text(ImDrawList* painter, ImVec2 at, Anchor anchor, std::string_view text, float size, ImU32 colour,
                 FontFace face) {
+  text = drawn_line(text);
   ImFont* font = theme_font(face, size);
   const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
   ImVec2 top_left = at;
@@ -236,8 +315,16 @@ void paint_text(ImDrawList* painter, ImVec2 at, Anchor anchor, std::string_view 
 void label(std::string_view text, float size, ImU32 colour, FontFace face, TextWrap wrap) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
-  ImFont* font = theme_font(face, size);
   const float wrap_width = wrap == TextWrap::AtWidth ? std::max(ImGui::GetContentRegionAvail().x, 10.0f) : 0.0f;
+  if (has_right_to_left(text)) {
+    // Each row in visual order: the toolkit would wrap converted text from its wrong end.
+    if (wrap == TextWrap::AtWidth) {
+      block_item(text_label(text, size, colour, wrap_width, TextBlock::kMaxRows, face));
+      return;
+    }
+    text = drawn_line(text);
+  }
+  ImFont* font = theme_font(face, size);
   const ImVec2 extent =
       font->CalcTextSizeA(size, FLT_MAX, wrap_width, text.data(), text.data() + text.size());
   const ImVec2 at = window->DC.CursorPos;
@@ -313,6 +400,12 @@ void tooltip(std::string_view text, float wrap_width) {
   const bool open = ImGui::BeginTooltipEx(ImGuiTooltipFlags_OverridePrevious, ImGuiWindowFlags_None);
   ImGui::PopStyleVar();
   if (!open) return;
+  if (has_right_to_left(text)) {
+    const float width = wrap_width > 0.0f ? wrap_width - ImGui::GetCursorPosX() : FLT_MAX;
+    block_item(text_label(text, ImGui::GetFontSize(), ImGui::GetColorU32(ImGuiCol_Text), width, TextBlock::kMaxRows));
+    ImGui::EndTooltip();
+    return;
+  }
   if (wrap_width > 0.0f) ImGui::PushTextWrapPos(wrap_width);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   if (wrap_width > 0.0f) ImGui::PopTextWrapPos();

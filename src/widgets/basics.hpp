@@ -8,6 +8,10 @@
 // or as part of an ID, so names from a provider are safe here. Widgets that
 // sense clicks take their ID from the caller's ID stack plus a fixed name:
 // callers PushID per record around rows and cards.
+//
+// Right-to-left text (Hebrew, Arabic, Persian, Urdu) is drawn in the order it
+// is seen, Arabic letters joined (text/visual.hpp): every widget here converts
+// the texts it draws and measures, so pages hand them names as stored.
 
 #include <array>
 #include <string_view>
@@ -43,9 +47,10 @@ bool rect_visible(ImVec2 min, ImVec2 max);
 // A block of text laid out for the caller to measure and paint.
 struct TextBlock {
   struct Row {
-    const char* begin = nullptr;
+    const char* begin = nullptr;  // the row as drawn, left to right
     const char* end = nullptr;
     bool ellipsis = false;  // "…" follows the row
+    float x = 0.0f;         // from the block's left edge (rows of right-to-left paragraphs end at its right)
   };
   static constexpr int kMaxRows = 8;
   ImFont* font = nullptr;
@@ -59,11 +64,24 @@ struct TextBlock {
 // Lays `text` out at `size` in `colour`, wrapped at `max_width` (at least 10;
 // not a number counts as 10), at most `max_rows` rows (the last one cut ends
 // in "…"). With one row allowed it breaks anywhere, not only between words.
-// The block points into `text`, which must outlive it.
+// The block points into `text`, which must outlive it, or, for right-to-left
+// text, into converted rows that live until the next frame: lay out and paint
+// in the same frame.
 TextBlock text_label(std::string_view text, float size, ImU32 colour, float max_width, int max_rows,
                      FontFace face = FontFace::Regular);
 void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left);
 void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, ImU32 colour);
+// One row of a block: its width with its "…", and the row painted with its
+// left end at `at`. A row is drawn as it is: never hand it to paint_text.
+float text_row_width(const TextBlock& block, int index);
+void paint_text_row(ImDrawList* painter, const TextBlock& block, int index, ImVec2 at, ImU32 colour);
+// Each row centred on its own in `width` from `top_left`.
+void paint_centred_rows(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, float width);
+
+// `text` as it is drawn on a line of its own: right-to-left text in visual
+// order with Arabic letters joined, any other text as it is (no copy). Valid
+// until the next frame. For names handed to the toolkit directly.
+std::string_view drawn_line(std::string_view text);
 
 // Text painted with an anchor point.
 enum class Anchor { LeftTop, LeftCentre, CentreCentre, RightCentre };

@@ -11,30 +11,13 @@
 namespace kerno {
 namespace {
 
-// One line of `text`, centred in the available width, wrapped there.
+// `text`, wrapped at the available width, each row centred there.
 void centred_label(std::string_view text, float size, ImU32 colour, FontFace face) {
-  ImFont* font = theme_font(face, size);
   const float width = std::max(ImGui::GetContentRegionAvail().x, 10.0f);
-  const float left = ImGui::GetCursorPosX();
-  const char* at = text.data();
-  const char* end = text.data() + text.size();
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  // Rows of the wrapped text, each centred on its own.
-  float height = 0.0f;
-  const ImVec2 top = window->DC.CursorPos;
-  do {
-    const char* line_end = std::find(at, end, '\n');
-    const char* row_end = font->CalcWordWrapPosition(size, at, line_end, width);
-    if (row_end <= at) row_end = std::min(line_end, at + 1);
-    const float row_width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, at, row_end).x;
-    window->DrawList->AddText(font, size, ImVec2(std::round(top.x + (width - row_width) / 2.0f), top.y + height),
-                              colour, at, row_end);
-    height += size;
-    at = row_end;
-    while (at < end && (*at == ' ' || *at == '\n')) ++at;
-  } while (at < end);
-  ImGui::SetCursorPosX(left);
-  ImGui::ItemSize(ImVec2(width, height));
+  const TextBlock block = text_label(text, size, colour, width, TextBlock::kMaxRows, face);
+  const ImVec2 top = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(width, block.extent.y));
+  paint_centred_rows(ImGui::GetWindowDrawList(), block, top, width);
 }
 
 void paint_card(ImDrawList* painter, const Interaction& area, float radius, bool hovered, float hover_outline) {

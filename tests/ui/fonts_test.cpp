@@ -1,10 +1,12 @@
 // The interface's faces: every script and icon the program writes has a real
-// glyph at every size the theme draws text at, loaded when first drawn.
+// glyph at every size the theme draws text at, loaded when first drawn, and
+// the face of a script opens only when a text needs it.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <imgui_internal.h>
@@ -40,10 +42,25 @@ constexpr const char* kScriptLines[] = {
     "中文电视节目新闻频道，电影",                              // Chinese
     "한국어 방송 뉴스 채널",                                   // Korean
     "ภาษาไทย ข่าว ช่องหนึ่ง",                                  // Thai
-    // No shaping and no right-to-left order: only the glyphs must be there.
-    "العربية قناة",      // Arabic
-    "עברית ערוץ",        // Hebrew
-    "हिन्दी दूरदर्शन",   // Devanagari
+    "العربية قناة پخش",  // Arabic, Persian
+    // Arabic as it is drawn: joined forms and the lam-alef ligature.
+    "\uFEF2\uFE91\uFEAE\uFECB \uFEE1\uFEFC\uFEB3 \uFB58",
+    "עברית ערוץ",            // Hebrew
+    "हिन्दी दूरदर्शन",       // Devanagari
+    "বাংলা সংবাদ",            // Bengali
+    "ਪੰਜਾਬੀ ਖ਼ਬਰਾਂ",            // Gurmukhi
+    "ગુજરાતી સમાચાર",         // Gujarati
+    "தமிழ் செய்திகள்",        // Tamil
+    "తెలుగు వార్తలు",          // Telugu
+    "ಕನ್ನಡ ಸುದ್ದಿ",            // Kannada
+    "മലയാളം വാർത്ത",         // Malayalam
+    "සිංහල පුවත්",            // Sinhala
+    "ພາສາລາວ ຂ່າວ",          // Lao
+    "မြန်မာ သတင်း",           // Myanmar
+    "ភាសាខ្មែរ ព័ត៌មាន",       // Khmer
+    "ქართული ახალი ამბები",  // Georgian
+    "Հայերեն լուրեր",         // Armenian
+    "አማርኛ ዜና",               // Ethiopic
 };
 
 // Every icon and symbol the interface writes, the player screen's included.
@@ -105,9 +122,23 @@ TEST_F(Fonts, ACharacterNoFaceHasIsReported) {
   EXPECT_EQ(missing_.size(), 1u);
 }
 
+TEST_F(Fonts, AScriptsFaceOpensWhenATextFirstNeedsIt) {
+  std::vector<std::string> opened;
+  fonts_.on_script_face_opened([&](std::string_view name) { opened.emplace_back(name); });
+  for (float size : kThemeSizes) draw({"Das Erste HD", "Ελληνικά Кино", kInterfaceIcons}, FontFace::Regular, size);
+  EXPECT_TRUE(fonts_.opened_script_faces().empty());
+  draw({"বাংলা সংবাদ"}, FontFace::SemiBold, 14.0f);
+  EXPECT_EQ(fonts_.opened_script_faces(), std::vector<std::string_view>{"Bengali"});
+  draw({"বাংলা"}, FontFace::Regular, 20.0f);  // the same face in another font: told once
+  EXPECT_TRUE(missing_.empty());
+  draw({"עברית 日本語"}, FontFace::Regular, 14.0f);
+  EXPECT_EQ(fonts_.opened_script_faces(), (std::vector<std::string_view>{"CJK", "Hebrew", "Bengali"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{"Bengali", "Hebrew", "CJK"}));
+}
+
 TEST_F(Fonts, TextFirstDrawnLaterIsThereInThatFrame) {
   draw({"Home"}, FontFace::Regular, 15.0f);
-  const char* later = "Ελληνικά 日本語 ไทย";
+  const char* later = "Ελληνικά 日本語 ไทย ქართული";
   draw({"Home", later}, FontFace::Regular, 15.0f);
   ImFontBaked* baked = fonts_.get(FontFace::Regular)->GetFontBaked(15.0f);
   for (ImWchar c : code_points(later)) EXPECT_TRUE(baked->IsGlyphLoaded(c)) << hex(c);
@@ -117,7 +148,7 @@ TEST_F(Fonts, TextFirstDrawnLaterIsThereInThatFrame) {
 // Merged faces are scaled to Inter's em: their letters are as tall as Inter's.
 TEST_F(Fonts, OtherScriptsLettersAreAsLargeAsInters) {
   const float size = 40.0f;
-  draw({"lHx ا ก 口 ש"}, FontFace::Regular, size);
+  draw({"lHx ا ก 口 ש ა ս"}, FontFace::Regular, size);
   ImFontBaked* baked = fonts_.get(FontFace::Regular)->GetFontBaked(size);
   auto height = [&](ImWchar c) {
     const ImFontGlyph* glyph = baked->FindGlyphNoFallback(c);
@@ -128,6 +159,9 @@ TEST_F(Fonts, OtherScriptsLettersAreAsLargeAsInters) {
   EXPECT_NEAR(height(0x0E01) / height('x'), 1.0f, 0.12f);  // ก
   EXPECT_NEAR(height(0x05E9) / height('x'), 1.0f, 0.12f);  // ש
   EXPECT_NEAR(height(0x53E3) / height('H'), 1.1f, 0.12f);  // 口: ideographs fill most of the em
+  // Faces opened later are scaled the same way.
+  EXPECT_NEAR(height(0x10D0) / height('x'), 1.0f, 0.12f);  // ა
+  EXPECT_NEAR(height(0x057D) / height('x'), 1.0f, 0.12f);  // ս
 }
 
 TEST_F(Fonts, PagesPushAFaceAtTheirSize) {
