@@ -105,6 +105,15 @@ void reserve_items(std::vector<Item>& items, size_t answer_bytes) {
 constexpr size_t kRunBytes = size_t{256} << 10;
 std::mutex one_document_at_a_time;
 
+// Gives the answer, with room for the parser's padding, to `text`; the room
+// it has. The string moves, its bytes stay where they are.
+size_t keep_with_padding(std::string body, TextBlocks& text) {
+  if (body.capacity() < body.size() + simdjson::SIMDJSON_PADDING) body.reserve(body.size() + simdjson::SIMDJSON_PADDING);
+  const size_t capacity = body.capacity();
+  text.adopt(std::move(body));
+  return capacity;
+}
+
 // Reads a list answer in one pass and builds the items of its entries in
 // their order: an array's elements, or an object's member values in key
 // order (a repeated key keeping its last value), as `json_entries` gives
@@ -117,10 +126,8 @@ std::mutex one_document_at_a_time;
 template <size_t N, class Build>
 std::vector<Item> read_list(std::string body, TextBlocks& text, const std::array<std::string_view, N>& keys,
                             Build build) {
-  if (body.capacity() < body.size() + simdjson::SIMDJSON_PADDING) body.reserve(body.size() + simdjson::SIMDJSON_PADDING);
   const size_t size = body.size();
-  const size_t capacity = body.capacity();
-  text.adopt(std::move(body));  // the string moves, its bytes stay where they are
+  const size_t capacity = keep_with_padding(std::move(body), text);
   // The blocks own these bytes and write the items' text into them.
   char* const data = const_cast<char*>(text.input().data());
   std::vector<Item> items;
