@@ -693,6 +693,8 @@ phase_player() {
   before=$(mark)
   press Escape
   after "$before" '^event mini-player shown$'
+  # Its first frame is laid out before it sits in its corner.
+  settle_rect mini-video
   read -r x y < <(kerno_item_centre mini-video)
   xdotool mousemove --window "$window" "$x" "$y"
   click_for mini-stop '^event mini-player hidden$'
