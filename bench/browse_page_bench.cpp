@@ -17,7 +17,7 @@ struct PageBench : kerno::bench::HeadlessPages {
   // What the frames ask for is never applied: the benchmark moves the view itself.
   void frame(kerno::ItemKind kind) {
     const std::shared_ptr<const kerno::Catalog> shown = app->catalog;
-    kerno::PageIntents intents;
+    kerno::Intents intents;
     HeadlessPages::frame([&] { kerno::browse_page(*app, *images, *shown, kind, intents); });
   }
 };

@@ -41,7 +41,7 @@ void open_context(const kerno::FontLibrary& fonts) {
 void shell_frame(kerno::App& app, kerno::ShellResources& resources) {
   ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
   ImGui::NewFrame();
-  kerno::PageIntents intents;
+  kerno::Intents intents;
   kerno::draw_shell_panels(app, resources, intents);
   ImGui::Render();
 }

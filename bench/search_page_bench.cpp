@@ -17,7 +17,7 @@ namespace {
 
 struct SearchBench : kerno::bench::HeadlessPages {
   SearchBench() : HeadlessPages("kerno-search-bench") {}
-  kerno::PageIntents intents;  // what the frames ask for, never applied
+  kerno::Intents intents;  // what the frames ask for, never applied
 };
 
 // Typed one letter at a time; the arguments pick how many letters.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/page_intents.hpp"
+#include "app/intents.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
 #include "support/temp_data_dir.hpp"
@@ -32,7 +32,7 @@ struct PageIntentsTest : ::testing::Test {
 
 TEST_F(PageIntentsTest, ForgettingAnEntryRemovesThatOneAndSavesAPositionPastTheEndChangesNothing) {
   app->store.recent = {watched(1, 0), watched(2, 1), watched(1, 2)};
-  PageIntents intents;
+  Intents intents;
   intents.push(ask::ForgetWatched{1});
   intents.apply_to(*app);
   ASSERT_EQ(app->store.recent.size(), 2u);
@@ -48,7 +48,7 @@ TEST_F(PageIntentsTest, ForgettingAnEntryRemovesThatOneAndSavesAPositionPastTheE
 
 TEST_F(PageIntentsTest, AChannelRowsClickIsCarriedOutInTheOrderAsked) {
   const Item channel = app->catalog->live.items[4];
-  PageIntents intents;
+  Intents intents;
   // A single click on a search result: Live TV shows the channel, the search is emptied.
   app->search = "channel";
   intents.push(ask::OnItem{channel, ItemAction::Select, SelectShows::InLiveTv});
@@ -68,7 +68,7 @@ TEST_F(PageIntentsTest, AChannelRowsClickIsCarriedOutInTheOrderAsked) {
 }
 
 TEST_F(PageIntentsTest, PlaylistCardsAndTheSearchBox) {
-  PageIntents intents;
+  Intents intents;
   app->screen = Screen{Screen::Kind::Settings, ItemKind::Live};
   intents.push(ask::TypeSearch{"news"});
   intents.push(ask::EditPlaylist{99});  // removed meanwhile: no editor

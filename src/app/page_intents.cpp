@@ -134,11 +134,4 @@ void App::apply(const PageIntent& intent) {
       intent.asked);
 }
 
-void PageIntents::apply_to(App& app) {
-  // Taken first: what is applied may not add to the list it is read from.
-  std::vector<PageIntent> asked = std::move(list_);
-  list_.clear();
-  for (const PageIntent& intent : asked) app.apply(intent);
-}
-
 }  // namespace kerno

@@ -181,20 +181,4 @@ struct PageIntent {
       asked;
 };
 
-// What the pages of one frame asked for, in order.
-class PageIntents {
- public:
-  template <class Asked>
-  void push(Asked asked) {
-    list_.push_back(PageIntent{std::move(asked)});
-  }
-  void push(PageIntent intent) { list_.push_back(std::move(intent)); }
-  bool empty() const { return list_.empty(); }
-  // Carries out everything asked, in order, and forgets it.
-  void apply_to(App& app);
-
- private:
-  std::vector<PageIntent> list_;
-};
-
 }  // namespace kerno

@@ -126,7 +126,4 @@ using PlayerIntent =
                  player_intent::SetSleepTimer, player_intent::TakeScreenshot, player_intent::ShowStreamInfo,
                  player_intent::KeepWindowOnTop, player_intent::StepVolume, player_intent::LiftSubtitles>;
 
-// The frame's intents, in the order they were asked.
-using PlayerIntents = std::vector<PlayerIntent>;
-
 }  // namespace kerno

@@ -13,7 +13,7 @@
 #include "app/library_views.hpp"
 #include "mpv/mpv.hpp"
 #include "mpv/mpv_player.hpp"
-#include "app/page_intents.hpp"
+#include "app/intents.hpp"
 #include "pages/pages.hpp"
 #include "player_ui/player_keys.hpp"
 #include "player_ui/player_ui.hpp"
@@ -61,12 +61,13 @@ struct DialogStyle {
   float width;  // 0: set by the body
 };
 
-// A modal window over a dimmed page, with `body` drawn inside. Close when the
-// user asked to close it: a click that began and ended outside it, or Escape
-// while it is on top. `unsettled` is set while the window still fits itself
-// to its content (its first frames), which need frames of their own.
-DialogClose modal_dialog(const char* id, const DialogStyle& style, const std::function<void()>& body,
-                         bool& unsettled) {
+// A modal window over a dimmed page, with `body` drawn inside. The body is
+// told whether the user asked to close it: a click that began and ended
+// outside it, or Escape while it is on top. `unsettled` is set while the
+// window still fits itself to its content (its first frames), which need
+// frames of their own.
+void modal_dialog(const char* id, const DialogStyle& style, const std::function<void(DialogClose)>& body,
+                  bool& unsettled) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->Pos);
   ImGui::SetNextWindowSize(viewport->Size);
@@ -113,10 +114,9 @@ DialogClose modal_dialog(const char* id, const DialogStyle& style, const std::fu
   sizes->SetFloat(width_key, window->Size.x);
   sizes->SetFloat(height_key, window->Size.y);
   unsettled = unsettled || ImGui::IsWindowAppearing() || resized || window->HiddenFramesCannotSkipItems > 0;
-  if (body) body();
   const bool escape = ImGui::IsWindowFocused() && ImGui::IsKeyPressed(ImGuiKey_Escape);
+  body(backdrop_clicked || escape ? DialogClose::Close : DialogClose::Stay);
   ImGui::End();
-  return backdrop_clicked || escape ? DialogClose::Close : DialogClose::Stay;
 }
 
 class AppWindow final : public shell::Application {
@@ -153,12 +153,9 @@ class AppWindow final : public shell::Application {
     }
     run_test_play_request(app);
     look_.begin_frame(app);
-    player_intents_.clear();
-    PageIntents intents;
-    const bool controls_shown = layout(app, intents);
+    const bool controls_shown = layout(app, intents_);
     // What the pages, the dialogs and the player asked for, now that nothing draws from the App.
-    intents.apply_to(app);
-    for (const PlayerIntent& intent : player_intents_) app.apply(intent);
+    intents_.apply_to(app);
     std::chrono::milliseconds next = app.end_frame(frame.time);
     // The controls' idle test and clock texts advance without input.
     if (controls_shown) next = std::min(next, kControlsFrame);
@@ -174,7 +171,7 @@ class AppWindow final : public shell::Application {
 
  private:
   // The frame's windows; true while the player's controls show.
-  bool layout(App& app, PageIntents& intents) {
+  bool layout(App& app, Intents& intents) {
     const ImVec2 size = ImGui::GetMainViewport()->Size;
     if (app.screen.kind == Screen::Kind::Player) {
       if (!app.now_playing) return false;
@@ -188,11 +185,11 @@ class AppWindow final : public shell::Application {
           .set(ImGuiStyleVar_WindowRounding, 0.0f)
           .set(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
       ImGui::Begin("##player", nullptr, kPanelFlags | ImGuiWindowFlags_NoScrollWithMouse);
-      const PlayerScreenResult result = player_screen(app, look_.images(), player_intents_);
+      const PlayerScreenResult result = player_screen(app, look_.images(), intents);
       ImGui::End();
       vars.pop();
       colours.pop();
-      show_player_overlays(app, look_.images(), player_intents_);
+      show_player_overlays(app, look_.images(), intents);
       report_state("mini-player", "hidden");
       report_state("stats", app.show_stats ? "shown" : "hidden");
       return result.controls_shown;
@@ -200,7 +197,7 @@ class AppWindow final : public shell::Application {
     look_.draw_panels(app, intents);
     // While something plays, the mini player floats over the pages.
     if (app.now_playing) {
-      mini_player(app, look_.images(), player_intents_);
+      mini_player(app, look_.images(), intents);
     } else {
       report_state("mini-player", "hidden");
     }
@@ -210,36 +207,28 @@ class AppWindow final : public shell::Application {
 
   // The dialogs' bodies belong to the library screens; the frame and its
   // closing rules are the same for all.
-  void dialogs(App& app, ImVec2 size, PageIntents& intents) {
+  void dialogs(App& app, ImVec2 size, Intents& intents) {
     bool unsettled = false;
     if (app.details_item) {
       const float width = details_body_width(size.x) + 2.0f * kDetailsMargin;
-      const DialogClose close = modal_dialog("##details", {kDetailsMargin, 18, width},
-                                             [&] { details_dialog(app, look_.images(), intents); }, unsettled);
-      if (close == DialogClose::Close) intents.push(ask::Run{ask::Command::CloseDetails});
+      modal_dialog("##details", {kDetailsMargin, 18, width},
+                   [&](DialogClose close) { details_dialog(app, look_.images(), close, intents); }, unsettled);
     }
     if (app.playlist_form) {
-      EditorChoice choice;
-      const DialogClose close = modal_dialog(
-          "##playlist-editor", {26, 18, 480}, [&] { choice = playlist_editor_dialog(app, intents); }, unsettled);
-      intents.push(ask::EditorAnswer{choice, close});
+      modal_dialog("##playlist-editor", {26, 18, 480},
+                   [&](DialogClose close) { playlist_editor_dialog(app, close, intents); }, unsettled);
     }
     if (app.pending_delete) {
-      DeleteChoice choice = DeleteChoice::None;
-      const DialogClose close =
-          modal_dialog("##delete-playlist", {24, 16, 0}, [&] { choice = delete_dialog(app); }, unsettled);
-      intents.push(ask::DeleteAnswer{choice, close});
+      modal_dialog("##delete-playlist", {24, 16, 0}, [&](DialogClose close) { delete_dialog(app, close, intents); },
+                   unsettled);
     }
     if (app.confirm_clear_history) {
-      ConfirmChoice choice = ConfirmChoice::None;
-      const DialogClose close =
-          modal_dialog("##clear-history", {24, 16, 0}, [&] { choice = clear_history_dialog(); }, unsettled);
-      intents.push(ask::ClearHistoryAnswer{choice, close});
+      modal_dialog("##clear-history", {24, 16, 0}, [&](DialogClose close) { clear_history_dialog(close, intents); },
+                   unsettled);
     }
     if (app.update) {
-      UpdateChoice choice = UpdateChoice::None;
-      const DialogClose close = modal_dialog("##update", {24, 16, 0}, [&] { choice = update_dialog(app); }, unsettled);
-      intents.push(ask::UpdateAnswer{choice, close});
+      modal_dialog("##update", {24, 16, 0}, [&](DialogClose close) { update_dialog(app, close, intents); },
+                   unsettled);
     }
     if (unsettled) app.request_frame_after(std::chrono::milliseconds(16));
   }
@@ -286,8 +275,8 @@ class AppWindow final : public shell::Application {
 
   GLFWwindow* window_;
   WindowedPlace windowed_;
-  // What the player's controls asked this frame; kept to reuse its room.
-  PlayerIntents player_intents_;
+  // What the frame asked for; kept to reuse its room.
+  Intents intents_;
   ShellLook look_;
   std::unique_ptr<App> app_;
 };

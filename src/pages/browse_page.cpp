@@ -98,7 +98,7 @@ bool category_row(std::string_view label_text, uint64_t count, bool selected, fl
 }
 
 void categories_panel(App& app, const Section& section, ItemKind kind, float width, float height,
-                      PageIntents& intents) {
+                      Intents& intents) {
   SectionViewState& view = app.section_view(kind);
   const float top = ImGui::GetCursorPosY();
   if (section.groups.size() > kCategoryFilterThreshold) {
@@ -168,7 +168,7 @@ void items_header(const std::optional<std::string>& category, ItemKind kind, siz
 }
 
 void channel_list(App& app, ImageLoader& images, const Section& section, const std::vector<ItemIndex>& list,
-                  bool search_typed, PageIntents& intents) {
+                  bool search_typed, Intents& intents) {
   SectionViewState& view = app.section_view(ItemKind::Live);
   const bool two_lines = !view.category || search_typed;
   const FavoriteKeys& favourites = app.favorite_keys();
@@ -224,7 +224,7 @@ void card_context_menu(const Item& item, ItemIndex index, bool favourite, std::o
 }
 
 void poster_grid(App& app, ImageLoader& images, const Section& section, ItemKind kind,
-                 const std::vector<ItemIndex>& list, PageIntents& intents) {
+                 const std::vector<ItemIndex>& list, Intents& intents) {
   SectionViewState& view = app.section_view(kind);
   const FavoriteKeys& favourites = app.favorite_keys();
   std::optional<ItemIndex> clicked_card;
@@ -270,7 +270,7 @@ void poster_grid(App& app, ImageLoader& images, const Section& section, ItemKind
   if (menu_result) intents.push(ask::OnItem{section.items[menu_result->first], menu_result->second});
 }
 
-void items_view(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind, PageIntents& intents) {
+void items_view(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind, Intents& intents) {
   const Section& section = catalog.section(kind);
   const ItemList list = app.section_items(catalog, kind, CategoryScope::Chosen);
   const std::optional<std::string> category = app.section_view(kind).category;
@@ -296,7 +296,7 @@ void items_view(App& app, ImageLoader& images, const Catalog& catalog, ItemKind 
 
 }  // namespace
 
-void browse_page(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind, PageIntents& intents) {
+void browse_page(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind, Intents& intents) {
   const Section& section = catalog.section(kind);
   if (section.items.empty()) {
     empty_state(kind_icon(kind), "No " + std::string(kind_display_name_lower(kind)) + " in this playlist",

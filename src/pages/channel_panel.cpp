@@ -34,7 +34,7 @@ Interaction panel_button(std::string_view id, std::string_view text, ImVec2 size
   return area;
 }
 
-void channel_actions(const App& app, const Item& item, float width, PageIntents& intents) {
+void channel_actions(const App& app, const Item& item, float width, Intents& intents) {
   const bool favourite = is_favorite_of_active(app, item);
   const std::string_view star_text = favourite ? "\xE2\x98\x85  Favorite" : "\xE2\x98\x86  Add to favorites";
   const std::string_view copy_text = "\xF0\x9F\x93\x8B  Copy link";
@@ -56,7 +56,7 @@ void channel_actions(const App& app, const Item& item, float width, PageIntents&
   if (copy.clicked) intents.push(ask::OnItem{item, ItemAction::CopyLink});
 }
 
-void channel_header(const App& app, ImageLoader& images, const Item& item, float width, PageIntents& intents) {
+void channel_header(const App& app, ImageLoader& images, const Item& item, float width, Intents& intents) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(width, width / 2.0f));
   poster_image(images, at, ImVec2(at.x + width, at.y + width / 2.0f), item.logo(), item.name(), 12.0f, ImageFit::Contain);
@@ -165,7 +165,7 @@ void no_channel_hint() {
 
 }  // namespace
 
-void channel_panel(App& app, ImageLoader& images, const Catalog& catalog, PageIntents& intents) {
+void channel_panel(App& app, ImageLoader& images, const Catalog& catalog, Intents& intents) {
   const SectionViewState& view = app.section_view(ItemKind::Live);
   if (!view.selected || *view.selected >= catalog.live.items.size()) {
     no_channel_hint();

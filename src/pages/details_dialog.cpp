@@ -70,7 +70,7 @@ void details_header(const TextBlock& title, bool& close) {
   ImGui::SetCursorPos(after);
 }
 
-void details_buttons(const App& app, const Item& item, PageIntents& intents) {
+void details_buttons(const App& app, const Item& item, Intents& intents) {
   bool first = true;
   auto next = [&] {
     if (!first) ImGui::SameLine(0.0f, 10.0f);
@@ -111,7 +111,7 @@ void details_buttons(const App& app, const Item& item, PageIntents& intents) {
 // gives up rows first (down to one), then the credits go, then the title
 // keeps one row.
 void details_text_column(const App& app, const Item& item, const DetailText& texts, bool loading, float max_height,
-                         bool& close, PageIntents& intents) {
+                         bool& close, Intents& intents) {
   const float width = ImGui::GetContentRegionAvail().x;
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
   TextBlock title = text_label(item.name(), 24.0f, TEXT, width - 44.0f, 2, bold_family());
@@ -207,7 +207,7 @@ std::optional<Episode> episode_rows(const std::vector<Episode>& episodes) {
 
 // `bottom`: where the body ends; the episode list takes no more than the room
 // left above it (but always shows a row), so the window stays on the screen.
-void series_details(const App& app, const Item& item, float bottom, PageIntents& intents) {
+void series_details(const App& app, const Item& item, float bottom, Intents& intents) {
   if (!item.series_id()) return;
   const auto found = app.series_info.find(*item.series_id());
   const DetailState<SeriesInfo>* state = found == app.series_info.end() ? nullptr : &found->second;
@@ -271,7 +271,7 @@ void series_details(const App& app, const Item& item, float bottom, PageIntents&
 
 }  // namespace
 
-void details_dialog(App& app, ImageLoader& images, PageIntents& intents) {
+void details_dialog(App& app, ImageLoader& images, DialogClose asked_to_close, Intents& intents) {
   if (!app.details_item) return;
   const Item& item = *app.details_item;
   const ImVec2 screen = ImGui::GetMainViewport()->Size;
@@ -320,7 +320,7 @@ void details_dialog(App& app, ImageLoader& images, PageIntents& intents) {
   if (ImGui::GetCursorScreenPos().y < bottom) ImGui::Dummy(ImVec2(width, bottom - ImGui::GetCursorScreenPos().y));
   ImGui::EndGroup();
   mark_item("details-body");
-  if (close) intents.push(ask::Run{ask::Command::CloseDetails});
+  if (close || asked_to_close == DialogClose::Close) intents.push(ask::Run{ask::Command::CloseDetails});
 }
 
 }  // namespace kerno

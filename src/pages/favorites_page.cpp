@@ -25,7 +25,7 @@ namespace {
 
 using namespace palette;
 
-void favorite_kind_chips(const App& app, const std::vector<Saved>& saved, PageIntents& intents) {
+void favorite_kind_chips(const App& app, const std::vector<Saved>& saved, Intents& intents) {
   for (ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series}) {
     if (kind != ItemKind::Live) ImGui::SameLine(0.0f, 8.0f);
     size_t count = 0;
@@ -46,7 +46,7 @@ void favorite_kind_chips(const App& app, const std::vector<Saved>& saved, PageIn
   }
 }
 
-void favorite_channel_rows(const std::vector<Saved>& saved, ImageLoader& images, PageIntents& intents) {
+void favorite_channel_rows(const std::vector<Saved>& saved, ImageLoader& images, Intents& intents) {
   StyleVars vars;
   vars.set(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2.0f));
   std::optional<std::pair<Item, ItemAction>> chosen;
@@ -61,7 +61,7 @@ void favorite_channel_rows(const std::vector<Saved>& saved, ImageLoader& images,
   if (chosen) intents.push(ask::OnItem{std::move(chosen->first), chosen->second, SelectShows::InLiveTv});
 }
 
-void favorite_poster_grid(const std::vector<Saved>& saved, ImageLoader& images, PageIntents& intents) {
+void favorite_poster_grid(const std::vector<Saved>& saved, ImageLoader& images, Intents& intents) {
   constexpr float kCard = 160.0f;
   constexpr float kGap = 18.0f;
   const float width = ImGui::GetContentRegionAvail().x;
@@ -83,7 +83,7 @@ void favorite_poster_grid(const std::vector<Saved>& saved, ImageLoader& images, 
 
 }  // namespace
 
-void favorites_page(App& app, ImageLoader& images, PageIntents& intents) {
+void favorites_page(App& app, ImageLoader& images, Intents& intents) {
   const std::string query = prepare_query(app.search);
   std::vector<Saved> saved = saved_for_playlist(app.store.favorites, app.store.active);
   if (saved.empty()) {

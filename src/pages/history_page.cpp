@@ -27,7 +27,7 @@ using namespace palette;
 // Entries carry their position in the whole history.
 using Entries = std::vector<std::pair<size_t, Saved>>;
 
-void history_header(const Entries& entries, PageIntents& intents) {
+void history_header(const Entries& entries, Intents& intents) {
   // One row, centred on the button's height; the button ends at the right edge.
   const char* text = "\xF0\x9F\x97\x91  Clear history";
   constexpr float kButtonHeight = 36.0f;
@@ -64,7 +64,7 @@ void paint_history_row(ImageLoader& images, const Saved& entry, const Interactio
   }
 }
 
-void history_rows(const Entries& entries, ImageLoader& images, PageIntents& intents) {
+void history_rows(const Entries& entries, ImageLoader& images, Intents& intents) {
   std::optional<PageIntent> asked;  // the last row clicked wins
   for (size_t row = 0; row < entries.size(); ++row) {
     const auto& [position, entry] = entries[row];
@@ -88,7 +88,7 @@ void history_rows(const Entries& entries, ImageLoader& images, PageIntents& inte
 
 }  // namespace
 
-void history_page(App& app, ImageLoader& images, PageIntents& intents) {
+void history_page(App& app, ImageLoader& images, Intents& intents) {
   const std::string query = prepare_query(app.search);
   Entries entries;
   size_t cursor = 0;

@@ -54,7 +54,7 @@ void greeting_block(const App& app) {
         TEXT_MUTED);
 }
 
-void content_stat_cards(const Catalog& catalog, PageIntents& intents) {
+void content_stat_cards(const Catalog& catalog, Intents& intents) {
   const float width = std::max((ImGui::GetContentRegionAvail().x - 32.0f) / 3.0f, 150.0f);
   struct Card {
     ItemKind kind;
@@ -100,7 +100,7 @@ void account_notice(const App& app) {
 }
 
 // A sideways row of saved entries; the click is carried out after the row.
-void card_row(ImageLoader& images, const char* id, const std::vector<Saved>& entries, PageIntents& intents) {
+void card_row(ImageLoader& images, const char* id, const std::vector<Saved>& entries, Intents& intents) {
   std::optional<Saved> clicked;
   const float height = 158.0f + ImGui::GetStyle().ScrollbarSize + 4.0f;
   if (ImGui::BeginChild(id, ImVec2(0.0f, height), ImGuiChildFlags_None, ImGuiWindowFlags_HorizontalScrollbar)) {
@@ -122,7 +122,7 @@ void card_row(ImageLoader& images, const char* id, const std::vector<Saved>& ent
   }
 }
 
-void saved_rows(const App& app, ImageLoader& images, PageIntents& intents) {
+void saved_rows(const App& app, ImageLoader& images, Intents& intents) {
   const std::vector<Saved> recent = saved_for_playlist_take(app.store.recent, app.store.active, kSavedCards);
   if (!recent.empty()) {
     gap(10.0f);
@@ -139,7 +139,7 @@ void saved_rows(const App& app, ImageLoader& images, PageIntents& intents) {
   }
 }
 
-void top_rated_rows(const App& app, ImageLoader& images, const Catalog& catalog, PageIntents& intents) {
+void top_rated_rows(const App& app, ImageLoader& images, const Catalog& catalog, Intents& intents) {
   const FavoriteKeys& favourites = app.favorite_keys();
   std::optional<Item> opened;
   for (ItemKind kind : {ItemKind::Movie, ItemKind::Series}) {
@@ -175,7 +175,7 @@ void top_rated_rows(const App& app, ImageLoader& images, const Catalog& catalog,
   if (opened) intents.push(ask::ShowDetails{std::move(*opened)});
 }
 
-void live_category_buttons(const App& app, const Catalog& catalog, PageIntents& intents) {
+void live_category_buttons(const App& app, const Catalog& catalog, Intents& intents) {
   const CategoryCounts& categories = app.top_live_categories(catalog.live);
   std::optional<std::string> chosen;
   StyleColors colours;
@@ -224,7 +224,7 @@ void live_category_buttons(const App& app, const Catalog& catalog, PageIntents& 
   if (chosen) intents.push(ask::OpenLiveCategory{std::move(*chosen)});
 }
 
-void home_body(const App& app, ImageLoader& images, const Catalog& catalog, PageIntents& intents) {
+void home_body(const App& app, ImageLoader& images, const Catalog& catalog, Intents& intents) {
   greeting_block(app);
   gap(18.0f);
   content_stat_cards(catalog, intents);
@@ -244,7 +244,7 @@ void home_body(const App& app, ImageLoader& images, const Catalog& catalog, Page
 
 }  // namespace
 
-void home_page(App& app, ImageLoader& images, const Catalog& catalog, PageIntents& intents) {
+void home_page(App& app, ImageLoader& images, const Catalog& catalog, Intents& intents) {
   if (ImGui::BeginChild("home", ImVec2(0.0f, 0.0f))) home_body(app, images, catalog, intents);
   ImGui::EndChild();
 }

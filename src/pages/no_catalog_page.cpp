@@ -155,7 +155,7 @@ FailedIntent load_failed_buttons() {
   return intent;
 }
 
-void failed_state(const App& app, const std::string& name, const std::string& error, PageIntents& intents) {
+void failed_state(const App& app, const std::string& name, const std::string& error, Intents& intents) {
   centred_label("\xE2\x9A\xA0", 40.0f, palette::STAR);
   gap(8.0f);
   centred_label("Couldn't load \xE2\x80\x9C" + name + "\xE2\x80\x9D", 19.0f, palette::TEXT, bold_family(), TextWrap::AtWidth);
@@ -176,7 +176,7 @@ void failed_state(const App& app, const std::string& name, const std::string& er
 
 }  // namespace
 
-void no_catalog_page(App& app, const std::string& name, PageIntents& intents) {
+void no_catalog_page(App& app, const std::string& name, Intents& intents) {
   gap(round_to_32th(std::max(0.22f * ImGui::GetContentRegionAvail().y, 40.0f)));
   if (app.loading) {
     centred_label("Setting up \xE2\x80\x9C" + name + "\xE2\x80\x9D", 21.0f, palette::TEXT, bold_family(), TextWrap::AtWidth);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/app.hpp"
-#include "app/page_intents.hpp"
+#include "app/intents.hpp"
 #include "images/image_loader.hpp"
 #include "theme/textures.hpp"
 
@@ -18,21 +18,21 @@ namespace kerno {
 // --- pages ---------------------------------------------------------------------------
 
 // The saved playlists with "Add playlist", or the hint when there are none.
-void playlists_page(App& app, PageIntents& intents);
-void settings_page(App& app, PageIntents& intents);
+void playlists_page(App& app, Intents& intents);
+void settings_page(App& app, Intents& intents);
 // The page of a library without playlists.
-void welcome_page(App& app, const BrandTextures& brand, PageIntents& intents);
+void welcome_page(App& app, const BrandTextures& brand, Intents& intents);
 // Home, Live TV, Movies and Series while no catalogue is held: the load's
 // progress, the failed load, or the hint to choose a playlist.
-void no_catalog_page(App& app, const std::string& playlist_name, PageIntents& intents);
-void home_page(App& app, ImageLoader& images, const Catalog& catalog, PageIntents& intents);
+void no_catalog_page(App& app, const std::string& playlist_name, Intents& intents);
+void home_page(App& app, ImageLoader& images, const Catalog& catalog, Intents& intents);
 // The matches of the top bar's search text on Home.
-void search_page(App& app, ImageLoader& images, const Catalog& catalog, PageIntents& intents);
+void search_page(App& app, ImageLoader& images, const Catalog& catalog, Intents& intents);
 // The Live TV, Movies and Series pages.
-void browse_page(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind, PageIntents& intents);
-void favorites_page(App& app, ImageLoader& images, PageIntents& intents);
+void browse_page(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind, Intents& intents);
+void favorites_page(App& app, ImageLoader& images, Intents& intents);
 // The Recently watched page.
-void history_page(App& app, ImageLoader& images, PageIntents& intents);
+void history_page(App& app, ImageLoader& images, Intents& intents);
 
 // --- the sidebar's playlist menu -------------------------------------------------
 
@@ -51,12 +51,14 @@ SwitcherChoice playlist_switcher_menu(const App& app, float popup_width, float s
 // Drawn inside the modal frame the window opens while the dialog's App field
 // is set; they report what the user chose and the App applies it afterwards.
 
-void details_dialog(App& app, ImageLoader& images, PageIntents& intents);
+// Each records the user's answer, with `close` (whether the user asked to
+// close the dialog around it: Escape, or a click beside it).
+void details_dialog(App& app, ImageLoader& images, DialogClose close, Intents& intents);
 // Edits the App's playlist form in place: it is the editor's own copy.
-EditorChoice playlist_editor_dialog(App& app, PageIntents& intents);
-DeleteChoice delete_dialog(const App& app);
-UpdateChoice update_dialog(const App& app);
+void playlist_editor_dialog(App& app, DialogClose close, Intents& intents);
+void delete_dialog(const App& app, DialogClose close, Intents& intents);
+void update_dialog(const App& app, DialogClose close, Intents& intents);
 // The question before the watch history of every playlist is cleared.
-ConfirmChoice clear_history_dialog();
+void clear_history_dialog(DialogClose close, Intents& intents);
 
 }  // namespace kerno

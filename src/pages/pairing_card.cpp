@@ -48,7 +48,7 @@ void pairing_qr_square(App& app, const std::optional<Device>& device) {
   }
 }
 
-void pairing_code_boxes(const Device& device, PageIntents& intents) {
+void pairing_code_boxes(const Device& device, Intents& intents) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(12.0f, ImGui::GetStyle().ItemSpacing.y));
   ImGui::PushID("code");
   const bool code_clicked = copyable_code("TV CODE", format_device_code(device.code));
@@ -71,7 +71,7 @@ void pairing_code_boxes(const Device& device, PageIntents& intents) {
 }
 
 void pairing_text(const App& app, const std::optional<Device>& device, const std::string& shown, PairingCardPlace place,
-                  PageIntents& intents) {
+                  Intents& intents) {
   ImGui::BeginGroup();
   label("Send a playlist from your phone", 17.0f, palette::TEXT, bold_family());
   gap(2.0f);
@@ -96,7 +96,7 @@ void pairing_text(const App& app, const std::optional<Device>& device, const std
 
 }  // namespace
 
-void pairing_card(App& app, PairingCardPlace place, PageIntents& intents) {
+void pairing_card(App& app, PairingCardPlace place, Intents& intents) {
   intents.push(ask::Run{ask::Command::PairingCardShown});
   const std::optional<Device> device = app.store.device;
   const std::string shown = pairing_page_text(app.env().service_base);

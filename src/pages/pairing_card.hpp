@@ -4,12 +4,12 @@
 // asks the pairing service for news every 4 seconds.
 
 #include "app/app.hpp"
-#include "app/page_intents.hpp"
+#include "app/intents.hpp"
 
 namespace kerno {
 
 // Where it shows: the welcome page has a link field above it, the settings page none.
 enum class PairingCardPlace : bool { WelcomePage, SettingsPage };
-void pairing_card(App& app, PairingCardPlace place, PageIntents& intents);
+void pairing_card(App& app, PairingCardPlace place, Intents& intents);
 
 }  // namespace kerno

@@ -21,7 +21,7 @@ using namespace palette;
 // VLC's official download page.
 constexpr const char* kVlcDownload = "https://www.videolan.org/vlc/";
 
-void no_player_actions(PageIntents& intents) {
+void no_player_actions(Intents& intents) {
   // The link is centred on the button's height.
   constexpr float kButtonHeight = 36.0f;
   const float top = ImGui::GetCursorPosY();
@@ -38,7 +38,7 @@ void no_player_actions(PageIntents& intents) {
   mark_item("check-players");
 }
 
-void no_player_card(PageIntents& intents) {
+void no_player_card(Intents& intents) {
   if (ImGui::BeginChild("no-player", ImVec2(0.0f, 0.0f), ImGuiChildFlags_AutoResizeY)) {
     label("No video player found", ImGui::GetFontSize(), TEXT, bold_family());
     label("Install VLC (free) to watch your channels.", ImGui::GetFontSize(), TEXT_MUTED);
@@ -48,7 +48,7 @@ void no_player_card(PageIntents& intents) {
   mark_item("no-player-block");
 }
 
-void player_status_text(const App& app, bool available, const std::string& name, PageIntents& intents) {
+void player_status_text(const App& app, bool available, const std::string& name, Intents& intents) {
   if (available) {
     ImGui::AlignTextToFramePadding();
     label("\xE2\x9C\x94", 16.0f, SUCCESS);
@@ -70,7 +70,7 @@ void player_status_text(const App& app, bool available, const std::string& name,
 
 }  // namespace
 
-void player_status_card(const App& app, StatusCardShown shown, PageIntents& intents) {
+void player_status_card(const App& app, StatusCardShown shown, Intents& intents) {
   const PlayerLabel player = player_label(app);
   if (player.available && shown == StatusCardShown::WhileNoPlayer) return;
   ImGui::PushID("player-status");

@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "app/app.hpp"
-#include "app/page_intents.hpp"
+#include "app/intents.hpp"
 
 namespace kerno {
 
 enum class StatusCardShown : uint8_t { Always, WhileNoPlayer };
 // Drawn always (the welcome page) or only while the chosen player is
 // unavailable; otherwise it takes no space.
-void player_status_card(const App& app, StatusCardShown shown, PageIntents& intents);
+void player_status_card(const App& app, StatusCardShown shown, Intents& intents);
 
 }  // namespace kerno

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "app/playlist_texts.hpp"
-#include "xtream/xtream_link.hpp"
 #include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
 #include "platform/file_chooser.hpp"
@@ -15,6 +14,7 @@
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/test_marks.hpp"
+#include "xtream/xtream_link.hpp"
 
 namespace kerno {
 namespace {
@@ -131,7 +131,7 @@ void playlist_file_row(App& app, PlaylistForm& form, bool focus) {
 }
 
 // The chooser's answer, once it came.
-void take_file_choice(App& app, PlaylistForm& form, PageIntents& intents) {
+void take_file_choice(App& app, PlaylistForm& form, Intents& intents) {
   if (!form.browsing) return;
   std::optional<platform::ChooserAnswer> answer = form.browsing->take();
   if (!answer) {
@@ -166,11 +166,8 @@ void editor_buttons(const PlaylistForm& form, EditorChoice& choice) {
   mark_item("editor-submit");
 }
 
-}  // namespace
-
-EditorChoice playlist_editor_dialog(App& app, PageIntents& intents) {
+EditorChoice editor_body(App& app, Intents& intents) {
   EditorChoice choice;
-  if (!app.playlist_form) return choice;
   PlaylistForm& form = *app.playlist_form;
   take_file_choice(app, form, intents);
   const bool waiting_for_chooser = form.browsing != nullptr;
@@ -203,6 +200,14 @@ EditorChoice playlist_editor_dialog(App& app, PageIntents& intents) {
   if (ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false))
     choice.submit = true;
   return choice;
+}
+
+}  // namespace
+
+void playlist_editor_dialog(App& app, DialogClose close, Intents& intents) {
+  if (!app.playlist_form) return;
+  const EditorChoice choice = editor_body(app, intents);
+  intents.push(ask::EditorAnswer{choice, close});
 }
 
 }  // namespace kerno

@@ -21,7 +21,7 @@ namespace {
 
 constexpr ImU32 kBadgeFill = palette::rgb(18, 44, 36);
 
-void playlists_header(PageIntents& intents) {
+void playlists_header(Intents& intents) {
   const float row_top = ImGui::GetCursorPosY();
   const char* button_text = "\xE2\x9E\x95  Add playlist";
   const float button_width = text_size(button_text, kButtonSize, FontFace::SemiBold).x +
@@ -136,7 +136,7 @@ void playlist_card(const App& app, const Playlist& playlist, bool is_active, std
 }
 
 // One card per playlist; the last button pressed is what the list asks for.
-void playlists_page_list(const App& app, const std::vector<Playlist>& playlists, PageIntents& intents) {
+void playlists_page_list(const App& app, const std::vector<Playlist>& playlists, Intents& intents) {
   std::optional<PageIntent> intent;
   for (const Playlist& playlist : playlists) {
     ImGui::PushID(static_cast<int>(playlist.id & 0x7fffffff));
@@ -151,7 +151,7 @@ void playlists_page_list(const App& app, const std::vector<Playlist>& playlists,
 
 }  // namespace
 
-void playlists_page(App& app, PageIntents& intents) {
+void playlists_page(App& app, Intents& intents) {
   playlists_header(intents);
   gap(14.0f);
   if (app.store.playlists.empty()) {
@@ -164,7 +164,7 @@ void playlists_page(App& app, PageIntents& intents) {
   ImGui::EndChild();
 }
 
-DeleteChoice delete_dialog(const App& app) {
+void delete_dialog(const App& app, DialogClose close, Intents& intents) {
   std::string name;
   if (app.pending_delete)
     if (const Playlist* playlist = app.store.find_playlist(*app.pending_delete)) name = playlist->name;
@@ -193,7 +193,7 @@ DeleteChoice delete_dialog(const App& app) {
   vars.set(ImGuiStyleVar_FrameRounding, 9.0f);
   if (ImGui::Button("Delete", ImVec2(delete_width, 36.0f))) choice = DeleteChoice::Delete;
   mark_item("delete-confirm");
-  return choice;
+  intents.push(ask::DeleteAnswer{choice, close});
 }
 
 }  // namespace kerno

@@ -85,7 +85,7 @@ float button_width(std::string_view text) {
   return text_size(text, kButtonSize).x + ImGui::GetStyle().FramePadding.x * 2.0f;
 }
 
-void custom_player_row(const App& app, PageIntents& intents) {
+void custom_player_row(const App& app, Intents& intents) {
   std::string program = app.store.settings.custom_player;
   ImGui::SetNextItemWidth(kCustomPathWidth);
   push_font(FontFace::Regular, kBodySize);
@@ -106,7 +106,7 @@ void custom_player_row(const App& app, PageIntents& intents) {
   if (browse) intents.push(ask::Run{ask::Command::BrowseCustomPlayer});
 }
 
-void player_detection_row(PageIntents& intents) {
+void player_detection_row(Intents& intents) {
   const float top = ImGui::GetCursorPosY();
   const bool again = secondary_button("\xF0\x9F\x94\x84  Look for players again").clicked;
   mark_item("look-for-players");
@@ -120,7 +120,7 @@ void player_detection_row(PageIntents& intents) {
   if (again) intents.push(ask::Run{ask::Command::LookForPlayers});
 }
 
-void video_player_card(const App& app, PageIntents& intents) {
+void video_player_card(const App& app, Intents& intents) {
   card_title("Video player");
   body_text("Choose where streams play.");
   gap(10.0f);
@@ -158,7 +158,7 @@ bool checkbox(const char* text, bool value, std::string_view mark) {
   return changed;
 }
 
-void playlists_settings_card(const App& app, PageIntents& intents) {
+void playlists_settings_card(const App& app, Intents& intents) {
   card_title("Playlists");
   gap(6.0f);
   const Settings& settings = app.store.settings;
@@ -172,7 +172,7 @@ void playlists_settings_card(const App& app, PageIntents& intents) {
     intents.push(ask::LiveAsHls{!hls});
 }
 
-void your_data_card(PageIntents& intents) {
+void your_data_card(Intents& intents) {
   card_title("Your data");
   gap(6.0f);
   const std::string_view open_text = "\xF0\x9F\x93\x81  Open data folder";
@@ -220,7 +220,7 @@ void shortcuts_card() {
 
 }  // namespace
 
-void settings_page(App& app, PageIntents& intents) {
+void settings_page(App& app, Intents& intents) {
   // Every card of the column, the pairing card too, is at most 760 wide.
   const float width = std::min(ImGui::GetContentRegionAvail().x, kColumnWidth);
   begin_column(width);
@@ -248,7 +248,7 @@ void settings_page(App& app, PageIntents& intents) {
   if (check) intents.push(ask::Run{ask::Command::CheckForUpdates});
 }
 
-ConfirmChoice clear_history_dialog() {
+void clear_history_dialog(DialogClose close, Intents& intents) {
   constexpr float kWidth = 380.0f;
   ImGui::Dummy(ImVec2(kWidth, 0.0f));
   label("Clear watch history?", 19.0f, palette::TEXT, bold_family());
@@ -271,8 +271,8 @@ ConfirmChoice clear_history_dialog() {
   ImGui::SameLine();
   const bool clear = primary_button(clear_text).clicked;
   mark_item("confirm-clear-history");
-  if (clear) return ConfirmChoice::Confirm;
-  return cancel ? ConfirmChoice::Cancel : ConfirmChoice::None;
+  const ConfirmChoice choice = clear ? ConfirmChoice::Confirm : cancel ? ConfirmChoice::Cancel : ConfirmChoice::None;
+  intents.push(ask::ClearHistoryAnswer{choice, close});
 }
 
 }  // namespace kerno

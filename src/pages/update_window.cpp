@@ -64,10 +64,7 @@ void download_progress(const UpdateDownloadProgress& progress) {
   wrapped("The app closes and the installer opens when the download finishes.", 12.5f, palette::TEXT_DIM);
 }
 
-}  // namespace
-
-UpdateChoice update_dialog(const App& app) {
-  if (!app.update) return UpdateChoice::None;
+UpdateChoice update_body(const App& app) {
   const UpdateInfo& info = *app.update;
   ImGui::Dummy(ImVec2(kWidth, 0.0f));
   label("Update available", 19.0f, palette::TEXT, bold_family());
@@ -85,6 +82,13 @@ UpdateChoice update_dialog(const App& app) {
     return UpdateChoice::None;
   }
   return update_dialog_buttons();
+}
+
+}  // namespace
+
+void update_dialog(const App& app, DialogClose close, Intents& intents) {
+  if (!app.update) return;
+  intents.push(ask::UpdateAnswer{update_body(app), close});
 }
 
 }  // namespace kerno

@@ -34,7 +34,7 @@ void brand(const BrandTextures& textures) {
   }
 }
 
-void welcome_choices(PageIntents& intents) {
+void welcome_choices(Intents& intents) {
   const float lead = round_to_32th(std::max((ImGui::GetContentRegionAvail().x - kColumnWidth) * 0.5f, 0.0f));
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + lead);
   std::optional<SourceKind> chosen;
@@ -66,7 +66,7 @@ void welcome_help_text(const char* title) {
 
 }  // namespace
 
-void welcome_page(App& app, const BrandTextures& textures, PageIntents& intents) {
+void welcome_page(App& app, const BrandTextures& textures, Intents& intents) {
   gap(24.0f);
   brand(textures);
   gap(10.0f);

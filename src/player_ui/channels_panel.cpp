@@ -88,7 +88,7 @@ bool player_channel_row(ImageLoader& images, const Item& item, bool now_playing)
 
 }  // namespace
 
-void channel_list_panel(App& app, ImageLoader& images, PlayerIntents& intents) {
+void channel_list_panel(App& app, ImageLoader& images, Intents& intents) {
   if (!app.now_playing || app.now_playing->item.kind() != ItemKind::Live || !app.catalog) return;
   const std::shared_ptr<const Catalog> catalog = app.catalog;  // kept for the frame
   const std::vector<Item>& items = catalog->live.items;
@@ -128,7 +128,7 @@ void channel_list_panel(App& app, ImageLoader& images, PlayerIntents& intents) {
   ImGui::SetNextItemWidth(-FLT_MIN);
   std::string search = app.channel_search;
   if (text_input("##find-channel", search, 0, "\xF0\x9F\x94\x8D  Find a channel"))
-    intents.push_back(player_intent::SetChannelSearch{std::move(search)});
+    intents.push(player_intent::SetChannelSearch{std::move(search)});
   mark_item("channels-search");
   gap(4.0f);
   StyleVars row_vars;
@@ -172,9 +172,9 @@ void channel_list_panel(App& app, ImageLoader& images, PlayerIntents& intents) {
   }
   ImGui::EndChild();
 
-  intents.push_back(player_intent::KeepControlsShown{});
-  if (close) intents.push_back(player_intent::ShowPanel{});
-  if (clicked) intents.push_back(player_intent::PlayChannel{*clicked});
+  intents.push(player_intent::KeepControlsShown{});
+  if (close) intents.push(player_intent::ShowPanel{});
+  if (clicked) intents.push(player_intent::PlayChannel{*clicked});
 }
 
 void stream_info_window(const App& app) {

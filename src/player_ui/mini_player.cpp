@@ -49,7 +49,7 @@ void paint_shadow(ImDrawList* painter, ImVec2 min, ImVec2 max) {
 
 }  // namespace
 
-void mini_player(const App& app, ImageLoader& images, PlayerIntents& intents) {
+void mini_player(const App& app, ImageLoader& images, Intents& intents) {
   if (!app.now_playing) return;
   const NowPlaying& session = *app.now_playing;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -135,10 +135,10 @@ void mini_player(const App& app, ImageLoader& images, PlayerIntents& intents) {
   // A click on the picture itself, not on one of its buttons, opens the player.
   if (released_on_video && !toggle_pause && !stop) open_full_player = true;
   // No controls over the small picture: the subtitles sit in their place.
-  intents.push_back(player_intent::LiftSubtitles{});
-  if (toggle_pause) intents.push_back(player_intent::TogglePause{});
-  if (stop) intents.push_back(player_intent::StopPlayback{});
-  if (open_full_player) intents.push_back(player_intent::OpenFullPlayer{});
+  intents.push(player_intent::LiftSubtitles{});
+  if (toggle_pause) intents.push(player_intent::TogglePause{});
+  if (stop) intents.push(player_intent::StopPlayback{});
+  if (open_full_player) intents.push(player_intent::OpenFullPlayer{});
 
   // The header row under the video.
   ImGui::SetCursorScreenPos(ImVec2(min.x, max.y + 8.0f));

@@ -67,7 +67,7 @@ void player_title_bar(const App& app, const PlayerFrame& frame) {
 }
 
 void player_control_buttons(const App& app, const PlayerFrame& frame, float row_top, float row_height,
-                            PlayerIntents& intents) {
+                            Intents& intents) {
   const PlayerReadings& readings = frame.readings;
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   const std::string_view mute = mute_icon(readings.muted, readings.volume);
@@ -87,7 +87,7 @@ void player_control_buttons(const App& app, const PlayerFrame& frame, float row_
 
   centre_in_row(row_top, row_height, kPlayerIconSmall + 18.0f);
   if (player_icon_button("mute", mute, readings.muted ? "Unmute  (M)" : "Mute  (M)", kPlayerIconSmall).clicked)
-    intents.push_back(player_intent::ToggleMute{});
+    intents.push(player_intent::ToggleMute{});
   mark_item("player-mute");
 
   ImGui::SameLine();
@@ -100,17 +100,17 @@ void player_control_buttons(const App& app, const PlayerFrame& frame, float row_
   mark_item("player-volume");
   // The wheel over the slider steps the volume as the keys do.
   if (ImGui::IsItemHovered() && ImGui::GetIO().MouseWheel != 0.0f)
-    intents.push_back(player_intent::StepVolume{ImGui::GetIO().MouseWheel});
+    intents.push(player_intent::StepVolume{ImGui::GetIO().MouseWheel});
   // The volume follows the drag and is written once, when the drag ends.
-  if (changed) intents.push_back(player_intent::SetVolume{volume, SaveTiming::Later});
-  if (ImGui::IsItemDeactivatedAfterEdit()) intents.push_back(player_intent::SaveLibrary{});
+  if (changed) intents.push(player_intent::SetVolume{volume, SaveTiming::Later});
+  if (ImGui::IsItemDeactivatedAfterEdit()) intents.push(player_intent::SaveLibrary{});
   ImGui::SameLine(0.0f, spacing + 10.0f);
 
   auto toggle = [&](OverlayPanel panel, std::string_view icon, std::string_view hover, const char* mark) {
     centre_in_row(row_top, row_height, 38.0f);
     const bool open = app.overlay == panel;
     if (player_toggle_button(open, icon, hover))
-      intents.push_back(player_intent::ShowPanel{open ? std::nullopt : std::optional<OverlayPanel>(panel)});
+      intents.push(player_intent::ShowPanel{open ? std::nullopt : std::optional<OverlayPanel>(panel)});
     mark_item(mark);
     ImGui::SameLine();
   };
@@ -124,7 +124,7 @@ void player_control_buttons(const App& app, const PlayerFrame& frame, float row_
   if (player_icon_button("fullscreen", kFull, app.fullscreen ? "Exit full screen  (F or Esc)" : "Full screen  (F)",
                          kPlayerIconMedium)
           .clicked)
-    intents.push_back(player_intent::ToggleFullscreen{});
+    intents.push(player_intent::ToggleFullscreen{});
   mark_item("player-fullscreen");
 }
 
@@ -141,12 +141,12 @@ std::optional<std::string> on_air_title(const App& app, const Item& channel, int
   return std::nullopt;
 }
 
-void player_top_bar(const App& app, const PlayerFrame& frame, PlayerIntents& intents) {
+void player_top_bar(const App& app, const PlayerFrame& frame, Intents& intents) {
   const float top = ImGui::GetCursorPosY();
   if (player_icon_button("back", "\u2039", "Back to browsing. Keeps playing in a small window  (Esc)",
                          kPlayerIconLarge)
           .clicked)
-    intents.push_back(player_intent::LeavePlayerView{});
+    intents.push(player_intent::LeavePlayerView{});
   mark_item("player-back");
   ImGui::SameLine(0.0f, 6.0f);
   const float close_width = player_icon_button_width("\u2716", kPlayerIconSmall);
@@ -160,11 +160,11 @@ void player_top_bar(const App& app, const PlayerFrame& frame, PlayerIntents& int
   ImGui::SameLine();
   ImGui::SetCursorPos(ImVec2(std::max(right - close_width, ImGui::GetCursorPosX()), top));
   if (player_icon_button("close", "\u2716", "Stop and close the player", kPlayerIconSmall).clicked)
-    intents.push_back(player_intent::StopPlayback{});
+    intents.push(player_intent::StopPlayback{});
   mark_item("player-close");
 }
 
-void seek_bar(PlayerFrame& frame, PlayerIntents& intents) {
+void seek_bar(PlayerFrame& frame, Intents& intents) {
   const double duration = frame.readings.duration;
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -180,14 +180,14 @@ void seek_bar(PlayerFrame& frame, PlayerIntents& intents) {
 
   if (active && !released) {
     frame.seek_drag = f;
-    intents.push_back(player_intent::SeekDragMoved{f});
+    intents.push(player_intent::SeekDragMoved{f});
   }
   if (released) {
     if (!f) f = frame.seek_drag;
     std::optional<double> target;
     if (f) target = static_cast<double>(*f) * duration;
     frame.seek_drag.reset();
-    intents.push_back(player_intent::SeekDragEnded{target});
+    intents.push(player_intent::SeekDragEnded{target});
   }
 
   const bool lively = hovered || active;
@@ -220,7 +220,7 @@ void seek_bar(PlayerFrame& frame, PlayerIntents& intents) {
   painter->PopClipRect();
 }
 
-void player_transport_bar(const App& app, const PlayerFrame& frame, PlayerIntents& intents) {
+void player_transport_bar(const App& app, const PlayerFrame& frame, Intents& intents) {
   StyleVars vars;
   vars.set(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, ImGui::GetStyle().ItemSpacing.y));
   const float top = ImGui::GetCursorPosY();
@@ -233,11 +233,11 @@ void player_transport_bar(const App& app, const PlayerFrame& frame, PlayerIntent
   const bool playing = !frame.ended;
   if (frame.is_live) {
     if (player_icon_button("previous", "\u23EE", "Previous channel  (Page Up)", kPlayerIconMedium).clicked)
-      intents.push_back(player_intent::StepChannel{-1});
+      intents.push(player_intent::StepChannel{-1});
     mark_item("player-previous");
   } else {
     if (player_icon_button("back10", "\u23EA", "Back 10 seconds  (Left)", kPlayerIconMedium, playing).clicked)
-      intents.push_back(player_intent::SeekBy{-10.0});
+      intents.push(player_intent::SeekBy{-10.0});
     mark_item("player-back10");
   }
   ImGui::SameLine();
@@ -246,18 +246,18 @@ void player_transport_bar(const App& app, const PlayerFrame& frame, PlayerIntent
   if (player_icon_button("pause", show_play ? "\u25B6" : "\u23F8", show_play ? "Play  (Space)" : "Pause  (Space)",
                          kPlayerIconLarge, playing)
           .clicked)
-    intents.push_back(player_intent::TogglePause{});
+    intents.push(player_intent::TogglePause{});
   mark_item("player-pause");
   report_state("player-pause-button", !playing ? "resting" : show_play ? "play" : "pause");
   ImGui::SameLine();
   centre_in_row(top, kRow, kPlayerIconMedium + 18.0f);
   if (frame.is_live) {
     if (player_icon_button("next", "\u23ED", "Next channel  (Page Down)", kPlayerIconMedium).clicked)
-      intents.push_back(player_intent::StepChannel{1});
+      intents.push(player_intent::StepChannel{1});
     mark_item("player-next");
   } else {
     if (player_icon_button("forward10", "\u23E9", "Forward 10 seconds  (Right)", kPlayerIconMedium, playing).clicked)
-      intents.push_back(player_intent::SeekBy{10.0});
+      intents.push(player_intent::SeekBy{10.0});
     mark_item("player-forward10");
   }
 

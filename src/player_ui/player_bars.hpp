@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/app_types.hpp"
-#include "app/player_intents.hpp"
+#include "app/intents.hpp"
 #include "model/records.hpp"
 
 namespace kerno {
@@ -29,11 +29,11 @@ struct PlayerFrame {
   bool ended = false;
 };
 
-void player_top_bar(const App& app, const PlayerFrame& frame, PlayerIntents& intents);
+void player_top_bar(const App& app, const PlayerFrame& frame, Intents& intents);
 // The seek bar: films and episodes with a known duration. Seeks once, when
 // the drag ends (or on a click, or on keyboard activation).
-void seek_bar(PlayerFrame& frame, PlayerIntents& intents);
-void player_transport_bar(const App& app, const PlayerFrame& frame, PlayerIntents& intents);
+void seek_bar(PlayerFrame& frame, Intents& intents);
+void player_transport_bar(const App& app, const PlayerFrame& frame, Intents& intents);
 
 // The title of the guide entry on air at `now` (Unix seconds), if any.
 std::optional<std::string> on_air_title(const App& app, const Item& channel, int64_t now);

@@ -111,9 +111,9 @@ DialogChoice playback_finished_dialog_body(const Item& item) {
 }
 
 // The wheel over the picture steps the volume.
-void wheel_volume(PlayerIntents& intents) {
+void wheel_volume(Intents& intents) {
   const float wheel = ImGui::GetIO().MouseWheel;
-  if (wheel != 0.0f) intents.push_back(player_intent::StepVolume{wheel});
+  if (wheel != 0.0f) intents.push(player_intent::StepVolume{wheel});
 }
 
 // A child window over `min`–`max` holding part of the controls, drawn by
@@ -123,7 +123,7 @@ void wheel_volume(PlayerIntents& intents) {
 // picture: a double click there toggles full screen, the wheel steps the
 // volume.
 template <class Draw>
-void control_area(const char* id, ImVec2 min, ImVec2 max, bool shown, PlayerIntents& intents, Draw draw) {
+void control_area(const char* id, ImVec2 min, ImVec2 max, bool shown, Intents& intents, Draw draw) {
   ImGui::SetCursorScreenPos(min);
   const ImVec2 size(std::max(max.x - min.x, 1.0f), std::max(max.y - min.y, 1.0f));
   StyleVars vars;
@@ -133,7 +133,7 @@ void control_area(const char* id, ImVec2 min, ImVec2 max, bool shown, PlayerInte
                             ImGuiWindowFlags_NoScrollWithMouse)) {
     if (shown) draw();
     if (ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered() && !ImGui::IsAnyItemActive()) {
-      if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) intents.push_back(player_intent::ToggleFullscreen{});
+      if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) intents.push(player_intent::ToggleFullscreen{});
       wheel_volume(intents);
     }
   }
@@ -142,7 +142,7 @@ void control_area(const char* id, ImVec2 min, ImVec2 max, bool shown, PlayerInte
 
 }  // namespace
 
-PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, PlayerIntents& intents) {
+PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Intents& intents) {
   PlayerScreenResult result;
   if (!app.now_playing) return result;
   PlayerFrame frame;
@@ -173,7 +173,7 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Player
   if (has_picture && app.player) add_video(ImGui::GetWindowDrawList(), app.player.get(), min, max);
 
   // 3. Double click: full screen.
-  if (screen_double_clicked) intents.push_back(player_intent::ToggleFullscreen{});
+  if (screen_double_clicked) intents.push(player_intent::ToggleFullscreen{});
 
   // 4. The controls hide after 3 s of rest while a stream plays.
   result.controls_shown = controls_visible({.now = frame.now,
@@ -185,7 +185,7 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Player
   if (!result.controls_shown) ImGui::SetMouseCursor(ImGuiMouseCursor_None);
   report_state("player-controls", result.controls_shown ? "shown" : "hidden");
   // The subtitles clear the bar while it shows.
-  intents.push_back(player_intent::LiftSubtitles{result.controls_shown ? kSubtitleLift : 0.0, max.y - min.y});
+  intents.push(player_intent::LiftSubtitles{result.controls_shown ? kSubtitleLift : 0.0, max.y - min.y});
 
   // 5. The message box or a dialog.
   if (auto message = osd_message(osd_state(status.state, frame.readings.awaiting_picture, app.now_playing->reconnecting), frame.readings.buffering, frame.readings.cache_percent,
@@ -201,9 +201,9 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Player
     report_state("player-dialog", "finished");
   }
   switch (choice) {
-    case DialogChoice::Again: intents.push_back(player_intent::ReopenInBuiltinPlayer{}); break;
-    case DialogChoice::OpenExternal: intents.push_back(player_intent::OpenExternal{}); break;
-    case DialogChoice::Back: intents.push_back(player_intent::StopPlayback{}); break;
+    case DialogChoice::Again: intents.push(player_intent::ReopenInBuiltinPlayer{}); break;
+    case DialogChoice::OpenExternal: intents.push(player_intent::OpenExternal{}); break;
+    case DialogChoice::Back: intents.push(player_intent::StopPlayback{}); break;
     case DialogChoice::None: break;
   }
 

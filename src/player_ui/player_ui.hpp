@@ -12,7 +12,7 @@
 #include <chrono>
 
 #include "app/app_types.hpp"
-#include "app/player_intents.hpp"
+#include "app/intents.hpp"
 
 namespace kerno {
 
@@ -28,13 +28,13 @@ struct PlayerScreenResult {
 
 // Lays out the whole screen in the current full-window panel (no padding,
 // black fill).
-PlayerScreenResult player_screen(const App& app, ImageLoader& images, PlayerIntents& intents);
+PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& intents);
 
 // The stream information window (when asked for) and the open side panel.
 // (The App is written to only through its cache of item lists.)
-void show_player_overlays(App& app, ImageLoader& images, PlayerIntents& intents);
+void show_player_overlays(App& app, ImageLoader& images, Intents& intents);
 
-void mini_player(const App& app, ImageLoader& images, PlayerIntents& intents);
+void mini_player(const App& app, ImageLoader& images, Intents& intents);
 
 // Where the notices' column sits, from the window's bottom-right corner to
 // its own: above the mini player while it shows; on the player screen above

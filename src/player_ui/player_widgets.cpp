@@ -152,10 +152,10 @@ float delay_stepper_width() {
 }
 
 void delay_stepper(std::string_view property, double value, std::string_view earlier, std::string_view later,
-                   PlayerIntents& intents) {
+                   Intents& intents) {
   // Reads " − ", the value, " + ", "Reset" from left to right, in keyboard order too.
   ImGui::PushID(property.data(), property.data() + property.size());
-  if (ImGui::Button(" \u2212 ")) intents.push_back(player_intent::AdjustDelay{std::string(property), -0.1});
+  if (ImGui::Button(" \u2212 ")) intents.push(player_intent::AdjustDelay{std::string(property), -0.1});
   text_tooltip(earlier);
   ImGui::SameLine();
   const std::string shown = delay_text(value);
@@ -165,20 +165,20 @@ void delay_stepper(std::string_view property, double value, std::string_view ear
   paint_text(ImGui::GetWindowDrawList(), ImVec2(at.x + value_width * 0.5f, at.y + kInteractiveHeight * 0.5f),
              Anchor::CentreCentre, shown, kMonospaceSize, palette::TEXT, FontFace::Monospace);
   ImGui::SameLine();
-  if (ImGui::Button(" + ")) intents.push_back(player_intent::AdjustDelay{std::string(property), 0.1});
+  if (ImGui::Button(" + ")) intents.push(player_intent::AdjustDelay{std::string(property), 0.1});
   text_tooltip(later);
   ImGui::SameLine();
   ImGui::BeginDisabled(!delay_resettable(value));
   const bool reset = ImGui::Button("Reset");
   ImGui::EndDisabled();
-  if (reset) intents.push_back(player_intent::ResetDelay{std::string(property)});
+  if (reset) intents.push(player_intent::ResetDelay{std::string(property)});
   ImGui::PopID();
 }
 
 }  // namespace
 
 void delay_adjust_row(std::string_view label, std::string_view property, double value, std::string_view earlier,
-                      std::string_view later, PlayerIntents& intents) {
+                      std::string_view later, Intents& intents) {
   const float row_top = ImGui::GetCursorPosY();
   const float left = ImGui::GetCursorPosX();
   const float right = left + ImGui::GetContentRegionAvail().x;

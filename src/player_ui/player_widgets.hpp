@@ -9,7 +9,7 @@
 
 #include <imgui.h>
 
-#include "app/player_intents.hpp"
+#include "app/intents.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/style_scope.hpp"
 
@@ -57,7 +57,7 @@ void gradient_rect(ImDrawList* painter, ImVec2 min, ImVec2 max, ImU32 top, ImU32
 // "Sync" / "Timing": the label, then the minus / value / plus / "Reset"
 // stepper of the delay `property`, now `value` seconds.
 void delay_adjust_row(std::string_view label, std::string_view property, double value, std::string_view earlier,
-                      std::string_view later, PlayerIntents& intents);
+                      std::string_view later, Intents& intents);
 // The toolkit's tooltip with `text` as it is, when the last item is hovered.
 void text_tooltip(std::string_view text);
 // A spinning arc of `size` centred in `min`–`max`.

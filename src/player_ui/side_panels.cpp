@@ -51,7 +51,7 @@ void wrapping_row(size_t count, const std::function<float(size_t)>& width_of, Ea
 
 float choice_width(std::string_view text) { return text_size(text, 13.0f).x + 24.0f; }
 
-void audio_body(const App& app, PlayerIntents& intents) {
+void audio_body(const App& app, Intents& intents) {
   const std::vector<Track> tracks = audio_tracks(app.tracks);
   if (tracks.empty()) note("No audio track information yet.");
   std::optional<Track> chosen;
@@ -64,7 +64,7 @@ void audio_body(const App& app, PlayerIntents& intents) {
   const auto selected = std::find_if(tracks.begin(), tracks.end(), [](const Track& t) { return t.selected; });
   report_state("audio-track",
                selected == tracks.end() ? "none" : selected->label(static_cast<size_t>(selected - tracks.begin())));
-  if (chosen) intents.push_back(player_intent::SetAudioTrack{*chosen});
+  if (chosen) intents.push(player_intent::SetAudioTrack{*chosen});
   separator();
   delay_adjust_row("Sync", "audio-delay", app.readings.audio_delay, "Play sound earlier", "Play sound later",
                    intents);
@@ -72,7 +72,7 @@ void audio_body(const App& app, PlayerIntents& intents) {
   hint("If voices and lips don't match, adjust the sync.");
 }
 
-void subtitles_body(const App& app, PlayerIntents& intents) {
+void subtitles_body(const App& app, Intents& intents) {
   const std::vector<Track> tracks = subtitle_tracks(app.tracks);
   const bool none_selected = std::none_of(tracks.begin(), tracks.end(), [](const Track& t) { return t.selected; });
   std::optional<std::optional<Track>> chosen;
@@ -85,10 +85,10 @@ void subtitles_body(const App& app, PlayerIntents& intents) {
     ImGui::PopID();
   }
   if (tracks.empty()) note("This stream has no built-in subtitles.");
-  if (chosen) intents.push_back(player_intent::SetSubtitleTrack{*chosen});
+  if (chosen) intents.push(player_intent::SetSubtitleTrack{*chosen});
   gap(4.0f);
   if (secondary_button("\xF0\x9F\x93\x82  Load a subtitle file\u2026").clicked)
-    intents.push_back(player_intent::LoadSubtitleFile{});
+    intents.push(player_intent::LoadSubtitleFile{});
   text_tooltip(".srt, .ass, .vtt");
   separator();
   heading("Size");
@@ -106,9 +106,9 @@ void subtitles_body(const App& app, PlayerIntents& intents) {
   mark_item("subtitle-size");
   // The size follows the pointer during a drag and is written once at its end.
   if (changed)
-    intents.push_back(
+    intents.push(
         player_intent::SetSubtitleScale{scale, ImGui::IsItemActive() ? SaveTiming::Later : SaveTiming::Now});
-  if (ImGui::IsItemDeactivatedAfterEdit()) intents.push_back(player_intent::SaveLibrary{});
+  if (ImGui::IsItemDeactivatedAfterEdit()) intents.push(player_intent::SaveLibrary{});
   gap(4.0f);
   delay_adjust_row("Timing", "sub-delay", app.readings.subtitle_delay, "Show subtitles earlier",
                    "Show subtitles later", intents);
@@ -116,7 +116,7 @@ void subtitles_body(const App& app, PlayerIntents& intents) {
   hint("Your choice of language is remembered for other videos.");
 }
 
-void playback_body(const App& app, PlayerIntents& intents) {
+void playback_body(const App& app, Intents& intents) {
   if (app.now_playing->item.kind() != ItemKind::Live) {
     heading("Speed");
     const double current = app.readings.speed;
@@ -126,7 +126,7 @@ void playback_body(const App& app, PlayerIntents& intents) {
         [&](size_t i) {
           if (choice_button(speed_label(kSpeeds[i]), speed_matches(current, kSpeeds[i]))) chosen = kSpeeds[i];
         });
-    if (chosen) intents.push_back(player_intent::SetSpeed{*chosen});
+    if (chosen) intents.push(player_intent::SetSpeed{*chosen});
     gap(6.0f);
   }
   heading("Picture");
@@ -137,7 +137,7 @@ void playback_body(const App& app, PlayerIntents& intents) {
         if (choice_button(aspect_properties(kAspectModes[i]).button, app.aspect == kAspectModes[i]))
           aspect = kAspectModes[i];
       });
-  if (aspect) intents.push_back(player_intent::SetAspect{*aspect});
+  if (aspect) intents.push(player_intent::SetAspect{*aspect});
 
   const std::vector<Track> videos = video_tracks(app.tracks);
   if (videos.size() > 1) {
@@ -149,7 +149,7 @@ void playback_body(const App& app, PlayerIntents& intents) {
       if (check_row("quality", videos[i].label(i), videos[i].selected)) chosen = videos[i].id;
       ImGui::PopID();
     }
-    if (chosen) intents.push_back(player_intent::SetVideoTrack{*chosen});
+    if (chosen) intents.push(player_intent::SetVideoTrack{*chosen});
   }
 
   gap(6.0f);
@@ -170,7 +170,7 @@ void playback_body(const App& app, PlayerIntents& intents) {
           mark_item("sleep-" + std::to_string(minutes));
         }
       });
-  if (sleep) intents.push_back(player_intent::SetSleepTimer{*sleep});
+  if (sleep) intents.push(player_intent::SetSleepTimer{*sleep});
   // The countdown's line is kept while no timer runs, so that arming one
   // moves nothing in the panel (which grows upwards from the bottom).
   constexpr std::string_view kSleeping = "\xF0\x9F\x92\xA4  Pausing in ";
@@ -181,18 +181,18 @@ void playback_body(const App& app, PlayerIntents& intents) {
 
   separator();
   bool stats = app.show_stats;
-  if (check_box("Show stream info  (I)", stats)) intents.push_back(player_intent::ShowStreamInfo{stats});
+  if (check_box("Show stream info  (I)", stats)) intents.push(player_intent::ShowStreamInfo{stats});
   mark_item("show-stream-info");
   bool on_top = app.always_on_top;
-  if (check_box("Keep window on top", on_top)) intents.push_back(player_intent::KeepWindowOnTop{on_top});
+  if (check_box("Keep window on top", on_top)) intents.push(player_intent::KeepWindowOnTop{on_top});
   mark_item("keep-on-top");
 
   gap(4.0f);
   if (secondary_button("\xF0\x9F\x93\xB7  Screenshot  (S)").clicked)
-    intents.push_back(player_intent::TakeScreenshot{});
+    intents.push(player_intent::TakeScreenshot{});
   ImGui::SameLine();
   if (secondary_button("Open in " + std::string(external_player_word(app.players))).clicked)
-    intents.push_back(player_intent::OpenExternal{});
+    intents.push(player_intent::OpenExternal{});
   text_tooltip("Play this stream in a separate player instead");
 }
 
@@ -233,7 +233,7 @@ bool side_panel(const char* title, const std::function<void()>& body) {
 
 }  // namespace
 
-void show_player_overlays(App& app, ImageLoader& images, PlayerIntents& intents) {
+void show_player_overlays(App& app, ImageLoader& images, Intents& intents) {
   if (!app.now_playing) return;
   if (app.show_stats && app.player) stream_info_window(app);
   if (!app.overlay) return;
@@ -252,8 +252,8 @@ void show_player_overlays(App& app, ImageLoader& images, PlayerIntents& intents)
     case OverlayPanel::Audio: close = side_panel("Audio", [&] { audio_body(app, intents); }); break;
     default: close = side_panel("Playback", [&] { playback_body(app, intents); }); break;
   }
-  if (close) intents.push_back(player_intent::ShowPanel{});
-  intents.push_back(player_intent::KeepControlsShown{});
+  if (close) intents.push(player_intent::ShowPanel{});
+  intents.push(player_intent::KeepControlsShown{});
   report_state("player-panel", close || !app.overlay ? "none" : std::to_string(static_cast<int>(panel)));
 }
 

@@ -3,7 +3,7 @@
 // fills it.
 
 #include "app/app.hpp"
-#include "app/page_intents.hpp"
+#include "app/intents.hpp"
 #include "images/image_loader.hpp"
 #include "theme/textures.hpp"
 
@@ -14,6 +14,6 @@ enum class CentralContent { Playlists, Settings, Welcome, Favorites, Recent, NoC
 CentralContent central_content(const App& app);
 
 // Draws the page into the current window (the central panel).
-void central_panel(App& app, ImageLoader& images, const BrandTextures& brand, PageIntents& intents);
+void central_panel(App& app, ImageLoader& images, const BrandTextures& brand, Intents& intents);
 
 }  // namespace kerno

@@ -4,13 +4,13 @@
 // user asked for; the App changes once the frame is drawn.
 
 #include "app/app.hpp"
-#include "app/page_intents.hpp"
+#include "app/intents.hpp"
 #include "ui/shell_parts.hpp"
 
 namespace kerno {
 
 // Lays out the three panels over the whole display for a screen other than
 // the player's.
-void draw_shell_panels(App& app, ShellResources& resources, PageIntents& intents);
+void draw_shell_panels(App& app, ShellResources& resources, Intents& intents);
 
 }  // namespace kerno

@@ -23,7 +23,7 @@ void ShellLook::begin_frame(App& app) {
   click_gesture_.begin_frame(app);
 }
 
-void ShellLook::draw_panels(App& app, PageIntents& intents) {
+void ShellLook::draw_panels(App& app, Intents& intents) {
   ShellResources resources{images_, brand_};
   draw_shell_panels(app, resources, intents);
 }

@@ -20,7 +20,7 @@ class ShellLook {
   explicit ShellLook(shell::CreationContext& creation);
 
   void begin_frame(App& app);
-  void draw_panels(App& app, PageIntents& intents);
+  void draw_panels(App& app, Intents& intents);
 
   ImageLoader& images() { return images_; }
   const BrandTextures& brand() const { return brand_; }

@@ -40,7 +40,7 @@ void brand_title() {
   ImGui::EndGroup();
 }
 
-void brand_header(const BrandTextures& brand, PageIntents& intents) {
+void brand_header(const BrandTextures& brand, Intents& intents) {
   Interaction mark = clickable_area("brand-mark", ImVec2(38.0f, 38.0f));
   if (mark.visible) {
     ImDrawList* painter = ImGui::GetWindowDrawList();
@@ -57,7 +57,7 @@ void brand_header(const BrandTextures& brand, PageIntents& intents) {
   brand_title();
 }
 
-void selector_card(const App& app, PageIntents& intents) {
+void selector_card(const App& app, Intents& intents) {
   std::optional<Playlist> active;
   if (app.store.active)
     if (const Playlist* found = app.store.find_playlist(*app.store.active)) active = *found;
@@ -112,7 +112,7 @@ void selector_card(const App& app, PageIntents& intents) {
 }
 
 void nav_entry(const char* icon, const char* text, Screen target, std::optional<std::string> badge, Screen& shown,
-               PageIntents& intents) {
+               Intents& intents) {
   ImGui::PushID(text);
   const bool clicked = sidebar_item(icon, text, shown == target,
                                     badge ? std::optional<std::string_view>(*badge) : std::nullopt);
@@ -177,7 +177,7 @@ std::string player_status_text(const App& app) {
   return "Plays in " + player_label(app).name;
 }
 
-void sidebar_panel(const App& app, const BrandTextures& brand, PageIntents& intents) {
+void sidebar_panel(const App& app, const BrandTextures& brand, Intents& intents) {
   Screen shown = app.screen;
   brand_header(brand, intents);
   gap(18.0f);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/app.hpp"
-#include "app/page_intents.hpp"
+#include "app/intents.hpp"
 #include "theme/textures.hpp"
 
 namespace kerno {
@@ -28,6 +28,6 @@ std::optional<std::string> favorites_badge(const App& app);
 std::string player_status_text(const App& app);
 
 // Draws the sidebar's content into the current window (the left panel).
-void sidebar_panel(const App& app, const BrandTextures& brand, PageIntents& intents);
+void sidebar_panel(const App& app, const BrandTextures& brand, Intents& intents);
 
 }  // namespace kerno

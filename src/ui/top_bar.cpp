@@ -71,7 +71,7 @@ std::string search_hint(const App& app) {
   return base + "      Ctrl+F";
 }
 
-void top_bar_panel(const App& app, PageIntents& intents) {
+void top_bar_panel(const App& app, Intents& intents) {
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float right = origin.x + ImGui::GetContentRegionAvail().x;
   const float row_height = std::max(kInteractiveHeight + 2.0f, 32.0f);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/app.hpp"
-#include "app/page_intents.hpp"
+#include "app/intents.hpp"
 
 namespace kerno {
 
@@ -18,6 +18,6 @@ std::string search_hint(const App& app);
 // Draws the bar into the current window (the top panel). The search box
 // edits a copy of the App's search and reports the new text; a pending focus
 // request is taken.
-void top_bar_panel(const App& app, PageIntents& intents);
+void top_bar_panel(const App& app, Intents& intents);
 
 }  // namespace kerno

@@ -54,7 +54,7 @@ class BrowsePage : public ::testing::Test {
   }
   std::function<void()> page(ItemKind kind) {
     return [this, kind] {
-      PageIntents intents;
+      Intents intents;
       in_window([&] {
         const std::shared_ptr<const Catalog> shown = app_->catalog;
         browse_page(*app_, *images_, *shown, kind, intents);
@@ -313,7 +313,7 @@ TEST(BrowsePageSizes, LiveTvRowsKeepTwentyCharactersOfTheName) {
     std::map<std::string, ImRect> marks;
     set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
     const auto draw = [&] {
-      PageIntents intents;
+      Intents intents;
       draw_shell_panels(*app, resources, intents);
       intents.apply_to(*app);
     };

@@ -71,8 +71,8 @@ class DetailsDialog : public ::testing::Test {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(26.0f, 26.0f));
     ImGui::Begin("details", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize);
     ImGui::PopStyleVar();
-    PageIntents intents;
-    details_dialog(*app_, *images_, intents);
+    Intents intents;
+    details_dialog(*app_, *images_, DialogClose::Stay, intents);
     ImGui::End();
     intents.apply_to(*app_);
   }

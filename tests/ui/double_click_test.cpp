@@ -44,7 +44,7 @@ class DoubleClick : public ::testing::Test {
   void frame() {
     ui_.frame([&] {
       gesture_.begin_frame(*app_);
-      PageIntents intents;
+      Intents intents;
       testing::in_window([&] { central_panel(*app_, *images_, brand_, intents); });
       intents.apply_to(*app_);
     });

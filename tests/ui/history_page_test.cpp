@@ -42,7 +42,7 @@ TEST(HistoryPage, TheRemoveMarkOfARowRemovesThatEntryOnly) {
   std::map<std::string, ImRect> rows;
   set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { rows[std::string(name)] = ImRect(min, max); });
   auto page = [&] {
-    PageIntents intents;
+    Intents intents;
     testing::in_window([&] { central_panel(*app, *images, brand, intents); });
     intents.apply_to(*app);
   };

@@ -61,7 +61,7 @@ TEST(HomePage, EachBlockShowsItsShareOnly) {
   auto images = testing::offline_loader();
   std::set<std::string> marks;
   set_mark_observer([&](std::string_view name, ImVec2, ImVec2) { marks.emplace(name); });
-  PageIntents intents;
+  Intents intents;
   ui.frame([&] { testing::in_window([&] { home_page(*app, *images, catalog, intents); }); });
   set_mark_observer({});
 
@@ -104,7 +104,7 @@ TEST(HomePage, ALongCategoryNameIsCutAndItsCountKept) {
   auto images = testing::offline_loader();
   std::map<std::string, ImRect> marks;
   set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
-  PageIntents intents;
+  Intents intents;
   for (int i = 0; i < 2; ++i)
     ui.frame([&] { testing::in_window([&] { home_page(*app, *images, catalog, intents); }); });
   set_mark_observer({});
@@ -134,7 +134,7 @@ TEST(PlayerStatusCard, TheMarkAndTheLinkStandAtTheMiddleOfTheirNeighbours) {
   std::map<std::string, ImRect> marks;
   set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
   // The card's block sizes itself to its content a frame late.
-  PageIntents intents;
+  Intents intents;
   for (int i = 0; i < 3; ++i) {
     ui.frame([&] { testing::in_window([&] { player_status_card(*app, StatusCardShown::WhileNoPlayer, intents); }); });
   }

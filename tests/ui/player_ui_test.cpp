@@ -114,7 +114,7 @@ struct PlayerFixture {
   // The frame as the window program lays it out: the player's keys,
   // drawing, then what it asked, and the notices in front of everything.
   void draw() {
-    PlayerIntents intents;
+    Intents intents;
     if (app->screen.kind == Screen::Kind::Player && app->now_playing) {
       app->player_keys(read_player_keys());
       testing::in_window([&] { player_screen(*app, *images, intents); });
@@ -122,7 +122,7 @@ struct PlayerFixture {
     } else if (app->now_playing) {
       mini_player(*app, *images, intents);
     }
-    for (const PlayerIntent& intent : intents) app->apply(intent);
+    intents.apply_to(*app);
     if (!app->toasts.empty()) notice_area(app->toasts, notices_at.value_or(notice_offset(*app)));
   }
   // Where the notices go instead of their own place.

@@ -36,9 +36,9 @@ class PlaylistPages : public ::testing::Test {
   void start(const Store& store) { app_ = harness_.start(store); }
   App& app() { return *app_; }
   // A page drawn as the window draws it: what it asked for is applied after it.
-  std::function<void()> applied(std::function<void(PageIntents&)> draw) {
+  std::function<void()> applied(std::function<void(Intents&)> draw) {
     return [this, draw] {
-      PageIntents intents;
+      Intents intents;
       draw(intents);
       intents.apply_to(app());
     };
@@ -69,7 +69,7 @@ TEST_F(PlaylistPages, CardsOfLikeNamedPlaylistsActApart) {
   store.active = 1;
   start(store);
   app().loading.reset();
-  auto page = applied([&](PageIntents& intents) { playlists_page(app(), intents); });
+  auto page = applied([&](Intents& intents) { playlists_page(app(), intents); });
 
   click("playlist-delete-2", page);
   EXPECT_EQ(app().pending_delete, 2u);
@@ -95,7 +95,7 @@ TEST_F(PlaylistPages, EditAndDeleteAreSquareInsideTheCard) {
   start(store);
   std::map<std::string, std::pair<ImVec2, ImVec2>> rects;
   set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { rects[std::string(name)] = {min, max}; });
-  auto page = applied([&](PageIntents& intents) { playlists_page(app(), intents); });
+  auto page = applied([&](Intents& intents) { playlists_page(app(), intents); });
   ui_.frame([&] { in_window(page); });
   ui_.frame([&] { in_window(page); });
   const float inner_right = ImGui::GetIO().DisplaySize.x - 18.0f;  // the card's margin
@@ -136,7 +136,7 @@ TEST_F(PlaylistPages, TheActiveCardCannotRefreshWhileALoadRuns) {
   start(store);
   ASSERT_TRUE(app().loading);
   harness_.jobs->jobs.clear();
-  auto page = applied([&](PageIntents& intents) { playlists_page(app(), intents); });
+  auto page = applied([&](Intents& intents) { playlists_page(app(), intents); });
   click("playlist-refresh-1", page);
   EXPECT_EQ(harness_.jobs->count(JobKind::PlaylistLoad), 0u);
 
@@ -152,7 +152,9 @@ TEST_F(PlaylistPages, DeleteConfirmationAnswers) {
   app().pending_delete = 1;
   DeleteChoice choice = DeleteChoice::None;
   auto body = [&] {
-    const DeleteChoice now = delete_dialog(app());
+    Intents intents;
+    delete_dialog(app(), DialogClose::Stay, intents);
+    const DeleteChoice now = testing::last_asked<ask::DeleteAnswer>(intents).value().choice;
     if (now != DeleteChoice::None) choice = now;
   };
   click("delete-cancel", body);
@@ -190,9 +192,10 @@ TEST_F(PlaylistPages, EditorTabsEyeAndEnter) {
   app().playlist_form->error = "Enter both your username and password.";
   bool submit = false, cancel = false;
   auto body = [&] {
-    PageIntents intents;
-    const EditorChoice now = playlist_editor_dialog(app(), intents);
-    intents.apply_to(app());
+    Intents intents;
+    // What the body reports, not carried out: the form stays open throughout.
+    playlist_editor_dialog(app(), DialogClose::Stay, intents);
+    const EditorChoice now = testing::last_asked<ask::EditorAnswer>(intents).value().choice;
     submit = submit || now.submit;
     cancel = cancel || now.cancel;
   };
@@ -234,7 +237,7 @@ TEST_F(PlaylistPages, EditorTabsEyeAndEnter) {
 TEST_F(PlaylistPages, TheEditorsFirstFieldTakesTheKeyboard) {
   start(Store{});
   app().playlist_form = new_form_on(SourceKind::Login);
-  auto body = applied([&](PageIntents& intents) { (void)playlist_editor_dialog(app(), intents); });
+  auto body = applied([&](Intents& intents) { playlist_editor_dialog(app(), DialogClose::Stay, intents); });
   // The keyboard moves to the field over the frames after the click (a
   // person's first key comes later still).
   auto type = [&](const char* text) {
@@ -260,7 +263,7 @@ TEST_F(PlaylistPages, WelcomeChoicesAndPairingCadence) {
   app().device_sync_running = false;
   app().last_device_sync.reset();
   harness_.jobs->jobs.clear();
-  auto page = applied([&](PageIntents& intents) { welcome_page(app(), brand_, intents); });
+  auto page = applied([&](Intents& intents) { welcome_page(app(), brand_, intents); });
   click("welcome-login", page);
   ASSERT_TRUE(app().playlist_form);
   EXPECT_EQ(app().playlist_form->kind, SourceKind::Login);
@@ -279,7 +282,7 @@ TEST_F(PlaylistPages, FailedLoadOffersRetryAndEdit) {
   app().loading.reset();
   app().load_error = "Couldn't reach the server. (http://tv.example/get.php?username=a&password=secret)";
   harness_.jobs->jobs.clear();
-  auto page = applied([&](PageIntents& intents) { no_catalog_page(app(), "TV", intents); });
+  auto page = applied([&](Intents& intents) { no_catalog_page(app(), "TV", intents); });
   click("load-edit", page);
   ASSERT_TRUE(app().playlist_form);
   EXPECT_EQ(app().playlist_form->edit_id, 1u);

@@ -42,7 +42,7 @@ class SettingsPages : public ::testing::Test {
     for (int i = 0; i < count; ++i) {
       ui_.frame([&] {
         in_window([&] {
-          PageIntents intents;
+          Intents intents;
           settings_page(app(), intents);
           intents.apply_to(app());
         });
@@ -104,7 +104,9 @@ class UpdateWindow : public SettingsPages {
  protected:
   // Draws the window's body; returns the choice and where its last item is.
   UpdateChoice body(ImRect* last = nullptr, float* bottom = nullptr) {
-    UpdateChoice choice = update_dialog(app());
+    Intents intents;
+    update_dialog(app(), DialogClose::Stay, intents);
+    const UpdateChoice choice = testing::last_asked<ask::UpdateAnswer>(intents).value().choice;
     if (last) *last = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (bottom) *bottom = ImGui::GetCursorPosY();
     return choice;

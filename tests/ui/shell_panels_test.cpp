@@ -177,7 +177,7 @@ TEST_F(ShellPanels, SidebarNavigationAndTheAddButton) {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(240, 740));
     ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
-    PageIntents intents;
+    Intents intents;
     sidebar_panel(app(), brand, intents);
     ImGui::End();
     intents.apply_to(app());
@@ -214,7 +214,7 @@ std::map<std::string, ImRect> sidebar_marks(App& app, testing::HeadlessUi& ui, f
   std::map<std::string, ImRect> marks;
   set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
   BrandTextures brand;
-  PageIntents intents;
+  Intents intents;
   ImGui::GetIO().DisplaySize = ImVec2(960.0f, height);
   ui.frame([&] {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -264,7 +264,7 @@ TEST_F(ShellPanels, TheSwitcherScrollsInsideTheSmallestWindow) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 18.0f));
     ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
     ImGui::PopStyleVar();
-    PageIntents intents;
+    Intents intents;
     sidebar_panel(app(), brand, intents);
     ImGui::End();
     intents.apply_to(app());
@@ -321,7 +321,7 @@ TEST_F(ShellPanels, TypingOnSettingsGoesHomeAndOnFavoritesStays) {
   for (const auto& [from, to] : {std::pair{Screen{K::Settings, ItemKind::Live}, Screen::home()},
                                  std::pair{Screen{K::Favorites, ItemKind::Live}, Screen{K::Favorites, ItemKind::Live}}}) {
     auto page = [&] {
-      PageIntents intents;
+      Intents intents;
       in_window([&] { top_bar_panel(app(), intents); });
       intents.apply_to(app());
     };

@@ -3,10 +3,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 
 #include <imgui.h>
 
+#include "app/intents.hpp"
 #include "images/image_loader.hpp"
 
 namespace kerno::testing {
@@ -29,6 +32,20 @@ struct TextureQuad {
   ImVec2 uv_min{1e9f, 1e9f}, uv_max{-1e9f, -1e9f};
 };
 TextureQuad texture_quad(ImTextureID texture);
+
+// The last record of this kind among what a frame asked for.
+template <class Asked>
+std::optional<Asked> last_asked(const Intents& intents) {
+  std::optional<Asked> found;
+  for (const Intent& intent : intents.asked()) {
+    if (const auto* page = std::get_if<PageIntent>(&intent)) {
+      if (const auto* asked = std::get_if<Asked>(&page->asked)) found = *asked;
+    } else if constexpr (detail::is_alternative_of<Asked, PlayerIntent>::value) {
+      if (const auto* asked = std::get_if<Asked>(&std::get<PlayerIntent>(intent))) found = *asked;
+    }
+  }
+  return found;
+}
 
 // A loader whose "http://images.test/WxH" addresses give a solid PNG of that
 // size, with textures numbered from 1.
