@@ -56,7 +56,7 @@ void BM_MoviesCategorySwitch(benchmark::State& state) {
   size_t group = 0;
   for (auto _ : state) {
     // A category not shown before: the list is built, not remembered.
-    bench.app->item_lists.clear();
+    bench.app->forget_item_lists();
     bench.app->section_view(kerno::ItemKind::Movie).category = movies.groups[group++ % movies.groups.size()];
     bench.frame(kerno::ItemKind::Movie);
   }
@@ -68,7 +68,7 @@ void BM_MoviesSearchTyping(benchmark::State& state) {
   const char* typed[] = {"t", "th", "the", "the ", "the s", "the st"};
   size_t step = 0;
   for (auto _ : state) {
-    bench.app->item_lists.clear();
+    bench.app->forget_item_lists();
     bench.app->search = typed[step++ % 6];
     bench.frame(kerno::ItemKind::Movie);
   }

@@ -31,7 +31,7 @@ void BM_SearchResults(benchmark::State& state) {
   bench.app->search = std::string(kTyped.substr(0, letters(state)));
   size_t matches = 0;
   for (auto _ : state) {
-    bench.app->item_lists.clear();
+    bench.app->forget_item_lists();
     const std::vector<kerno::SearchSection> sections = kerno::search_sections(*bench.app, *bench.app->catalog);
     matches = 0;
     for (const kerno::SearchSection& section : sections) matches += section.total;
@@ -47,7 +47,7 @@ void BM_SearchTyping(benchmark::State& state) {
   SearchBench bench;
   size_t step = 0;
   for (auto _ : state) {
-    if (step % kTyped.size() == 0) bench.app->item_lists.clear();
+    if (step % kTyped.size() == 0) bench.app->forget_item_lists();
     bench.app->search = std::string(kTyped.substr(0, step % kTyped.size() + 1));
     ++step;
     benchmark::DoNotOptimize(kerno::search_sections(*bench.app, *bench.app->catalog));
@@ -63,7 +63,7 @@ void BM_SearchPageFrame(benchmark::State& state) {
   auto draw = [&] { kerno::search_page(*bench.app, *bench.images, *shown, bench.intents); };
   bench.frame(draw);  // glyphs and posters asked for once
   for (auto _ : state) {
-    bench.app->item_lists.clear();
+    bench.app->forget_item_lists();
     bench.frame(draw);
   }
 }

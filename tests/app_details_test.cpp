@@ -137,11 +137,9 @@ TEST_F(AppDetails, RememberedItemLists) {
   auto shown = std::make_shared<const Catalog>(testing::sample_catalog(30, 0, 0));
   app->catalog = shown;
   ++app->catalog_generation;
-  app->section_views.clear();
 
   ItemList all = app->section_items(*shown, ItemKind::Live, CategoryScope::Chosen);
   EXPECT_EQ(all->size(), 30u);
-  EXPECT_TRUE(app->section_views.contains(ItemKind::Live));  // a default browse state was made
   EXPECT_EQ(app->section_items(*shown, ItemKind::Live, CategoryScope::Chosen), all);  // the same shared list
 
   app->search = "  CHANNEL 1 ";
@@ -156,17 +154,14 @@ TEST_F(AppDetails, RememberedItemLists) {
   EXPECT_EQ(*app->section_items(*shown, ItemKind::Live, CategoryScope::All), *searched);  // the category is ignored
 
   app->search.clear();
-  EXPECT_FALSE(app->section_views.contains(ItemKind::Movie));
-  app->section_items(*shown, ItemKind::Movie, CategoryScope::All);
-  EXPECT_FALSE(app->section_views.contains(ItemKind::Movie));  // all categories creates nothing
 
   // A new catalogue: new lists, and the old ones are let go.
-  const size_t before = app->item_lists.size();
+  const size_t before = app->remembered_item_lists();
   EXPECT_GT(before, 2u);
   app->sender().send(msg::PlaylistLoaded{testing::sample_catalog(4, 0, 0), 1, false, false, app->loading->load_number});
   app->drain_messages();
   ItemList fresh = app->section_items(*app->catalog, ItemKind::Live, CategoryScope::Chosen);
-  EXPECT_EQ(app->item_lists.size(), 1u);
+  EXPECT_EQ(app->remembered_item_lists(), 1u);
   EXPECT_NE(fresh, narrowed);
 }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/app.hpp"
+#include "platform/file_chooser.hpp"
 #include "progress/progress.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
@@ -246,6 +247,63 @@ TEST_F(AppEditor, ALoadFinishingAfterItsPlaylistWentLeavesNoCache) {
   app->handle_message(msg::PlaylistLoaded{testing::sample_catalog(1, 0, 0), 7, false, false, 1});
   EXPECT_FALSE(load_cached_catalog(7));
   EXPECT_FALSE(std::filesystem::exists(step_sizes_path(7)));
+}
+
+TEST_F(AppEditor, BrowseFillsThePathFromTheChooserAndWaitsMeanwhile) {
+  platform::ChooserAnswer pick;
+  platform::FileChoice asked;
+  auto env = harness.env();
+  env.choose_file = [&](const platform::FileChoice& choice) {
+    asked = choice;
+    return pick;
+  };
+  save_store(Store{});
+  app = std::make_unique<App>(env);
+  harness.jobs->jobs.clear();
+
+  using platform::ChooserOutcome;
+  struct Case {
+    const char* name;
+    platform::ChooserAnswer pick;
+    std::string path;
+    std::vector<std::string> notices;
+  };
+  const Case cases[] = {
+      {"chosen", {ChooserOutcome::Chosen, "/tv/list.m3u"}, "/tv/list.m3u", {}},
+      {"cancelled", {ChooserOutcome::Cancelled, {}}, "typed.m3u", {}},
+      {"no chooser installed", {ChooserOutcome::Unavailable, {}}, "typed.m3u",
+       {"No file chooser is installed. Type the playlist file's path instead."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->toasts.clear();
+    app->playlist_form = form_of(SourceKind::File);
+    app->playlist_form->path = "typed.m3u";
+    pick = c.pick;
+    app->browse_playlist_file();
+    EXPECT_TRUE(app->playlist_form->browsing);
+    // While the chooser is open a second click opens none, and the editor's
+    // buttons wait.
+    app->browse_playlist_file();
+    EXPECT_EQ(harness.jobs->count(JobKind::FileChooser), 1u);
+    app->playlist_editor_result(false, true, false);
+    ASSERT_TRUE(app->playlist_form);
+    harness.jobs->run(JobKind::FileChooser);
+    app->drain_messages();
+    EXPECT_EQ(asked.title, "Choose a playlist file");
+    EXPECT_FALSE(app->playlist_form->browsing);
+    EXPECT_EQ(app->playlist_form->path, c.path);
+    std::vector<std::string> shown;
+    for (const Toast& toast : app->toasts) shown.push_back(toast.text);
+    EXPECT_EQ(shown, c.notices);
+  }
+
+  // An answer that comes after the editor closed changes nothing.
+  app->browse_playlist_file();
+  app->playlist_form.reset();
+  harness.jobs->run(JobKind::FileChooser);
+  app->drain_messages();
+  EXPECT_FALSE(app->playlist_form);
 }
 
 TEST_F(AppEditor, CancelOrDismissClosesWithoutSaving) {

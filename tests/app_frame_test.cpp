@@ -142,7 +142,10 @@ TEST_F(AppFrame, SelectingThePlaylistAgainFromThePlayerPage) {
   EXPECT_FALSE(app->catalog);
   EXPECT_EQ(app->catalog_generation, generation + 1);
   EXPECT_TRUE(app->epg.empty());
-  EXPECT_TRUE(app->section_views.empty());
+  for (const auto& [kind, view] : app->section_views) {  // every browse state starts afresh
+    EXPECT_FALSE(view.selected);
+    EXPECT_FALSE(view.category);
+  }
   EXPECT_FALSE(app->details_item);
   ASSERT_TRUE(app->loading);
   EXPECT_FALSE(app->loading->refreshing_in_place);

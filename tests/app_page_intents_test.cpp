@@ -84,5 +84,17 @@ TEST_F(PageIntentsTest, PlaylistCardsAndTheSearchBox) {
   EXPECT_EQ(app->screen, Screen::home());
 }
 
+TEST_F(PageIntentsTest, CopiedTextGoesToTheClipboardWithItsNoticeAndFramesAreAskedFor) {
+  Intents intents;
+  intents.push(ask::CopyText{"ABC123", "Code copied"});
+  intents.push(ask::FrameWithin{std::chrono::milliseconds(40)});
+  intents.apply_to(*app);
+  EXPECT_EQ(app->window_requests.clipboard, "ABC123");
+  ASSERT_FALSE(app->toasts.empty());
+  EXPECT_EQ(app->toasts.back().text, "Code copied");
+  EXPECT_LE(app->end_frame(0.0), std::chrono::milliseconds(40));
+  EXPECT_TRUE(intents.asked().empty());  // carried out once
+}
+
 }  // namespace
 }  // namespace kerno

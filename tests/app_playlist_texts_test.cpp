@@ -130,18 +130,18 @@ TEST_F(PairingCard, TheWaitingNoteSaysItTriesAgainAndMentionsALinkOnlyBelowOne) 
 
 TEST_F(PairingCard, QrCodeIsEncodedOncePerAddress) {
   const Device device{"ABCDEF", "1234"};
-  const QrMatrix* first = pairing_qr_for(*app, device);
+  const QrMatrix* first = app->pairing_qr(device);
   ASSERT_NE(first, nullptr);
-  ASSERT_TRUE(app->pairing_qr_cache);
-  EXPECT_EQ(app->pairing_qr_cache->first, phone_playlist_url(app->env().service_base, device));
-  // Successive frames draw the kept code; a changed device gets a new one.
-  app->pairing_qr_cache->second.modules.assign(app->pairing_qr_cache->second.modules.size(), 0);
-  EXPECT_EQ(pairing_qr_for(*app, device), first);
+  EXPECT_EQ(*first, *make_qr(phone_playlist_url(app->env().service_base, device)));
+  // Successive frames draw the kept code: marked here, the mark stays.
+  const_cast<QrMatrix*>(first)->modules.assign(first->modules.size(), 0);
+  EXPECT_EQ(app->pairing_qr(device), first);
   EXPECT_EQ(std::count(first->modules.begin(), first->modules.end(), 1), 0);
-  const QrMatrix* renewed = pairing_qr_for(*app, Device{"XYZ987", "5678"});
+  // A changed device gets a new one.
+  const Device other{"XYZ987", "5678"};
+  const QrMatrix* renewed = app->pairing_qr(other);
   ASSERT_NE(renewed, nullptr);
-  EXPECT_GT(std::count(renewed->modules.begin(), renewed->modules.end(), 1), 0);
-  EXPECT_NE(app->pairing_qr_cache->first.find("XYZ987"), std::string::npos);
+  EXPECT_EQ(*renewed, *make_qr(phone_playlist_url(app->env().service_base, other)));
 }
 
 TEST_F(PairingCard, SyncsEveryFourSecondsWhileShownAndAsksForFrames) {

@@ -85,7 +85,7 @@ TEST_F(ItemActions, PlayAndSelect) {
   // Select on the Live TV page asks for the channel's guide only.
   item_action(*app, channel(3), ItemAction::Select, false);
   EXPECT_EQ(harness.jobs->count(JobKind::Guide), 1u);
-  EXPECT_FALSE(app->section_views.contains(ItemKind::Live));
+  EXPECT_FALSE(app->section_view(ItemKind::Live).selected);
 
   ItemFields movie = item_fields(app->catalog->movies.items[0]);
   movie.stream_id.reset();

@@ -73,7 +73,7 @@ TEST_F(LibraryViews, TypingNarrowsTheEarlierMatchesToTheSameResults) {
     const ItemList list = app->section_items(catalog, ItemKind::Movie, CategoryScope::All);
     typed = *list;
   }
-  app->item_lists.clear();
+  app->forget_item_lists();
   EXPECT_EQ(typed, *app->section_items(catalog, ItemKind::Movie, CategoryScope::All));
   EXPECT_EQ(typed, (std::vector<ItemIndex>{12, 120, 123, 126, 129}));
 
@@ -87,7 +87,7 @@ TEST_F(LibraryViews, TypingNarrowsTheEarlierMatchesToTheSameResults) {
     app->search = "q" + std::to_string(i);
     app->section_items(catalog, ItemKind::Movie, CategoryScope::All);
   }
-  EXPECT_LE(app->item_lists.size(), App::kMaxItemLists);
+  EXPECT_LE(app->remembered_item_lists(), App::kMaxItemLists);
 }
 
 TEST_F(LibraryViews, SearchMatchesLowerCaseAsTheCatalogue) {

@@ -49,6 +49,17 @@ TEST(OpenFolder, WhatIsNoFolderIsSkipped) {
   EXPECT_FALSE(platform::open_folder(file).ok());
 }
 
+TEST(OpenLink, OnlyWebPagesAndMailAddressesReachTheDesktopHandler) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://kerno.example/download", true}, {"http://kerno.example", true},
+      {"mailto:support@kerno.example", true},   {"--help", false},
+      {"/etc/passwd", false},                   {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},           {"", false},
+  };
+  for (const auto& [address, openable] : cases) EXPECT_EQ(platform::is_openable_link(address), openable) << address;
+  EXPECT_FALSE(platform::open_link("--help").ok());
+}
+
 TEST(FileChooser, AProgramIsChosenFromUsrBinWithoutAFilter) {
   platform::FileChoice choice;
   choice.title = "Choose a video player";

@@ -37,6 +37,7 @@ App::App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel)
   player_starting = static_cast<bool>(env_.start_player);
   players = env_.detect_players ? env_.detect_players() : DetectedPlayers{};
   screen = Screen::home();
+  for (ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series}) section_views[kind] = {};
 
   choose_start_playlist();
   env_.startup.reset();  // whatever the first load did not take is not needed
@@ -171,6 +172,11 @@ void App::channel_list_keys(const ShortcutKeys& keys) {
 
 SectionViewState& App::section_view(ItemKind kind) { return section_views[kind]; }
 
+const SectionViewState& App::section_view(ItemKind kind) const {
+  // Every kind has its view from the start (and after a playlist change).
+  return section_views.at(kind);
+}
+
 // --- notices ----------------------------------------------------------------
 
 double toast_lifetime(ToastKind kind) { return kind == ToastKind::Error ? 7.0 : 3.5; }
@@ -211,7 +217,8 @@ std::string_view screen_name(const Screen& screen) {
 
 // --- remembered item lists ----------------------------------------------------
 
-ItemList App::section_items(const Catalog& shown, ItemKind kind, CategoryScope scope) {
+ItemList App::section_items(const Catalog& shown, ItemKind kind, CategoryScope scope) const {
+  std::map<ItemListKey, ItemList>& item_lists = list_caches_.item_lists;
   ItemListKey key;
   key.kind = kind;
   key.scope = scope;
@@ -248,6 +255,21 @@ ItemList App::section_items(const Catalog& shown, ItemKind kind, CategoryScope s
           : matching_item_indices(section.items, group, key.query));
   item_lists.emplace(std::move(key), list);
   return list;
+}
+
+size_t App::remembered_item_lists() const { return list_caches_.item_lists.size(); }
+
+void App::forget_item_lists() { list_caches_.item_lists.clear(); }
+
+const QrMatrix* App::pairing_qr(const Device& device) const {
+  std::optional<std::pair<std::string, QrMatrix>>& kept = list_caches_.pairing_qr;
+  std::string address = phone_playlist_url(env_.service_base, device);
+  if (!kept || kept->first != address) {
+    std::optional<QrMatrix> matrix = make_qr(address);
+    if (!matrix) return nullptr;
+    kept.emplace(std::move(address), std::move(*matrix));
+  }
+  return &kept->second;
 }
 
 }  // namespace kerno

@@ -124,6 +124,9 @@ class App {
   void apply(const PageIntent& intent);
   // Dialog results, once their bodies were drawn.
   void playlist_editor_result(bool submit, bool cancel, bool asked_to_close);
+  // The editor's "Browse…": the file chooser off the interface thread; the
+  // pick fills the form's path when it comes.
+  void browse_playlist_file();
   void delete_dialog_result(DeleteChoice choice, bool asked_to_close);
   void update_dialog_result(UpdateChoice choice, bool asked_to_close);
   bool any_dialog_open() const;
@@ -198,18 +201,26 @@ class App {
   // What the player screen, its panels or the mini player were asked this
   // frame, applied once the frame is drawn.
   void apply(const PlayerIntent& intent);
-  ItemList section_items(const Catalog& catalog, ItemKind kind, CategoryScope scope);
   SectionViewState& section_view(ItemKind kind);
+  const SectionViewState& section_view(ItemKind kind) const;
   // Lists the pages draw every frame, made again only when the catalogue,
-  // the filter or the favourites they come from have changed.
-  // Drawing reads them from a const App: the caches are not the App's state.
+  // the search, the category, the filter or the favourites they come from
+  // have changed. Drawing reads them from a const App: the caches are not the
+  // App's state.
+  // The items of a section that match the search (and the chosen category).
+  ItemList section_items(const Catalog& catalog, ItemKind kind, CategoryScope scope) const;
+  static constexpr size_t kMaxItemLists = 64;  // remembered at once, by kind, category and search text
+  size_t remembered_item_lists() const;
+  void forget_item_lists();
   const FavoriteKeys& favorite_keys() const;  // of the active playlist
   const std::vector<size_t>& visible_group_indices(ItemKind kind, const Section& section,
                                                    const std::string& filter) const;
   const CategoryCounts& top_live_categories(const Section& live) const;
+  // The QR code of the phone page for this device (none when it can't be made).
+  const QrMatrix* pairing_qr(const Device& device) const;
 
-  // A page that changes with time asks for a frame within `delay` (during the
-  // layout, before end_frame).
+  // The next frame is needed within `delay` at the latest (before end_frame;
+  // drawing asks with `ask::FrameWithin`).
   void request_frame_after(std::chrono::milliseconds delay);
 
   void push_toast(std::string text, ToastKind kind);
@@ -231,10 +242,7 @@ class App {
   std::optional<std::string> load_error;
   std::string search;
   bool focus_search = false;
-  std::map<ItemKind, SectionViewState> section_views;
-  // The item lists the pages asked for, by kind, category and search text.
-  static constexpr size_t kMaxItemLists = 64;
-  std::map<ItemListKey, ItemList> item_lists;
+  std::map<ItemKind, SectionViewState> section_views;  // one for each kind, always
   ItemKind favorites_filter = ItemKind::Live;
   // The channel a click on another page just showed in Live TV: the second
   // click of a double click lands on the Live TV page and plays this one.
@@ -282,7 +290,6 @@ class App {
 
   // Pages and pairing
   Screen screen;
-  std::optional<std::pair<std::string, QrMatrix>> pairing_qr_cache;
   bool choosing_program = false;  // the program chooser is open
   bool device_sync_running = false;
   bool device_sync_failed = false;  // the last sync got no answer (the pairing card says it tries again)
@@ -339,6 +346,7 @@ class App {
   void on(msg::DeviceStatusLoaded& message);
   void on(msg::DeviceUnknown& message);
   void on(msg::SubtitleFileChosen& message);
+  void on(msg::PlaylistFileChosen& message);
   void on(msg::ProgramChosen& message);
   void on(msg::PlayerStarted& message);
   void on(msg::AddressChecked& message);

@@ -153,7 +153,7 @@ struct PlaylistForm {
   bool show_password = false;
   SourceKind kind = SourceKind::Link;
   // The file chooser, while it is open; the editor waits for it.
-  std::shared_ptr<platform::PendingFileChoice> browsing;
+  bool browsing = false;  // its file chooser is open: the editor waits for the answer
 };
 
 // The browse state of one content kind, kept for the whole run (emptied when
@@ -164,9 +164,12 @@ struct SectionViewState {
   std::optional<std::string> selected_key;  // that item's key: a reordered list keeps the same channel
   std::string category_filter;
   std::optional<std::string> category;  // none: all categories
-  std::optional<float> scroll_request;  // taken by the list or grid when next drawn
-  float list_offset = 0.0f;             // the channel list's scroll offset, last drawn
-  float list_viewport = 0.0f;           // the channel list's visible height, last drawn
+  // Layout feedback, the one part of the App that drawing writes (hence
+  // mutable): the list or grid takes the scroll request when it is next
+  // drawn, and the channel list says where it stands.
+  mutable std::optional<float> scroll_request;
+  mutable float list_offset = 0.0f;    // the channel list's scroll offset, last drawn
+  mutable float list_viewport = 0.0f;  // the channel list's visible height, last drawn
 };
 
 // What a row, card or menu asks for an item in one frame.

@@ -26,7 +26,7 @@ std::string_view search_kind_name(ItemKind kind) {
 
 std::string_view search_query(const App& app) { return trim_unicode(app.search); }
 
-std::vector<SearchSection> search_sections(App& app, const Catalog& catalog) {
+std::vector<SearchSection> search_sections(const App& app, const Catalog& catalog) {
   std::vector<SearchSection> sections;
   for (ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series}) {
     // The shell's list cache matches with the catalogue's own lower-cased

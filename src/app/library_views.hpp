@@ -32,7 +32,7 @@ struct SearchSection {
 // The trimmed query as typed (not lower-cased); empty when only spaces.
 std::string_view search_query(const App& app);
 // The sections of the kinds with matches, in the order Live TV, Movies, Series.
-std::vector<SearchSection> search_sections(App& app, const Catalog& catalog);
+std::vector<SearchSection> search_sections(const App& app, const Catalog& catalog);
 std::string search_nothing_title(std::string_view query);
 // "See all": the kind's page shows all its categories, with the search kept.
 void search_see_all(App& app, ItemKind kind);

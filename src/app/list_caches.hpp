@@ -4,12 +4,15 @@
 // made again only when that differs.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/app_types.hpp"
+#include "cloud/pairing.hpp"
 #include "model/records.hpp"
 
 namespace kerno {
@@ -44,6 +47,10 @@ struct ListCaches {
   FavoriteKeysCache favorite_keys;
   GroupIndicesCache groups[3];  // by ItemKind
   TopCategoriesCache top_live_categories;
+  // The item lists the pages asked for, by kind, category and search text.
+  std::map<ItemListKey, ItemList> item_lists;
+  // The phone page's QR code, with the address it encodes.
+  std::optional<std::pair<std::string, QrMatrix>> pairing_qr;
 };
 
 }  // namespace kerno

@@ -67,7 +67,7 @@ void App::on(msg::PlaylistLoaded& message) {
   }
   catalog = std::move(installed);
   ++catalog_generation;
-  item_lists.clear();
+  forget_item_lists();
   load_error.reset();
 
   if (!message.from_cache && was_refreshing_in_place) {

@@ -86,6 +86,11 @@ struct SubtitleFileChosen {
   platform::ChooserAnswer answer;
 };
 
+// The chooser's answer for the playlist editor's file.
+struct PlaylistFileChosen {
+  platform::ChooserAnswer answer;
+};
+
 // The chooser's answer for "Another program".
 struct ProgramChosen {
   platform::ChooserAnswer answer;
@@ -109,7 +114,7 @@ struct AddressChecked {
 using AppMsg = std::variant<msg::PlaylistLoaded, msg::AccountLoaded, msg::SeriesInfoLoaded, msg::VodInfoLoaded,
                             msg::EpgLoaded, msg::UpdateChecked, msg::UpdateDownloaded, msg::DeviceRegistered,
                             msg::DeviceStatusLoaded, msg::DeviceUnknown, msg::SubtitleFileChosen,
-                            msg::ProgramChosen, msg::PlayerStarted, msg::AddressChecked>;
+                            msg::PlaylistFileChosen, msg::ProgramChosen, msg::PlayerStarted, msg::AddressChecked>;
 
 using AppChannel = Channel<AppMsg>;
 using AppSender = AppChannel::Sender;

@@ -6,6 +6,7 @@
 #include "app/item_actions.hpp"
 #include "app/library_views.hpp"
 #include "app/playlist_texts.hpp"
+#include "platform/open_folder.hpp"
 #include "players/external_players.hpp"
 
 namespace kerno {
@@ -36,6 +37,9 @@ void run(App& app, ask::Command command) {
     case ask::Command::ClearSavedPlaylistData: app.clear_saved_playlist_data(); break;
     case ask::Command::CheckForUpdates: app.spawn_update_check(UpdateAsker::User); break;
     case ask::Command::CloseDetails: app.details_item.reset(); break;
+    case ask::Command::BrowsePlaylistFile: app.browse_playlist_file(); break;
+    case ask::Command::PlayClickedChannel: double_click_after_page_change(app); break;
+    case ask::Command::ForgetClickedChannel: app.clicked_channel.reset(); break;
     case ask::Command::CheckPlayersInstalled: {
       app.players = detect_players();
       const PlayerCheck check = player_check_notice(app.players);
@@ -63,6 +67,8 @@ void App::apply(const PageIntent& intent) {
           select_channel(app, asked.index);
         } else if constexpr (std::is_same_v<Asked, ask::FetchGuide>) {
           app.fetch_epg(asked.stream_id);
+        } else if constexpr (std::is_same_v<Asked, ask::FrameWithin>) {
+          app.request_frame_after(asked.delay);
         } else if constexpr (std::is_same_v<Asked, ask::GoTo>) {
           app.screen = asked.screen;
         } else if constexpr (std::is_same_v<Asked, ask::FilterCategories>) {
@@ -106,7 +112,11 @@ void App::apply(const PageIntent& intent) {
         } else if constexpr (std::is_same_v<Asked, ask::SearchFocused>) {
           app.focus_search = false;
         } else if constexpr (std::is_same_v<Asked, ask::OpenWebPage>) {
-          (void)open_with_default_app(asked.address);
+          // Failing to open a help page is not worth a word.
+          (void)platform::open_link(asked.address);
+        } else if constexpr (std::is_same_v<Asked, ask::CopyText>) {
+          app.window_requests.clipboard = asked.text;
+          app.push_toast(asked.notice, ToastKind::Info);
         } else if constexpr (std::is_same_v<Asked, ask::ChoosePlayer>) {
           app.set_player_choice(asked.choice);
         } else if constexpr (std::is_same_v<Asked, ask::CustomPlayer>) {

@@ -4,6 +4,7 @@
 // in the order it was asked, so nothing a page is drawing from changes under
 // it.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -112,9 +113,20 @@ struct TypeSearch {
 struct ClearSearch {};
 // The search box took the keyboard it was asked to take.
 struct SearchFocused {};
-// A web address, in the system's browser.
+// The next frame within `delay` at the latest: a page that changes with
+// time (a clock, an animation) or that must draw again to settle.
+struct FrameWithin {
+  std::chrono::milliseconds delay{0};
+};
+// A web page in the system's browser, or a "mailto:" address in its mail
+// program.
 struct OpenWebPage {
   std::string address;
+};
+// A text for the system clipboard, and the notice that says so.
+struct CopyText {
+  std::string text;
+  std::string notice;
 };
 
 // Settings
@@ -138,6 +150,12 @@ enum class Command : uint8_t {
   ClearSavedPlaylistData,
   CheckForUpdates,
   CloseDetails,
+  // The playlist editor's "Browse…".
+  BrowsePlaylistFile,
+  // The second click of a double click that showed a channel in Live TV plays it.
+  PlayClickedChannel,
+  // The double click can no longer come: the shown channel is forgotten.
+  ForgetClickedChannel,
   // The welcome page's "check again" after installing a player.
   CheckPlayersInstalled,
   // The pairing card is on screen: the pairing service is asked for news.
@@ -175,7 +193,7 @@ struct PageIntent {
                ask::FilterCategories, ask::ShowCategory, ask::FavoritesKind, ask::OpenLiveCategory, ask::SeeAll,
                ask::ForgetWatched, ask::ClearPlaylistHistory, ask::Notice, ask::NewPlaylist, ask::EditPlaylist,
                ask::AskDeletePlaylist, ask::RefreshPlaylist, ask::UsePlaylist, ask::SelectPlaylist, ask::TypeSearch,
-               ask::ClearSearch, ask::SearchFocused, ask::OpenWebPage, ask::ChoosePlayer, ask::CustomPlayer,
+               ask::ClearSearch, ask::SearchFocused, ask::FrameWithin, ask::OpenWebPage, ask::CopyText, ask::ChoosePlayer, ask::CustomPlayer,
                ask::AutoRefresh, ask::LiveAsHls, ask::Run, ask::ShowSeason, ask::EditorAnswer, ask::DeleteAnswer,
                ask::UpdateAnswer, ask::ClearHistoryAnswer>
       asked;

@@ -8,6 +8,7 @@
 #include "store/bookkeeping.hpp"
 #include "store/library.hpp"
 #include "text/text.hpp"
+#include "text/utf8.hpp"
 #include "xtream/xtream.hpp"
 
 namespace kerno {
@@ -68,6 +69,35 @@ void App::playlist_editor_result(bool submit, bool cancel, bool asked_to_close) 
     submit_playlist_form();
   } else if (cancel || asked_to_close) {
     playlist_form.reset();
+  }
+}
+
+void App::browse_playlist_file() {
+  if (!playlist_form || playlist_form->browsing) return;
+  playlist_form->browsing = true;
+  const platform::FileChoice choice{
+      .title = "Choose a playlist file", .filter_name = "Playlists", .extensions = {"m3u", "m3u8", "txt"}};
+  env_.jobs->start(
+      JobKind::FileChooser,
+      [tx = tx_, choose = env_.choose_file, repaint = env_.repaint, choice] {
+        tx.send(msg::PlaylistFileChosen{choose(choice)});
+        repaint();
+      },
+      [tx = tx_, repaint = env_.repaint] {
+        tx.send(msg::PlaylistFileChosen{platform::ChooserAnswer{platform::ChooserOutcome::Cancelled, {}}});
+        repaint();
+      });
+}
+
+void App::on(msg::PlaylistFileChosen& message) {
+  // The editor may have closed meanwhile.
+  if (!playlist_form || !playlist_form->browsing) return;
+  playlist_form->browsing = false;
+  const platform::ChooserAnswer& answer = message.answer;
+  if (answer.outcome == platform::ChooserOutcome::Chosen) {
+    playlist_form->path = decode_utf8_lossy(answer.path.string());
+  } else if (answer.outcome == platform::ChooserOutcome::Unavailable) {
+    push_toast(std::string(platform::kNoFileChooser) + " Type the playlist file's path instead.", ToastKind::Info);
   }
 }
 

@@ -142,9 +142,9 @@ void App::select_playlist(uint64_t id, LoadFrom from) {
   catalog.reset();
   search_index.clear();
   ++catalog_generation;
-  item_lists.clear();
+  forget_item_lists();
   top_rated.clear();
-  section_views.clear();
+  for (auto& [kind, view] : section_views) view = {};
   series_info.clear();
   vod_info.clear();
   epg.clear();

@@ -134,14 +134,4 @@ std::string pairing_waiting_note(bool sync_failed, bool link_field_above) {
   return note;
 }
 
-const QrMatrix* pairing_qr_for(App& app, const Device& device) {
-  std::string address = phone_playlist_url(app.env().service_base, device);
-  if (!app.pairing_qr_cache || app.pairing_qr_cache->first != address) {
-    std::optional<QrMatrix> matrix = make_qr(address);
-    if (!matrix) return nullptr;
-    app.pairing_qr_cache.emplace(std::move(address), std::move(*matrix));
-  }
-  return &app.pairing_qr_cache->second;
-}
-
 }  // namespace kerno

@@ -60,8 +60,5 @@ std::string pairing_page_text(std::string_view service_base);
 // after a sync that got no answer it says that it tries again, and where a
 // link field stands above the card (the welcome page) that a link still works.
 std::string pairing_waiting_note(bool sync_failed, bool link_field_above);
-// The QR code of the device's phone page: encoded once per address and kept
-// in the App; null when the address cannot be encoded.
-const QrMatrix* pairing_qr_for(App& app, const Device& device);
 
 }  // namespace kerno

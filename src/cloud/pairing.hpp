@@ -46,6 +46,7 @@ struct DeviceStatus {
 struct QrMatrix {
   int32_t size = 0;
   std::vector<uint8_t> modules;
+  bool operator==(const QrMatrix&) const = default;
 };
 
 // Fills its argument with random bytes; false when no strong source answers.

@@ -152,7 +152,7 @@ class AppWindow final : public shell::Application {
       key_repeating = !keys.text_focus && player_key_held();
     }
     run_test_play_request(app);
-    look_.begin_frame(app);
+    look_.begin_frame(app, intents_);
     const bool controls_shown = layout(app, intents_);
     // What the pages, the dialogs and the player asked for, now that nothing draws from the App.
     intents_.apply_to(app);
@@ -216,7 +216,7 @@ class AppWindow final : public shell::Application {
     }
     if (app.playlist_form) {
       modal_dialog("##playlist-editor", {26, 18, 480},
-                   [&](DialogClose close) { playlist_editor_dialog(app, close, intents); }, unsettled);
+                   [&](DialogClose close) { playlist_editor_dialog(*app.playlist_form, close, intents); }, unsettled);
     }
     if (app.pending_delete) {
       modal_dialog("##delete-playlist", {24, 16, 0}, [&](DialogClose close) { delete_dialog(app, close, intents); },

@@ -58,12 +58,12 @@ bool begin_scroll_area(const char* id, ImVec2 size, std::optional<float>& reques
 // Before the end of the area: a request that the content height of the last
 // drawing cut short (a longer list than before) is applied again on the
 // next frame, now that the area holds `content_height`.
-void finish_scroll_request(App& app, std::optional<float> applying, float content_height) {
+void finish_scroll_request(std::optional<float> applying, float content_height, Intents& intents) {
   if (!applying) return;
   const float wanted = std::clamp(*applying, 0.0f, std::max(content_height - ImGui::GetWindowHeight(), 0.0f));
   if (ImGui::GetScrollY() != wanted) {
     ImGui::SetScrollY(wanted);
-    app.request_frame_after(std::chrono::milliseconds(0));
+    intents.push(ask::FrameWithin{std::chrono::milliseconds(0)});
   }
 }
 
@@ -97,9 +97,9 @@ bool category_row(std::string_view label_text, uint64_t count, bool selected, fl
   return row.clicked;
 }
 
-void categories_panel(App& app, const Section& section, ItemKind kind, float width, float height,
+void categories_panel(const App& app, const Section& section, ItemKind kind, float width, float height,
                       Intents& intents) {
-  SectionViewState& view = app.section_view(kind);
+  const SectionViewState& view = app.section_view(kind);
   const float top = ImGui::GetCursorPosY();
   if (section.groups.size() > kCategoryFilterThreshold) {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10.0f, 6.0f));
@@ -167,9 +167,9 @@ void items_header(const std::optional<std::string>& category, ItemKind kind, siz
              kBodySize, palette::TEXT_DIM);
 }
 
-void channel_list(App& app, ImageLoader& images, const Section& section, const std::vector<ItemIndex>& list,
+void channel_list(const App& app, ImageLoader& images, const Section& section, const std::vector<ItemIndex>& list,
                   bool search_typed, Intents& intents) {
-  SectionViewState& view = app.section_view(ItemKind::Live);
+  const SectionViewState& view = app.section_view(ItemKind::Live);
   const bool two_lines = !view.category || search_typed;
   const FavoriteKeys& favourites = app.favorite_keys();
   std::optional<std::pair<ItemIndex, ItemAction>> result;
@@ -194,7 +194,7 @@ void channel_list(App& app, ImageLoader& images, const Section& section, const s
       }
     }
     ImGui::PopStyleVar();
-    finish_scroll_request(app, applying, static_cast<float>(list.size()) * kChannelRowPitch);
+    finish_scroll_request(applying, static_cast<float>(list.size()) * kChannelRowPitch, intents);
     view.list_offset = ImGui::GetScrollY();
     view.list_viewport = ImGui::GetWindowHeight();
   }
@@ -223,9 +223,9 @@ void card_context_menu(const Item& item, ItemIndex index, bool favourite, std::o
   end_menu_popup();
 }
 
-void poster_grid(App& app, ImageLoader& images, const Section& section, ItemKind kind,
+void poster_grid(const App& app, ImageLoader& images, const Section& section, ItemKind kind,
                  const std::vector<ItemIndex>& list, Intents& intents) {
-  SectionViewState& view = app.section_view(kind);
+  const SectionViewState& view = app.section_view(kind);
   const FavoriteKeys& favourites = app.favorite_keys();
   std::optional<ItemIndex> clicked_card;
   std::optional<std::pair<ItemIndex, ItemAction>> menu_result;
@@ -262,7 +262,7 @@ void poster_grid(App& app, ImageLoader& images, const Section& section, ItemKind
       }
     }
     ImGui::PopStyleVar();
-    finish_scroll_request(app, applying, static_cast<float>(grid.rows) * (grid.card_height + kGridGap));
+    finish_scroll_request(applying, static_cast<float>(grid.rows) * (grid.card_height + kGridGap), intents);
   }
   ImGui::EndChild();
 
@@ -270,7 +270,7 @@ void poster_grid(App& app, ImageLoader& images, const Section& section, ItemKind
   if (menu_result) intents.push(ask::OnItem{section.items[menu_result->first], menu_result->second});
 }
 
-void items_view(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind, Intents& intents) {
+void items_view(const App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind, Intents& intents) {
   const Section& section = catalog.section(kind);
   const ItemList list = app.section_items(catalog, kind, CategoryScope::Chosen);
   const std::optional<std::string> category = app.section_view(kind).category;
@@ -296,7 +296,7 @@ void items_view(App& app, ImageLoader& images, const Catalog& catalog, ItemKind 
 
 }  // namespace
 
-void browse_page(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind, Intents& intents) {
+void browse_page(const App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind, Intents& intents) {
   const Section& section = catalog.section(kind);
   if (section.items.empty()) {
     empty_state(kind_icon(kind), "No " + std::string(kind_display_name_lower(kind)) + " in this playlist",

@@ -73,7 +73,7 @@ void channel_header(const App& app, ImageLoader& images, const Item& item, float
   if (watch.clicked) intents.push(ask::OnItem{item, ItemAction::Play});
 }
 
-void guide_listing_view(App& app, const std::vector<EpgEntry>& entries, float width) {
+void guide_listing_view(const App& app, const std::vector<EpgEntry>& entries, float width, Intents& intents) {
   const int64_t now = app.env().clock->unix_seconds();
   const GuideListing listing = guide_listing(entries, now);
 
@@ -100,10 +100,10 @@ void guide_listing_view(App& app, const std::vector<EpgEntry>& entries, float wi
     // entry ends (when its guide is fetched again).
     const int64_t until_end = entries.front().stop - now;
     const int64_t seconds = std::clamp<int64_t>(until_end > 0 ? until_end : 30, 1, 30);
-    app.request_frame_after(std::chrono::seconds(seconds));
+    intents.push(ask::FrameWithin{std::chrono::seconds(seconds)});
   } else {
     const int64_t until_start = entries.front().start - now;
-    app.request_frame_after(std::chrono::seconds(std::clamp<int64_t>(until_start, 1, 60)));
+    intents.push(ask::FrameWithin{std::chrono::seconds(std::clamp<int64_t>(until_start, 1, 60))});
   }
   if (!listing.description.empty()) {
     gap(2.0f);
@@ -123,7 +123,7 @@ void guide_listing_view(App& app, const std::vector<EpgEntry>& entries, float wi
   }
 }
 
-void tv_guide_section(App& app, const Item& item, float width) {
+void tv_guide_section(const App& app, const Item& item, float width, Intents& intents) {
   wrapped_text("TV GUIDE", 11.0f, palette::TEXT_DIM, width, 1, bold_family());
   gap(4.0f);
   if (!item.stream_id() || !app.current_xtream_account()) {
@@ -135,7 +135,7 @@ void tv_guide_section(App& app, const Item& item, float width) {
     spinner(14.0f, palette::ACCENT_SOFT);
     ImGui::SameLine(0.0f, 8.0f);
     wrapped_text("Loading what's on\xE2\x80\xA6", kBodySize, palette::TEXT_MUTED, width - 22.0f, 1);
-    app.request_frame_after(std::chrono::milliseconds(100));  // the spinner turns
+    intents.push(ask::FrameWithin{std::chrono::milliseconds(100)});  // the spinner turns
     return;
   }
   if (std::holds_alternative<DetailFailed>(found->second.state)) {
@@ -148,7 +148,7 @@ void tv_guide_section(App& app, const Item& item, float width) {
     return;
   }
   test_report_guide(entries.front().title);
-  guide_listing_view(app, entries, width);
+  guide_listing_view(app, entries, width, intents);
 }
 
 void no_channel_hint() {
@@ -165,7 +165,7 @@ void no_channel_hint() {
 
 }  // namespace
 
-void channel_panel(App& app, ImageLoader& images, const Catalog& catalog, Intents& intents) {
+void channel_panel(const App& app, ImageLoader& images, const Catalog& catalog, Intents& intents) {
   const SectionViewState& view = app.section_view(ItemKind::Live);
   if (!view.selected || *view.selected >= catalog.live.items.size()) {
     no_channel_hint();
@@ -178,7 +178,7 @@ void channel_panel(App& app, ImageLoader& images, const Catalog& catalog, Intent
     ImGui::PushID(item.key().data(), item.key().data() + item.key().size());
     page_card([&](float width) { channel_header(app, images, item, width, intents); });
     gap(12.0f);
-    page_card([&](float width) { tv_guide_section(app, item, width); });
+    page_card([&](float width) { tv_guide_section(app, item, width, intents); });
     ImGui::PopID();
     ImGui::PopStyleVar();
   }

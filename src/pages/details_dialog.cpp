@@ -271,7 +271,7 @@ void series_details(const App& app, const Item& item, float bottom, Intents& int
 
 }  // namespace
 
-void details_dialog(App& app, ImageLoader& images, DialogClose asked_to_close, Intents& intents) {
+void details_dialog(const App& app, ImageLoader& images, DialogClose asked_to_close, Intents& intents) {
   if (!app.details_item) return;
   const Item& item = *app.details_item;
   const ImVec2 screen = ImGui::GetMainViewport()->Size;

@@ -83,7 +83,7 @@ void favorite_poster_grid(const std::vector<Saved>& saved, ImageLoader& images, 
 
 }  // namespace
 
-void favorites_page(App& app, ImageLoader& images, Intents& intents) {
+void favorites_page(const App& app, ImageLoader& images, Intents& intents) {
   const std::string query = prepare_query(app.search);
   std::vector<Saved> saved = saved_for_playlist(app.store.favorites, app.store.active);
   if (saved.empty()) {

@@ -22,22 +22,22 @@ void next_in_row(std::string_view text) {
 
 std::string contact_email() { return "support@" + url_host(vendor_base_url()); }
 
-void help_links() {
+void help_links(Intents& intents) {
   const std::string site(vendor_base_url());
   const std::string email = contact_email();
   std::string_view shown_site = site;
   if (shown_site.starts_with("https://")) shown_site.remove_prefix(8);
 
   const std::string mail_text = "\xE2\x9C\x89  " + email;
-  if (hyperlink(mail_text)) open_program_link("mailto:" + email);
+  if (hyperlink(mail_text)) intents.push(ask::OpenWebPage{"mailto:" + email});
   mark_item("help-mail");
   const std::string site_text = "\xF0\x9F\x8C\x90  " + std::string(shown_site);
   next_in_row(site_text);
-  if (hyperlink(site_text)) open_program_link(site);
+  if (hyperlink(site_text)) intents.push(ask::OpenWebPage{site});
   mark_item("help-site");
   const std::string guide_text = "\xF0\x9F\x93\x96  Setup guide";
   next_in_row(guide_text);
-  if (hyperlink(guide_text)) open_program_link(site + "/download");
+  if (hyperlink(guide_text)) intents.push(ask::OpenWebPage{site + "/download"});
   mark_item("help-guide");
 }
 

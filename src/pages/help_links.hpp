@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "app/intents.hpp"
+
 namespace kerno {
 
-void help_links();
+void help_links(Intents& intents);
 // The support address the e-mail link writes to.
 std::string contact_email();
 

@@ -88,7 +88,7 @@ void history_rows(const Entries& entries, ImageLoader& images, Intents& intents)
 
 }  // namespace
 
-void history_page(App& app, ImageLoader& images, Intents& intents) {
+void history_page(const App& app, ImageLoader& images, Intents& intents) {
   const std::string query = prepare_query(app.search);
   Entries entries;
   size_t cursor = 0;

@@ -244,7 +244,7 @@ void home_body(const App& app, ImageLoader& images, const Catalog& catalog, Inte
 
 }  // namespace
 
-void home_page(App& app, ImageLoader& images, const Catalog& catalog, Intents& intents) {
+void home_page(const App& app, ImageLoader& images, const Catalog& catalog, Intents& intents) {
   if (ImGui::BeginChild("home", ImVec2(0.0f, 0.0f))) home_body(app, images, catalog, intents);
   ImGui::EndChild();
 }

@@ -79,7 +79,7 @@ float animated_fraction(float target) {
   return shown;
 }
 
-void loading_screen(App& app, const LoadProgress& progress, int64_t elapsed) {
+void loading_screen(const LoadProgress& progress, int64_t elapsed, Intents& intents) {
   const std::vector<LoadStep> steps = progress_snapshot(progress);
   const float target = progress_fraction(progress);
   const float n = static_cast<float>(steps.size());
@@ -129,7 +129,7 @@ void loading_screen(App& app, const LoadProgress& progress, int64_t elapsed) {
   paint_text(painter, ImVec2(max.x - 18.0f, track_centre), Anchor::RightCentre, elapsed_text(elapsed), 12.5f,
              palette::TEXT_DIM, FontFace::Monospace);
   painter->PopClipRect();
-  app.request_frame_after(kAnimationFrame);
+  intents.push(ask::FrameWithin{kAnimationFrame});
 }
 
 // What the failed state's buttons asked for.
@@ -168,7 +168,7 @@ void failed_state(const App& app, const std::string& name, const std::string& er
   gap(18.0f);
   centred_label("Still not working? Your provider's account may have ended. Check with them, or contact us:", 13.0f,
                 palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth);
-  centred_area(520.0f, [] { help_links(); });
+  centred_area(520.0f, [&] { help_links(intents); });
 
   if (intent.retry) intents.push(ask::RefreshPlaylist{});
   if (intent.edit && app.store.active) intents.push(ask::EditPlaylist{*app.store.active});
@@ -176,7 +176,7 @@ void failed_state(const App& app, const std::string& name, const std::string& er
 
 }  // namespace
 
-void no_catalog_page(App& app, const std::string& name, Intents& intents) {
+void no_catalog_page(const App& app, const std::string& name, Intents& intents) {
   gap(round_to_32th(std::max(0.22f * ImGui::GetContentRegionAvail().y, 40.0f)));
   if (app.loading) {
     centred_label("Setting up \xE2\x80\x9C" + name + "\xE2\x80\x9D", 21.0f, palette::TEXT, bold_family(), TextWrap::AtWidth);
@@ -185,7 +185,7 @@ void no_catalog_page(App& app, const std::string& name, Intents& intents) {
                   palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth);
     gap(20.0f);
     const LoadingState& loading = *app.loading;
-    loading_screen(app, *loading.progress, elapsed_seconds(loading.started, app.env().clock->monotonic()));
+    loading_screen(*loading.progress, elapsed_seconds(loading.started, app.env().clock->monotonic()), intents);
     return;
   }
   if (app.load_error) {

@@ -5,8 +5,6 @@
 
 #include <imgui_internal.h>
 
-#include "players/external_players.hpp"
-#include "platform/process.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -40,15 +38,6 @@ bool hyperlink(std::string_view text) {
                        palette::ACCENT_SOFT, 1.0f);
   }
   return area.clicked;
-}
-
-void open_program_link(const std::string& target) {
-  // Failures to open a help page are not worth a word.
-  if (target.starts_with("mailto:")) {
-    (void)platform::spawn_detached("xdg-open", {target});
-  } else {
-    (void)open_with_default_app(target);
-  }
 }
 
 void centred_label(std::string_view text, float size, ImU32 colour, FontFace face, TextWrap wrap) {

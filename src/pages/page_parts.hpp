@@ -20,7 +20,6 @@ bool text_field(const char* id, std::string& text, std::string_view hint, float 
 // A hyperlink: link colour, pointing hand, underline while hovered. True when clicked.
 bool hyperlink(std::string_view text);
 // Opens a web address or a "mailto:" address of the program with the system's opener.
-void open_program_link(const std::string& target);
 
 // A label centred in the available width (each row of it, when wrapped at that width).
 void centred_label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular,

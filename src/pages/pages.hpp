@@ -18,21 +18,21 @@ namespace kerno {
 // --- pages ---------------------------------------------------------------------------
 
 // The saved playlists with "Add playlist", or the hint when there are none.
-void playlists_page(App& app, Intents& intents);
-void settings_page(App& app, Intents& intents);
+void playlists_page(const App& app, Intents& intents);
+void settings_page(const App& app, Intents& intents);
 // The page of a library without playlists.
-void welcome_page(App& app, const BrandTextures& brand, Intents& intents);
+void welcome_page(const App& app, const BrandTextures& brand, Intents& intents);
 // Home, Live TV, Movies and Series while no catalogue is held: the load's
 // progress, the failed load, or the hint to choose a playlist.
-void no_catalog_page(App& app, const std::string& playlist_name, Intents& intents);
-void home_page(App& app, ImageLoader& images, const Catalog& catalog, Intents& intents);
+void no_catalog_page(const App& app, const std::string& playlist_name, Intents& intents);
+void home_page(const App& app, ImageLoader& images, const Catalog& catalog, Intents& intents);
 // The matches of the top bar's search text on Home.
-void search_page(App& app, ImageLoader& images, const Catalog& catalog, Intents& intents);
+void search_page(const App& app, ImageLoader& images, const Catalog& catalog, Intents& intents);
 // The Live TV, Movies and Series pages.
-void browse_page(App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind, Intents& intents);
-void favorites_page(App& app, ImageLoader& images, Intents& intents);
+void browse_page(const App& app, ImageLoader& images, const Catalog& catalog, ItemKind kind, Intents& intents);
+void favorites_page(const App& app, ImageLoader& images, Intents& intents);
 // The Recently watched page.
-void history_page(App& app, ImageLoader& images, Intents& intents);
+void history_page(const App& app, ImageLoader& images, Intents& intents);
 
 // --- the sidebar's playlist menu -------------------------------------------------
 
@@ -53,9 +53,10 @@ SwitcherChoice playlist_switcher_menu(const App& app, float popup_width, float s
 
 // Each records the user's answer, with `close` (whether the user asked to
 // close the dialog around it: Escape, or a click beside it).
-void details_dialog(App& app, ImageLoader& images, DialogClose close, Intents& intents);
-// Edits the App's playlist form in place: it is the editor's own copy.
-void playlist_editor_dialog(App& app, DialogClose close, Intents& intents);
+void details_dialog(const App& app, ImageLoader& images, DialogClose close, Intents& intents);
+// Edits the App's playlist form in place (the one part of the App a dialog
+// writes: the form is the editor's own copy, checked when it is submitted).
+void playlist_editor_dialog(PlaylistForm& form, DialogClose close, Intents& intents);
 void delete_dialog(const App& app, DialogClose close, Intents& intents);
 void update_dialog(const App& app, DialogClose close, Intents& intents);
 // The question before the watch history of every playlist is cleared.

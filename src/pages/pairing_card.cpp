@@ -35,11 +35,11 @@ void waiting_box(ImVec2 at) {
   }
 }
 
-void pairing_qr_square(App& app, const std::optional<Device>& device) {
+void pairing_qr_square(const App& app, const std::optional<Device>& device) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(kQrSide, kQrSide));
   mark_item("pairing-qr");
-  const QrMatrix* matrix = device ? pairing_qr_for(app, *device) : nullptr;
+  const QrMatrix* matrix = device ? app.pairing_qr(*device) : nullptr;
   if (matrix) {
     paint_qr_code(ImGui::GetWindowDrawList(), at, ImVec2(at.x + kQrSide, at.y + kQrSide), matrix->size,
                   matrix->modules);
@@ -60,14 +60,8 @@ void pairing_code_boxes(const Device& device, Intents& intents) {
   mark_item("pairing-pin");
   ImGui::PopID();
   ImGui::PopStyleVar();
-  if (code_clicked) {
-    ImGui::SetClipboardText(device.code.c_str());
-    intents.push(ask::Notice{"Code copied", ToastKind::Info});
-  }
-  if (pin_clicked) {
-    ImGui::SetClipboardText(device.pin.c_str());
-    intents.push(ask::Notice{"PIN copied", ToastKind::Info});
-  }
+  if (code_clicked) intents.push(ask::CopyText{device.code, "Code copied"});
+  if (pin_clicked) intents.push(ask::CopyText{device.pin, "PIN copied"});
 }
 
 void pairing_text(const App& app, const std::optional<Device>& device, const std::string& shown, PairingCardPlace place,
@@ -96,7 +90,7 @@ void pairing_text(const App& app, const std::optional<Device>& device, const std
 
 }  // namespace
 
-void pairing_card(App& app, PairingCardPlace place, Intents& intents) {
+void pairing_card(const App& app, PairingCardPlace place, Intents& intents) {
   intents.push(ask::Run{ask::Command::PairingCardShown});
   const std::optional<Device> device = app.store.device;
   const std::string shown = pairing_page_text(app.env().service_base);

@@ -10,6 +10,6 @@ namespace kerno {
 
 // Where it shows: the welcome page has a link field above it, the settings page none.
 enum class PairingCardPlace : bool { WelcomePage, SettingsPage };
-void pairing_card(App& app, PairingCardPlace place, Intents& intents);
+void pairing_card(const App& app, PairingCardPlace place, Intents& intents);
 
 }  // namespace kerno

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "app/library_views.hpp"
+#include "app/settings_texts.hpp"
 #include "app/screen_texts.hpp"
 #include "players/external_players.hpp"
 #include "theme/palette.hpp"
@@ -18,9 +19,6 @@ namespace {
 
 using namespace palette;
 
-// VLC's official download page.
-constexpr const char* kVlcDownload = "https://www.videolan.org/vlc/";
-
 void no_player_actions(Intents& intents) {
   // The link is centred on the button's height.
   constexpr float kButtonHeight = 36.0f;
@@ -30,7 +28,7 @@ void no_player_actions(Intents& intents) {
   const bool download = ImGui::TextLink("Download VLC");
   ImGui::PopStyleColor();
   mark_item("download-vlc");
-  if (download) (void)open_with_default_app(kVlcDownload);
+  if (download) intents.push(ask::OpenWebPage{std::string(kVlcDownloadPage)});
   ImGui::SameLine(0.0f, 10.0f);
   ImGui::SetCursorPosY(top);
   if (secondary_button("I've installed it, check again").clicked)

@@ -8,8 +8,6 @@
 #include "app/playlist_texts.hpp"
 #include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
-#include "platform/file_chooser.hpp"
-#include "text/utf8.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -116,36 +114,14 @@ void login_fields(PlaylistForm& form, bool focus) {
   secret_field("##password", "editor-password", form.password, "Your password", form.show_password);
 }
 
-void playlist_file_row(App& app, PlaylistForm& form, bool focus) {
+void playlist_file_row(PlaylistForm& form, bool focus, Intents& intents) {
   form_label("Playlist file");
   focus_next(focus);
   text_field("##path", form.path, "/home/you/playlist.m3u", ImGui::GetContentRegionAvail().x - 96.0f);
   mark_item("editor-path");
   ImGui::SameLine(0.0f, 8.0f);
-  if (ImGui::Button("Browse\xE2\x80\xA6", ImVec2(88.0f, 34.0f))) {
-    form.browsing = platform::start_file_choice(
-        platform::FileChoice{.title = "Choose a playlist file", .filter_name = "Playlists", .extensions = {"m3u", "m3u8", "txt"}},
-        app.env().repaint);
-  }
+  if (ImGui::Button("Browse\xE2\x80\xA6", ImVec2(88.0f, 34.0f))) intents.push(ask::Run{ask::Command::BrowsePlaylistFile});
   mark_item("editor-browse");
-}
-
-// The chooser's answer, once it came.
-void take_file_choice(App& app, PlaylistForm& form, Intents& intents) {
-  if (!form.browsing) return;
-  std::optional<platform::ChooserAnswer> answer = form.browsing->take();
-  if (!answer) {
-    // Its thread asks for a frame when it answers; until then the editor waits.
-    app.request_frame_after(std::chrono::milliseconds(500));
-    return;
-  }
-  form.browsing.reset();
-  if (answer->outcome == platform::ChooserOutcome::Chosen) {
-    form.path = decode_utf8_lossy(answer->path.string());
-  } else if (answer->outcome == platform::ChooserOutcome::Unavailable) {
-    intents.push(ask::Notice{std::string(platform::kNoFileChooser) + " Type the playlist file's path instead.",
-                             ToastKind::Info});
-  }
 }
 
 void editor_error_line(const std::string& error) {
@@ -166,11 +142,9 @@ void editor_buttons(const PlaylistForm& form, EditorChoice& choice) {
   mark_item("editor-submit");
 }
 
-EditorChoice editor_body(App& app, Intents& intents) {
+EditorChoice editor_body(PlaylistForm& form, Intents& intents) {
   EditorChoice choice;
-  PlaylistForm& form = *app.playlist_form;
-  take_file_choice(app, form, intents);
-  const bool waiting_for_chooser = form.browsing != nullptr;
+  const bool waiting_for_chooser = form.browsing;
 
   ImGui::Dummy(ImVec2(kBodyWidth, 0.0f));
   if (waiting_for_chooser) ImGui::BeginDisabled();
@@ -184,7 +158,7 @@ EditorChoice editor_body(App& app, Intents& intents) {
   switch (form.kind) {
     case SourceKind::Link: link_fields(form, focus_first); break;
     case SourceKind::Login: login_fields(form, focus_first); break;
-    case SourceKind::File: playlist_file_row(app, form, focus_first); break;
+    case SourceKind::File: playlist_file_row(form, focus_first, intents); break;
   }
   gap(6.0f);
   form_label("Name (optional)");
@@ -204,9 +178,8 @@ EditorChoice editor_body(App& app, Intents& intents) {
 
 }  // namespace
 
-void playlist_editor_dialog(App& app, DialogClose close, Intents& intents) {
-  if (!app.playlist_form) return;
-  const EditorChoice choice = editor_body(app, intents);
+void playlist_editor_dialog(PlaylistForm& form, DialogClose close, Intents& intents) {
+  const EditorChoice choice = editor_body(form, intents);
   intents.push(ask::EditorAnswer{choice, close});
 }
 

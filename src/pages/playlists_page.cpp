@@ -151,7 +151,7 @@ void playlists_page_list(const App& app, const std::vector<Playlist>& playlists,
 
 }  // namespace
 
-void playlists_page(App& app, Intents& intents) {
+void playlists_page(const App& app, Intents& intents) {
   playlists_header(intents);
   gap(14.0f);
   if (app.store.playlists.empty()) {

@@ -61,7 +61,7 @@ void search_card_row(const SearchSection& section, const Section& items, ImageLo
 
 }  // namespace
 
-void search_page(App& app, ImageLoader& images, const Catalog& catalog, Intents& intents) {
+void search_page(const App& app, ImageLoader& images, const Catalog& catalog, Intents& intents) {
   const std::string query(search_query(app));
   const std::vector<SearchSection> sections = search_sections(app, catalog);
   if (sections.empty()) {

@@ -113,10 +113,10 @@ void player_detection_row(Intents& intents) {
   const float link_top = top + (ImGui::GetItemRectSize().y - text_size("Download VLC", kBodySize).y) / 2.0f;
   ImGui::SameLine(0.0f, 16.0f);
   ImGui::SetCursorPosY(link_top);
-  if (text_link("Download VLC")) (void)open_with_default_app(kVlcDownloadPage);
+  if (text_link("Download VLC")) intents.push(ask::OpenWebPage{std::string(kVlcDownloadPage)});
   ImGui::SameLine(0.0f, 16.0f);
   ImGui::SetCursorPosY(link_top);
-  if (text_link("Download mpv")) (void)open_with_default_app(kMpvInstallPage);
+  if (text_link("Download mpv")) intents.push(ask::OpenWebPage{std::string(kMpvInstallPage)});
   if (again) intents.push(ask::Run{ask::Command::LookForPlayers});
 }
 
@@ -194,11 +194,11 @@ void your_data_card(Intents& intents) {
   if (cache.clicked) intents.push(ask::Run{ask::Command::ClearSavedPlaylistData});
 }
 
-void help_card() {
+void help_card(Intents& intents) {
   card_title("Help & support");
   body_text("Questions about Kerno or setting up your playlist? Contact us.");
   gap(6.0f);
-  help_links();
+  help_links(intents);
 }
 
 void shortcuts_card() {
@@ -220,7 +220,7 @@ void shortcuts_card() {
 
 }  // namespace
 
-void settings_page(App& app, Intents& intents) {
+void settings_page(const App& app, Intents& intents) {
   // Every card of the column, the pairing card too, is at most 760 wide.
   const float width = std::min(ImGui::GetContentRegionAvail().x, kColumnWidth);
   begin_column(width);
@@ -233,7 +233,7 @@ void settings_page(App& app, Intents& intents) {
   gap(kCardGap);
   card("your-data", width, [&] { your_data_card(intents); });
   gap(kCardGap);
-  card("help", width, [] { help_card(); });
+  card("help", width, [&] { help_card(intents); });
   gap(kCardGap);
   card("shortcuts", width, [] { shortcuts_card(); });
   gap(kCardGap);

@@ -54,19 +54,19 @@ void welcome_choices(Intents& intents) {
   if (chosen) intents.push(ask::NewPlaylist{*chosen});
 }
 
-void welcome_help_text(const char* title) {
+void welcome_help_text(const char* title, Intents& intents) {
   framed_card(CardLook{palette::SURFACE, palette::BORDER, 12.0f, 16.0f}, [&] {
     label(title, kBodySize, palette::TEXT, bold_family());
     label("Kerno is a player and doesn't include channels. Use the playlist from your provider.", 13.0f,
           palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth);
     gap(4.0f);
-    help_links();
+    help_links(intents);
   });
 }
 
 }  // namespace
 
-void welcome_page(App& app, const BrandTextures& textures, Intents& intents) {
+void welcome_page(const App& app, const BrandTextures& textures, Intents& intents) {
   gap(24.0f);
   brand(textures);
   gap(10.0f);
@@ -81,7 +81,7 @@ void welcome_page(App& app, const BrandTextures& textures, Intents& intents) {
   gap(18.0f);
   centred_area(kColumnWidth, [&] { player_status_card(app, StatusCardShown::Always, intents); });
   gap(14.0f);
-  centred_area(kColumnWidth, [&] { welcome_help_text("Need help?"); });
+  centred_area(kColumnWidth, [&] { welcome_help_text("Need help?", intents); });
   gap(24.0f);
 }
 

@@ -48,21 +48,4 @@ bool file_chooser_available();
 // `choose_file` that tells a cancel from a computer without a chooser.
 ChooserAnswer ask_for_file(const FileChoice& choice);
 
-// A chooser running on its own thread; the interface polls it each frame.
-class PendingFileChoice {
- public:
-  // The answer once the dialog closed (taken once), none while it is open.
-  std::optional<ChooserAnswer> take();
-  void finish(ChooserAnswer answer);
-
- private:
-  std::mutex lock_;
-  std::optional<ChooserAnswer> answer_;
-};
-
-// Starts `choose_file` on a new thread; `on_done` runs on that thread after
-// the answer is stored (a repaint request). A thread that cannot start gives
-// Unavailable at once.
-std::shared_ptr<PendingFileChoice> start_file_choice(FileChoice choice, std::function<void()> on_done);
-
 }  // namespace kerno::platform

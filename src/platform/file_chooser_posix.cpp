@@ -79,38 +79,4 @@ ChooserAnswer ask_for_file(const FileChoice& choice) {
   return path ? ChooserAnswer{ChooserOutcome::Chosen, *path} : ChooserAnswer{ChooserOutcome::Cancelled, {}};
 }
 
-std::optional<ChooserAnswer> PendingFileChoice::take() {
-  std::lock_guard guard(lock_);
-  std::optional<ChooserAnswer> answer = std::move(answer_);
-  answer_.reset();
-  return answer;
-}
-
-void PendingFileChoice::finish(ChooserAnswer answer) {
-  std::lock_guard guard(lock_);
-  answer_ = std::move(answer);
-}
-
-std::shared_ptr<PendingFileChoice> start_file_choice(FileChoice choice, std::function<void()> on_done) {
-  auto pending = std::make_shared<PendingFileChoice>();
-  try {
-    std::thread([pending, choice = std::move(choice), on_done = std::move(on_done)] {
-      ChooserAnswer answer;
-      try {
-        answer = ask_for_file(choice);
-      } catch (...) {
-        answer = ChooserAnswer{};
-      }
-      pending->finish(std::move(answer));
-      try {
-        if (on_done) on_done();
-      } catch (...) {
-      }
-    }).detach();
-  } catch (...) {
-    pending->finish(ChooserAnswer{});
-  }
-  return pending;
-}
-
 }  // namespace kerno::platform

@@ -1,9 +1,11 @@
 #pragma once
-// Showing a folder in the desktop's file manager.
+// Showing a folder in the desktop's file manager, and a web page or an
+// e-mail address with the desktop's handler.
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/result.hpp"
@@ -20,5 +22,12 @@ std::vector<std::string> open_folder_command(const std::filesystem::path& absolu
 
 // Prepares the folder and opens it without waiting; no shell is involved.
 Status open_folder(const std::filesystem::path& folder);
+
+// Whether the desktop's handler is given this address: only web pages
+// ("https://", "http://") and e-mail addresses ("mailto:"), so a text that
+// reads as an option or a file never reaches it.
+bool is_openable_link(std::string_view address);
+// Opens such an address without waiting.
+Status open_link(std::string_view address);
 
 }  // namespace kerno::platform

@@ -21,7 +21,7 @@ std::optional<fs::path> prepare_folder_to_open(const fs::path& folder) {
 }
 
 std::vector<std::string> open_folder_command(const fs::path& absolute_folder) {
-  return {"xdg-open", absolute_folder.string()};
+  return {kSystemOpener, absolute_folder.string()};
 }
 
 Status open_folder(const fs::path& folder) {
@@ -29,6 +29,15 @@ Status open_folder(const fs::path& folder) {
   if (!prepared) return fail("Couldn't open the folder " + folder.string() + ".");
   const std::vector<std::string> command = open_folder_command(*prepared);
   return spawn_detached(command.front(), {command.begin() + 1, command.end()});
+}
+
+bool is_openable_link(std::string_view address) {
+  return address.starts_with("https://") || address.starts_with("http://") || address.starts_with("mailto:");
+}
+
+Status open_link(std::string_view address) {
+  if (!is_openable_link(address)) return fail("Couldn't open " + std::string(address) + ".");
+  return spawn_detached(kSystemOpener, {std::string(address)});
 }
 
 }  // namespace kerno::platform

@@ -88,7 +88,7 @@ bool player_channel_row(ImageLoader& images, const Item& item, bool now_playing)
 
 }  // namespace
 
-void channel_list_panel(App& app, ImageLoader& images, Intents& intents) {
+void channel_list_panel(const App& app, ImageLoader& images, Intents& intents) {
   if (!app.now_playing || app.now_playing->item.kind() != ItemKind::Live || !app.catalog) return;
   const std::shared_ptr<const Catalog> catalog = app.catalog;  // kept for the frame
   const std::vector<Item>& items = catalog->live.items;

@@ -233,7 +233,7 @@ bool side_panel(const char* title, const std::function<void()>& body) {
 
 }  // namespace
 
-void show_player_overlays(App& app, ImageLoader& images, Intents& intents) {
+void show_player_overlays(const App& app, ImageLoader& images, Intents& intents) {
   if (!app.now_playing) return;
   if (app.show_stats && app.player) stream_info_window(app);
   if (!app.overlay) return;

@@ -40,7 +40,7 @@ CentralContent central_content(const App& app) {
   return search_is_blank(app) ? CentralContent::Home : CentralContent::Search;
 }
 
-void central_panel(App& app, ImageLoader& images, const BrandTextures& brand, Intents& intents) {
+void central_panel(const App& app, ImageLoader& images, const BrandTextures& brand, Intents& intents) {
   gap(12.0f);
   // The page draws from its own reference: a catalogue arriving meanwhile
   // replaces the App's without pulling this one away.

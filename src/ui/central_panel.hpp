@@ -14,6 +14,6 @@ enum class CentralContent { Playlists, Settings, Welcome, Favorites, Recent, NoC
 CentralContent central_content(const App& app);
 
 // Draws the page into the current window (the central panel).
-void central_panel(App& app, ImageLoader& images, const BrandTextures& brand, Intents& intents);
+void central_panel(const App& app, ImageLoader& images, const BrandTextures& brand, Intents& intents);
 
 }  // namespace kerno

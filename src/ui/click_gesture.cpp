@@ -3,11 +3,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/item_actions.hpp"
+#include "app/intents.hpp"
 
 namespace kerno {
 
-void ClickGesture::begin_frame(App& app) {
+void ClickGesture::begin_frame(const App& app, Intents& intents) {
   const ImGuiIO& io = ImGui::GetIO();
   const double now = ImGui::GetTime();
   const Shown shown{app.screen, app.any_dialog_open()};
@@ -25,9 +25,9 @@ void ClickGesture::begin_frame(App& app) {
   }
   if (swallowing_ && !io.MouseDown[ImGuiMouseButton_Left]) {
     swallowing_ = false;
-    double_click_after_page_change(app);
+    intents.push(ask::Run{ask::Command::PlayClickedChannel});
   }
-  if (!armed_at_ && !swallowing_) app.clicked_channel.reset();
+  if (!armed_at_ && !swallowing_ && app.clicked_channel) intents.push(ask::Run{ask::Command::ForgetClickedChannel});
 
   shown_ = Shown{app.screen, app.any_dialog_open()};
   released_ = io.MouseReleased[ImGuiMouseButton_Left];

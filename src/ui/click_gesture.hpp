@@ -8,13 +8,15 @@
 #include <optional>
 
 #include "app/app.hpp"
+#include "app/intents.hpp"
 
 namespace kerno {
 
 class ClickGesture {
  public:
-  // Each frame, before anything is drawn.
-  void begin_frame(App& app);
+  // Each frame, before anything is drawn: what the gesture asks of the App
+  // (the shown channel played, or forgotten) goes with the frame's intents.
+  void begin_frame(const App& app, Intents& intents);
 
  private:
   struct Shown {

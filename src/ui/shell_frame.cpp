@@ -28,7 +28,7 @@ bool begin_panel(const char* name, ImVec2 position, ImVec2 size, ImVec2 padding,
 
 }  // namespace
 
-void draw_shell_panels(App& app, ShellResources& resources, Intents& intents) {
+void draw_shell_panels(const App& app, ShellResources& resources, Intents& intents) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
 
   if (begin_panel("##sidebar", ImVec2(0, 0), ImVec2(kSidebarWidth, display.y), ImVec2(14.0f, 18.0f), palette::SIDEBAR))

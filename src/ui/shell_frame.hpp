@@ -11,6 +11,6 @@ namespace kerno {
 
 // Lays out the three panels over the whole display for a screen other than
 // the player's.
-void draw_shell_panels(App& app, ShellResources& resources, Intents& intents);
+void draw_shell_panels(const App& app, ShellResources& resources, Intents& intents);
 
 }  // namespace kerno

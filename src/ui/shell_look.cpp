@@ -18,12 +18,12 @@ ShellLook::ShellLook(shell::CreationContext& creation)
     ImGui::GetIO().MouseDoubleClickTime = std::strtof(seconds, nullptr);
 }
 
-void ShellLook::begin_frame(App& app) {
+void ShellLook::begin_frame(const App& app, Intents& intents) {
   images_.poll();
-  click_gesture_.begin_frame(app);
+  click_gesture_.begin_frame(app, intents);
 }
 
-void ShellLook::draw_panels(App& app, Intents& intents) {
+void ShellLook::draw_panels(const App& app, Intents& intents) {
   ShellResources resources{images_, brand_};
   draw_shell_panels(app, resources, intents);
 }

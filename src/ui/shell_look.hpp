@@ -19,8 +19,8 @@ class ShellLook {
   // On the interface thread, with the OpenGL context current.
   explicit ShellLook(shell::CreationContext& creation);
 
-  void begin_frame(App& app);
-  void draw_panels(App& app, Intents& intents);
+  void begin_frame(const App& app, Intents& intents);
+  void draw_panels(const App& app, Intents& intents);
 
   ImageLoader& images() { return images_; }
   const BrandTextures& brand() const { return brand_; }

@@ -43,8 +43,8 @@ class DoubleClick : public ::testing::Test {
   // A frame as the window program draws it: the gesture first, then the page.
   void frame() {
     ui_.frame([&] {
-      gesture_.begin_frame(*app_);
       Intents intents;
+      gesture_.begin_frame(*app_, intents);
       testing::in_window([&] { central_panel(*app_, *images_, brand_, intents); });
       intents.apply_to(*app_);
     });

@@ -194,7 +194,7 @@ TEST_F(PlaylistPages, EditorTabsEyeAndEnter) {
   auto body = [&] {
     Intents intents;
     // What the body reports, not carried out: the form stays open throughout.
-    playlist_editor_dialog(app(), DialogClose::Stay, intents);
+    playlist_editor_dialog(*app().playlist_form, DialogClose::Stay, intents);
     const EditorChoice now = testing::last_asked<ask::EditorAnswer>(intents).value().choice;
     submit = submit || now.submit;
     cancel = cancel || now.cancel;
@@ -219,15 +219,14 @@ TEST_F(PlaylistPages, EditorTabsEyeAndEnter) {
   ui_.frame([&] { in_window(body); });
   EXPECT_TRUE(submit);
   submit = false;
-  app().playlist_form->browsing = std::make_shared<platform::PendingFileChoice>();
+  app().playlist_form->browsing = true;
   ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, true);
   ui_.frame([&] { in_window(body); });
   ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, false);
   ui_.frame([&] { in_window(body); });
   EXPECT_FALSE(submit);
   // The chooser's answer fills the path and the editor is usable again.
-  app().playlist_form->browsing->finish({platform::ChooserOutcome::Chosen, "/tv/list.m3u"});
-  ui_.frame([&] { in_window(body); });
+  app().handle_message(msg::PlaylistFileChosen{{platform::ChooserOutcome::Chosen, "/tv/list.m3u"}});
   EXPECT_FALSE(app().playlist_form->browsing);
   EXPECT_EQ(app().playlist_form->path, "/tv/list.m3u");
 }
@@ -237,7 +236,7 @@ TEST_F(PlaylistPages, EditorTabsEyeAndEnter) {
 TEST_F(PlaylistPages, TheEditorsFirstFieldTakesTheKeyboard) {
   start(Store{});
   app().playlist_form = new_form_on(SourceKind::Login);
-  auto body = applied([&](Intents& intents) { playlist_editor_dialog(app(), DialogClose::Stay, intents); });
+  auto body = applied([&](Intents& intents) { playlist_editor_dialog(*app().playlist_form, DialogClose::Stay, intents); });
   // The keyboard moves to the field over the frames after the click (a
   // person's first key comes later still).
   auto type = [&](const char* text) {
