@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <utility>
+
 #include "app/app.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
@@ -155,6 +158,11 @@ TEST_F(AppFrame, SelectingThePlaylistAgainFromThePlayerPage) {
   app->select_playlist(99, LoadFrom::CacheFirst);  // no such playlist
   EXPECT_EQ(harness.jobs->count(JobKind::PlaylistLoad), 1u);
 }
+
+// Drawing sees a const App: through it the built-in player offers its
+// picture and nothing that changes the player.
+static_assert(std::is_same_v<decltype(std::declval<const App&>().player.operator->()), const BuiltinPlayer*>);
+static_assert(std::is_same_v<decltype(std::declval<App&>().player.operator->()), BuiltinPlayer*>);
 
 }  // namespace
 }  // namespace kerno

@@ -250,7 +250,7 @@ TEST_F(AppPlaybackWhileThePlayerStarts, AStreamAskedForWaitsForThePlayerAndThenP
   app->set_player_volume(60);
 
   player_start_ends();
-  EXPECT_EQ(app->player, harness.player);
+  EXPECT_EQ(app->player.get(), harness.player.get());
   EXPECT_EQ(player.loads, (std::vector<Load>{{std::string(kServer) + "/live/u/p/2.m3u8", "Channel 2"}}));
   EXPECT_EQ(player.last_set("volume"), std::to_string(60.0));
   EXPECT_TRUE(app->now_playing);
@@ -260,7 +260,7 @@ TEST_F(AppPlaybackWhileThePlayerStarts, AStreamStoppedBeforeThePlayerIsReadyIsNo
   app->play_item(channel(1), "");
   app->stop_playback();
   player_start_ends();
-  EXPECT_EQ(app->player, harness.player);
+  EXPECT_EQ(app->player.get(), harness.player.get());
   EXPECT_TRUE(player.loads.empty());
   EXPECT_FALSE(app->now_playing);
 }

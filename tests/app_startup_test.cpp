@@ -45,7 +45,7 @@ TEST(AppStartup, ChoosesThePlaylistToShow) {
     EXPECT_EQ(harness.jobs->count(JobKind::DeviceSync), 1u);
     EXPECT_TRUE(app->device_sync_running);
     EXPECT_EQ(app->screen, Screen::home());
-    EXPECT_EQ(app->player, harness.player);
+    EXPECT_EQ(app->player.get(), harness.player.get());
     EXPECT_FALSE(app->player_error);
   }
 }
@@ -91,7 +91,7 @@ TEST(AppStartup, TheBuiltInPlayerStartsAsAJobWhenTheWindowAsks) {
   EXPECT_TRUE(app.player_starting) << "ready only once the interface thread took it";
   app.drain_messages();
   EXPECT_FALSE(app.player_starting);
-  EXPECT_EQ(app.player, harness.player);
+  EXPECT_EQ(app.player.get(), harness.player.get());
   EXPECT_FALSE(app.player_error);
   ASSERT_EQ(harness.player_starts.size(), 1u);
   EXPECT_EQ(harness.player_starts[0], (MpvInit{64, 1.25}));

@@ -62,7 +62,7 @@ void App::choose_start_playlist() {
 
 void App::on_exit(bool gl_context_current) {
   save_library();
-  std::shared_ptr<BuiltinPlayer> ending = std::move(player);
+  std::shared_ptr<BuiltinPlayer> ending = player.shared();
   player.reset();
   if (ending) ending->shutdown(gl_context_current);
   // Jobs still running find the receiver gone and drop what they send.

@@ -27,6 +27,7 @@
 #include "players/external_players.hpp"
 #include "store/library.hpp"
 #include "updater/update.hpp"
+#include "util/deep_const.hpp"
 #include "xtream/xtream.hpp"
 
 namespace kerno {
@@ -265,7 +266,8 @@ class App {
   // Notices and players
   std::vector<Toast> toasts;
   DetectedPlayers players;
-  std::shared_ptr<BuiltinPlayer> player;
+  // Deeply const: drawing, which sees a const App, reaches only the picture.
+  SharedDeepConst<BuiltinPlayer> player;
   std::optional<std::string> player_error;
   bool player_starting = false;  // until its start has an outcome
 

@@ -13,6 +13,7 @@
 //     is rendered, add a draw callback that calls its paint() with the
 //     command's clip rectangle, the framebuffer scale and size, and add
 //     ImDrawCallback_ResetRenderState right after it (libmpv changes GL state).
+//     The player screen does this through MpvPlayer's VideoPicture.
 //   exit: shutdown(true) with the GL context still current, before the window
 //     is destroyed.
 // This header is free of libmpv, OpenGL and window-toolkit headers.
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "players/player_events.hpp"
+#include "players/video_picture.hpp"
 #include "util/result.hpp"
 
 namespace kerno {
@@ -40,23 +42,10 @@ struct MpvHost {
   void* (*gl_proc_address)(const char* name) = nullptr;
 };
 
-// A rectangle in the toolkit's logical points, y growing downwards.
-struct PointRect {
-  float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
-};
-
 // A rectangle in window pixels as OpenGL counts them: from the bottom edge.
 struct PixelRect {
   int left = 0, bottom = 0, width = 0, height = 0;
   bool operator==(const PixelRect&) const = default;
-};
-
-// What the toolkit tells a paint callback about the frame it paints.
-struct PaintView {
-  PointRect clip;                // the current clip rectangle, in points
-  float pixels_per_point = 1.0f;
-  int window_width = 0;          // framebuffer size in pixels
-  int window_height = 0;
 };
 
 // `rect` in window pixels: edges scaled and rounded, clamped into the window.
@@ -163,10 +152,10 @@ class Mpv {
   std::shared_ptr<MpvInner> inner_;
 };
 
-class MpvPaint {
+class MpvPaint final : public PicturePaint {
  public:
   MpvPaint(Mpv player, const PointRect& rect) : player_(std::move(player)), rect_(rect) {}
-  void paint(const PaintView& view) const { player_.render_frame(rect_, view); }
+  void paint(const PaintView& view) const override { player_.render_frame(rect_, view); }
 
  private:
   Mpv player_;

@@ -1,6 +1,7 @@
 #pragma once
 // libmpv behind the application's player interface.
 
+#include <memory>
 #include <utility>
 
 #include "mpv/mpv.hpp"
@@ -8,7 +9,7 @@
 
 namespace kerno {
 
-class MpvPlayer final : public BuiltinPlayer {
+class MpvPlayer final : public BuiltinPlayer, private VideoPicture {
  public:
   explicit MpvPlayer(Mpv mpv) : mpv_(std::move(mpv)) {}
 
@@ -34,9 +35,13 @@ class MpvPlayer final : public BuiltinPlayer {
   bool awaiting_picture() override { return mpv_.awaiting_picture(); }
   void shutdown(bool gl_context_current) override { mpv_.shutdown(gl_context_current); }
 
-  const Mpv& mpv() const { return mpv_; }
+  const VideoPicture* picture() const override { return this; }
 
  private:
+  std::unique_ptr<PicturePaint> paint_into(const PointRect& rect) const override {
+    return std::make_unique<MpvPaint>(mpv_.paint_callback(rect));
+  }
+
   Mpv mpv_;
 };
 

@@ -170,7 +170,7 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Intent
 
   // 2. The video, in Opening and Playing.
   const bool has_picture = status.state == PlaybackState::Opening || status.state == PlaybackState::Playing;
-  if (has_picture && app.player) add_video(ImGui::GetWindowDrawList(), app.player.get(), min, max);
+  if (has_picture && app.player) add_video(ImGui::GetWindowDrawList(), app.player->picture(), min, max);
 
   // 3. Double click: full screen.
   if (screen_double_clicked) intents.push(player_intent::ToggleFullscreen{});

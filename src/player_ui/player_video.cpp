@@ -3,8 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "mpv/mpv.hpp"
-#include "mpv/mpv_player.hpp"
+#include "players/video_picture.hpp"
 
 namespace kerno {
 namespace {
@@ -14,7 +13,7 @@ namespace {
 // the next frame adds its own.
 struct FramePaints {
   int frame = -1;
-  std::vector<std::unique_ptr<MpvPaint>> jobs;
+  std::vector<std::unique_ptr<PicturePaint>> jobs;
 };
 
 FramePaints& frame_paints() {
@@ -23,7 +22,7 @@ FramePaints& frame_paints() {
 }
 
 void paint_video(const ImDrawList*, const ImDrawCmd* command) {
-  const auto* job = static_cast<const MpvPaint*>(command->UserCallbackData);
+  const auto* job = static_cast<const PicturePaint*>(command->UserCallbackData);
   const ImDrawData* data = ImGui::GetDrawData();
   if (job == nullptr || data == nullptr) return;
   // Clip rectangles are in the toolkit's points, from the display's origin.
@@ -40,17 +39,15 @@ void paint_video(const ImDrawList*, const ImDrawCmd* command) {
 
 }  // namespace
 
-void add_video(ImDrawList* painter, BuiltinPlayer* player, ImVec2 min, ImVec2 max) {
-  auto* mpv = dynamic_cast<MpvPlayer*>(player);
-  if (mpv == nullptr || painter == nullptr || !(max.x > min.x) || !(max.y > min.y)) return;
+void add_video(ImDrawList* painter, const VideoPicture* picture, ImVec2 min, ImVec2 max) {
+  if (picture == nullptr || painter == nullptr || !(max.x > min.x) || !(max.y > min.y)) return;
   FramePaints& paints = frame_paints();
   if (paints.frame != ImGui::GetFrameCount()) {
     paints.frame = ImGui::GetFrameCount();
     paints.jobs.clear();
   }
   const ImVec2 origin = ImGui::GetMainViewport()->Pos;
-  paints.jobs.push_back(std::make_unique<MpvPaint>(
-      mpv->mpv().paint_callback({min.x - origin.x, min.y - origin.y, max.x - origin.x, max.y - origin.y})));
+  paints.jobs.push_back(picture->paint_into({min.x - origin.x, min.y - origin.y, max.x - origin.x, max.y - origin.y}));
   painter->AddCallback(paint_video, paints.jobs.back().get());
   painter->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
 }

@@ -5,12 +5,12 @@
 
 namespace kerno {
 
-class BuiltinPlayer;
+class VideoPicture;
 
 // Adds a paint callback that draws the player's current frame into
 // `min`–`max` of `painter` (clipped like everything else in that window),
-// then resets the toolkit's render state. Does nothing for a player that
-// draws no video (a stand-in in tests).
-void add_video(ImDrawList* painter, BuiltinPlayer* player, ImVec2 min, ImVec2 max);
+// then resets the toolkit's render state. Does nothing without a picture
+// (a player that draws no video, a stand-in in tests).
+void add_video(ImDrawList* painter, const VideoPicture* picture, ImVec2 min, ImVec2 max);
 
 }  // namespace kerno

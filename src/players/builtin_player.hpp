@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "players/player_events.hpp"
+#include "players/video_picture.hpp"
 #include "util/result.hpp"
 
 namespace kerno {
@@ -50,6 +51,9 @@ class BuiltinPlayer {
 
   // Frees the video path (when the OpenGL context is current) and the core.
   virtual void shutdown(bool gl_context_current) = 0;
+
+  // Its picture, for drawing; none for a player that draws no video.
+  virtual const VideoPicture* picture() const { return nullptr; }
 };
 
 }  // namespace kerno

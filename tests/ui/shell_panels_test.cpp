@@ -155,7 +155,7 @@ TEST_F(ShellPanels, PlayerStatusNamesThePlayerThatWillPlay) {
       {PlayerChoice::System, Builtin::Ready, true, "Plays in default app", false},
       {PlayerChoice::Custom, Builtin::Ready, true, "Plays in custom player", false},
   };
-  std::shared_ptr<BuiltinPlayer> builtin = app().player;
+  std::shared_ptr<BuiltinPlayer> builtin = app().player.shared();
   for (const Case& c : cases) {
     app().store.settings.player = c.choice;
     app().player = c.builtin == Builtin::Ready ? builtin : nullptr;

@@ -1,0 +1,37 @@
+#pragma once
+// A shared pointer that passes its constness on: through a const holder only
+// the object's const side is reachable. The App holds the built-in player
+// this way, so drawing, which sees a const App, can paint the picture but
+// not command the player.
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+namespace kerno {
+
+template <class T>
+class SharedDeepConst {
+ public:
+  SharedDeepConst() = default;
+  SharedDeepConst(std::nullptr_t) {}  // NOLINT: as a shared_ptr converts from nullptr
+  template <class U>
+  SharedDeepConst(std::shared_ptr<U> pointer) : pointer_(std::move(pointer)) {}  // NOLINT: as a shared_ptr
+
+  T* get() { return pointer_.get(); }
+  const T* get() const { return pointer_.get(); }
+  T* operator->() { return pointer_.get(); }
+  const T* operator->() const { return pointer_.get(); }
+  T& operator*() { return *pointer_; }
+  const T& operator*() const { return *pointer_; }
+  explicit operator bool() const { return static_cast<bool>(pointer_); }
+  bool operator==(std::nullptr_t) const { return pointer_ == nullptr; }
+  void reset() { pointer_.reset(); }
+  // Another owner of the object, from a holder that may change it.
+  std::shared_ptr<T> shared() { return pointer_; }
+
+ private:
+  std::shared_ptr<T> pointer_;
+};
+
+}  // namespace kerno
