@@ -1,6 +1,5 @@
 #include "app/environment.hpp"
 
-#include <cstdlib>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -51,13 +50,6 @@ AppEnv system_environment(std::function<void()> repaint, PlayerStart start_playe
   env.check_address = [](std::string_view url) { return kerno::check_address(url, kAddressCheckTimeout, kStreamUserAgent); };
   env.make_secret = [] { return generate_device_secret(); };
   env.service_base = std::string(vendor_base_url());
-#if defined(KERNO_TEST_REPORT)
-  // End-to-end tests point the vendor's services at a loopback server.
-  if (const char* base = std::getenv("KERNO_TEST_SERVICE_BASE")) {
-    env.service_base = base;
-    env.installer_policy.require_https = false;  // the loopback service speaks plain HTTP
-  }
-#endif
   env.start_installer = [](const std::filesystem::path& path) { return run_installer(path); };
   env.choose_program = [] {
     platform::FileChoice choice;

@@ -18,11 +18,14 @@
 #include "player_ui/player_keys.hpp"
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_widgets.hpp"
-#include "player_ui/test_play.hpp"
 #include "theme/palette.hpp"
 #include "ui/notices.hpp"
 #include "ui/shell_look.hpp"
 #include "widgets/style_scope.hpp"
+
+#if KERNO_TEST_REPORT
+#include "test_driver/test_driver.hpp"
+#endif
 
 namespace kerno {
 
@@ -136,6 +139,10 @@ class AppWindow final : public shell::Application {
     };
     AppEnv env = system_environment([repainter] { repainter->request_repaint(); }, std::move(start_player));
     env.startup = std::move(startup);
+#if KERNO_TEST_REPORT
+    test_driver::adjust_environment(env);
+    test_driver::on_window_created();
+#endif
     app_ = std::make_unique<App>(std::move(env));
   }
 
@@ -151,7 +158,9 @@ class AppWindow final : public shell::Application {
       app.player_keys(keys);
       key_repeating = !keys.text_focus && player_key_held();
     }
-    run_test_play_request(app);
+#if KERNO_TEST_REPORT
+    test_driver::before_frame(app, intents_);
+#endif
     look_.begin_frame(app, intents_);
     const bool controls_shown = layout(app, intents_);
     // What the pages, the dialogs and the player asked for, now that nothing draws from the App.

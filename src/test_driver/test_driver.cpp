@@ -1,17 +1,29 @@
-#include "player_ui/test_play.hpp"
+#include "test_driver/test_driver.hpp"
+
+#include <imgui.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "app/app.hpp"
-#include "text/text.hpp"
 #include "util/test_report.hpp"
 
-namespace kerno {
+namespace kerno::test_driver {
 
-void run_test_play_request(App& app) {
+void adjust_environment(AppEnv& env) {
+  if (const char* base = std::getenv("KERNO_TEST_SERVICE_BASE")) {
+    env.service_base = base;
+    env.installer_policy.require_https = false;
+  }
+}
+
+void on_window_created() {
+  if (const char* seconds = std::getenv("KERNO_TEST_DOUBLE_CLICK_SECONDS"); seconds && test_report::active())
+    ImGui::GetIO().MouseDoubleClickTime = std::strtof(seconds, nullptr);
+}
+
+void before_frame(const App& app, Intents& intents) {
   // A request waits for the built-in player, which starts after the first frame.
   if (!test_report::active() || app.player_starting) return;
   const char* path = std::getenv("KERNO_TEST_PLAY_FILE");
@@ -33,10 +45,7 @@ void run_test_play_request(App& app) {
   fields.name = line.substr(first + 1, second - first - 1);
   fields.url = line.substr(second + 1);
   fields.key = "test:" + fields.name;
-  const Item item = make_item(fields);
-  // Test machines have no sound card: without this, files with sound fail.
-  if (app.player) app.player->set_property("ao", "null");
-  app.play_item(item, "");
+  intents.push(ask::PlayItem{make_item(fields), ""});
 }
 
-}  // namespace kerno
+}  // namespace kerno::test_driver
