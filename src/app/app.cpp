@@ -49,7 +49,7 @@ App::~App() { rx_.close(); }
 
 void App::choose_start_playlist() {
   std::optional<uint64_t> chosen;
-  if (store.active && store.find_playlist(*store.active)) {
+  if (store.active_playlist()) {
     chosen = store.active;
   } else if (!store.playlists.empty()) {
     chosen = store.playlists.front().id;

@@ -157,8 +157,7 @@ void App::select_playlist(uint64_t id, LoadFrom from) {
 }
 
 void App::refresh_playlist() {
-  if (!store.active) return;
-  const Playlist* playlist = store.find_playlist(*store.active);
+  const Playlist* playlist = store.active_playlist();
   if (!playlist || loading) return;
   load_error.reset();
   auto progress = new_load_progress();
@@ -187,8 +186,7 @@ void App::spawn_playlist_load(const Playlist& playlist, LoadFrom from, std::shar
 }
 
 std::optional<XtreamClient> App::current_xtream_account() const {
-  if (!store.active) return std::nullopt;
-  const Playlist* playlist = store.find_playlist(*store.active);
+  const Playlist* playlist = store.active_playlist();
   if (!playlist) return std::nullopt;
   if (const auto* xtream = std::get_if<XtreamSource>(&playlist->source)) {
     return xtream_client_new(xtream->server, xtream->username, xtream->password);

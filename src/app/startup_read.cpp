@@ -9,7 +9,7 @@
 namespace kerno {
 
 std::optional<uint64_t> start_playlist_id(const Store& store) {
-  if (store.active && store.find_playlist(*store.active)) return store.active;
+  if (store.active_playlist()) return store.active;
   if (!store.playlists.empty()) return store.playlists.front().id;
   return std::nullopt;
 }

@@ -40,16 +40,12 @@ std::tm local_now() {
   return parts;
 }
 
-const Playlist* active_playlist(const App& app) {
-  return app.store.active ? app.store.find_playlist(*app.store.active) : nullptr;
-}
-
 void greeting_block(const App& app) {
   const std::tm now = local_now();
   label(greeting(now.tm_hour), 28.0f, TEXT, bold_family());
   char date[96] = {};
   std::strftime(date, sizeof date, "%A %e %B", &now);
-  const Playlist* playlist = active_playlist(app);
+  const Playlist* playlist = app.store.active_playlist();
   label(std::string(date) + "  \xC2\xB7  " + (playlist ? playlist->name : std::string()), ImGui::GetFontSize(),
         TEXT_MUTED);
 }
@@ -80,7 +76,7 @@ void content_stat_cards(const Catalog& catalog, Intents& intents) {
 }
 
 void account_notice(const App& app) {
-  const Playlist* playlist = active_playlist(app);
+  const Playlist* playlist = app.store.active_playlist();
   if (!playlist || !playlist->account || !playlist->account->expires) return;
   const std::optional<std::string> text =
       account_notice_text(*playlist->account->expires, static_cast<int64_t>(std::time(nullptr)));

@@ -19,8 +19,7 @@ void scroll_area(const char* id, Draw&& draw) {
 }
 
 std::string active_playlist_name(const App& app) {
-  if (!app.store.active) return {};
-  const Playlist* active = app.store.find_playlist(*app.store.active);
+  const Playlist* active = app.store.active_playlist();
   return active ? active->name : std::string();
 }
 

@@ -59,8 +59,7 @@ void brand_header(const BrandTextures& brand, Intents& intents) {
 
 void selector_card(const App& app, Intents& intents) {
   std::optional<Playlist> active;
-  if (app.store.active)
-    if (const Playlist* found = app.store.find_playlist(*app.store.active)) active = *found;
+  if (const Playlist* found = app.store.active_playlist()) active = *found;
   const bool open = ImGui::IsPopupOpen(kSwitcherPopup);
   Interaction card = clickable_area("playlist-card", ImVec2(ImGui::GetContentRegionAvail().x, 58.0f));
   mark_item("playlist-selector");

@@ -433,11 +433,6 @@ void end_menu_popup() {
 
 void gap(float amount) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + amount); }
 
-void gap_x(float amount) {
-  ImGui::SameLine(0.0f, 0.0f);
-  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + amount);
-}
-
 void form_label(std::string_view text) { label(text, 13.0f, palette::TEXT_SOFT); }
 
 void sidebar_heading(std::string_view text) {

@@ -89,10 +89,8 @@ void paint_text(ImDrawList* painter, ImVec2 at, Anchor anchor, std::string_view 
                 FontFace face = FontFace::Regular);
 ImVec2 text_size(std::string_view text, float size, FontFace face = FontFace::Regular);
 
-// Extra space before the next widget (in addition to the item spacing),
-// downwards or, on a row, to the right.
+// Extra space below, before the next widget (in addition to the item spacing).
 void gap(float amount);
-void gap_x(float amount);
 
 // A plain label laid out at the cursor, on one line or wrapped at the available width.
 enum class TextWrap : bool { None, AtWidth };
