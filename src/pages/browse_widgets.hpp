@@ -28,6 +28,5 @@ void wrapped_text(std::string_view text, float size, ImU32 colour, float width, 
 void mark_numbered(std::string_view prefix, size_t number);
 
 // An arc turning with time, `size` square.
-void spinner(float size, ImU32 colour);
 
 }  // namespace kerno

@@ -34,19 +34,8 @@ bool is_loading(const DetailState<Details>* state) {
   return state && std::holds_alternative<DetailLoading>(*state);
 }
 
-// A turning arc as wide as `size`, on the current line.
-void spinner(float size) {
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(size, size));
-  const ImVec2 centre(at.x + size * 0.5f, at.y + size * 0.5f);
-  const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
-  ImDrawList* painter = ImGui::GetWindowDrawList();
-  painter->PathArcTo(centre, size * 0.5f - 1.5f, start, start + 4.5f, 24);
-  painter->PathStroke(ACCENT_SOFT, ImDrawFlags_None, 2.0f);
-}
-
 void spinner_row(float size, std::string_view text) {
-  spinner(size);
+  spinner(size, ACCENT_SOFT);
   ImGui::SameLine(0.0f, 8.0f);
   ImGui::AlignTextToFramePadding();
   label(text, 14.0f, TEXT_MUTED);

@@ -31,7 +31,7 @@ void history_header(const Entries& entries, Intents& intents) {
   // One row, centred on the button's height; the button ends at the right edge.
   const char* text = "\xF0\x9F\x97\x91  Clear history";
   constexpr float kButtonHeight = 36.0f;
-  const float button = text_size(text, kButtonSize).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+  const float button = button_width(text);
   const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
   const ImVec2 start = ImGui::GetCursorPos();
   const std::string count = counted(entries.size(), "item", "items");

@@ -123,9 +123,9 @@ void end_framed_card() {
   ImDrawList* painter = ImGui::GetWindowDrawList();
   painter->ChannelsSetCurrent(0);
   painter->AddRectFilled(min, max, look.fill, look.rounding);
-  if (look.border)
-    painter->AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f), look.border,
-                     look.rounding, 0, look.border_size);
+  // As the toolkit draws a window's border: a 1 px line on the card's own
+  // outer pixels, not straddling two of them.
+  if (look.border) painter->AddRect(min, max, look.border, look.rounding, 0, look.border_size);
   painter->ChannelsMerge();
   ImGui::SetCursorScreenPos(min);
   ImGui::Dummy(ImVec2(max.x - min.x, max.y - min.y));

@@ -21,10 +21,6 @@ constexpr float kBodyWidth = 480.0f;
 constexpr ImU32 kErrorFill = palette::rgb(56, 24, 30);
 constexpr ImU32 kErrorText = palette::rgb(255, 170, 176);
 
-float button_width(std::string_view text, FontFace face) {
-  return std::max(text_size(text, kButtonSize, face).x + ImGui::GetStyle().FramePadding.x * 2.0f, 0.0f);
-}
-
 // True when a tab was clicked (its fields then take the keyboard).
 bool source_kind_tabs(PlaylistForm& form) {
   bool changed = false;

@@ -24,20 +24,15 @@ constexpr ImU32 kBadgeFill = palette::rgb(18, 44, 36);
 void playlists_header(Intents& intents) {
   const float row_top = ImGui::GetCursorPosY();
   const char* button_text = "\xE2\x9E\x95  Add playlist";
-  const float button_width = text_size(button_text, kButtonSize, FontFace::SemiBold).x +
-                             ImGui::GetStyle().FramePadding.x * 2.0f;
+  const float add_width = button_width(button_text, FontFace::SemiBold);
   ImGui::SetCursorPosY(row_top + (36.0f - text_size("Y", kBodySize).y) * 0.5f);
   label("Your TV services. The active playlist is what you browse.", kBodySize, palette::TEXT_MUTED);
   ImGui::SameLine();
   ImGui::SetCursorPos(ImVec2(std::max(ImGui::GetCursorPosX(), ImGui::GetCursorPosX() +
-                                                                   ImGui::GetContentRegionAvail().x - button_width),
+                                                                   ImGui::GetContentRegionAvail().x - add_width),
                              row_top));
   if (primary_button(button_text).clicked) intents.push(ask::NewPlaylist{SourceKind::Link});
   mark_item("playlists-add");
-}
-
-float plain_button_width(std::string_view text) {
-  return text_size(text, kButtonSize).x + ImGui::GetStyle().FramePadding.x * 2.0f;
 }
 
 void playlist_card_info(const Playlist& playlist, bool is_active, const Catalog* catalog, int64_t now, float width) {
@@ -90,8 +85,7 @@ void playlist_card(const App& app, const Playlist& playlist, bool is_active, std
   const bool updating = is_active && app.loading.has_value();
   const char* main_text = is_active ? (updating ? "Updating\xE2\x80\xA6" : "\xF0\x9F\x94\x84  Refresh")
                                     : "Use this playlist";
-  const float main_width = is_active ? plain_button_width(main_text)
-                                     : text_size(main_text, kButtonSize, FontFace::SemiBold).x + style.FramePadding.x * 2.0f;
+  const float main_width = button_width(main_text, is_active ? FontFace::Regular : FontFace::SemiBold);
   const float buttons_width = main_width + 32.0f * 2.0f + style.ItemSpacing.x * 2.0f;
 
   // Icon square.
@@ -178,8 +172,8 @@ void delete_dialog(const App& app, DialogClose close, Intents& intents) {
   gap(18.0f);
   DeleteChoice choice = DeleteChoice::None;
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float delete_width = plain_button_width("Delete") + 8.0f;
-  const float total = delete_width + style.ItemSpacing.x + plain_button_width("Cancel");
+  const float delete_width = button_width("Delete") + 8.0f;
+  const float total = delete_width + style.ItemSpacing.x + button_width("Cancel");
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - total));
   if (secondary_button("Cancel").clicked) choice = DeleteChoice::Cancel;
   mark_item("delete-cancel");

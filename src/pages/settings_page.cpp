@@ -32,29 +32,12 @@ constexpr float kCardGap = 14.0f;
 constexpr float kHintIndent = 28.0f;
 constexpr float kHintSize = 12.5f;
 constexpr float kCustomPathWidth = 420.0f;
-#if IMGUI_VERSION_NUM >= 19110
-constexpr ImGuiChildFlags kFramed = ImGuiChildFlags_Borders;
-#else
-constexpr ImGuiChildFlags kFramed = ImGuiChildFlags_Border;
-#endif
 
 // A framed card as wide as the column; `body` draws its content.
 template <class Body>
 void card(const char* id, float width, Body&& body) {
-  StyleColors colours;
-  colours.set(ImGuiCol_ChildBg, palette::SURFACE).set(ImGuiCol_Border, palette::BORDER);
-  StyleVars vars;
-  vars.set(ImGuiStyleVar_ChildRounding, 14.0f)
-      .set(ImGuiStyleVar_ChildBorderSize, 1.0f)
-      .set(ImGuiStyleVar_WindowPadding, ImVec2(20.0f, 20.0f));
-  const bool open = ImGui::BeginChild(id, ImVec2(width, 0.0f),
-                                      kFramed | ImGuiChildFlags_AutoResizeY |
-                                          ImGuiChildFlags_AlwaysUseWindowPadding,
-                                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-  vars.pop();
-  colours.pop();
-  if (open) body();
-  ImGui::EndChild();
+  framed_card(CardLook{palette::SURFACE, palette::BORDER, 14.0f, 20.0f, 1.0f, width}, body);
+  mark_item(std::string("card-") + id);
 }
 
 void card_title(std::string_view title) { label(title, 17.0f, palette::TEXT, bold_family()); }
@@ -79,10 +62,6 @@ bool text_link(std::string_view text, float size = kBodySize) {
 void wrap_before(float width) {
   ImGui::SameLine();
   if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
-}
-
-float button_width(std::string_view text) {
-  return text_size(text, kButtonSize).x + ImGui::GetStyle().FramePadding.x * 2.0f;
 }
 
 void custom_player_row(const App& app, Intents& intents) {

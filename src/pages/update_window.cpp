@@ -32,10 +32,6 @@ void wrapped(std::string_view text, float size, ImU32 colour) {
   ImGui::PopTextWrapPos();
 }
 
-float button_width(std::string_view text, FontFace face) {
-  return text_size(text, kButtonSize, face).x + ImGui::GetStyle().FramePadding.x * 2.0f;
-}
-
 UpdateChoice update_dialog_buttons() {
   const std::string_view install_text = "Install now";
   const std::string_view later_text = "Later";

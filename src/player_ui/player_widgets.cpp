@@ -144,9 +144,9 @@ namespace {
 // The stepper's width, to place it against the right edge.
 float delay_stepper_width() {
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float reset = text_size("Reset", kButtonSize).x + style.FramePadding.x * 2.0f;
-  const float plus = text_size(" + ", kButtonSize).x + style.FramePadding.x * 2.0f;
-  const float minus = text_size(" \u2212 ", kButtonSize).x + style.FramePadding.x * 2.0f;
+  const float reset = button_width("Reset");
+  const float plus = button_width(" + ");
+  const float minus = button_width(" \u2212 ");
   return reset + plus + minus + text_size("+00.0 s", kMonospaceSize, FontFace::Monospace).x +
          style.ItemSpacing.x * 3.0f;
 }
@@ -189,13 +189,6 @@ void delay_adjust_row(std::string_view label, std::string_view property, double 
   delay_stepper(property, value, earlier, later, intents);
 }
 
-void paint_spinner(ImDrawList* painter, ImVec2 centre, float size, ImU32 colour) {
-  const float radius = size * 0.5f - 2.0f;
-  const auto time = static_cast<float>(ImGui::GetTime());
-  const float start = time * 6.0f;
-  painter->PathArcTo(centre, std::max(radius, 1.0f), start, start + IM_PI * 1.4f, 24);
-  painter->PathStroke(colour, 0, 2.5f);
-}
 
 void report_state(std::string_view key, std::string_view value) { test_report::state(key, value); }
 

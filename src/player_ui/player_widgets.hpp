@@ -60,8 +60,6 @@ void delay_adjust_row(std::string_view label, std::string_view property, double 
                       std::string_view later, Intents& intents);
 // The toolkit's tooltip with `text` as it is, when the last item is hovered.
 void text_tooltip(std::string_view text);
-// A spinning arc of `size` centred in `min`–`max`.
-void paint_spinner(ImDrawList* painter, ImVec2 centre, float size, ImU32 colour);
 
 // For end-to-end tests: an "event <key> <value>" line of the test report
 // when the value of `key` changed (nothing unless the report is written).

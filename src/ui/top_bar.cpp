@@ -43,18 +43,6 @@ bool search_field(std::string& text, const std::string& hint, float width) {
   return changed;
 }
 
-// The toolkit's spinner: an arc turning with time.
-void spinner(float size, ImU32 colour) {
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(size, size));
-  if (ImGui::IsItemHovered()) tooltip("Updating playlist\xE2\x80\xA6");
-  const float radius = size / 2.0f - 1.5f;
-  const ImVec2 centre(at.x + size / 2.0f, at.y + size / 2.0f);
-  const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
-  ImDrawList* painter = ImGui::GetWindowDrawList();
-  painter->PathArcTo(centre, radius, start, start + 4.2f, 24);
-  painter->PathStroke(colour, 0, 2.0f);
-}
 
 }  // namespace
 
@@ -102,6 +90,7 @@ void top_bar_panel(const App& app, Intents& intents) {
       x -= 18.0f;
       ImGui::SetCursorScreenPos(ImVec2(x, middle - 9.0f));
       spinner(18.0f, palette::ACCENT_SOFT);
+      if (ImGui::IsItemHovered()) tooltip("Updating playlist\xE2\x80\xA6");
     }
     x -= style.ItemSpacing.x;
   }

@@ -342,6 +342,16 @@ Interaction primary_button(std::string_view icon, float icon_size, std::string_v
   return button(text, look);
 }
 
+void spinner(float size, ImU32 colour) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(size, size));
+  paint_spinner(ImGui::GetWindowDrawList(), ImVec2(at.x + size * 0.5f, at.y + size * 0.5f), size, colour);
+}
+
+float button_width(std::string_view text, FontFace face) {
+  return text_size(text, kButtonSize, face).x + ImGui::GetStyle().FramePadding.x * 2.0f;
+}
+
 Interaction secondary_button(std::string_view text) {
   return button(text, {FontFace::Regular, kButtonSize, palette::TEXT, palette::SURFACE_RAISED, 9.0f, ImVec2(0, 36)});
 }

@@ -97,12 +97,18 @@ enum class TextWrap : bool { None, AtWidth };
 void label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular,
            TextWrap wrap = TextWrap::None);
 
+// A busy sign `size` square at the cursor, as an item (see paint_spinner).
+void spinner(float size, ImU32 colour);
+
 // Buttons. Their IDs come from their texts (program texts) and the ID stack.
 Interaction primary_button(std::string_view text);
 // The same with a symbol before the text, drawn at `icon_size`: for a symbol
 // its font draws smaller than the letters beside it. The ID is the text's.
 Interaction primary_button(std::string_view icon, float icon_size, std::string_view text);
 Interaction secondary_button(std::string_view text);
+// The width of such a button's text at the buttons' size in `face`, with its
+// padding (the primary button draws in bold_family(), the secondary Regular).
+float button_width(std::string_view text, FontFace face = FontFace::Regular);
 // A 32 × 32 button with the icon centred at 15 pt and the tooltip on hover.
 Interaction icon_button(std::string_view icon, std::string_view tooltip);
 // The same with a drawn line icon of 18 px (its ID comes from the tooltip).

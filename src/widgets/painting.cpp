@@ -94,4 +94,11 @@ void paint_star(ImDrawList* painter, ImVec2 centre, float radius, StarFill fill,
   }
 }
 
+void paint_spinner(ImDrawList* painter, ImVec2 centre, float size, ImU32 colour, float thickness) {
+  const float radius = std::max(size * 0.5f - 1.5f, 1.0f);
+  const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
+  painter->PathArcTo(centre, radius, start, start + 4.2f, 24);
+  painter->PathStroke(colour, ImDrawFlags_None, thickness);
+}
+
 }  // namespace kerno

@@ -22,6 +22,9 @@ void paint_qr_code(ImDrawList* painter, ImVec2 min, ImVec2 max, int size, std::s
 // waste bin (delete).
 enum class LineIcon : uint8_t { Pencil, Bin };
 void paint_line_icon(ImDrawList* painter, LineIcon icon, ImVec2 centre, float size, ImU32 colour);
+// A busy sign: an arc `size` across around `centre`, turning with the
+// toolkit's clock (whoever shows it asks for the frames that turn it).
+void paint_spinner(ImDrawList* painter, ImVec2 centre, float size, ImU32 colour, float thickness = 2.0f);
 // A five-pointed star, filled or outlined.
 enum class StarFill : uint8_t { Outline, Filled };
 void paint_star(ImDrawList* painter, ImVec2 centre, float radius, StarFill fill, ImU32 colour);

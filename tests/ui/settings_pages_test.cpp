@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <imgui_internal.h>
 
 #include <cstring>
@@ -19,15 +21,6 @@ namespace {
 
 using testing::in_window;
 
-// The window the page drew a card into, by the card's ID.
-const ImGuiWindow* card_window(const char* id) {
-  const std::string part = std::string("/") + id + "_";
-  for (const ImGuiWindow* window : GImGui->Windows) {
-    if (window->Active && std::strstr(window->Name, part.c_str())) return window;
-  }
-  return nullptr;
-}
-
 class SettingsPages : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,7 +30,13 @@ class SettingsPages : public ::testing::Test {
     loader_ = testing::offline_loader();
   }
   App& app() { return *app_; }
+  // Where each card was drawn (its mark "card-<id>", the pairing card's "pairing-card"), by id.
+  std::map<std::string, ImRect> cards_;
   void settings_frames(float width, int count = 3) {
+    set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) {
+      if (name.starts_with("card-")) cards_[std::string(name.substr(5))] = ImRect(min, max);
+      if (name == "pairing-card") cards_["pairing"] = ImRect(min, max);
+    });
     ImGui::GetIO().DisplaySize = ImVec2(width, 4000.0f);
     for (int i = 0; i < count; ++i) {
       ui_.frame([&] {
@@ -48,6 +47,7 @@ class SettingsPages : public ::testing::Test {
         });
       });
     }
+    set_mark_observer({});
   }
 
   testing::TempDataDir data_;
@@ -69,35 +69,28 @@ TEST_F(SettingsPages, TheWaitingPairingCardAsksForNoFramesOfItsOwn) {
 }
 
 TEST_F(SettingsPages, TheColumnIsAtMost760PixelsWide) {
-  ImRect pairing(-1, -1, -1, -1);
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) {
-    if (name == "pairing-card") pairing = ImRect(min, max);
-  });
   for (const auto& [display, want] : {std::pair{600.0f, 600.0f}, std::pair{1200.0f, 760.0f}}) {
+    cards_.clear();
     settings_frames(display);
-    for (const char* id : {"video-player", "playlists", "your-data", "help", "shortcuts"}) {
-      const ImGuiWindow* card = card_window(id);
-      ASSERT_NE(card, nullptr) << id;
-      EXPECT_FLOAT_EQ(card->Size.x, want) << id << " at " << display;
-      EXPECT_FLOAT_EQ(card->Pos.x, 0.0f) << id;
-    }
     // The phone pairing card heads the same column.
-    EXPECT_FLOAT_EQ(pairing.GetWidth(), want) << display;
-    EXPECT_FLOAT_EQ(pairing.Min.x, 0.0f);
+    for (const char* id : {"video-player", "playlists", "your-data", "help", "shortcuts", "pairing"}) {
+      ASSERT_TRUE(cards_.contains(id)) << id;
+      EXPECT_FLOAT_EQ(cards_[id].GetWidth(), want) << id << " at " << display;
+      EXPECT_FLOAT_EQ(cards_[id].Min.x, 0.0f) << id;
+    }
   }
-  set_mark_observer({});
 }
 
 TEST_F(SettingsPages, TheCustomProgramRowShowsOnlyForAnotherProgram) {
   settings_frames(900.0f);
-  const float automatic = card_window("video-player")->Size.y;
+  const float automatic = cards_["video-player"].GetHeight();
   app().store.settings.player = PlayerChoice::Custom;
   settings_frames(900.0f);
-  const float custom = card_window("video-player")->Size.y;
+  const float custom = cards_["video-player"].GetHeight();
   EXPECT_GT(custom, automatic + 20.0f);
   app().store.settings.player = PlayerChoice::Vlc;
   settings_frames(900.0f);
-  EXPECT_FLOAT_EQ(card_window("video-player")->Size.y, automatic);
+  EXPECT_FLOAT_EQ(cards_["video-player"].GetHeight(), automatic);
 }
 
 class UpdateWindow : public SettingsPages {
