@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/browse_rules.hpp"
+#include "display/display.hpp"
 #include "store/bookkeeping.hpp"
 #include "util/test_report.hpp"
 
@@ -12,9 +13,8 @@ namespace kerno {
 void toggle_favorite_with_notice(App& app, const Item& item) {
   if (!app.store.active) return;
   const bool added = toggle_favorite(app.store, *app.store.active, item);
-  std::string text = added ? "Added \xE2\x80\x9C" : "Removed \xE2\x80\x9C";
-  text += item.name();
-  text += added ? "\xE2\x80\x9D to favorites" : "\xE2\x80\x9D from favorites";
+  std::string text = (added ? "Added " : "Removed ") + in_quotes(item.name());
+  text += added ? " to favorites" : " from favorites";
   app.push_toast(std::move(text), ToastKind::Info);
 }
 

@@ -45,7 +45,7 @@ std::vector<SearchSection> search_sections(const App& app, const Catalog& catalo
 }
 
 std::string search_nothing_title(std::string_view query) {
-  return "Nothing matches \xE2\x80\x9C" + std::string(query) + "\xE2\x80\x9D";
+  return "Nothing matches " + in_quotes(query);
 }
 
 void search_see_all(App& app, ItemKind kind) {

@@ -6,6 +6,7 @@
 #include "app/app.hpp"
 #include "catalog/sections.hpp"
 #include "cloud/pairing.hpp"
+#include "display/display.hpp"
 #include "store/bookkeeping.hpp"
 
 namespace kerno {
@@ -122,7 +123,7 @@ void App::import_playlist_from_phone(const PhonePlaylist& sent) {
   select_playlist(id, LoadFrom::Provider);
   playlist_form.reset();
   screen = Screen::home();
-  push_toast("Playlist received from your phone · loading “" + name + "”…", ToastKind::Success);
+  push_toast("Playlist received from your phone · loading " + in_quotes(name) + "…", ToastKind::Success);
 }
 
 }  // namespace kerno

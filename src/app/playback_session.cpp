@@ -7,6 +7,7 @@
 
 #include "app/app.hpp"
 #include "app/browse_rules.hpp"
+#include "display/display.hpp"
 #include "players/playback.hpp"
 #include "store/bookkeeping.hpp"
 
@@ -80,7 +81,7 @@ void App::open_external(const Item& item, const std::string& subtitle) {
     push_toast(started.error(), ToastKind::Error);
     return;
   }
-  push_toast("Opening “" + std::string(item.name()) + "” in " + started.value(), ToastKind::Success);
+  push_toast("Opening " + in_quotes(item.name()) + " in " + started.value(), ToastKind::Success);
   if (store.active) add_recent(store, *store.active, item, subtitle);
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "display/display.hpp"
 #include "progress/progress.hpp"
 #include "store/bookkeeping.hpp"
 #include "store/library.hpp"
@@ -142,7 +143,7 @@ bool App::submit_playlist_form() {
     }
     delete_cached_catalog(*edit_id);
     select_playlist(*edit_id, LoadFrom::Provider);
-    push_toast("Loading “" + name + "”…", ToastKind::Info);
+    push_toast("Loading " + in_quotes(name) + "…", ToastKind::Info);
     return true;
   }
 
@@ -151,7 +152,7 @@ bool App::submit_playlist_form() {
   save_library();
   select_playlist(id, LoadFrom::Provider);
   screen = Screen::home();
-  push_toast("Loading “" + name + "”…", ToastKind::Info);
+  push_toast("Loading " + in_quotes(name) + "…", ToastKind::Info);
   return true;
 }
 
@@ -186,7 +187,7 @@ void App::delete_playlist(uint64_t id) {
     load_error.reset();
     if (store.active) select_playlist(*store.active, LoadFrom::CacheFirst);
   }
-  push_toast("Removed “" + name + "”", ToastKind::Info);
+  push_toast("Removed " + in_quotes(name), ToastKind::Info);
 }
 
 }  // namespace kerno

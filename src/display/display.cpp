@@ -86,4 +86,11 @@ std::string fixed_decimals(double value, int decimals) {
   return length > 0 ? std::string(buffer, static_cast<size_t>(std::min<int>(length, sizeof buffer - 1))) : "0";
 }
 
+std::string in_quotes(std::string_view text) {
+  std::string out = "\u201C";
+  out += text;
+  out += "\u201D";
+  return out;
+}
+
 }  // namespace kerno

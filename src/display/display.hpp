@@ -9,6 +9,9 @@
 
 namespace kerno {
 
+// A name as the interface quotes it: “name”.
+std::string in_quotes(std::string_view text);
+
 // "just now", "5 min ago", "3 h ago", "yesterday", "4 days ago".
 std::string time_ago(int64_t moment);
 std::string time_ago_at(int64_t moment, int64_t now);

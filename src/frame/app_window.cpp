@@ -19,6 +19,7 @@
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_widgets.hpp"
 #include "theme/palette.hpp"
+#include "theme/theme.hpp"
 #include "ui/notices.hpp"
 #include "ui/shell_look.hpp"
 #include "widgets/style_scope.hpp"
@@ -30,8 +31,6 @@
 namespace kerno {
 
 namespace {
-
-ImU32 rgb(int r, int g, int b, int a = 255) { return IM_COL32(r, g, b, a); }
 
 void* gl_proc_address(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
 
@@ -55,9 +54,6 @@ ShortcutKeys read_shortcut_keys() {
   return keys;
 }
 
-constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
-
 struct DialogStyle {
   float margin;
   float rounding;
@@ -75,7 +71,7 @@ void modal_dialog(const char* id, const DialogStyle& style, const std::function<
   ImGui::SetNextWindowPos(viewport->Pos);
   ImGui::SetNextWindowSize(viewport->Size);
   StyleColors backdrop_colours;
-  backdrop_colours.set(ImGuiCol_WindowBg, rgb(0, 0, 0, 170));
+  backdrop_colours.set(ImGuiCol_WindowBg, palette::rgb(0, 0, 0, 170));
   StyleVars backdrop_vars;
   // No frame: the dimmed page reaches the window's edges.
   backdrop_vars.set(ImGuiStyleVar_WindowRounding, 0.0f).set(ImGuiStyleVar_WindowBorderSize, 0.0f);
@@ -188,7 +184,7 @@ class AppWindow final : public shell::Application {
       ImGui::SetNextWindowPos(viewport->Pos);
       ImGui::SetNextWindowSize(size);
       StyleColors colours;
-      colours.set(ImGuiCol_WindowBg, rgb(0, 0, 0));
+      colours.set(ImGuiCol_WindowBg, palette::rgb(0, 0, 0));
       StyleVars vars;
       vars.set(ImGuiStyleVar_WindowBorderSize, 0.0f)
           .set(ImGuiStyleVar_WindowRounding, 0.0f)

@@ -42,8 +42,6 @@ std::string_view all_categories_label(ItemKind kind) {
   return "All channels";
 }
 
-std::string in_quotes(std::string_view text) { return "\xE2\x80\x9C" + std::string(text) + "\xE2\x80\x9D"; }
-
 // Starts a scroll area whose content is `content_height` high, applying a
 // pending scroll request of the view at once.
 bool begin_scroll_area(const char* id, ImVec2 size, std::optional<float>& request, std::optional<float>& applying) {
@@ -283,7 +281,7 @@ void items_view(const App& app, ImageLoader& images, const Catalog& catalog, Ite
 
   if (list->empty()) {
     empty_state("\xF0\x9F\x94\x8D", "No " + std::string(kind_display_name_lower(kind)) + " match " + in_quotes(search),
-                category ? "Try \xE2\x80\x9C" "All\xE2\x80\x9D in the category list, or a different search."
+                category ? "Try " + in_quotes("All") + " in the category list, or a different search."
                          : "Try a different search.");
     return;
   }

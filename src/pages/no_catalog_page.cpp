@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include "app/playlist_texts.hpp"
+#include "display/display.hpp"
 #include "net/http.hpp"
 #include "pages/help_links.hpp"
 #include "pages/page_parts.hpp"
@@ -158,7 +159,7 @@ FailedIntent load_failed_buttons() {
 void failed_state(const App& app, const std::string& name, const std::string& error, Intents& intents) {
   centred_label("\xE2\x9A\xA0", 40.0f, palette::STAR);
   gap(8.0f);
-  centred_label("Couldn't load \xE2\x80\x9C" + name + "\xE2\x80\x9D", 19.0f, palette::TEXT, bold_family(), TextWrap::AtWidth);
+  centred_label("Couldn't load " + in_quotes(name), 19.0f, palette::TEXT, bold_family(), TextWrap::AtWidth);
   gap(4.0f);
   // The error may quote an address: its password never shows.
   const std::string shown = redact_address(error);
@@ -179,7 +180,7 @@ void failed_state(const App& app, const std::string& name, const std::string& er
 void no_catalog_page(const App& app, const std::string& name, Intents& intents) {
   gap(round_to_32th(std::max(0.22f * ImGui::GetContentRegionAvail().y, 40.0f)));
   if (app.loading) {
-    centred_label("Setting up \xE2\x80\x9C" + name + "\xE2\x80\x9D", 21.0f, palette::TEXT, bold_family(), TextWrap::AtWidth);
+    centred_label("Setting up " + in_quotes(name), 21.0f, palette::TEXT, bold_family(), TextWrap::AtWidth);
     gap(4.0f);
     centred_label("Large playlists can take a minute the first time. Everything is saved afterwards.", kBodySize,
                   palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth);

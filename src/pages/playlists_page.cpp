@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/playlist_texts.hpp"
+#include "display/display.hpp"
 #include "pages/browse_widgets.hpp"
 #include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
@@ -164,7 +165,7 @@ void delete_dialog(const App& app, DialogClose close, Intents& intents) {
     if (const Playlist* playlist = app.store.find_playlist(*app.pending_delete)) name = playlist->name;
   ImGui::Dummy(ImVec2(400.0f, 0.0f));
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 400.0f);
-  label("Delete \xE2\x80\x9C" + name + "\xE2\x80\x9D?", 19.0f, palette::TEXT, bold_family(), TextWrap::AtWidth);
+  label("Delete " + in_quotes(name) + "?", 19.0f, palette::TEXT, bold_family(), TextWrap::AtWidth);
   gap(4.0f);
   label("Its favorites and watch history will be removed too. You can add it again later.", kBodySize,
         palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth);

@@ -46,7 +46,7 @@ std::string transport_time_text(bool is_live, double position, double duration, 
 }
 
 std::optional<std::string> osd_message(OsdState state, bool buffering, int64_t cache_percent, std::string_view name) {
-  if (state == OsdState::Opening) return "Opening \u201C" + std::string(name) + "\u201D\u2026";
+  if (state == OsdState::Opening) return "Opening " + in_quotes(name) + "\u2026";
   if (state == OsdState::Reconnecting) return std::string("Reconnecting\u2026");
   if (state == OsdState::Playing && buffering)
     return "Buffering\u2026  " + std::to_string(std::clamp<int64_t>(cache_percent, 0, 100)) + "%";

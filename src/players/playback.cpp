@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "display/display.hpp"
 #include "text/ascii.hpp"
 
 namespace kerno {
@@ -144,7 +145,7 @@ std::string shown_host(std::string_view url) {
 }
 
 std::optional<std::string> stream_failure_cause(std::string_view url, const AddressCheck& check) {
-  const std::string host = "\u201C" + shown_host(url) + "\u201D";
+  const std::string host = in_quotes(shown_host(url));
   using Found = AddressCheck::Outcome;
   switch (check.outcome) {
     case Found::HostNotFound:

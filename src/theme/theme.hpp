@@ -19,6 +19,11 @@ inline constexpr float kMonospaceSize = 13.0f;
 inline constexpr float kInteractiveHeight = 30.0f;
 // The theme's margins inside windows, popups and tooltips, and between items.
 inline constexpr ImVec2 kWindowPadding{8.0f, 8.0f};
+// The window's fixed panels (sidebar, top bar, page, player screen, dialog
+// backdrops): no title, frame or saved place, never moved.
+inline constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                                ImGuiWindowFlags_NoSavedSettings |
+                                                ImGuiWindowFlags_NoBringToFrontOnFocus;
 inline constexpr ImVec2 kItemSpacing{8.0f, 8.0f};
 
 // Installs the theme: the fonts the frames look up, the dark scheme, the

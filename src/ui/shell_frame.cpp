@@ -1,6 +1,7 @@
 #include "ui/shell_frame.hpp"
 
 #include "theme/palette.hpp"
+#include "theme/theme.hpp"
 #include "ui/central_panel.hpp"
 #include "ui/sidebar.hpp"
 #include "ui/top_bar.hpp"
@@ -9,9 +10,6 @@
 namespace kerno {
 namespace {
 
-constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                         ImGuiWindowFlags_NoScrollWithMouse;
 
 // A fixed, undecorated window filled with `fill`; false when it draws nothing.
 bool begin_panel(const char* name, ImVec2 position, ImVec2 size, ImVec2 padding, ImU32 fill) {
@@ -23,7 +21,7 @@ bool begin_panel(const char* name, ImVec2 position, ImVec2 size, ImVec2 padding,
       .set(ImGuiStyleVar_WindowBorderSize, 0.0f);
   StyleColors colours;
   colours.set(ImGuiCol_WindowBg, fill);
-  return ImGui::Begin(name, nullptr, kPanelFlags);
+  return ImGui::Begin(name, nullptr, kPanelFlags | ImGuiWindowFlags_NoScrollWithMouse);
 }
 
 }  // namespace
