@@ -24,6 +24,7 @@
 #include "util/test_report.hpp"
 #include "widgets/cards.hpp"
 #include "widgets/items.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 #include "widgets/text_input.hpp"
 
@@ -100,8 +101,10 @@ void categories_panel(const App& app, const Section& section, ItemKind kind, flo
   const SectionViewState& view = app.section_view(kind);
   const float top = ImGui::GetCursorPosY();
   if (section.groups.size() > kCategoryFilterThreshold) {
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10.0f, 6.0f));
-    ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::TEXT_DIM);
+    StyleVars vars;
+    vars.set(ImGuiStyleVar_FramePadding, ImVec2(10.0f, 6.0f));
+    StyleColors colours;
+    colours.set(ImGuiCol_TextDisabled, palette::TEXT_DIM);
     push_font(FontFace::Regular, 13.5f);
     ImGui::SetNextItemWidth(width);
     std::string filter = view.category_filter;
@@ -109,8 +112,8 @@ void categories_panel(const App& app, const Section& section, ItemKind kind, flo
       intents.push(ask::FilterCategories{kind, std::move(filter)});
     mark_item("category-filter");
     pop_font();
-    ImGui::PopStyleColor();
-    ImGui::PopStyleVar();
+    colours.pop();
+    vars.pop();
     // 4 px below the field, in place of the item spacing.
     gap(4.0f - ImGui::GetStyle().ItemSpacing.y);
   }
@@ -120,7 +123,8 @@ void categories_panel(const App& app, const Section& section, ItemKind kind, flo
   std::optional<std::optional<std::string>> clicked;
   const float rows_height = std::max(height - (ImGui::GetCursorPosY() - top), 1.0f);
   if (ImGui::BeginChild("category-rows", ImVec2(width, rows_height))) {
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, kCategoryRowGap));
+    StyleVars spacing;
+    spacing.set(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, kCategoryRowGap));
     const float row_width = ImGui::GetContentRegionAvail().x;
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(groups.size() + 1), kCategoryRowHeight + kCategoryRowGap);
@@ -141,7 +145,7 @@ void categories_panel(const App& app, const Section& section, ItemKind kind, flo
         ImGui::PopID();
       }
     }
-    ImGui::PopStyleVar();
+    spacing.pop();
   }
   ImGui::EndChild();
 
@@ -173,7 +177,8 @@ void channel_list(const App& app, ImageLoader& images, const Section& section, c
   std::optional<std::pair<ItemIndex, ItemAction>> result;
   std::optional<float> applying;
   if (begin_scroll_area("channel-list", ImVec2(0.0f, 0.0f), view.scroll_request, applying)) {
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, kChannelRowPitch - 56.0f));
+    StyleVars spacing;
+    spacing.set(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, kChannelRowPitch - 56.0f));
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(list.size()), kChannelRowPitch);
     while (clipper.Step()) {
@@ -191,7 +196,7 @@ void channel_list(const App& app, ImageLoader& images, const Section& section, c
         if (action != ItemAction::None) result = std::make_pair(index, action);
       }
     }
-    ImGui::PopStyleVar();
+    spacing.pop();
     finish_scroll_request(applying, static_cast<float>(list.size()) * kChannelRowPitch, intents);
     view.list_offset = ImGui::GetScrollY();
     view.list_viewport = ImGui::GetWindowHeight();
@@ -234,7 +239,8 @@ void poster_grid(const App& app, ImageLoader& images, const Section& section, It
     const float full_width = available.x + (ImGui::GetCurrentWindow()->ScrollbarY ? scrollbar : 0.0f) - 4.0f;
     const GridMetrics grid =
         grid_metrics(grid_layout_width(full_width, available.y, list.size(), scrollbar), list.size());
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kGridGap, kGridGap));
+    StyleVars spacing;
+    spacing.set(ImGuiStyleVar_ItemSpacing, ImVec2(kGridGap, kGridGap));
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(grid.rows), grid.card_height + kGridGap);
     while (clipper.Step()) {
@@ -259,7 +265,7 @@ void poster_grid(const App& app, ImageLoader& images, const Section& section, It
         ImGui::Dummy(ImVec2(0.0f, grid.card_height));
       }
     }
-    ImGui::PopStyleVar();
+    spacing.pop();
     finish_scroll_request(applying, static_cast<float>(grid.rows) * (grid.card_height + kGridGap), intents);
   }
   ImGui::EndChild();
@@ -310,16 +316,18 @@ void browse_page(const App& app, ImageLoader& images, const Catalog& catalog, It
   // area's margins are taken when it begins, so its menus and tooltips keep
   // the theme's.
   ImGui::PushID(static_cast<int>(kind));
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, palette::BG);
+  StyleColors panels;
+  panels.set(ImGuiCol_ChildBg, palette::BG);
   if (ImGui::BeginChild("cats", ImVec2(columns.categories, height), ImGuiChildFlags_None, kFixed))
     categories_panel(app, section, kind, columns.categories - 14.0f, height, intents);
   ImGui::EndChild();
 
   ImGui::SameLine(0.0f, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 0.0f));
+  StyleVars margins;
+  margins.set(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 0.0f));
   const bool items_open =
       ImGui::BeginChild("items", ImVec2(columns.middle, available.y), ImGuiChildFlags_AlwaysUseWindowPadding, kFixed);
-  ImGui::PopStyleVar();
+  margins.pop();
   if (items_open) items_view(app, images, catalog, kind, intents);
   ImGui::EndChild();
 
@@ -332,7 +340,7 @@ void browse_page(const App& app, ImageLoader& images, const Catalog& catalog, It
     }
     ImGui::EndChild();
   }
-  ImGui::PopStyleColor();
+  panels.pop();
   ImGui::PopID();
 }
 

@@ -13,6 +13,7 @@
 #include "theme/theme.hpp"
 #include "widgets/items.hpp"
 #include "util/test_report.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -174,13 +175,13 @@ void channel_panel(const App& app, ImageLoader& images, const Catalog& catalog, 
   const Item& item = catalog.live.items[*view.selected];
   if (item.stream_id()) intents.push(ask::FetchGuide{*item.stream_id()});
   if (ImGui::BeginChild("channel-details", ImVec2(0.0f, 0.0f))) {
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 4.0f));
+    StyleVars vars;
+    vars.set(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 4.0f));
     ImGui::PushID(item.key().data(), item.key().data() + item.key().size());
     page_card([&](float width) { channel_header(app, images, item, width, intents); });
     gap(12.0f);
     page_card([&](float width) { tv_guide_section(app, item, width, intents); });
     ImGui::PopID();
-    ImGui::PopStyleVar();
   }
   ImGui::EndChild();
 }

@@ -10,6 +10,7 @@
 #include "widgets/basics.hpp"
 #include "widgets/cards.hpp"
 #include "widgets/painting.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -49,7 +50,8 @@ void pairing_qr_square(const App& app, const std::optional<Device>& device) {
 }
 
 void pairing_code_boxes(const Device& device, Intents& intents) {
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(12.0f, ImGui::GetStyle().ItemSpacing.y));
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_ItemSpacing, ImVec2(12.0f, ImGui::GetStyle().ItemSpacing.y));
   ImGui::PushID("code");
   const bool code_clicked = copyable_code("TV CODE", format_device_code(device.code));
   mark_item("pairing-code");
@@ -59,7 +61,7 @@ void pairing_code_boxes(const Device& device, Intents& intents) {
   const bool pin_clicked = copyable_code("PIN", device.pin);
   mark_item("pairing-pin");
   ImGui::PopID();
-  ImGui::PopStyleVar();
+  vars.pop();
   if (code_clicked) intents.push(ask::CopyText{device.code, "Code copied"});
   if (pin_clicked) intents.push(ask::CopyText{device.pin, "PIN copied"});
 }

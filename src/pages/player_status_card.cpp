@@ -6,6 +6,7 @@
 
 #include "app/library_views.hpp"
 #include "app/settings_texts.hpp"
+#include "pages/page_parts.hpp"
 #include "app/screen_texts.hpp"
 #include "players/external_players.hpp"
 #include "theme/palette.hpp"
@@ -24,9 +25,7 @@ void no_player_actions(Intents& intents) {
   constexpr float kButtonHeight = 36.0f;
   const float top = ImGui::GetCursorPosY();
   ImGui::SetCursorPosY(top + (kButtonHeight - ImGui::GetTextLineHeight()) * 0.5f);
-  ImGui::PushStyleColor(ImGuiCol_Text, ACCENT_SOFT);
-  const bool download = ImGui::TextLink("Download VLC");
-  ImGui::PopStyleColor();
+  const bool download = hyperlink("Download VLC");
   mark_item("download-vlc");
   if (download) intents.push(ask::OpenWebPage{std::string(kVlcDownloadPage)});
   ImGui::SameLine(0.0f, 10.0f);

@@ -11,6 +11,7 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 #include "xtream/xtream_link.hpp"
 
@@ -25,7 +26,8 @@ constexpr ImU32 kErrorText = palette::rgb(255, 170, 176);
 bool source_kind_tabs(PlaylistForm& form) {
   bool changed = false;
   begin_framed_card(CardLook{palette::FIELD, 0, 10.0f, 4.0f});
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, 4.0f));
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, 4.0f));
   const float width = std::floor((ImGui::GetContentRegionAvail().x - 8.0f) / 3.0f);
   struct Tab {
     const char* text;
@@ -57,7 +59,7 @@ bool source_kind_tabs(PlaylistForm& form) {
       changed = true;
     }
   }
-  ImGui::PopStyleVar();
+  vars.pop();
   end_framed_card();
   return changed;
 }

@@ -10,6 +10,7 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -76,9 +77,10 @@ SwitcherChoice playlist_switcher_menu(const App& app, float popup_width, float s
     const float row_width = std::max(selector_width - 10.0f, ImGui::GetContentRegionAvail().x);
     // The rows stand where they would without the list around them.
     gap(-spacing * 0.5f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, spacing * 0.5f));
+    StyleVars vars;
+    vars.set(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, spacing * 0.5f));
     const bool open = ImGui::BeginChild("switcher-rows", ImVec2(row_width, height), ImGuiChildFlags_AlwaysUseWindowPadding);
-    ImGui::PopStyleVar();
+    vars.pop();
     if (open) {
       const bool scrolls = ImGui::GetScrollMaxY() > 0.0f;
       playlist_rows(app, ImGui::GetContentRegionAvail().x, opening, choice);

@@ -44,19 +44,6 @@ void card_title(std::string_view title) { label(title, 17.0f, palette::TEXT, bol
 void body_text(std::string_view text) { label(text, kBodySize, palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth); }
 void hint_text(std::string_view text) { label(text, kHintSize, palette::TEXT_DIM, FontFace::Regular, TextWrap::AtWidth); }
 
-// Link-coloured text with a pointing hand and an underline on hover.
-bool text_link(std::string_view text, float size = kBodySize) {
-  const ImVec2 extent = text_size(text, size);
-  const Interaction area = clickable_area(text, extent);
-  if (area.visible) {
-    ImDrawList* painter = ImGui::GetWindowDrawList();
-    const ImU32 colour = area.hovered ? palette::TEXT : palette::ACCENT_SOFT;
-    paint_text(painter, area.min, Anchor::LeftTop, text, size, colour);
-    if (area.hovered) painter->AddLine(ImVec2(area.min.x, area.max.y), area.max, colour, 1.0f);
-  }
-  return area.clicked;
-}
-
 // Keeps the next item on this line when `width` more still fits; otherwise
 // it starts the next line.
 void wrap_before(float width) {
@@ -68,12 +55,14 @@ void custom_player_row(const App& app, Intents& intents) {
   std::string program = app.store.settings.custom_player;
   ImGui::SetNextItemWidth(kCustomPathWidth);
   push_font(FontFace::Regular, kBodySize);
-  ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::TEXT_DIM);
+  StyleColors colours;
+  colours.set(ImGuiCol_TextDisabled, palette::TEXT_DIM);
   // As tall as the "Browse…" button beside it.
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12.0f, (36.0f - ImGui::GetFontSize()) / 2.0f));
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_FramePadding, ImVec2(12.0f, (36.0f - ImGui::GetFontSize()) / 2.0f));
   const bool edited = text_input("##custom-player", program, ImGuiInputTextFlags_None, "/usr/bin/player");
-  ImGui::PopStyleVar();
-  ImGui::PopStyleColor();
+  vars.pop();
+  colours.pop();
   pop_font();
   mark_item("custom-player-path");
   if (edited) intents.push(ask::CustomPlayer{std::move(program)});
@@ -92,10 +81,10 @@ void player_detection_row(Intents& intents) {
   const float link_top = top + (ImGui::GetItemRectSize().y - text_size("Download VLC", kBodySize).y) / 2.0f;
   ImGui::SameLine(0.0f, 16.0f);
   ImGui::SetCursorPosY(link_top);
-  if (text_link("Download VLC")) intents.push(ask::OpenWebPage{std::string(kVlcDownloadPage)});
+  if (hyperlink("Download VLC")) intents.push(ask::OpenWebPage{std::string(kVlcDownloadPage)});
   ImGui::SameLine(0.0f, 16.0f);
   ImGui::SetCursorPosY(link_top);
-  if (text_link("Download mpv")) intents.push(ask::OpenWebPage{std::string(kMpvInstallPage)});
+  if (hyperlink("Download mpv")) intents.push(ask::OpenWebPage{std::string(kMpvInstallPage)});
   if (again) intents.push(ask::Run{ask::Command::LookForPlayers});
 }
 
@@ -109,9 +98,10 @@ void video_player_card(const App& app, Intents& intents) {
     ImGui::PushID(static_cast<int>(row.value));
     const std::string radio_label(row.label);
     push_font(FontFace::Regular, kBodySize);
-    ImGui::PushStyleColor(ImGuiCol_Text, palette::TEXT);
+    StyleColors colours;
+    colours.set(ImGuiCol_Text, palette::TEXT);
     if (radio_button(radio_label.c_str(), app.store.settings.player == row.value)) chosen = row.value;
-    ImGui::PopStyleColor();
+    colours.pop();
     pop_font();
     mark_item("player-" + std::string(player_choice_name(row.value)));
     ImGui::Indent(kHintIndent);
@@ -129,9 +119,10 @@ void video_player_card(const App& app, Intents& intents) {
 
 bool checkbox(const char* text, bool value, std::string_view mark) {
   push_font(FontFace::Regular, kBodySize);
-  ImGui::PushStyleColor(ImGuiCol_Text, palette::TEXT);
+  StyleColors colours;
+  colours.set(ImGuiCol_Text, palette::TEXT);
   const bool changed = check_box(text, value);
-  ImGui::PopStyleColor();
+  colours.pop();
   pop_font();
   mark_item(mark);
   return changed;
@@ -183,7 +174,8 @@ void help_card(Intents& intents) {
 void shortcuts_card() {
   card_title("Keyboard shortcuts");
   gap(6.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(14.0f, 4.0f));
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_CellPadding, ImVec2(14.0f, 4.0f));
   if (ImGui::BeginTable("shortcuts", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoPadOuterX)) {
     for (const ShortcutRow& row : kShortcutRows) {
       ImGui::TableNextRow();
@@ -194,7 +186,6 @@ void shortcuts_card() {
     }
     ImGui::EndTable();
   }
-  ImGui::PopStyleVar();
 }
 
 }  // namespace
@@ -219,7 +210,7 @@ void settings_page(const App& app, Intents& intents) {
   label("Kerno player " + std::string(kAppVersion) +
             "  \xC2\xB7  The player for the playlists you already have.",
         12.0f, palette::TEXT_DIM);
-  const bool check = text_link("Check for updates");
+  const bool check = hyperlink("Check for updates");
   mark_item("check-for-updates");
   // An item, not only a cursor move, so the scroll area reaches below the link.
   ImGui::Dummy(ImVec2(1.0f, 24.0f));
@@ -234,9 +225,10 @@ void clear_history_dialog(DialogClose close, Intents& intents) {
   gap(4.0f);
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWidth);
   push_font(FontFace::Regular, kBodySize);
-  ImGui::PushStyleColor(ImGuiCol_Text, palette::TEXT_MUTED);
+  StyleColors colours;
+  colours.set(ImGuiCol_Text, palette::TEXT_MUTED);
   ImGui::TextUnformatted("What you watched in every playlist is removed. This can't be undone.");
-  ImGui::PopStyleColor();
+  colours.pop();
   pop_font();
   ImGui::PopTextWrapPos();
   gap(18.0f);

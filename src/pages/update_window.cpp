@@ -25,9 +25,10 @@ constexpr float kWidth = 420.0f;
 void wrapped(std::string_view text, float size, ImU32 colour) {
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWidth);
   push_font(FontFace::Regular, size);
-  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  StyleColors colours;
+  colours.set(ImGuiCol_Text, colour);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopStyleColor();
+  colours.pop();
   pop_font();
   ImGui::PopTextWrapPos();
 }

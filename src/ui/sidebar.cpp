@@ -1,5 +1,6 @@
 #include "ui/sidebar.hpp"
 
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 #include <algorithm>
@@ -25,7 +26,8 @@ constexpr const char* kSwitcherPopup = "playlist-switcher";
 
 void brand_title() {
   ImGui::BeginGroup();
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
   // "Kerno" with half a point between its letters.
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImFont* font = theme_font(FontFace::SemiBold, 18.0f);
@@ -36,7 +38,7 @@ void brand_title() {
   }
   ImGui::Dummy(ImVec2(x - at.x, 18.0f));
   label("P L A Y E R", 10.5f, palette::ACCENT_SOFT, FontFace::SemiBold);
-  ImGui::PopStyleVar();
+  vars.pop();
   ImGui::EndGroup();
 }
 
@@ -200,7 +202,8 @@ void sidebar_panel(const App& app, const BrandTextures& brand, Intents& intents)
   const float room = bottom - ImGui::GetCursorScreenPos().y;
   const float scale = std::clamp((room - fixed) / flexible, 0.0f, 1.0f);
   const float spacing = spacing_full * scale;
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, spacing));
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, spacing));
 
   gap(16.0f * scale);
   sidebar_heading("BROWSE");
@@ -231,7 +234,6 @@ void sidebar_panel(const App& app, const BrandTextures& brand, Intents& intents)
   ImGui::SetCursorPosY(row_top + (kInteractiveHeight - 16.0f) / 2.0f);
   player_status_line(app);
   mark_item("player-status-line");
-  ImGui::PopStyleVar();
 }
 
 }  // namespace kerno

@@ -11,6 +11,7 @@
 #include "util/clock.hpp"
 #include "util/test_report.hpp"
 #include "widgets/basics.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 #include "widgets/text_input.hpp"
 
@@ -21,8 +22,10 @@ constexpr float kSearchWidth = 360.0f;
 
 // A single-line field editing `text` in place; true when it changed.
 bool search_field(std::string& text, const std::string& hint, float width) {
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12.0f, 8.0f));
-  ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::TEXT_DIM);
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_FramePadding, ImVec2(12.0f, 8.0f));
+  StyleColors colours;
+  colours.set(ImGuiCol_TextDisabled, palette::TEXT_DIM);
   push_font(FontFace::Regular, kBodySize);
   ImGui::SetNextItemWidth(width);
   // The shell may have changed the text since the field last drew (Escape
@@ -38,8 +41,6 @@ bool search_field(std::string& text, const std::string& hint, float width) {
   const bool changed = text_input("##search", text, ImGuiInputTextFlags_EscapeClearsAll, hint.c_str());
   mark_item("search");
   pop_font();
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar();
   return changed;
 }
 

@@ -9,6 +9,7 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/painting.hpp"
+#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -376,12 +377,11 @@ namespace {
 // The edge around the toolkit's box or circle while `draw` lays it out.
 template <class Draw>
 bool with_control_edge(Draw&& draw) {
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.5f);
-  ImGui::PushStyleColor(ImGuiCol_Border, palette::CONTROL_EDGE);
-  const bool clicked = draw();
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar();
-  return clicked;
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_FrameBorderSize, 1.5f);
+  StyleColors colours;
+  colours.set(ImGuiCol_Border, palette::CONTROL_EDGE);
+  return draw();
 }
 
 }  // namespace
@@ -405,10 +405,11 @@ Interaction icon_button(LineIcon icon, std::string_view tooltip) {
 }
 
 void tooltip(std::string_view text, float wrap_width) {
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kWindowPadding);
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_WindowPadding, kWindowPadding);
   // As SetTooltip: the last tooltip asked for in the frame is the one shown.
   const bool open = ImGui::BeginTooltipEx(ImGuiTooltipFlags_OverridePrevious, ImGuiWindowFlags_None);
-  ImGui::PopStyleVar();
+  vars.pop();
   if (!open) return;
   if (has_right_to_left(text)) {
     const float width = wrap_width > 0.0f ? wrap_width - ImGui::GetCursorPosX() : FLT_MAX;
@@ -423,7 +424,9 @@ void tooltip(std::string_view text, float wrap_width) {
 }
 
 bool begin_menu_popup(const char* id) {
-  // The spacing stays for the entries; the margins are taken when the popup begins.
+  // The spacing stays for the entries; the margins are taken when the popup
+  // begins. The spacing is pushed here and popped by end_menu_popup, so no
+  // scoped push can hold it.
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, kItemSpacing);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kWindowPadding);
   const bool open = ImGui::BeginPopup(id);
