@@ -17,7 +17,7 @@
 #include "images/image_loader.hpp"
 #include "theme/textures.hpp"
 #include "theme/theme.hpp"
-#include "ui/shell_frame.hpp"
+#include "ui/panels.hpp"
 
 namespace {
 
@@ -38,11 +38,11 @@ void open_context(const kerno::FontLibrary& fonts) {
   kerno::setup_theme(fonts);
 }
 
-void shell_frame(kerno::App& app, kerno::ShellResources& resources) {
+void shell_frame(kerno::App& app, kerno::PanelResources& resources) {
   ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
   ImGui::NewFrame();
   kerno::Intents intents;
-  kerno::draw_shell_panels(app, resources, intents);
+  kerno::draw_panels(app, resources, intents);
   ImGui::Render();
 }
 
@@ -65,7 +65,7 @@ void BM_ShellFrame(benchmark::State& state) {
     return kerno::fail("offline");
   });
   kerno::BrandTextures brand;
-  kerno::ShellResources resources{images, brand};
+  kerno::PanelResources resources{images, brand};
 
   shell_frame(app, resources);  // the glyphs are loaded once
   for (auto _ : state) shell_frame(app, resources);
@@ -88,7 +88,7 @@ void BM_FontsAndFirstFrame(benchmark::State& state) {
     return kerno::fail("offline");
   });
   kerno::BrandTextures brand;
-  kerno::ShellResources resources{images, brand};
+  kerno::PanelResources resources{images, brand};
   for (auto _ : state) {
     kerno::FontLibrary fonts;
     open_context(fonts);

@@ -15,9 +15,9 @@
 #include "app/stream_info.hpp"
 #include "catalog/search.hpp"
 #include "model/records.hpp"
+#include "platform/file_chooser.hpp"
 #include "players/playback.hpp"
 #include "players/tracks.hpp"
-#include "platform/file_chooser.hpp"
 #include "progress/progress.hpp"
 #include "xtream/details.hpp"
 

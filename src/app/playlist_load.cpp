@@ -5,12 +5,12 @@
 #include "app/app.hpp"
 #include "display/display.hpp"
 #include "m3u/m3u.hpp"
-#include "xtream/xtream_link.hpp"
 #include "net/http.hpp"
 #include "platform/files.hpp"
 #include "progress/progress.hpp"
 #include "store/library.hpp"
 #include "xtream/catalog_load.hpp"
+#include "xtream/xtream_link.hpp"
 
 namespace kerno {
 

@@ -10,10 +10,10 @@
 
 #include "app/app.hpp"
 #include "app/environment.hpp"
+#include "app/intents.hpp"
 #include "app/library_views.hpp"
 #include "mpv/mpv.hpp"
 #include "mpv/mpv_player.hpp"
-#include "app/intents.hpp"
 #include "pages/pages.hpp"
 #include "player_ui/player_keys.hpp"
 #include "player_ui/player_ui.hpp"
@@ -21,7 +21,7 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "ui/notices.hpp"
-#include "ui/shell_look.hpp"
+#include "ui/panels_look.hpp"
 #include "widgets/style_scope.hpp"
 
 #if KERNO_TEST_REPORT
@@ -282,7 +282,7 @@ class AppWindow final : public shell::Application {
   WindowedPlace windowed_;
   // What the frame asked for; kept to reuse its room.
   Intents intents_;
-  ShellLook look_;
+  PanelsLook look_;
   std::unique_ptr<App> app_;
 };
 

@@ -8,8 +8,8 @@
 #include "frame/app_window.hpp"
 #include "net/http.hpp"
 #include "platform/memory.hpp"
-#include "theme/assets.hpp"
 #include "shell/window_shell.hpp"
+#include "theme/assets.hpp"
 #include "util/process_end.hpp"
 #include "util/test_report.hpp"
 

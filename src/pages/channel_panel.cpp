@@ -11,8 +11,8 @@
 #include "pages/browse_widgets.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
-#include "widgets/items.hpp"
 #include "util/test_report.hpp"
+#include "widgets/items.hpp"
 #include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 

@@ -5,9 +5,9 @@
 #include <imgui.h>
 
 #include "app/library_views.hpp"
+#include "app/screen_texts.hpp"
 #include "app/settings_texts.hpp"
 #include "pages/page_parts.hpp"
-#include "app/screen_texts.hpp"
 #include "players/external_players.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
@@ -45,7 +45,7 @@ void no_player_card(Intents& intents) {
   mark_item("no-player-block");
 }
 
-void player_status_text(const App& app, bool available, const std::string& name, Intents& intents) {
+void player_availability(const App& app, bool available, const std::string& name, Intents& intents) {
   if (available) {
     ImGui::AlignTextToFramePadding();
     label("\xE2\x9C\x94", 16.0f, SUCCESS);
@@ -78,7 +78,7 @@ void player_status_card(const App& app, StatusCardShown shown, Intents& intents)
     vars.set(ImGuiStyleVar_ChildRounding, 12.0f).set(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 14.0f));
     if (ImGui::BeginChild("card", ImVec2(0.0f, 0.0f),
                           ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_AlwaysUseWindowPadding))
-      player_status_text(app, player.available, player.name, intents);
+      player_availability(app, player.available, player.name, intents);
     ImGui::EndChild();
   }
   ImGui::PopID();

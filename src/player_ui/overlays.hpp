@@ -12,7 +12,6 @@ class ImageLoader;
 
 // The channel list over a live channel; draws nothing for other items or
 // without a catalogue. A click on a channel plays it and keeps the panel open.
-// (The App is written to only through its cache of item lists.)
 void channel_list_panel(const App& app, ImageLoader& images, Intents& intents);
 // The small table of facts about the stream; takes no pointer input.
 void stream_info_window(const App& app);

@@ -31,7 +31,6 @@ struct PlayerScreenResult {
 PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& intents);
 
 // The stream information window (when asked for) and the open side panel.
-// (The App is written to only through its cache of item lists.)
 void show_player_overlays(const App& app, ImageLoader& images, Intents& intents);
 
 void mini_player(const App& app, ImageLoader& images, Intents& intents);

@@ -10,10 +10,10 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_internal.h>
 
+#include "images/image_decode.hpp"
 #include "platform/cpu_time.hpp"
 #include "platform/termination.hpp"
 #include "shell/frame_schedule.hpp"
-#include "images/image_decode.hpp"
 #include "util/test_report.hpp"
 
 namespace kerno::shell {

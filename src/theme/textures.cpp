@@ -2,8 +2,8 @@
 
 #include <GL/gl.h>
 
-#include "theme/assets.hpp"
 #include "images/image_decode.hpp"
+#include "theme/assets.hpp"
 
 namespace kerno {
 namespace {

@@ -1,23 +1,23 @@
 #include "ui/sidebar.hpp"
 
-#include "widgets/style_scope.hpp"
-#include "widgets/test_marks.hpp"
-
 #include <algorithm>
 #include <cstdio>
 
 #include <imgui_internal.h>
 
 #include "app/playlist_texts.hpp"
+#include "app/screen_texts.hpp"
+#include "cloud/vendor.hpp"
 #include "display/display.hpp"
 #include "pages/pages.hpp"
 #include "players/external_players.hpp"
 #include "store/bookkeeping.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
-#include "ui/shell_parts.hpp"
 #include "widgets/cards.hpp"
 #include "widgets/painting.hpp"
+#include "widgets/style_scope.hpp"
+#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -52,9 +52,9 @@ void brand_header(const BrandTextures& brand, Intents& intents) {
       paint_gradient_bar(painter, mark.min, mark.max, 9.0f, palette::ACCENT, palette::ACCENT_BLUE);
   }
   if (mark.hovered) {
-    tooltip(vendor_site_url());
+    tooltip(vendor_base_url());
   }
-  if (mark.clicked) intents.push(ask::OpenWebPage{vendor_site_url()});
+  if (mark.clicked) intents.push(ask::OpenWebPage{std::string(vendor_base_url())});
   ImGui::SameLine(0.0f, 4.0f);
   brand_title();
 }
@@ -132,7 +132,7 @@ void player_status_line(const App& app) {
   paint_status_dot(ImGui::GetWindowDrawList(), at.x + 5.0f, at.y + 8.0f,
                    player.available ? palette::SUCCESS : palette::STAR);
   ImGui::SameLine();
-  label(player_status_text(app), 12.0f, palette::TEXT_DIM);
+  label(sidebar_player_line(app), 12.0f, palette::TEXT_DIM);
 }
 
 }  // namespace
@@ -172,7 +172,7 @@ std::optional<std::string> favorites_badge(const App& app) {
   return format_count(count);
 }
 
-std::string player_status_text(const App& app) {
+std::string sidebar_player_line(const App& app) {
   const PlayerChoice choice = app.store.settings.player;
   if (app.player && (choice == PlayerChoice::Auto || choice == PlayerChoice::Builtin)) return "Built-in player ready";
   return "Plays in " + player_label(app).name;

@@ -24,8 +24,8 @@ PlaylistStatus playlist_status(const App& app, const Playlist* active);
 // or when there is no catalogue.
 std::optional<std::string> section_badge(const App& app, ItemKind kind);
 std::optional<std::string> favorites_badge(const App& app);
-// "Built-in player ready" or "Plays in {}".
-std::string player_status_text(const App& app);
+// The sidebar's player line: "Built-in player ready" or "Plays in {}".
+std::string sidebar_player_line(const App& app);
 
 // Draws the sidebar's content into the current window (the left panel).
 void sidebar_panel(const App& app, const BrandTextures& brand, Intents& intents);

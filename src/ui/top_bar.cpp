@@ -4,10 +4,10 @@
 
 #include <imgui_internal.h>
 
+#include "app/screen_texts.hpp"
 #include "display/display.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
-#include "ui/shell_parts.hpp"
 #include "util/clock.hpp"
 #include "util/test_report.hpp"
 #include "widgets/basics.hpp"

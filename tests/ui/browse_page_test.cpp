@@ -12,14 +12,14 @@
 #include "app/browse_rules.hpp"
 #include "catalog/sections.hpp"
 #include "pages/browse_parts.hpp"
-#include "ui/shell_frame.hpp"
-#include "widgets/basics.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "ui/panels.hpp"
+#include "widgets/basics.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -309,12 +309,12 @@ TEST(BrowsePageSizes, LiveTvRowsKeepTwentyCharactersOfTheName) {
     apply_text_styles(ImGui::GetStyle());
     auto images = testing::offline_loader();
     BrandTextures brand;
-    ShellResources resources{*images, brand};
+    PanelResources resources{*images, brand};
     std::map<std::string, ImRect> marks;
     set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
     const auto draw = [&] {
       Intents intents;
-      draw_shell_panels(*app, resources, intents);
+      draw_panels(*app, resources, intents);
       intents.apply_to(*app);
     };
     struct Size {

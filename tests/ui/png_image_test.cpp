@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "theme/assets.hpp"
 #include "images/image_decode.hpp"
+#include "theme/assets.hpp"
 
 namespace kerno {
 namespace {

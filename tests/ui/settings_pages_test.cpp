@@ -12,8 +12,8 @@
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
 #include "theme/palette.hpp"
-#include "theme/theme.hpp"
 #include "theme/textures.hpp"
+#include "theme/theme.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {

@@ -10,14 +10,14 @@
 
 #include "shell/window_shell.hpp"
 #include "ui/click_gesture.hpp"
-#include "ui/shell_frame.hpp"
+#include "ui/panels.hpp"
 
 namespace kerno {
 
-class ShellLook {
+class PanelsLook {
  public:
   // On the interface thread, with the OpenGL context current.
-  explicit ShellLook(shell::CreationContext& creation);
+  explicit PanelsLook(shell::CreationContext& creation);
 
   void begin_frame(const App& app, Intents& intents);
   void draw_panels(const App& app, Intents& intents);

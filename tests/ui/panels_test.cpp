@@ -5,13 +5,14 @@
 #include <map>
 #include <string>
 
+#include "app/screen_texts.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
 #include "theme/theme.hpp"
 #include "ui/central_panel.hpp"
-#include "ui/shell_parts.hpp"
+#include "ui/panels.hpp"
 #include "ui/sidebar.hpp"
 #include "ui/top_bar.hpp"
 #include "util/clock.hpp"
@@ -22,7 +23,7 @@ namespace {
 
 using testing::in_window;
 
-class ShellPanels : public ::testing::Test {
+class Panels : public ::testing::Test {
  protected:
   void SetUp() override {
     apply_dark_scheme(ImGui::GetStyle());
@@ -45,7 +46,7 @@ class ShellPanels : public ::testing::Test {
   testing::HeadlessUi ui_;
 };
 
-TEST_F(ShellPanels, CentralPanelChoosesThePageByScreenAndLibrary) {
+TEST_F(Panels, CentralPanelChoosesThePageByScreenAndLibrary) {
   using K = Screen::Kind;
   using C = CentralContent;
   const Screen favorites{K::Favorites, ItemKind::Live}, recent{K::Recent, ItemKind::Live};
@@ -84,7 +85,7 @@ TEST_F(ShellPanels, CentralPanelChoosesThePageByScreenAndLibrary) {
   }
 }
 
-TEST_F(ShellPanels, PagesAndHintsHaveTheirTitles) {
+TEST_F(Panels, PagesAndHintsHaveTheirTitles) {
   using K = Screen::Kind;
   const std::tuple<Screen, const char*, const char*> cases[] = {
       {Screen::home(), "Home", "🔍  Search channels, movies and series      Ctrl+F"},
@@ -104,7 +105,7 @@ TEST_F(ShellPanels, PagesAndHintsHaveTheirTitles) {
   }
 }
 
-TEST_F(ShellPanels, SelectorStatusFollowsTheLoad) {
+TEST_F(Panels, SelectorStatusFollowsTheLoad) {
   add_playlist(1, "Family TV");
   const Playlist* active = app().store.find_playlist(1);
   app().loading.reset();
@@ -133,7 +134,7 @@ TEST_F(ShellPanels, SelectorStatusFollowsTheLoad) {
   EXPECT_EQ(section_badge(app(), ItemKind::Series), std::nullopt);
 }
 
-TEST_F(ShellPanels, PlayerStatusNamesThePlayerThatWillPlay) {
+TEST_F(Panels, PlayerStatusNamesThePlayerThatWillPlay) {
   enum class Builtin { None, Starting, Ready };
   struct Case {
     PlayerChoice choice;
@@ -162,7 +163,7 @@ TEST_F(ShellPanels, PlayerStatusNamesThePlayerThatWillPlay) {
     app().player_starting = c.builtin == Builtin::Starting;
     app().players.vlc.reset();
     if (c.vlc) app().players.vlc = "/usr/bin/vlc";
-    EXPECT_EQ(player_status_text(app()), c.text);
+    EXPECT_EQ(sidebar_player_line(app()), c.text);
     EXPECT_EQ(player_label(app()).available, c.available) << c.text;
   }
   app().store.settings.player = PlayerChoice::Custom;
@@ -171,7 +172,7 @@ TEST_F(ShellPanels, PlayerStatusNamesThePlayerThatWillPlay) {
   EXPECT_FALSE(player_label(app()).available);
 }
 
-TEST_F(ShellPanels, SidebarNavigationAndTheAddButton) {
+TEST_F(Panels, SidebarNavigationAndTheAddButton) {
   BrandTextures brand;
   auto page = [&] {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -229,7 +230,7 @@ std::map<std::string, ImRect> sidebar_marks(App& app, testing::HeadlessUi& ui, f
   return marks;
 }
 
-TEST_F(ShellPanels, TheSidebarFitsTheSmallestWindow) {
+TEST_F(Panels, TheSidebarFitsTheSmallestWindow) {
   add_playlist(1, "TV");
   load_catalog(10, 10, 10);
   for (const float height : {600.0f, 740.0f}) {
@@ -251,7 +252,7 @@ TEST_F(ShellPanels, TheSidebarFitsTheSmallestWindow) {
 // Fifteen playlists at 960 x 600: the switcher stays inside the window, "Add
 // playlist" and "Manage playlists" show below the list, and the wheel and the
 // keys scroll the list to its last playlist, which a click then chooses.
-TEST_F(ShellPanels, TheSwitcherScrollsInsideTheSmallestWindow) {
+TEST_F(Panels, TheSwitcherScrollsInsideTheSmallestWindow) {
   for (uint64_t id = 1; id <= 15; ++id) add_playlist(id, "Playlist " + std::to_string(id));
   app().store.active = 1;
   std::map<std::string, ImRect> marks;
@@ -316,7 +317,7 @@ TEST_F(ShellPanels, TheSwitcherScrollsInsideTheSmallestWindow) {
   EXPECT_EQ(app().store.active, 15u);
 }
 
-TEST_F(ShellPanels, TypingOnSettingsGoesHomeAndOnFavoritesStays) {
+TEST_F(Panels, TypingOnSettingsGoesHomeAndOnFavoritesStays) {
   using K = Screen::Kind;
   for (const auto& [from, to] : {std::pair{Screen{K::Settings, ItemKind::Live}, Screen::home()},
                                  std::pair{Screen{K::Favorites, ItemKind::Live}, Screen{K::Favorites, ItemKind::Live}}}) {

@@ -1,24 +1,24 @@
-#include "ui/shell_look.hpp"
+#include "ui/panels_look.hpp"
 
 #include "theme/textures.hpp"
 #include "theme/theme.hpp"
 
 namespace kerno {
 
-ShellLook::ShellLook(shell::CreationContext& creation)
+PanelsLook::PanelsLook(shell::CreationContext& creation)
     : images_(make_gl_texture, [repainter = creation.repainter] { repainter->request_repaint(); }),
       brand_(load_brand_textures()) {
   setup_theme(creation.fonts);
 }
 
-void ShellLook::begin_frame(const App& app, Intents& intents) {
+void PanelsLook::begin_frame(const App& app, Intents& intents) {
   images_.poll();
   click_gesture_.begin_frame(app, intents);
 }
 
-void ShellLook::draw_panels(const App& app, Intents& intents) {
-  ShellResources resources{images_, brand_};
-  draw_shell_panels(app, resources, intents);
+void PanelsLook::draw_panels(const App& app, Intents& intents) {
+  PanelResources resources{images_, brand_};
+  kerno::draw_panels(app, resources, intents);
 }
 
 }  // namespace kerno

@@ -1,4 +1,4 @@
-#include "ui/shell_frame.hpp"
+#include "ui/panels.hpp"
 
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
@@ -9,7 +9,6 @@
 
 namespace kerno {
 namespace {
-
 
 // A fixed, undecorated window filled with `fill`; false when it draws nothing.
 bool begin_panel(const char* name, ImVec2 position, ImVec2 size, ImVec2 padding, ImU32 fill) {
@@ -26,7 +25,7 @@ bool begin_panel(const char* name, ImVec2 position, ImVec2 size, ImVec2 padding,
 
 }  // namespace
 
-void draw_shell_panels(const App& app, ShellResources& resources, Intents& intents) {
+void draw_panels(const App& app, PanelResources& resources, Intents& intents) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
 
   if (begin_panel("##sidebar", ImVec2(0, 0), ImVec2(kSidebarWidth, display.y), ImVec2(14.0f, 18.0f), palette::SIDEBAR))
