@@ -1,6 +1,8 @@
 #pragma once
 // What the built-in player is started with and what it reports back: the
-// application and its tests use these without the libmpv binding.
+// application and its tests use these without the libmpv binding. They keep
+// the names of the player they come from (MpvInit, MpvEvent) but live here,
+// below the App, because the App consumes them and the binding sits above it.
 
 #include <cstdint>
 #include <string>
