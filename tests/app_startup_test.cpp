@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/app.hpp"
+#include "platform/files.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
 #include "support/temp_data_dir.hpp"
@@ -147,6 +148,25 @@ TEST(AppStartup, ADamagedLibraryStartsEmptyAndIsKeptAside) {
   EXPECT_TRUE(app->store.playlists.empty());
   EXPECT_TRUE(app->store_report.damaged);
   EXPECT_TRUE(std::filesystem::exists(app->store_report.kept_aside_as));
+  ASSERT_EQ(app->toasts.size(), 1u);
+  EXPECT_EQ(app->toasts[0].kind, ToastKind::Error);
+  EXPECT_EQ(app->toasts[0].text, "Your library couldn't be read. It was kept as " +
+                                     app->store_report.kept_aside_as.filename().string() + " and Kerno started empty.");
+}
+
+TEST(AppStartup, PlaylistsThatSharedAnIdAreSavedWithTheirOwn) {
+  testing::TempDataDir dir;
+  Store store;
+  store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9"), testing::xtream_playlist(1, "http://127.0.0.1:8")};
+  ASSERT_TRUE(save_store(store).ok());
+  AppHarness harness;
+  auto app = harness.make_app();
+  auto saved = parse_store(platform::read_whole_file(library_path()).value_or(""));
+  ASSERT_TRUE(saved.ok());
+  ASSERT_EQ(saved->playlists.size(), 2u);
+  EXPECT_EQ(saved->playlists[0].id, 1u);
+  EXPECT_EQ(saved->playlists[1].id, 2u);
+  EXPECT_TRUE(app->toasts.empty());
 }
 
 TEST(AppExit, SavesTheLibraryAndShutsThePlayerDown) {

@@ -40,10 +40,10 @@ TEST(Bookkeeping, ToggleFavoriteTwiceRestoresTheList) {
   Store store;
   toggle_favorite(store, 1, channel("x"));
   auto before = store.favorites;
-  EXPECT_TRUE(toggle_favorite(store, 1, channel("a")));
+  EXPECT_TRUE(toggle_favorite(store, 1, channel("a")).now_favorite);
   EXPECT_TRUE(is_favorite(store, 1, "a"));
   EXPECT_FALSE(is_favorite(store, 2, "a"));
-  EXPECT_FALSE(toggle_favorite(store, 1, channel("a")));
+  EXPECT_FALSE(toggle_favorite(store, 1, channel("a")).now_favorite);
   EXPECT_EQ(store.favorites, before);
 }
 

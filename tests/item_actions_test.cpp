@@ -42,6 +42,22 @@ struct ItemActions : ::testing::Test {
   }
 };
 
+TEST_F(ItemActions, AFavouriteThatCantBeSavedSaysSoEachTime) {
+  // A folder where the library's temporary goes: every save fails.
+  std::filesystem::create_directories(dir.path() / "library.tmp" / "x");
+  const Item movie = app->catalog->movies.items[1];
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    app->toasts.clear();  // the earlier notice has expired
+    item_action(*app, movie, ItemAction::ToggleFavorite, false);
+    ASSERT_EQ(app->toasts.size(), 1u) << attempt;
+    EXPECT_EQ(app->toasts[0].kind, ToastKind::Error);
+    EXPECT_TRUE(app->toasts[0].text.starts_with("Couldn't save your playlists and settings.")) << app->toasts[0].text;
+  }
+  // Still on screen, the same failure is renewed, not stacked.
+  item_action(*app, movie, ItemAction::ToggleFavorite, false);
+  EXPECT_EQ(app->toasts.size(), 1u);
+}
+
 TEST_F(ItemActions, FavouriteTwiceAddsThenRemoves) {
   const Item movie = app->catalog->movies.items[1];
   item_action(*app, movie, ItemAction::ToggleFavorite, false);

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <fstream>
 #include <thread>
 
 #include "catalog/sections.hpp"
 #include "model/json_form.hpp"
 #include "platform/files.hpp"
+#include "store/bookkeeping.hpp"
 #include "store/files.hpp"
 #include "store/library.hpp"
+#include "support/small_data_folder.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace kerno {
@@ -34,6 +38,38 @@ std::vector<fs::path> files_in(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// While it lives, no file of this process grows past `bytes`: a write beyond
+// fails as it would on a full disk, without needing one.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit before_{};
+  void (*previous_handler_)(int) = nullptr;
+};
+
+Catalog catalog_of_bytes(size_t bytes) {
+  std::vector<Item> items;
+  for (size_t i = 0; i * 100 < bytes; ++i) {
+    items.push_back(make_item({.key = "live:" + std::to_string(i), .kind = ItemKind::Live,
+                               .name = "Channel " + std::to_string(i) + std::string(60, 'x'), .group = "G"}));
+  }
+  Catalog catalog;
+  catalog.live = build_section(std::move(items), {});
+  return catalog;
 }
 
 TEST(DataFolder, FollowsTheEnvironment) {
@@ -133,6 +169,75 @@ TEST(Library, FailedWriteKeepsThePreviousFile) {
   second.next_id = 2;
   EXPECT_FALSE(save_store(second).ok());
   EXPECT_EQ(load_store().next_id, 1u);
+}
+
+TEST(WriteAtomic, AFailedWriteRemovesItsTemporaryAndKeepsTheFile) {
+  TempDataDir dir;
+  const fs::path target = dir.path() / "cache" / "playlist-1.json";
+  ASSERT_TRUE(write_atomic(target, "before").ok());
+  {
+    FileSizeLimit limit(64 * 1024);
+    Status status = write_atomic(target, std::string(1 << 20, 'x'));
+    EXPECT_FALSE(status.ok());
+  }
+  EXPECT_EQ(read_file(target), "before");
+  EXPECT_EQ(files_in(dir.path() / "cache"), std::vector<fs::path>{"playlist-1.json"});
+}
+
+TEST(Library, StartRemovesWhatUnfinishedWritesLeft) {
+  TempDataDir dir;
+  ASSERT_TRUE(save_store(Store{}).ok());
+  // What a write killed half-way leaves, next to files that are not ours.
+  for (const char* name : {"library.tmp", "cache/playlist-3.tmp", "cache/playlist-12.tmp", "cache/playlist-.tmp",
+                           "cache/playlist-x.tmp", "cache/notes.tmp", "cache/playlist-3.json", "other.tmp"}) {
+    write_file(dir.path() / name, "partial");
+  }
+  load_store();
+  EXPECT_EQ(files_in(dir.path()), (std::vector<fs::path>{"cache", "library.json", "other.tmp"}));
+  EXPECT_EQ(files_in(dir.path() / "cache"),
+            (std::vector<fs::path>{"notes.tmp", "playlist-.tmp", "playlist-3.json", "playlist-x.tmp"}));
+}
+
+TEST(Library, PlaylistsSharingAnIdGetFreshOnes) {
+  TempDataDir dir;
+  Store written;
+  for (auto [id, name] : {std::pair{4, "A"}, {4, "B"}, {2, "C"}, {2, "D"}}) {
+    written.playlists.push_back(Playlist{static_cast<uint64_t>(id), name, M3uUrlSource{"http://x"}, 0, std::nullopt});
+  }
+  written.active = 4;
+  written.next_id = 3;
+  ASSERT_TRUE(save_store(written).ok());
+  StoreLoadReport report;
+  Store store = load_store(&report);
+  ASSERT_FALSE(report.damaged);
+  EXPECT_EQ(report.renumbered, 2u);
+  std::vector<std::pair<std::string, uint64_t>> ids;
+  for (const Playlist& playlist : store.playlists) ids.emplace_back(playlist.name, playlist.id);
+  EXPECT_EQ(ids, (std::vector<std::pair<std::string, uint64_t>>{{"A", 4}, {"B", 5}, {"C", 2}, {"D", 6}}));
+  EXPECT_EQ(store.active, 4u);  // the first of the id keeps it, and with it its cache
+  EXPECT_EQ(store.next_id, 6u);
+}
+
+TEST(SmallDisk, ACacheNeverTakesTheRoomTheLibraryNeeds) {
+  testing::SmallDataFolder folder(200 * 1024);
+  if (!folder.mounted()) GTEST_SKIP() << "can't mount a small file system here: " << folder.why_not();
+  Store store;
+  store.playlists.push_back(Playlist{1, "P", M3uUrlSource{"http://x"}, 0, std::nullopt});
+  ASSERT_TRUE(save_store(store).ok());
+
+  // A write larger than the disk fails and gives back what it took.
+  Status status = write_atomic(cached_catalog_path(1), std::string(400 * 1024, 'x'));
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(files_in(folder.path() / "cache"), std::vector<fs::path>{});
+
+  // A cache that would leave the library no room is not written at all.
+  save_cached_catalog(1, catalog_of_bytes(120 * 1024));
+  EXPECT_EQ(load_cached_catalog(1), std::nullopt);
+  EXPECT_EQ(files_in(folder.path() / "cache"), std::vector<fs::path>{});
+
+  store.settings.volume = 42;
+  ASSERT_TRUE(save_store(store).ok());
+  EXPECT_EQ(load_store().settings.volume, 42);
 }
 
 TEST(WriteAtomic, ConcurrentWritersOfOneFileNeverMixTheirBytes) {

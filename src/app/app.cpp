@@ -21,6 +21,13 @@ constexpr std::chrono::milliseconds kPlayingFrame{250};
 constexpr std::chrono::milliseconds kToastFrame{250};
 constexpr std::chrono::milliseconds kInstallerDownloadFrame{200};
 
+// A start that lost the user's playlists must not look like a first start.
+std::string damaged_library_text(const StoreLoadReport& report) {
+  if (report.kept_aside_as.empty()) return "Your library couldn't be read, and Kerno started empty.";
+  return "Your library couldn't be read. It was kept as " + report.kept_aside_as.filename().string() +
+         " and Kerno started empty.";
+}
+
 }  // namespace
 
 App::App(AppEnv env) : App(std::move(env), AppChannel::make()) {}
@@ -31,6 +38,9 @@ App::App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel)
   // then already kept aside there.
   store = env_.startup ? env_.startup->take_store(&store_report) : load_store(&store_report);
   test_report::mark("store");
+  if (store_report.damaged) push_toast(damaged_library_text(store_report), ToastKind::Error);
+  // Playlists that shared an id now have their own: keep it that way.
+  if (store_report.renumbered > 0) save_library();
 
   // The built-in player is started later, when the window asks: nothing on
   // the way to the first frame waits for it.
@@ -77,14 +87,14 @@ bool App::any_dialog_open() const {
 
 void App::request_frame_after(std::chrono::milliseconds delay) { next_frame_ = std::min(next_frame_, delay); }
 
-bool App::save_library() {
-  Status saved = save_store(store);
+bool App::save_library() { return report_save(save_store(store)); }
+
+bool App::report_save(const Status& saved) {
   if (saved.ok()) return true;
-  if (save_failure_told_) return false;
-  save_failure_told_ = true;
-  push_toast("Couldn't save your playlists and settings. Changes made now may be lost when Kerno closes. (" +
-                 saved.error() + ")",
-             ToastKind::Error);
+  std::string text = "Couldn't save your playlists and settings. Changes made now may be lost when Kerno closes. (" +
+                     saved.error() + ")";
+  std::erase_if(toasts, [&](const Toast& toast) { return toast.text == text; });
+  push_toast(std::move(text), ToastKind::Error);
   return false;
 }
 

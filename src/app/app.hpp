@@ -225,9 +225,13 @@ class App {
   void request_frame_after(std::chrono::milliseconds delay);
 
   void push_toast(std::string text, ToastKind kind);
-  // Saves the library; the first failure of the run is told once. Whether
-  // it was saved, so a success notice is shown only when it was.
+  // Saves the library and tells the user when it couldn't. Whether it was
+  // saved, so a success notice is shown only when it was.
   bool save_library();
+  // Tells the user about a failed save (each time: a change the user makes
+  // that could not be kept must say so; the same notice still on screen is
+  // renewed rather than stacked). Whether it was saved.
+  bool report_save(const Status& saved);
 
   AppSender sender() const { return tx_; }
   const AppEnv& env() const { return env_; }
@@ -360,7 +364,6 @@ class App {
   uint64_t last_load_number_ = 0;
   std::map<uint64_t, uint64_t> latest_load_of_playlist_;
   std::shared_ptr<RemovedPlaylists> removed_playlists_ = std::make_shared<RemovedPlaylists>();
-  bool save_failure_told_ = false;
   std::optional<MonotonicTime> last_forced_registration_;
   std::chrono::milliseconds next_frame_{0};
   // Screenshots asked of the player and not written yet, by command id.

@@ -12,7 +12,10 @@ namespace kerno {
 
 void toggle_favorite_with_notice(App& app, const Item& item) {
   if (!app.store.active) return;
-  const bool added = toggle_favorite(app.store, *app.store.active, item);
+  const FavoriteToggle toggled = toggle_favorite(app.store, *app.store.active, item);
+  // Unsaved, the change would be gone at the next start: that is the news.
+  if (!app.report_save(toggled.saved)) return;
+  const bool added = toggled.now_favorite;
   std::string text = (added ? "Added " : "Removed ") + in_quotes(item.name());
   text += added ? " to favorites" : " from favorites";
   app.push_toast(std::move(text), ToastKind::Info);

@@ -136,9 +136,9 @@ bool App::submit_playlist_form() {
       playlist->source = std::move(source);
       playlist->account.reset();
     }
-    save_library();
+    const bool saved = save_library();
     if (!source_changed) {
-      push_toast("Playlist saved", ToastKind::Success);
+      if (saved) push_toast("Playlist saved", ToastKind::Success);
       return true;
     }
     delete_cached_catalog(*edit_id);
@@ -175,10 +175,8 @@ void App::delete_playlist(uint64_t id) {
   if (was_active) stop_playback();
 
   removed_playlists_->add(id);
-  remove_playlist(store, id);
+  report_save(remove_playlist(store, id));
   delete_step_sizes(id);
-  // The removal saved already; saving again makes a failure visible.
-  save_library();
 
   if (was_active) {
     catalog.reset();

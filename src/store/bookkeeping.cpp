@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 #include "store/library.hpp"
 #include "util/clock.hpp"
@@ -35,14 +36,14 @@ std::vector<Saved> saved_for_playlist(const std::vector<Saved>& list, std::optio
   return saved_for_playlist_take(list, playlist_id, std::numeric_limits<size_t>::max());
 }
 
-void add_recent(Store& store, uint64_t playlist_id, const Item& item, std::string subtitle) {
+Status add_recent(Store& store, uint64_t playlist_id, const Item& item, std::string subtitle) {
   remove_saved_entry(store.recent, playlist_id, item.key());
   store.recent.insert(store.recent.begin(), Saved{playlist_id, item, unix_now(), std::move(subtitle)});
   if (store.recent.size() > Store::kMaxRecent) store.recent.resize(Store::kMaxRecent);
-  save_store(store);
+  return save_store(store);
 }
 
-bool toggle_favorite(Store& store, uint64_t playlist_id, const Item& item) {
+FavoriteToggle toggle_favorite(Store& store, uint64_t playlist_id, const Item& item) {
   auto found = std::find_if(store.favorites.begin(), store.favorites.end(), [&](const Saved& saved) {
     return saved.playlist == playlist_id && saved.item.key() == item.key();
   });
@@ -53,8 +54,7 @@ bool toggle_favorite(Store& store, uint64_t playlist_id, const Item& item) {
     store.favorites.erase(found);
   }
   store.favorites_changes.bump();
-  save_store(store);
-  return now_favorite;
+  return FavoriteToggle{now_favorite, save_store(store)};
 }
 
 bool is_favorite(const Store& store, uint64_t playlist_id, std::string_view key) {
@@ -63,7 +63,7 @@ bool is_favorite(const Store& store, uint64_t playlist_id, std::string_view key)
   });
 }
 
-void remove_playlist(Store& store, uint64_t playlist_id) {
+Status remove_playlist(Store& store, uint64_t playlist_id) {
   std::erase_if(store.playlists, [&](const Playlist& playlist) { return playlist.id == playlist_id; });
   remove_saved_for_playlist(store.favorites, playlist_id);
   store.favorites_changes.bump();
@@ -72,7 +72,7 @@ void remove_playlist(Store& store, uint64_t playlist_id) {
     store.active = store.playlists.empty() ? std::nullopt : std::optional(store.playlists.front().id);
   }
   delete_cached_catalog(playlist_id);
-  save_store(store);
+  return save_store(store);
 }
 
 uint64_t next_playlist_id(Store& store) {
@@ -87,6 +87,18 @@ uint64_t next_playlist_id(Store& store) {
   }
   store.next_id = largest + 1;
   return store.next_id;
+}
+
+size_t renumber_duplicate_playlists(Store& store) {
+  std::unordered_set<uint64_t> seen;
+  std::vector<Playlist*> repeated;
+  for (Playlist& playlist : store.playlists) {
+    if (!seen.insert(playlist.id).second) repeated.push_back(&playlist);
+  }
+  // Ids are handed out only once every playlist is seen, so a fresh id never
+  // meets a later playlist's id.
+  for (Playlist* playlist : repeated) playlist->id = next_playlist_id(store);
+  return repeated.size();
 }
 
 std::optional<std::string> ensure_device_secret(Store& store, const SecretGenerator& generate) {

@@ -10,15 +10,28 @@
 #include <vector>
 
 #include "model/records.hpp"
+#include "util/result.hpp"
 
 namespace kerno {
 
-// Each of these saves the library when it changes it.
-void add_recent(Store& store, uint64_t playlist_id, const Item& item, std::string subtitle);
-bool toggle_favorite(Store& store, uint64_t playlist_id, const Item& item);
-void remove_playlist(Store& store, uint64_t playlist_id);
+// Each of these saves the library when it changes it and gives the save's
+// outcome: the change stays in memory either way, and the caller tells the
+// user when it could not be saved.
+Status add_recent(Store& store, uint64_t playlist_id, const Item& item, std::string subtitle);
+struct FavoriteToggle {
+  bool now_favorite = false;
+  Status saved;
+};
+FavoriteToggle toggle_favorite(Store& store, uint64_t playlist_id, const Item& item);
+Status remove_playlist(Store& store, uint64_t playlist_id);
 
 uint64_t next_playlist_id(Store& store);
+
+// A library file edited by hand (or written by a faulty version) may hold two
+// playlists with one id, which would share a cache file: every playlist after
+// the first of its id gets a fresh id (and so an empty cache). Gives how many
+// were renumbered; saves nothing.
+size_t renumber_duplicate_playlists(Store& store);
 
 // The stored pairing secret, made (and saved) when there is none yet. None when
 // no secret could be made; the caller tries again on its next sync.

@@ -43,8 +43,15 @@ Status write_atomic(const fs::path& path, std::string_view bytes) {
   }
   std::lock_guard guard(lock_for(path));
   fs::path sibling = temporary_sibling(path);
-  if (Status status = platform::write_file_durably(sibling, bytes); !status.ok()) return status;
-  return platform::replace_file(sibling, path);
+  Status status = platform::write_file_durably(sibling, bytes);
+  if (status.ok()) status = platform::replace_file(sibling, path);
+  if (!status.ok()) {
+    // A part-written temporary would hold on to the space the next write
+    // (the library's, say) needs on a full disk.
+    std::error_code ignored;
+    fs::remove(sibling, ignored);
+  }
+  return status;
 }
 
 }  // namespace kerno

@@ -18,8 +18,9 @@ std::filesystem::path data_dir();
 std::filesystem::path temporary_sibling(const std::filesystem::path& path);
 
 // Writes `bytes` to the "tmp" sibling, flushes it to the disk and moves it
-// over `path`, creating missing folders first. Writers of the same path in
-// this process take turns, so two loads of one playlist never share the
+// over `path`, creating missing folders first. A failed write removes its
+// temporary and leaves the previous file as it was. Writers of the same path
+// in this process take turns, so two loads of one playlist never share the
 // temporary file.
 Status write_atomic(const std::filesystem::path& path, std::string_view bytes);
 

@@ -1,12 +1,15 @@
 #include "store/library.hpp"
 
+#include <algorithm>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "catalog/sections.hpp"
 #include "json/reader.hpp"
 #include "model/json_form.hpp"
 #include "platform/files.hpp"
+#include "store/bookkeeping.hpp"
 #include "store/files.hpp"
 #include "text/text.hpp"
 #include "util/clock.hpp"
@@ -36,7 +39,26 @@ fs::path keep_damaged_file_aside(const fs::path& path) {
 
 }  // namespace
 
+void remove_leftover_temporaries() {
+  std::error_code ignored;
+  fs::remove(temporary_sibling(library_path()), ignored);
+  const fs::path cache_folder = data_dir() / "cache";
+  std::error_code listing_failed;
+  std::vector<fs::path> leftovers;
+  for (fs::directory_iterator it(cache_folder, listing_failed), end; !listing_failed && it != end;
+       it.increment(listing_failed)) {
+    const fs::path& file = it->path();
+    const std::string stem = file.stem().string();
+    if (file.extension() != ".tmp" || !stem.starts_with("playlist-") || stem.size() == 9) continue;
+    if (std::all_of(stem.begin() + 9, stem.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      leftovers.push_back(file);
+    }
+  }
+  for (const fs::path& file : leftovers) fs::remove(file, ignored);
+}
+
 Store load_store(StoreLoadReport* report) {
+  remove_leftover_temporaries();
   fs::path path = library_path();
   platform::ReadFailure failure;
   auto bytes = platform::read_whole_file(path, &failure);
@@ -56,6 +78,8 @@ Store load_store(StoreLoadReport* report) {
     }
     store.emplace();
   }
+  const size_t renumbered = renumber_duplicate_playlists(*store);
+  if (report) report->renumbered = renumbered;
   return std::move(*store);
 }
 
@@ -93,6 +117,21 @@ CacheClears& cache_clears() {
   return clears;
 }
 
+// Whether a file of `bytes` can be written into `folder` (or the nearest
+// folder above it that exists) and still leave room for the library. When
+// the free space can't be read the write is tried: it cleans up after itself.
+bool leaves_room_for_library(fs::path folder, uint64_t bytes) {
+  std::error_code error;
+  while (!folder.empty() && !fs::exists(folder, error)) {
+    if (!folder.has_relative_path()) break;
+    folder = folder.parent_path();
+  }
+  if (folder.empty()) folder = ".";
+  const fs::space_info space = fs::space(folder, error);
+  if (error) return true;
+  return space.available >= bytes && space.available - bytes >= kSpaceKeptForLibrary;
+}
+
 }  // namespace
 
 uint64_t cache_generation() {
@@ -107,7 +146,9 @@ void save_cached_catalog(uint64_t playlist_id, const Catalog& catalog, std::opti
     CacheClears& clears = cache_clears();
     std::lock_guard guard(clears.lock);
     if (generation && *generation != clears.count) return;
-    (void)write_atomic(cached_catalog_path(playlist_id), bytes);
+    const fs::path path = cached_catalog_path(playlist_id);
+    if (!leaves_room_for_library(path.parent_path(), bytes.size())) return;
+    (void)write_atomic(path, bytes);
   } catch (const std::exception&) {
     // A cache that cannot be written is fetched again next time.
   }

@@ -20,12 +20,19 @@ std::filesystem::path library_path();
 struct StoreLoadReport {
   bool damaged = false;                     // a library file existed but could not be used
   std::filesystem::path kept_aside_as;      // where the damaged file now lies (empty when it could not be moved)
+  size_t renumbered = 0;                    // playlists given a fresh id because another had theirs
 };
 
 // The library, or the default library when the file is missing or unusable.
 // An unusable file is moved aside ("library.json.damaged-<unix seconds>") so
-// that the next save cannot destroy the user's playlists.
+// that the next save cannot destroy the user's playlists. Called once at
+// start, before anything writes: it also removes the temporaries a write that
+// was killed left behind.
 Store load_store(StoreLoadReport* report = nullptr);
+
+// Removes "library.tmp" and the caches' "playlist-<id>.tmp" from the data
+// folder: only a write that never finished leaves one.
+void remove_leftover_temporaries();
 
 Result<Store> parse_store(std::string_view bytes);
 
@@ -39,8 +46,11 @@ std::optional<Catalog> load_cached_catalog(uint64_t playlist_id);
 // starts and hands it to save_cached_catalog, so a clear made while the load
 // ran is not undone by the load's catalogue arriving afterwards.
 uint64_t cache_generation();
+inline constexpr uint64_t kSpaceKeptForLibrary = 8 * 1024 * 1024;
 // Writes the cache (errors are ignored: the catalogue is fetched again next
-// time); nothing when the cache was cleared after `generation` was read.
+// time); nothing when the cache was cleared after `generation` was read, or
+// when writing it would leave less than kSpaceKeptForLibrary free: the cache
+// can always be fetched again, the user's library can't.
 void save_cached_catalog(uint64_t playlist_id, const Catalog& catalog,
                          std::optional<uint64_t> generation = std::nullopt);
 void delete_cached_catalog(uint64_t playlist_id);
