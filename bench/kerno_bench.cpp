@@ -1,5 +1,5 @@
 // kerno-bench: times the catalogue paths on large inputs. Usage:
-//   kerno-bench m3u FILE | cache FILE | search FILE QUERY | xtream DIR
+//   kerno-bench m3u FILE | cache FILE | search FILE QUERY | xtream DIR | load FILE|URL
 //   [--out FILE] [--fetched-at N] [--repeat N]
 
 #include "kerno_bench.hpp"
@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
   // The program itself starts this way (see main.cpp): the figures are only
   // its figures with the same heap.
   kerno::platform::restart_with_large_page_heap(argv);
-  const char* usage = "usage: kerno-bench m3u FILE | cache FILE | search FILE QUERY | xtream DIR "
+  const char* usage = "usage: kerno-bench m3u FILE | cache FILE | search FILE QUERY | xtream DIR | load FILE|URL "
                       "[--out FILE] [--fetched-at N] [--repeat N]\n";
   if (argc < 2) {
     std::fputs(usage, stderr);
@@ -268,6 +268,7 @@ int main(int argc, char** argv) {
   if (command == "cache") return kerno::run_cache_bench(argc - 1, argv + 1);
   if (command == "search") return kerno::run_search_bench(argc - 1, argv + 1);
   if (command == "xtream") return kerno::run_xtream_bench(argc - 1, argv + 1);
+  if (command == "load") return kerno::run_load_bench(argc - 1, argv + 1);
   std::fputs(usage, stderr);
   return 2;
 }

@@ -60,5 +60,8 @@ int run_search_bench(int argc, char** argv);
 // Builds the catalogue from a folder of saved Xtream Codes answers with the
 // code of a live load ("xtream DIR").
 int run_xtream_bench(int argc, char** argv);
+// One fresh load of an M3U file or address through the program's load job
+// ("load FILE|URL"): outcome, time and peak memory.
+int run_load_bench(int argc, char** argv);
 
 }  // namespace kerno

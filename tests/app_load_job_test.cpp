@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "app/app.hpp"
@@ -222,6 +225,116 @@ TEST(AppLoadJob, PlaylistFiles) {
   auto failed = missing.all<msg::PlaylistLoaded>();
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_TRUE(failed[0]->result.error().starts_with("Couldn't open the playlist file: "));
+}
+
+// A playlist of more than 1 GiB is refused with one sentence, downloaded or
+// read from a file (whose size is checked before it is read: the file here
+// is sparse).
+TEST(AppLoadJob, PlaylistsOverTheLimitAreRefused) {
+  testing::TempDataDir dir;
+  const auto huge = dir.path() / "huge.m3u";
+  std::ofstream(huge) << "#EXTM3U\n";
+  std::filesystem::resize_file(huge, kTextByteLimit + 1);
+  testing::RawServer server("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kTextByteLimit + 1) +
+                            "\r\nConnection: close\r\n\r\n#EXTM3U\n");
+  const struct {
+    const char* what;
+    Source source;
+    const char* step_detail;  // the download's step
+  } cases[] = {
+      {"a file", M3uFileSource{huge.string()}, ""},
+      {"a download", M3uUrlSource{server.url("/list.m3u")}, "Couldn't download"},
+  };
+  for (const auto& c : cases) {
+    JobRun run(c.source, 11, LoadFrom::Provider);
+    auto loads = run.all<msg::PlaylistLoaded>();
+    ASSERT_EQ(loads.size(), 1u) << c.what;
+    ASSERT_FALSE(loads[0]->result.ok()) << c.what;
+    EXPECT_EQ(loads[0]->result.error(), "The playlist is too large: the app loads playlists of up to 1 GB.") << c.what;
+    EXPECT_EQ(progress_snapshot(*run.progress).at(0).detail, c.step_detail) << c.what;
+  }
+}
+
+// The outcome of one load job run in a child process, and how far the
+// child's peak resident memory rose above what it held when it started.
+struct ChildLoad {
+  std::string outcome;
+  double peak_rise = 0;
+};
+
+// "VmRSS" (now) or "VmHWM" (the peak) of this process, in bytes.
+double memory_figure(std::string_view name) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(name)) return std::stod(line.substr(name.size() + 1)) * 1024;  // "VmHWM:  123 kB"
+  }
+  return -1;
+}
+
+ChildLoad load_in_child(const Source& source) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return {"no pipe"};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    const double before = memory_figure("VmRSS");
+    JobRun run(source, 12, LoadFrom::Provider);
+    auto loads = run.all<msg::PlaylistLoaded>();
+    std::string report = std::to_string(memory_figure("VmHWM") - before) + "\n";
+    report += loads.size() != 1          ? "not one final message"
+              : loads[0]->result.ok() ? std::to_string(loads[0]->result->item_count()) + " items"
+                                      : loads[0]->result.error();
+    [[maybe_unused]] ssize_t written = ::write(pipe_ends[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  std::string report;
+  char block[512];
+  for (ssize_t got; (got = ::read(pipe_ends[0], block, sizeof block)) > 0;) report.append(block, size_t(got));
+  ::close(pipe_ends[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || report.find('\n') == std::string::npos) {
+    return {"no report from the child"};
+  }
+  return {report.substr(report.find('\n') + 1), std::stod(report)};
+}
+
+// One absurd line costs about its own size, not several times it: a 200 MB
+// address line, in a file or downloaded, loads as a playlist without items;
+// a file over the limit is refused without being read.
+TEST(AppLoadJob, AbsurdPlaylistsCostAboutTheirSize) {
+  testing::TempDataDir dir;
+  constexpr size_t kLineSize = 200'000'000;
+  std::string playlist = "#EXTM3U\n#EXTINF:-1,Long\nhttp://h/";
+  playlist.append(kLineSize - playlist.size(), 'a');
+  const auto line_file = dir.path() / "line.m3u";
+  std::ofstream(line_file, std::ios::binary) << playlist;
+  const auto huge_file = dir.path() / "huge.m3u";
+  std::ofstream(huge_file) << "#EXTM3U\n";
+  std::filesystem::resize_file(huge_file, kTextByteLimit + 1);
+  FakeProvider provider;
+  provider.set_path("/line.m3u", text_answer(std::move(playlist)));
+
+  const std::string empty = "The playlist loaded, but it doesn't contain any channels or videos.";
+  const struct {
+    const char* what;
+    Source source;
+    std::string outcome;
+    double least_rise;  // the line itself is read: the measure sees it
+    double most_rise;
+  } cases[] = {
+      {"a 200 MB line in a file", M3uFileSource{line_file.string()}, empty, 0.9 * kLineSize, 2.5 * kLineSize},
+      {"a 200 MB line downloaded", M3uUrlSource{provider.url("/line.m3u")}, empty, 0.9 * kLineSize,
+       2.5 * kLineSize},
+      {"a file over 1 GiB", M3uFileSource{huge_file.string()},
+       "The playlist is too large: the app loads playlists of up to 1 GB.", 0, 64 << 20},
+  };
+  for (const auto& c : cases) {
+    ChildLoad load = load_in_child(c.source);
+    EXPECT_EQ(load.outcome, c.outcome) << c.what;
+    EXPECT_GE(load.peak_rise, c.least_rise) << c.what;
+    EXPECT_LE(load.peak_rise, c.most_rise) << c.what;
+  }
 }
 
 // A runner whose threads cannot start.

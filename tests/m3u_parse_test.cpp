@@ -251,3 +251,94 @@ TEST(M3uParse, AFileBufferParsesAsItsText) {
 
 }  // namespace
 }  // namespace kerno
+
+namespace kerno {
+namespace {
+
+// A text as the failure messages show it: long ones by their start and size.
+std::string shown(std::string_view text) {
+  if (text.size() <= 40) return std::string(text);
+  return std::string(text.substr(0, 12)) + "…(" + std::to_string(text.size()) + " bytes)";
+}
+
+std::vector<std::string> shown_items(const Catalog& catalog) {
+  std::vector<std::string> seen;
+  for (const Section* section : {&catalog.live, &catalog.movies, &catalog.series}) {
+    for (const Item& item : section->items) {
+      seen.push_back(shown(item.name()) + " | " + shown(item.group()) + " | " + shown(item.url()) + " #" +
+                     std::to_string(item.number()));
+    }
+  }
+  return seen;
+}
+
+// A line longer than kLongestM3uLine (white space around it not counted)
+// makes no item: an "#EXTINF" line or an address line drops its entry, any
+// other line is ignored. The file and download readers, which fix ill-formed
+// UTF-8 themselves and do not decode such lines whole, give what the text
+// gives.
+TEST(M3uParse, LinesTooLongToUseAreSkipped) {
+  constexpr size_t kMost = kLongestM3uLine;
+  const std::string u1 = "http://h/live/u/p/1.ts";
+  const std::string u2 = "http://h/live/u/p/2.ts";
+  auto address = [](size_t size) { return "http://h/" + std::string(size - 9, 'a'); };
+  auto title = [](size_t line_size) { return std::string(line_size - 11, 'T'); };  // after "#EXTINF:-1,"
+  const std::string most = address(kMost);
+  const std::string item_most = shown(std::string(kMost - 9, 'a')) + " | Uncategorized | " + shown(most) + " #1";
+  const std::string item_u1 = "A | Uncategorized | " + u1 + " #1";
+  const std::string item_u2 = "B | Uncategorized | " + u2 + " #2";
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> items;
+  } cases[] = {
+      {"an address of the longest length", most + "\n", {item_most}},
+      {"an address a byte longer", address(kMost + 1) + "\n#EXTINF:-1,A\n" + u1, {item_u1}},
+      {"an address a byte shorter", address(kMost - 1),
+       {shown(std::string(kMost - 10, 'a')) + " | Uncategorized | " + shown(address(kMost - 1)) + " #1"}},
+      {"white space around an address does not count", " \t" + most + " \r\n", {item_most}},
+      {"an address a byte longer takes its entry with it",
+       "#EXTINF:-1 group-title=\"G\",X\n" + address(kMost + 1) + "\n" + u1, {"1 | Uncategorized | " + u1 + " #1"}},
+      {"an entry line of the longest length",
+       "#EXTINF:-1," + title(kMost) + "\n" + u1,
+       {shown(title(kMost)) + " | Uncategorized | " + u1 + " #1"}},
+      {"an entry line a byte longer drops the entry and its address, which stays free",
+       "#EXTINF:-1," + title(kMost + 1) + "\n#EXTVLCOPT:x=y\n" + u1 + "\n#EXTINF:-1,A\n" + u1 + "\n#EXTINF:-1,B\n" + u2,
+       {item_u1, item_u2}},
+      {"a later entry line replaces a dropped one",
+       "#EXTINF:-1," + title(kMost + 1) + "\n#EXTINF:-1,A\n" + u1, {item_u1}},
+      {"a long group line is ignored",
+       "#EXTINF:-1,A\n#EXTGRP:" + std::string(kMost, 'g') + "\n" + u1, {item_u1}},
+      {"a long comment keeps the entry", "#EXTINF:-1,A\n#" + std::string(kMost, 'c') + "\n" + u1, {item_u1}},
+      {"long plain words end the entry, as short ones do",
+       "#EXTINF:-1,A\n" + std::string(kMost + 1, 'w') + "\n" + u1, {"1 | Uncategorized | " + u1 + " #1"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shown_items(parse_m3u(c.text)), c.items) << c.what;
+    // Through the readers that own their bytes: the same lines, and then
+    // again with byte-order marks before them and a byte that is not UTF-8
+    // early in each (a line of the longest length becomes a byte longer,
+    // and three once decoded).
+    std::string bytes = "\xEF\xBB\xBF\xEF\xBB\xBF";
+    for (size_t start = 0; start < c.text.size();) {
+      size_t end = std::min(c.text.find('\n', start), c.text.size());
+      std::string line = c.text.substr(start, end - start);
+      if (line.size() > 9) line.insert(9, "\xE9");
+      bytes += line + "\n";
+      start = end + 1;
+    }
+    for (const std::string& input : {c.text, bytes}) {
+      Catalog from_text = parse_m3u(decode_utf8_lossy(input));
+      platform::InputBuffer buffer = platform::InputBuffer::with_size(input.size(), 0);
+      std::memcpy(buffer.data(), input.data(), input.size());
+      Catalog from_file = parse_m3u(std::move(buffer));
+      Catalog from_download = parse_m3u_bytes(input);
+      from_file.fetched_at = from_download.fetched_at = from_text.fetched_at;
+      EXPECT_EQ(from_file, from_text) << c.what;
+      EXPECT_EQ(from_download, from_text) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kerno

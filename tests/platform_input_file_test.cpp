@@ -50,6 +50,26 @@ TEST(InputFile, ReportsMissingFilesAndFolders) {
   EXPECT_FALSE(folder.message.empty());
 }
 
+TEST(InputFile, AFileOverTheCallersLimitIsRefused) {
+  const std::string bytes(5000, 'x');
+  fs::path path = write_temp("limit", bytes);
+  const struct {
+    uint64_t most;
+    bool read;
+  } cases[] = {{5000, true}, {4999, false}, {0, false}, {UINT64_MAX, true}};
+  for (const auto& c : cases) {
+    ReadFailure failure;
+    auto buffer = read_whole_file_into_buffer(path, 64, &failure, c.most);
+    EXPECT_EQ(buffer.has_value(), c.read) << c.most;
+    EXPECT_EQ(failure.too_large, !c.read) << c.most;
+    EXPECT_EQ(failure.missing, false) << c.most;
+    if (buffer) {
+      EXPECT_EQ(std::string(buffer->data(), buffer->size()), bytes);
+    }
+  }
+  fs::remove(path);
+}
+
 TEST(InputBuffer, ReleasingTheTailKeepsTheFront) {
   InputBuffer buffer = InputBuffer::with_size(size_t{5} << 20, 64);
   for (size_t i = 0; i < buffer.size(); i += 4096) buffer.data()[i] = 'x';

@@ -47,7 +47,10 @@ TEST(TextUtf8, InvalidSequencesBecomeReplacementCharacters) {
       {"\xF4\x90\x80\x80", r + r + r + r},            // beyond U+10FFFF
       {"\xF0\x9F\x93" "\xF0\x9F\x93\xBA", r + "📺"},
   };
-  for (const auto& c : cases) EXPECT_EQ(decode_utf8_lossy(c.bytes), c.text) << c.bytes;
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode_utf8_lossy(c.bytes), c.text) << c.bytes;
+    EXPECT_EQ(utf8_lossy_size(c.bytes), c.text.size()) << c.bytes;
+  }
 }
 
 }  // namespace

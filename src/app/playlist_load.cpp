@@ -35,21 +35,23 @@ Result<Catalog> download_m3u(const std::string& url, LoadProgress& progress, uin
   progress_set_steps(progress, {"Playlist"});
   load_step_sizes(progress, playlist_id);
   progress_set_step_str(progress, 0, StepState::Running, "");
-  auto text = http_get_text(
+  auto body = http_get_playlist(
       url, [&progress](uint64_t total) { progress_set_expected(progress, 0, total); },
       [&progress](uint64_t bytes) { progress_add_bytes(progress, 0, bytes); });
-  if (!text.ok()) {
+  if (!body.ok()) {
     progress_set_step_str(progress, 0, StepState::Failed, "Couldn't download");
-    return fail(text.error());
+    return fail(body.error());
   }
-  Catalog catalog = parse_m3u(*text);
+  Catalog catalog = parse_m3u_bytes(std::move(body).value());
   progress_set_step(progress, 0, StepState::Done, counted(catalog.item_count(), "item", "items"));
   return catalog;
 }
 
+// A file has the limit of a download, and is refused by its size unread.
 Result<Catalog> read_m3u_file(const std::string& path) {
   platform::ReadFailure failure;
-  auto bytes = platform::read_whole_file_into_buffer(path, 0, &failure);
+  auto bytes = platform::read_whole_file_into_buffer(path, 0, &failure, kTextByteLimit);
+  if (!bytes && failure.too_large) return fail(std::string(kPlaylistTooLarge));
   if (!bytes) return fail("Couldn't open the playlist file: " + failure.message);
   return parse_m3u(std::move(*bytes));
 }

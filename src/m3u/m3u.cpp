@@ -24,7 +24,8 @@
 // When the parser owns the text, each part writes its items' text over the
 // front of its own piece, which it has read already, so the playlist's memory
 // becomes the catalogue's text; otherwise only the items' own texts are
-// allocated.
+// allocated. A line too long to use is passed over where it is met, so an
+// absurd line costs nothing but the reading.
 
 namespace kerno {
 namespace {
@@ -228,10 +229,12 @@ template <class Offset>
 void scan(std::string_view piece, const Places<Offset>& places, Candidates<Offset>& out) {
   // Room for an entry every 128 bytes; untouched room costs no memory.
   out.reserve(piece.size() / 128 + 16);
-  // A plain record and a flag rather than an optional: GCC 12 at -O3 warns
-  // about the optional's payload.
+  // A plain record and flags rather than an optional: GCC 12 at -O3 warns
+  // about the optional's payload. A dropped entry takes its address line
+  // with it.
   Pending pending;
   bool has_pending = false;
+  bool dropped = false;
   const char* p = piece.data();
   const char* end = p + piece.size();
   while (p < end) {
@@ -241,14 +244,25 @@ void scan(std::string_view piece, const Places<Offset>& places, Candidates<Offse
     p = newline ? newline + 1 : end;
     if (line.empty()) continue;
 
+    if (line.size() > kLongestM3uLine) {
+      if (line.starts_with("#EXTINF")) {
+        has_pending = dropped = true;
+      } else if (line.front() != '#') {
+        has_pending = false;  // an address goes with its entry; plain words end it anyway
+      }
+      continue;
+    }
     if (line.starts_with("#EXTINF")) {
       pending = read_extinf(line.substr(7));
       has_pending = true;
+      dropped = false;
     } else if (line.size() >= 8 && line.starts_with("#EXTGRP:")) {
       if (has_pending && pending.group.empty()) pending.group = trim_unicode(line.substr(8));
     } else if (line.front() == '#') {
       // header, player options, comments
     } else if (line.find("://") == std::string_view::npos) {
+      has_pending = false;
+    } else if (has_pending && dropped) {
       has_pending = false;
     } else {
       Pending entry = has_pending ? pending : Pending{};
@@ -517,27 +531,93 @@ Catalog parse_text(std::string_view text, TextBlocks* owner) {
   return catalog;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The text of a playlist whose bytes are not all UTF-8: what decode_utf8_lossy
+// gives, except for lines too long to be used, which are not decoded whole.
+// Such a line keeps its first bytes from where its white space ends, and a
+// "." after them: it still reads as too long and begins as it did, so it does
+// to the entries around it what the whole line does. The text is sized
+// before it is written, and the input's pages are given back as they are
+// decoded.
+std::string decode_playlist(char* input, size_t input_size) {
+  // What to decode, in order: runs of whole lines of a few megabytes, and the
+  // kept fronts of lines too long; the input is done with before `consumed`.
+  struct Part {
+    std::string_view bytes;
+    size_t consumed;
+    bool cut;
+  };
+  constexpr size_t kRun = size_t{4} << 20;
+  std::vector<Part> parts;
+  const char* end = input + input_size;
+  const char* run = input;
+  auto consumed = [input](const char* p) { return static_cast<size_t>(p - input); };
+  for (const char* p = input; p < end;) {
+    const char* newline = find_byte(p, end, '\n');
+    const char* line_end = newline ? newline : end;
+    if (static_cast<size_t>(line_end - p) > kLongestM3uLine) {
+      std::string_view line = trim_unicode(std::string_view(p, static_cast<size_t>(line_end - p)));
+      if (line.size() > kLongestM3uLine) {
+        if (run < p) parts.push_back({std::string_view(run, static_cast<size_t>(p - run)), consumed(p), false});
+        parts.push_back({line.substr(0, kLongestM3uLine + 1), consumed(line_end), true});
+        run = line_end;
+      }
+    }
+    p = newline ? newline + 1 : end;
+    if (static_cast<size_t>(p - run) >= kRun) {
+      parts.push_back({std::string_view(run, static_cast<size_t>(p - run)), consumed(p), false});
+      run = p;
+    }
+  }
+  if (run < end) parts.push_back({std::string_view(run, static_cast<size_t>(end - run)), input_size, false});
+
+  size_t size = 0;
+  for (const Part& part : parts) size += utf8_lossy_size(part.bytes) + (part.cut ? 1 : 0);
+  std::string text;
+  text.reserve(size);
+  size_t given_back = 0;
+  for (const Part& part : parts) {
+    append_utf8_lossy(text, part.bytes);
+    if (part.cut) text += '.';
+    platform::give_back_pages(input + given_back, part.consumed - given_back);
+    given_back = part.consumed;
+  }
+  return text;
+}
+
 Catalog parse(std::string_view text, TextBlocks* owner) {
-  while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  while (text.starts_with(kByteOrderMark)) text.remove_prefix(3);
   if (text.size() <= UINT32_MAX) return parse_text<uint32_t>(text, owner);
   return parse_text<uint64_t>(text, owner);
+}
+
+// Bytes the parser owns (a file's buffer, a downloaded body): their memory
+// becomes the items' text, or that of their fixed copy when they are not all
+// UTF-8.
+template <class Bytes>
+Catalog parse_owned(Bytes bytes) {
+  std::string_view text(bytes.data(), bytes.size());
+  TextBlocks owner;
+  if (is_valid_utf8(text)) {
+    owner.adopt(std::move(bytes));
+  } else {
+    // Byte-order marks first, so that a first line cut short begins after them.
+    size_t marks = 0;
+    while (text.substr(marks).starts_with(kByteOrderMark)) marks += kByteOrderMark.size();
+    std::string fixed = decode_playlist(bytes.data() + marks, bytes.size() - marks);
+    Bytes spent = std::move(bytes);  // gone at the end of this block, before the parse
+    owner.adopt(std::move(fixed));
+  }
+  return parse(owner.input(), &owner);
 }
 
 }  // namespace
 
 Catalog parse_m3u(std::string_view text) { return parse(text, nullptr); }
 
-Catalog parse_m3u(platform::InputBuffer bytes) {
-  const std::string_view text(bytes.data(), bytes.size());
-  TextBlocks owner;
-  if (is_valid_utf8(text)) {
-    owner.adopt(std::move(bytes));
-  } else {
-    std::string fixed = decode_utf8_lossy(text);
-    bytes = {};
-    owner.adopt(std::move(fixed));
-  }
-  return parse(owner.input(), &owner);
-}
+Catalog parse_m3u(platform::InputBuffer bytes) { return parse_owned(std::move(bytes)); }
+
+Catalog parse_m3u_bytes(std::string bytes) { return parse_owned(std::move(bytes)); }
 
 }  // namespace kerno

@@ -2,6 +2,7 @@
 // Extended M3U playlists, and links that are really the address of an
 // Xtream Codes panel.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,14 @@
 
 namespace kerno {
 
+// The longest line, white space around it not counted, that can make an
+// item: a longer "#EXTINF" line drops its entry with the address line the
+// entry would take, a longer address line drops its entry, and any other
+// longer line reads as a comment ("#...", "#EXTGRP:" included) or as plain
+// words. No playlist needs more, and a name or address that long would cost
+// several times its size in the catalogue.
+inline constexpr size_t kLongestM3uLine = 65'536;
+
 // Live channels, movies and series of an M3U playlist, with their sections
 // built and search names filled. Never fails: lines that cannot be used are
 // skipped. `text` must be UTF-8 (see decode_utf8_lossy).
@@ -20,5 +29,7 @@ Catalog parse_m3u(std::string_view text);
 // here); the memory of the input is given back as it is read, which keeps the
 // peak of a large playlist low.
 Catalog parse_m3u(platform::InputBuffer bytes);
+// The same from a downloaded playlist's body as received.
+Catalog parse_m3u_bytes(std::string bytes);
 
 }  // namespace kerno

@@ -64,7 +64,7 @@ std::string_view failure_kind(CURLcode code, bool stalled) {
 
 // What one exchange ended with, before it becomes a sentence.
 struct Outcome {
-  enum class Kind { Body, Status, Unreachable, Interrupted } kind = Kind::Body;
+  enum class Kind { Body, Status, Unreachable, Interrupted, TooLarge } kind = Kind::Body;
   long status = 0;
   std::string description;  // for Unreachable and Interrupted
   std::string body;
@@ -80,6 +80,9 @@ struct Exchange {
   std::vector<std::string> headers;
   const std::string* body = nullptr;  // POST body
   uint64_t byte_limit = 0;
+  // A body longer than the limit is refused (TooLarge) rather than cut; one
+  // announced longer is refused before any of it is read.
+  bool refuse_over_limit = false;
   std::chrono::milliseconds read_timeout{0};
   std::chrono::milliseconds connect_timeout = kConnectTimeout;
   std::string_view user_agent = kUserAgent;
@@ -166,6 +169,10 @@ bool on_final_headers(Transfer& transfer) {
     if (auto length = transfer.header("Content-Length")) {
       if (auto total = parse_content_length(*length)) {
         (*transfer.exchange->on_total)(*total);
+        if (transfer.exchange->refuse_over_limit && *total > transfer.exchange->byte_limit) {
+          transfer.limit_reached = true;
+          return false;
+        }
         reserve_body(transfer, *total);
       }
     }
@@ -265,7 +272,8 @@ Outcome perform(const Exchange& exchange) {
   Transfer transfer;
   transfer.handle = curl.handle;
   transfer.exchange = &exchange;
-  transfer.allowance = exchange.byte_limit;
+  // One byte over the limit tells a body that is too long.
+  transfer.allowance = exchange.byte_limit + (exchange.refuse_over_limit ? 1 : 0);
   char error_text[CURL_ERROR_SIZE] = {};
   std::string address(exchange.address);
   CURL* h = curl.handle;
@@ -321,6 +329,10 @@ Outcome perform(const Exchange& exchange) {
     }
     transfer.report_blocks(true);
     outcome.status = transfer.status;
+    if (exchange.refuse_over_limit && transfer.limit_reached) {
+      outcome.kind = Outcome::Kind::TooLarge;
+      return outcome;
+    }
     outcome.body = std::move(transfer.body);
     return outcome;
   }
@@ -349,12 +361,18 @@ void net_global_init() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-Result<std::string> http_get(std::string_view address, uint64_t byte_limit, std::chrono::milliseconds read_timeout,
-                             const ByteCallback& on_total, const ByteCallback& on_bytes) {
+namespace {
+
+// One GET with the provider settings: the body, or the sentence for what
+// went wrong.
+Result<std::string> provider_get(std::string_view address, uint64_t byte_limit, bool refuse_over_limit,
+                                 std::chrono::milliseconds read_timeout, const ByteCallback& on_total,
+                                 const ByteCallback& on_bytes) {
   Exchange exchange;
   exchange.address = address;
   exchange.headers = {"Accept: */*"};
   exchange.byte_limit = byte_limit;
+  exchange.refuse_over_limit = refuse_over_limit;
   exchange.read_timeout = read_timeout;
   exchange.on_total = &on_total;
   exchange.on_bytes = &on_bytes;
@@ -364,8 +382,16 @@ Result<std::string> http_get(std::string_view address, uint64_t byte_limit, std:
     case Outcome::Kind::Status: return fail(status_sentence(outcome.status));
     case Outcome::Kind::Unreachable: return fail(fill(kUnreachable, outcome.description));
     case Outcome::Kind::Interrupted: return fail(fill("The download was interrupted ({}).", outcome.description));
+    case Outcome::Kind::TooLarge: return fail(std::string(kPlaylistTooLarge));  // only playlists are refused so
   }
   return fail(fill(kUnreachable, redact_address(address)));
+}
+
+}  // namespace
+
+Result<std::string> http_get(std::string_view address, uint64_t byte_limit, std::chrono::milliseconds read_timeout,
+                             const ByteCallback& on_total, const ByteCallback& on_bytes) {
+  return provider_get(address, byte_limit, false, read_timeout, on_total, on_bytes);
 }
 
 AddressCheck check_address(std::string_view address, std::chrono::milliseconds timeout, std::string_view user_agent) {
@@ -380,7 +406,8 @@ AddressCheck check_address(std::string_view address, std::chrono::milliseconds t
   using Found = AddressCheck::Outcome;
   switch (outcome.kind) {
     case Outcome::Kind::Body:
-    case Outcome::Kind::Status: return {Found::Answered, outcome.status};
+    case Outcome::Kind::Status:
+    case Outcome::Kind::TooLarge: return {Found::Answered, outcome.status};
     case Outcome::Kind::Interrupted: return {Found::Failed, 0};
     case Outcome::Kind::Unreachable: break;
   }
@@ -402,8 +429,13 @@ Result<Json> http_get_json(std::string_view address, const ByteCallback& on_tota
   return parse_provider_json(std::move(body).value());
 }
 
+Result<std::string> http_get_playlist(std::string_view address, const ByteCallback& on_total,
+                                      const ByteCallback& on_bytes) {
+  return provider_get(address, kTextByteLimit, true, kProviderReadTimeout, on_total, on_bytes);
+}
+
 Result<std::string> http_get_text(std::string_view address, const ByteCallback& on_total, const ByteCallback& on_bytes) {
-  auto body = http_get(address, kTextByteLimit, kProviderReadTimeout, on_total, on_bytes);
+  auto body = http_get_playlist(address, on_total, on_bytes);
   if (!body) return body;
   return decode_utf8_lossy(std::move(body).value());
 }
@@ -495,7 +527,8 @@ Result<Json> service_send(const ServiceRequest& request, const std::optional<std
       if (host.starts_with("https://")) host.erase(0, 8);
       return fail("Couldn't reach " + host + " (" + outcome.description + ").");
     }
-    case Outcome::Kind::Interrupted: return fail(std::string(kServiceUnexpected));
+    case Outcome::Kind::Interrupted:
+    case Outcome::Kind::TooLarge: return fail(std::string(kServiceUnexpected));
   }
   // The JSON reader refuses text that is not UTF-8.
   if (outcome.body.size() > kServiceByteLimit) return fail(std::string(kServiceUnexpected));

@@ -39,9 +39,13 @@ inline const ByteCallback& no_progress() {
 // The sentence for an answer that is not valid JSON.
 inline constexpr std::string_view kUnreadableAnswer =
     "The server sent a response the app couldn't read. Check the server address.";
+// The sentence for a playlist of more than kTextByteLimit bytes, downloaded or
+// read from a file: refused whole rather than loaded in part.
+inline constexpr std::string_view kPlaylistTooLarge =
+    "The playlist is too large: the app loads playlists of up to 1 GB.";
 
 inline constexpr uint64_t kJsonByteLimit = 1'073'741'824;     // provider answers, update check
-inline constexpr uint64_t kTextByteLimit = 1'073'741'824;     // M3U playlists
+inline constexpr uint64_t kTextByteLimit = 1'073'741'824;     // M3U playlists, downloaded or read from a file
 inline constexpr uint64_t kImageByteLimit = 8'388'608;        // posters and logos
 inline constexpr uint64_t kInstallerByteLimit = 524'288'000;  // installer download
 inline constexpr uint64_t kServiceByteLimit = 10'485'760;     // vendor service answers
@@ -64,8 +68,12 @@ Result<std::string> http_get(std::string_view address, uint64_t byte_limit, std:
 
 // `http_get` with 1 GiB and 120 s, the body parsed as one JSON document.
 Result<Json> http_get_json(std::string_view address, const ByteCallback& on_total, const ByteCallback& on_bytes);
-// `http_get` with 1 GiB and 120 s, the body decoded as UTF-8 (invalid
-// sequences become U+FFFD).
+// A playlist's body as received, for a reader that fixes its UTF-8 itself:
+// `http_get` with 1 GiB and 120 s, except that a body over 1 GiB is not cut
+// but refused with kPlaylistTooLarge (at once when its length is announced).
+Result<std::string> http_get_playlist(std::string_view address, const ByteCallback& on_total,
+                                      const ByteCallback& on_bytes);
+// `http_get_playlist` decoded as UTF-8 (invalid sequences become U+FFFD).
 Result<std::string> http_get_text(std::string_view address, const ByteCallback& on_total, const ByteCallback& on_bytes);
 
 // What one quick request to an address found, before it becomes a sentence:

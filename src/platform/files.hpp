@@ -1,6 +1,7 @@
 #pragma once
 // File-system services that differ between operating systems.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,13 +29,17 @@ Status replace_file(const std::filesystem::path& from, const std::filesystem::pa
 
 // The whole content of a file; the failure says why it could not be read.
 struct ReadFailure {
-  bool missing = false;  // the file does not exist
+  bool missing = false;    // the file does not exist
+  bool too_large = false;  // more bytes than the caller takes
   std::string message;
 };
 std::optional<std::string> read_whole_file(const std::filesystem::path& path, ReadFailure* failure = nullptr);
 // The same into a buffer meant for large files (see InputBuffer), with at
 // least `spare` bytes of room after the content for a reader that reads ahead.
+// A file of more than `most_bytes` is refused as too large: by its size before
+// anything is read, or once it has grown past them while being read.
 std::optional<InputBuffer> read_whole_file_into_buffer(const std::filesystem::path& path, size_t spare,
-                                                       ReadFailure* failure = nullptr);
+                                                       ReadFailure* failure = nullptr,
+                                                       uint64_t most_bytes = UINT64_MAX);
 
 }  // namespace kerno::platform

@@ -39,6 +39,7 @@ void sync_folder(const fs::path& folder) {
 void note_read_failure(ReadFailure* failure, int error) {
   if (failure) {
     failure->missing = error == ENOENT;
+    failure->too_large = error == EFBIG;
     failure->message = std::strerror(error);
   }
 }
@@ -158,7 +159,8 @@ std::optional<std::string> read_whole_file(const fs::path& path, ReadFailure* fa
   return content;
 }
 
-std::optional<InputBuffer> read_whole_file_into_buffer(const fs::path& path, size_t spare, ReadFailure* failure) {
+std::optional<InputBuffer> read_whole_file_into_buffer(const fs::path& path, size_t spare, ReadFailure* failure,
+                                                       uint64_t most_bytes) {
   auto report = [&](int error) -> std::optional<InputBuffer> {
     note_read_failure(failure, error);
     return std::nullopt;
@@ -166,6 +168,7 @@ std::optional<InputBuffer> read_whole_file_into_buffer(const fs::path& path, siz
   size_t expected = 0;
   FileDescriptor fd(open_regular_file(path, expected, failure));
   if (fd.get() < 0) return std::nullopt;
+  if (expected > most_bytes) return report(EFBIG);
   try {
     InputBuffer buffer = InputBuffer::with_size(0, expected + spare);
     size_t filled = 0;
@@ -180,6 +183,7 @@ std::optional<InputBuffer> read_whole_file_into_buffer(const fs::path& path, siz
         if (got < 0) return report(errno);
         if (got == 0) break;
         auto extra = static_cast<size_t>(got);
+        if (filled + extra > most_bytes) return report(EFBIG);
         InputBuffer larger = InputBuffer::with_size(0, 2 * (filled + extra) + spare);
         std::memcpy(larger.data(), buffer.data(), filled);
         std::memcpy(larger.data() + filled, probe, extra);

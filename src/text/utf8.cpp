@@ -6,23 +6,23 @@
 
 namespace kerno {
 
-bool is_valid_utf8(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
+namespace {
 
-std::string decode_utf8_lossy(std::string bytes) {
-  if (simdjson::validate_utf8(bytes.data(), bytes.size())) return bytes;
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+// Walks the bytes as decode_utf8_lossy reads them: `keep(begin, count)` for
+// every run of well-formed text, `replace()` for every ill-formed part.
+template <class Keep, class Replace>
+void walk_utf8_lossy(std::string_view bytes, Keep&& keep, Replace&& replace) {
   const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t n = bytes.size();
-  std::string out;
-  out.reserve(n + n / 8);
   size_t i = 0;
   while (i < n) {
     uint8_t lead = b[i];
     if (lead < 0x80) {
       size_t run = i + 1;
       while (run < n && b[run] < 0x80) ++run;
-      out.append(bytes, i, run - i);
+      keep(bytes.data() + i, run - i);
       i = run;
       continue;
     }
@@ -51,12 +51,36 @@ std::string decode_utf8_lossy(std::string bytes) {
       ++seen;
     }
     if (need > 0 && seen == need) {
-      out.append(bytes, i, next - i);
+      keep(bytes.data() + i, next - i);
     } else {
-      out.append(kReplacement);
+      replace();
     }
     i = next;
   }
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
+
+size_t utf8_lossy_size(std::string_view bytes) {
+  size_t size = 0;
+  walk_utf8_lossy(bytes, [&](const char*, size_t count) { size += count; }, [&] { size += kReplacement.size(); });
+  return size;
+}
+
+void append_utf8_lossy(std::string& out, std::string_view bytes) {
+  walk_utf8_lossy(bytes, [&](const char* begin, size_t count) { out.append(begin, count); },
+                  [&] { out.append(kReplacement); });
+}
+
+std::string decode_utf8_lossy(std::string bytes) {
+  if (is_valid_utf8(bytes)) return bytes;
+  // Sized exactly: a text that grows as it is written would hold two copies
+  // of itself at each step.
+  std::string out;
+  out.reserve(utf8_lossy_size(bytes));
+  append_utf8_lossy(out, bytes);
   return out;
 }
 
