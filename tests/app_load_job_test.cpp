@@ -250,7 +250,7 @@ TEST(AppLoadJob, PlaylistsOverTheLimitAreRefused) {
     auto loads = run.all<msg::PlaylistLoaded>();
     ASSERT_EQ(loads.size(), 1u) << c.what;
     ASSERT_FALSE(loads[0]->result.ok()) << c.what;
-    EXPECT_EQ(loads[0]->result.error(), "The playlist is too large: the app loads playlists of up to 1 GB.") << c.what;
+    EXPECT_EQ(loads[0]->result.error(), "The playlist is too large: Kerno loads playlists of up to 1 GB.") << c.what;
     EXPECT_EQ(progress_snapshot(*run.progress).at(0).detail, c.step_detail) << c.what;
   }
 }
@@ -327,7 +327,7 @@ TEST(AppLoadJob, AbsurdPlaylistsCostAboutTheirSize) {
       {"a 200 MB line downloaded", M3uUrlSource{provider.url("/line.m3u")}, empty, 0.9 * kLineSize,
        2.5 * kLineSize},
       {"a file over 1 GiB", M3uFileSource{huge_file.string()},
-       "The playlist is too large: the app loads playlists of up to 1 GB.", 0, 64 << 20},
+       "The playlist is too large: Kerno loads playlists of up to 1 GB.", 0, 64 << 20},
   };
   for (const auto& c : cases) {
     ChildLoad load = load_in_child(c.source);

@@ -42,7 +42,7 @@ inline constexpr std::string_view kUnreadableAnswer =
 // The sentence for a playlist of more than kTextByteLimit bytes, downloaded or
 // read from a file: refused whole rather than loaded in part.
 inline constexpr std::string_view kPlaylistTooLarge =
-    "The playlist is too large: the app loads playlists of up to 1 GB.";
+    "The playlist is too large: Kerno loads playlists of up to 1 GB.";
 
 inline constexpr uint64_t kJsonByteLimit = 1'073'741'824;     // provider answers, update check
 inline constexpr uint64_t kTextByteLimit = 1'073'741'824;     // M3U playlists, downloaded or read from a file
