@@ -113,7 +113,7 @@ menu_holds() {
 }
 # Opens the details of the first movie and checks the window at WIDTH x HEIGHT.
 details_fit() {
-  local width=$1 height=$2 body=$(( $1 - 120 )) x0 y0 x1 y1 cx0 cy0 cx1 cy1
+  local width=$1 height=$2 body=$(( $1 - 120 ))
   [ $body -gt 860 ] && body=860
   [ $body -lt 520 ] && body=520
   local mark
@@ -121,12 +121,19 @@ details_fit() {
   click_when_still card-0
   kerno_wait_after "$mark" '^dialog details$' 30
   kerno_until_holds 20 body_width_is "$body"
+  # The window is placed in its first frames: the two rectangles may come
+  # from frames on either side of a move until it settles.
+  kerno_until_holds 20 details_placed "$width" "$height"
+}
+# Whether the details window and its close button lie inside WIDTH x HEIGHT.
+details_placed() {
+  local width=$1 height=$2 x0 y0 x1 y1 cx0 cy0 cx1 cy1
   read -r x0 y0 x1 y1 < <(kerno_rect details-body)
   # The window: the body and 26 px around it.
-  inside_window "$((x0 - 26)) $((y0 - 26)) $((x1 + 26)) $((y1 + 26))" "$width" "$height" "the details window"
+  inside_window "$((x0 - 26)) $((y0 - 26)) $((x1 + 26)) $((y1 + 26))" "$width" "$height" "the details window" || return
   read -r cx0 cy0 cx1 cy1 < <(kerno_rect details-close)
   [ "$cx0" -ge "$x0" ] && [ "$cy0" -ge "$y0" ] && [ "$cx1" -le "$x1" ] && [ "$cy1" -le "$y1" ] ||
-    fail "the close button ($cx0 $cy0 $cx1 $cy1) is outside the body ($x0 $y0 $x1 $y1)"
+    fail "the close button ($cx0 $cy0 $cx1 $cy1) is outside the body ($x0 $y0 $x1 $y1)" || return
   [ "$((y1 - y0))" -ge $((height - 120 - 1)) ] || fail "the details window is $((y1 - y0)) px tall at $height"
 }
 row_wide_enough() {
