@@ -319,7 +319,7 @@ TEST_F(AppMessages, AnUnknownDeviceRegistersAgainAtMostOnceAMinute) {
   EXPECT_EQ(harness.jobs->count(JobKind::DeviceSync), 1u);
 }
 
-TEST_F(AppMessages, AFailedSaveIsToldOncePerRun) {
+TEST_F(AppMessages, SaveFailuresInARowShowOneNotice) {
   // A data folder that is a file cannot hold the library.
   const std::filesystem::path blocker = dir.path() / "blocker";
   std::ofstream(blocker) << "x";

@@ -11,6 +11,7 @@
 #   kerno_wait_frames_after N [SECONDS]  waits until more than N frames were drawn
 #   kerno_wait_quiet [SECONDS]      waits until no frame was drawn for a second
 #   kerno_until_holds SECONDS CHECK...  runs a check again until it holds; then its failure stands
+#   kerno_click_until NAME REGEX    clicks NAME until a report line after the click matches
 #   kerno_report_lines              prints how many lines the report has now
 #   kerno_wait_after N REGEX [SECONDS]  waits for a report line after the first N
 #   kerno_is_yellow PNG X Y         whether that pixel is bright yellow (the test pattern's bar)
@@ -180,6 +181,24 @@ click_when_still() {
 }
 
 kerno_report_lines() { wc -l <"$KERNO_REPORT"; }
+
+# For a click whose effect is all the test wants (going to a page): on a busy
+# machine a press can land in the frame that first sees the pointer there,
+# before the item knows it is hovered; the click is then made again.
+kerno_click_until() {
+  local name=$1 pattern=$2 mark deadline
+  for _ in 1 2 3; do
+    mark=$(kerno_report_lines)
+    click_when_still "$name"
+    deadline=$((SECONDS + 10))
+    while [ $SECONDS -lt $deadline ]; do
+      tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -Eq "$pattern" && return 0
+      kill -0 "$KERNO_PID" 2>/dev/null || fail "the program ended while waiting for '$pattern'"
+      sleep 0.05
+    done
+  done
+  fail "clicking $name never gave '$pattern'"
+}
 
 kerno_wait_after() {
   local skip=$1 pattern=$2 seconds=${3:-30}

@@ -129,8 +129,7 @@ for size in 960x600 1280x740; do
   fi
 
   # Every playlist's card on the Playlists page.
-  kerno_click nav-Playlists
-  kerno_wait_for '^screen Playlists$'
+  kerno_click_until nav-Playlists '^screen Playlists$'
   kerno_wait_for '^rect playlist-name-2 '
   kerno_shot "$artifacts/playlists-$size.png"
   scroll_into_view "playlist-name-$((${#names[@]} + 1))" "$height"
@@ -138,8 +137,7 @@ for size in 960x600 1280x740; do
 
   # Every channel, selected in turn with the Down key (the first press selects
   # the first): the channel panel draws its whole name and asks for its guide.
-  kerno_click nav-Live_TV
-  kerno_wait_for '^screen Browse Live$'
+  kerno_click_until nav-Live_TV '^screen Browse Live$'
   kerno_wait_for '^rect channel-0 '
   seen=$(wc -l <"$work/provider-port")
   for i in "${!names[@]}"; do
@@ -180,8 +178,7 @@ rtl_names=(
 )
 write_library "$work/data-rtl" "${rtl_names[@]}"
 start_at "$work/data-rtl" 960 600 "$artifacts/report-rtl.txt"
-kerno_click nav-Playlists
-kerno_wait_for '^screen Playlists$'
+kerno_click_until nav-Playlists '^screen Playlists$'
 kerno_wait_quiet 30
 name_shot() {
   local id=$1 rect x0 y0 x1 y1
