@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "model/json_form.hpp"
@@ -438,8 +437,7 @@ TEST(JsonForm, StoreRoundTrips) {
 TEST(JsonForm, CacheTextTakesThePlaceOfTheFile) {
   Catalog catalog = generated_catalog(3'000);
   std::string text = catalog_to_json(catalog);
-  auto input = platform::InputBuffer::with_size(text.size(), simdjson::SIMDJSON_PADDING);
-  std::memcpy(input.data(), text.data(), text.size());
+  auto input = platform::InputBuffer::copy_of(text, simdjson::SIMDJSON_PADDING);
   const char* begin = input.data();
   const char* end = begin + text.size();
   auto read = read_catalog(std::move(input));

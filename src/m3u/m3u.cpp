@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -409,11 +410,17 @@ void run_parts(size_t parts, Work&& work) {
   }
 }
 
+// Bytes of text per part set by tests (0: none), see set_m3u_part_bytes.
+std::atomic<size_t> test_part_bytes{0};
+
 size_t worker_count(size_t text_size) {
+  constexpr size_t kMostWorkers = 8;
+  if (const size_t bytes = test_part_bytes.load(std::memory_order_relaxed))
+    return std::clamp<size_t>(text_size / bytes, 1, kMostWorkers);
   // Below a few megabytes threads cost more than they save.
   constexpr size_t kBytesPerWorker = 2 << 20;
   size_t hardware = platform::usable_processors();
-  return std::clamp<size_t>(text_size / kBytesPerWorker, 1, std::min<size_t>(hardware, 8));
+  return std::clamp<size_t>(text_size / kBytesPerWorker, 1, std::min<size_t>(hardware, kMostWorkers));
 }
 
 // Splits the text at lines that begin with "#EXTINF", near equal sizes.
@@ -613,6 +620,8 @@ Catalog parse_owned(Bytes bytes) {
 }
 
 }  // namespace
+
+void set_m3u_part_bytes(size_t bytes) { test_part_bytes.store(bytes, std::memory_order_relaxed); }
 
 Catalog parse_m3u(std::string_view text) { return parse(text, nullptr); }
 

@@ -32,4 +32,11 @@ Catalog parse_m3u(platform::InputBuffer bytes);
 // The same from a downloaded playlist's body as received.
 Catalog parse_m3u_bytes(std::string bytes);
 
+// A large playlist is read in parts on several threads (one per 2 MiB, as
+// many as there are processors, at most 8). Tests and fuzz targets set a
+// part size here, so that short playlists are split too, into as many parts
+// whatever the machine (SIZE_MAX: always one part). Set it while no playlist
+// is being read; 0 gives back the program's own.
+void set_m3u_part_bytes(size_t bytes);
+
 }  // namespace kerno

@@ -208,9 +208,7 @@ Result<Catalog> read_catalog(platform::InputBuffer input) {
 }
 
 Result<Catalog> parse_catalog(std::string_view bytes) {
-  platform::InputBuffer input = platform::InputBuffer::with_size(bytes.size(), simdjson::SIMDJSON_PADDING);
-  if (!bytes.empty()) std::memcpy(input.data(), bytes.data(), bytes.size());
-  return read_catalog(std::move(input));
+  return read_catalog(platform::InputBuffer::copy_of(bytes, simdjson::SIMDJSON_PADDING));
 }
 
 }  // namespace kerno

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
 namespace kerno::platform {
 
@@ -80,6 +81,8 @@ class InputBuffer {
   // A zero-filled buffer of `size` bytes with at least `spare` bytes of room
   // after them; throws std::bad_alloc when the memory cannot be had.
   static InputBuffer with_size(size_t size, size_t spare);
+  // A buffer holding a copy of `bytes`, the same way.
+  static InputBuffer copy_of(std::string_view bytes, size_t spare);
 
   char* data() const { return data_; }
   size_t size() const { return size_; }

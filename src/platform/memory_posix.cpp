@@ -140,6 +140,12 @@ InputBuffer InputBuffer::with_size(size_t size, size_t spare) {
   return buffer;
 }
 
+InputBuffer InputBuffer::copy_of(std::string_view bytes, size_t spare) {
+  InputBuffer buffer = with_size(bytes.size(), spare);
+  if (!bytes.empty()) std::memcpy(buffer.data_, bytes.data(), bytes.size());
+  return buffer;
+}
+
 void InputBuffer::set_size(size_t size) { size_ = size < capacity_ ? size : capacity_; }
 
 void InputBuffer::release_after(size_t keep) {

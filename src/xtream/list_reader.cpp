@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <mutex>
@@ -103,6 +104,7 @@ void reserve_items(std::vector<Item>& items, size_t answer_bytes) {
 // structure then stays small and in the cache however long the list is, so
 // the three lists are read at the same time without adding up such indexes.
 constexpr size_t kRunBytes = size_t{256} << 10;
+std::atomic<size_t> run_bytes{kRunBytes};
 std::mutex one_document_at_a_time;
 
 // Gives the answer, with room for the parser's padding, to `text`; the room
@@ -164,8 +166,9 @@ std::vector<Item> read_list(std::string body, TextBlocks& text, const std::array
     return position - first;
   };
 
+  const size_t run = run_bytes.load(std::memory_order_relaxed);
   ElementCuts cuts(data, size);
-  if (char* cut = const_cast<char*>(cuts.next(data + kRunBytes))) {
+  if (char* cut = size > run ? const_cast<char*>(cuts.next(data + run)) : nullptr) {
     // A long array: each run goes from a comma between entries (read as
     // "[") to the next such comma (read as "]"), the first from the start
     // of the text and the last to its end. The runs hold every byte of the
@@ -185,7 +188,7 @@ std::vector<Item> read_list(std::string body, TextBlocks& text, const std::array
       if (!cut) break;
       *cut = '[';
       begin = cut;
-      cut = const_cast<char*>(cuts.next(begin + kRunBytes));
+      cut = static_cast<size_t>(data + size - begin) > run ? const_cast<char*>(cuts.next(begin + run)) : nullptr;
     }
     text.release_unused();
     return items;
@@ -330,6 +333,8 @@ std::vector<Item> collect_items(std::string answer, TextBlocks& text, const std:
 }
 
 }  // namespace
+
+void set_list_run_bytes(size_t bytes) { run_bytes.store(bytes ? bytes : kRunBytes, std::memory_order_relaxed); }
 
 std::vector<Item> collect_live_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
                                      TextBlocks& text) {

@@ -5,6 +5,7 @@
 // an entry's members are found in one walk over it, and a long array is read
 // a run of entries at a time, each run parsed as an array of its own.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,11 @@ std::vector<Item> collect_movie_items(std::string answer, const CategoryMap& cat
                                       TextBlocks& text);
 std::vector<Item> collect_series_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
                                        TextBlocks& text);
+
+// The size of the runs a long list is read in: about 256 KiB, unless tests
+// and fuzz targets change it, so that short answers are cut into runs too
+// (SIZE_MAX reads every list as one document). Set it while no list is
+// being read; 0 gives back the program's own size.
+void set_list_run_bytes(size_t bytes);
 
 }  // namespace kerno

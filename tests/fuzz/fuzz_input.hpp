@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the fuzz targets.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -7,6 +8,12 @@
 #include <vector>
 
 namespace kerno::fuzz {
+
+// What the readers that go in pieces take at a time here: a few dozen bytes
+// (a long M3U playlist is split into parts of 2 MiB, an Xtream stream list is
+// read in runs of 256 KiB), so that short inputs take the paths long ones do.
+inline constexpr size_t kM3uPartBytes = 48;
+inline constexpr size_t kListRunBytes = 64;
 
 inline std::string_view text_of(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
