@@ -2,8 +2,8 @@
 // read as a borrowed text in one part, and from a buffer of its bytes that the
 // parser owns (the UTF-8 fixed there, the items' text written over the lines
 // already read) in parts of a few dozen bytes, so that short playlists take
-// the path of long ones. Both must give the same catalogue, and it must go
-// through the catalogue cache and come back the same.
+// the path of long ones, and as a downloaded body. All must give the same
+// catalogue, and it must go through the catalogue cache and come back the same.
 #include "fuzz_input.hpp"
 #include "m3u/m3u.hpp"
 #include "model/json_form.hpp"
@@ -20,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Catalog in_place = parse_m3u(platform::InputBuffer::copy_of(bytes, 0));
   in_place.fetched_at = catalog.fetched_at;
   if (in_place != catalog) fuzz::fail();
+  Catalog downloaded = parse_m3u_bytes(std::string(bytes));
+  downloaded.fetched_at = catalog.fetched_at;
+  if (downloaded != catalog) fuzz::fail();
   const std::string text = catalog_to_json(in_place);
   Result<Catalog> again = parse_catalog(text);
   if (!again.ok() || catalog_to_json(*again) != text) fuzz::fail();
