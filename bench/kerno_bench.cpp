@@ -157,8 +157,7 @@ int run_m3u_bench(int argc, char** argv) {
   for (int round = 0; round < options->repeat; ++round) {
     platform::InputBuffer copy;
     if (round + 1 < options->repeat) {
-      copy = platform::InputBuffer::with_size(bytes->size(), 0);
-      std::memcpy(copy.data(), bytes->data(), bytes->size());
+      copy = platform::InputBuffer::copy_of(std::string_view(bytes->data(), bytes->size()), 0);
     } else {
       copy = std::move(*bytes);
     }

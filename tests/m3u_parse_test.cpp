@@ -239,9 +239,7 @@ TEST(M3uParse, AFileBufferParsesAsItsText) {
                {text + "#EXTINF:-1 group-title=\"Caf\xE9\",Ch\xE9\nhttp://h/x.ts\n", 19},
                {comments_first + text.substr(text.find("#EXTINF")) + "\xE9", 18}};
   for (const auto& [bytes, live_groups] : cases) {
-    platform::InputBuffer buffer = platform::InputBuffer::with_size(bytes.size(), 0);
-    std::memcpy(buffer.data(), bytes.data(), bytes.size());
-    Catalog from_buffer = parse_m3u(std::move(buffer));
+    Catalog from_buffer = parse_m3u(platform::InputBuffer::copy_of(bytes, 0));
     Catalog from_text = parse_m3u(decode_utf8_lossy(bytes));
     from_text.fetched_at = from_buffer.fetched_at;
     EXPECT_EQ(from_buffer, from_text);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "text/ascii.hpp"
 #include "text/text.hpp"
 
 namespace kerno {
@@ -137,7 +138,6 @@ void filter_saved_by_kind(std::vector<Saved>& saved, ItemKind kind, std::string_
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Decimal notation only: digits with an optional fraction (one side of the
 // point may be empty), an optional exponent. No sign here; no words such as
@@ -145,17 +145,17 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_decimal_number(std::string_view text) {
   size_t i = 0, n = text.size();
   size_t whole = 0, fraction = 0;
-  while (i < n && is_digit(text[i])) ++i, ++whole;
+  while (i < n && is_ascii_digit(text[i])) ++i, ++whole;
   if (i < n && text[i] == '.') {
     ++i;
-    while (i < n && is_digit(text[i])) ++i, ++fraction;
+    while (i < n && is_ascii_digit(text[i])) ++i, ++fraction;
   }
   if (whole + fraction == 0) return false;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
     size_t digits = 0;
-    while (i < n && is_digit(text[i])) ++i, ++digits;
+    while (i < n && is_ascii_digit(text[i])) ++i, ++digits;
     if (digits == 0) return false;
   }
   return i == n;

@@ -5,6 +5,7 @@
 
 #include "json/writer.hpp"
 #include "platform/memory.hpp"
+#include "text/ascii.hpp"
 
 namespace kerno {
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr size_t kMaxDepth = 127;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // True when the digits (no sign) name an integer beyond what the reader keeps
 // as a 64-bit integer of that sign.
@@ -40,14 +40,14 @@ std::optional<std::string> widen_big_integers(std::string_view text) {
       ++i;
       continue;
     }
-    if (c != '-' && !is_digit(c)) {
+    if (c != '-' && !is_ascii_digit(c)) {
       ++i;
       continue;
     }
     bool negative = c == '-';
     if (negative) ++i;
     size_t digits_start = i;
-    while (i < n && is_digit(text[i])) ++i;
+    while (i < n && is_ascii_digit(text[i])) ++i;
     bool is_integer = i >= n || (text[i] != '.' && text[i] != 'e' && text[i] != 'E');
     if (is_integer && i > digits_start && integer_overflows(text.substr(digits_start, i - digits_start), negative)) {
       if (!changed) out.reserve(n + 64);
@@ -57,7 +57,7 @@ std::optional<std::string> widen_big_integers(std::string_view text) {
       changed = true;
     }
     // Skip the rest of a float token.
-    while (i < n && (is_digit(text[i]) || text[i] == '.' || text[i] == 'e' || text[i] == 'E' || text[i] == '+' ||
+    while (i < n && (is_ascii_digit(text[i]) || text[i] == '.' || text[i] == 'e' || text[i] == 'E' || text[i] == '+' ||
                      text[i] == '-')) {
       ++i;
     }

@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "text/ascii.hpp"
+
 namespace kerno {
 
 namespace {
@@ -28,9 +30,7 @@ bool is_big_integer(std::string_view token) {
   }
   bool negative = !token.empty() && token.front() == '-';
   if (negative) token.remove_prefix(1);
-  if (token.empty() || !std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return false;
-  }
+  if (!is_ascii_digits(token)) return false;
   while (token.size() > 1 && token.front() == '0') token.remove_prefix(1);
   std::string_view bound = negative ? std::string_view("9223372036854775808") : std::string_view("18446744073709551615");
   if (token.size() != bound.size()) return token.size() > bound.size();

@@ -1,6 +1,5 @@
 #include "store/library.hpp"
 
-#include <algorithm>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "platform/files.hpp"
 #include "store/bookkeeping.hpp"
 #include "store/files.hpp"
+#include "text/ascii.hpp"
 #include "text/text.hpp"
 #include "util/clock.hpp"
 
@@ -49,8 +49,9 @@ void remove_leftover_temporaries() {
        it.increment(listing_failed)) {
     const fs::path& file = it->path();
     const std::string stem = file.stem().string();
-    if (file.extension() != ".tmp" || !stem.starts_with("playlist-") || stem.size() == 9) continue;
-    if (std::all_of(stem.begin() + 9, stem.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    constexpr std::string_view kPrefix = "playlist-";
+    if (file.extension() == ".tmp" && stem.starts_with(kPrefix) &&
+        is_ascii_digits(std::string_view(stem).substr(kPrefix.size()))) {
       leftovers.push_back(file);
     }
   }
@@ -117,17 +118,12 @@ CacheClears& cache_clears() {
   return clears;
 }
 
-// Whether a file of `bytes` can be written into `folder` (or the nearest
-// folder above it that exists) and still leave room for the library. When
-// the free space can't be read the write is tried: it cleans up after itself.
-bool leaves_room_for_library(fs::path folder, uint64_t bytes) {
+// Whether a file of `bytes` can be written to the data folder's disk and still
+// leave room for the library. When the free space can't be read (no data
+// folder yet) the write is tried: it cleans up after itself.
+bool leaves_room_for_library(uint64_t bytes) {
   std::error_code error;
-  while (!folder.empty() && !fs::exists(folder, error)) {
-    if (!folder.has_relative_path()) break;
-    folder = folder.parent_path();
-  }
-  if (folder.empty()) folder = ".";
-  const fs::space_info space = fs::space(folder, error);
+  const fs::space_info space = fs::space(data_dir(), error);
   if (error) return true;
   return space.available >= bytes && space.available - bytes >= kSpaceKeptForLibrary;
 }
@@ -147,7 +143,7 @@ void save_cached_catalog(uint64_t playlist_id, const Catalog& catalog, std::opti
     std::lock_guard guard(clears.lock);
     if (generation && *generation != clears.count) return;
     const fs::path path = cached_catalog_path(playlist_id);
-    if (!leaves_room_for_library(path.parent_path(), bytes.size())) return;
+    if (!leaves_room_for_library(bytes.size())) return;
     (void)write_atomic(path, bytes);
   } catch (const std::exception&) {
     // A cache that cannot be written is fetched again next time.

@@ -16,6 +16,17 @@ inline bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the text is one or more of 0-9 and nothing else.
+inline bool is_ascii_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!is_ascii_digit(c)) return false;
+  }
+  return true;
+}
+
 inline bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 inline std::string_view trim_ascii(std::string_view text) {

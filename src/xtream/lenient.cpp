@@ -136,8 +136,7 @@ std::optional<int64_t> lenient_int(const LenientValue& member) {
     case LenientValue::Type::String: {
       auto text = trim_unicode(member.text);
       // The usual case: plain digits.
-      if (!text.empty() && text.size() <= 18 &&
-          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      if (text.size() <= 18 && is_ascii_digits(text)) {
         int64_t value = 0;
         for (char c : text) value = value * 10 + (c - '0');
         return value;
@@ -161,7 +160,7 @@ std::optional<int64_t> json_int_field(const Json& value, std::string_view key) {
 }
 
 bool starts_with_year(std::string_view text) {
-  return text.size() >= 4 && std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
+  return text.size() >= 4 && is_ascii_digits(text.substr(0, 4));
 }
 
 }  // namespace kerno
