@@ -101,6 +101,18 @@ TEST(PosterInitials, FirstLettersOfTheFirstTwoWordsInUpperCase) {
   for (const auto& [name, want] : cases) EXPECT_EQ(poster_initials(name), want) << name;
 }
 
+// A letter keeps its marks and vowel signs, which never start a word of their own.
+TEST(PosterInitials, InitialsAreWholeGraphemeClusters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"हिन्दी समाचार", "हिस"},           // the i-sign goes with its consonant
+      {"செய்திகள் கலைஞர்", "செக"},         // the Tamil vowel sign before the consonant too
+      {"e\u0301cole nouvelle", "E\u0301N"},  // a combining accent stays on its letter
+      {"🇩🇪 Deutschland", "D"},            // a flag is no word
+      {"ข่าว สาม", "ข่ส"},
+  };
+  for (const auto& [name, want] : cases) EXPECT_EQ(poster_initials(name), want) << name;
+}
+
 // Textures that count how many are alive.
 struct CountedTexture : Texture {
   explicit CountedTexture(std::atomic<int>& alive) : alive(alive) { ++alive; }

@@ -11,6 +11,7 @@
 #include <unicode/utf8.h>
 
 #include "net/http.hpp"
+#include "text/clusters.hpp"
 
 namespace kerno {
 
@@ -190,14 +191,18 @@ std::string poster_initials(std::string_view name) {
   std::string initials;
   int words = 0;
   bool in_word = false;
-  int32_t at = 0;
-  const int32_t length = static_cast<int32_t>(std::min<size_t>(name.size(), INT32_MAX));
-  while (at < length && words < 2) {
+  // By grapheme cluster: an initial keeps its marks and vowel signs, and a
+  // vowel sign never starts a word of its own.
+  const std::vector<size_t> clusters = grapheme_breaks(name.substr(0, std::min<size_t>(name.size(), INT32_MAX)));
+  for (size_t i = 0; i + 1 < clusters.size() && words < 2; ++i) {
+    auto at = static_cast<int32_t>(clusters[i]);
+    const auto end = static_cast<int32_t>(clusters[i + 1]);
     UChar32 c = 0;
-    U8_NEXT(name.data(), at, length, c);
+    U8_NEXT(name.data(), at, end, c);
     const bool alnum = c >= 0 && u_isalnum(c);
     if (alnum && !in_word) {
       append_upper(initials, c);
+      initials.append(name.substr(static_cast<size_t>(at), static_cast<size_t>(end - at)));
       ++words;
     }
     in_word = alnum;

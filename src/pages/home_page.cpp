@@ -206,7 +206,7 @@ void live_category_buttons(const App& app, const Catalog& catalog, Intents& inte
     paint_text_block(painter, shown, text_at);
     const ImVec2 count_at(text_at.x + shown.extent.x, text_at.y);
     paint_text(painter, count_at, Anchor::LeftTop, count, 13.0f, TEXT_SOFT);
-    const bool cut = shown.row_count > 0 && shown.rows[0].ellipsis;
+    const bool cut = shown.cut;
     if (cut && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) tooltip(name);
     mark_item("home-category-" + std::to_string(index));
     mark_rect("home-category-count-" + std::to_string(index) + "-" + std::to_string(categories[index].second),

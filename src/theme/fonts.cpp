@@ -11,6 +11,7 @@
 #include <span>
 
 #include "theme/assets.hpp"
+#include "theme/shaping.hpp"
 
 namespace kerno {
 namespace {
@@ -127,6 +128,13 @@ ImFont* add_face(ImFontAtlas& atlas, std::span<const unsigned char> bytes, float
 
 }  // namespace
 
+size_t script_face_count() { return kScriptFaceCount; }
+std::string_view script_face_name(size_t face) { return kScriptFaces[face].name; }
+std::span<const unsigned char> script_face_bytes(size_t face) { return kScriptFaces[face].bytes(); }
+bool script_face_asked_for(size_t face, char32_t c) {
+  return in_blocks(kScriptFaces[face].blocks, static_cast<ImWchar>(c));
+}
+
 // Each size of a font keeps the sizes of the script faces it has used.
 struct FontLibrary::ScriptSizes {
   std::array<void*, kScriptFaceCount> loader_data{};  // the atlas loader's data of that face at this size
@@ -175,7 +183,8 @@ struct FontLibrary::ScriptLoader {
 FontLibrary::FontLibrary()
     : atlas_(std::make_unique<ImFontAtlas>()),
       script_sources_(fonts_.size() * kScriptFaceCount),
-      script_scales_(kScriptFaceCount, -1.0f) {
+      script_scales_(kScriptFaceCount, -1.0f),
+      announced_(kScriptFaceCount, false) {
   atlas_->UserData = this;
   // Inter Regular and SemiBold share their vertical metrics, so one scale
   // per face serves both (and the monospaced face, which has no outline
@@ -211,6 +220,7 @@ FontLibrary::FontLibrary()
 }
 
 FontLibrary::~FontLibrary() {
+  shaper_.reset();
   // The script faces' sizes go with the fonts' sizes, then the faces
   // themselves, while the atlas's FreeType library still exists.
   for (ImFont* font : fonts_)
@@ -223,12 +233,28 @@ FontLibrary::~FontLibrary() {
 std::vector<std::string_view> FontLibrary::opened_script_faces() const {
   std::vector<std::string_view> names;
   for (size_t face = 0; face < kScriptFaceCount; ++face)
-    for (size_t font = 0; font < fonts_.size(); ++font)
-      if (const auto& source = script_sources_[font * kScriptFaceCount + face]; source && source->open) {
-        names.push_back(kScriptFaces[face].name);
-        break;
-      }
+    if (announced_[face]) names.push_back(kScriptFaces[face].name);
   return names;
+}
+
+TextShaper& FontLibrary::shaper() const {
+  if (!shaper_) {
+    auto* self = const_cast<FontLibrary*>(this);  // the shaper's reports go through the library
+    shaper_ = std::make_unique<TextShaper>(
+        main_share_, [self](char32_t c) { self->report_missing_glyph(c); },
+        [self](size_t face) { self->announce_script_face(face); });
+  }
+  return *shaper_;
+}
+
+void FontLibrary::announce_script_face(size_t face) {
+  if (announced_[face]) return;
+  announced_[face] = true;
+  if (on_script_face_opened_) on_script_face_opened_(kScriptFaces[face].name);
+}
+
+void FontLibrary::report_missing_glyph(char32_t c) const {
+  if (on_missing_glyph_) on_missing_glyph_(c);
 }
 
 FontLibrary::ScriptSource* FontLibrary::open_script_source(size_t font, size_t face) {
@@ -249,12 +275,7 @@ FontLibrary::ScriptSource* FontLibrary::open_script_source(size_t font, size_t f
   const ImFontLoader* loader = atlas_->FontLoader;
   slot->open = loader->FontSrcInit == nullptr || loader->FontSrcInit(atlas_.get(), &config);
   if (!slot->open) return nullptr;
-  bool first_of_face = true;  // each font opens the face for itself
-  for (size_t other = 0; other < fonts_.size(); ++other) {
-    const std::unique_ptr<ScriptSource>& source = script_sources_[other * kScriptFaceCount + face];
-    if (other != font && source && source->open) first_of_face = false;
-  }
-  if (first_of_face && on_script_face_opened_) on_script_face_opened_(kScriptFaces[face].name);
+  announce_script_face(face);  // each font opens the face for itself: told once
   return slot.get();
 }
 
@@ -279,7 +300,7 @@ bool FontLibrary::load_script_glyph(ImFont* font, ImFontBaked* baked, ScriptSize
   // Control characters have no glyph anywhere (the toolkit asks for the
   // tab's to size it).
   const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
-  if (!control && on_missing_glyph_) on_missing_glyph_(static_cast<char32_t>(c));
+  if (!control) report_missing_glyph(static_cast<char32_t>(c));
   return false;
 }
 

@@ -10,10 +10,15 @@
 // Ethiopic) are opened the first time a text needs one of their letters, so a
 // start that shows none of them opens none. Every face is scaled so that its
 // letters have Inter's em size; the first face that has a character draws it.
+//
+// Text that needs shaping (text/clusters.hpp) is drawn by the library's
+// TextShaper (theme/shaping.hpp) from the same faces in the same order, with
+// Noto Color Emoji for emoji; the toolkit's fonts draw all other text.
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +27,16 @@
 namespace kerno {
 
 enum class FontFace { Regular, SemiBold, Monospace };
+
+class TextShaper;
+
+// The faces of other scripts, in the order they are asked for a character.
+size_t script_face_count();
+std::string_view script_face_name(size_t face);
+std::span<const unsigned char> script_face_bytes(size_t face);
+// Whether `c` lies in the blocks `face` is asked for (its own character map
+// decides whether it has it).
+bool script_face_asked_for(size_t face, char32_t c);
 
 // The faces in an atlas of their own. Interface thread; the atlas must
 // outlive every toolkit context that draws with it.
@@ -50,6 +65,12 @@ class FontLibrary {
   // The script faces opened so far, in the order they are asked for a character.
   std::vector<std::string_view> opened_script_faces() const;
 
+  // The shaping engine of these faces, made when text first needs it.
+  TextShaper& shaper() const;
+  // Inter's em over ascender + descender (0: Inter unreadable): the em of
+  // every face at a text size is that size times this share.
+  float main_em_share() const { return main_share_; }
+
  private:
   struct ScriptSource;
   struct ScriptSizes;
@@ -58,6 +79,10 @@ class FontLibrary {
   bool load_script_glyph(ImFont* font, ImFontBaked* baked, ScriptSizes& sizes, ImWchar c, ImFontGlyph* glyph,
                          float* advance);
   void destroy_script_sizes(ImFont* font, ImFontBaked* baked, ScriptSizes& sizes);
+  // Tells of a script face the first time either the toolkit's fonts or the
+  // shaper open it.
+  void announce_script_face(size_t face);
+  void report_missing_glyph(char32_t c) const;
 
   std::unique_ptr<ImFontAtlas> atlas_;
   std::array<ImFont*, 3> fonts_{};
@@ -66,6 +91,8 @@ class FontLibrary {
   std::vector<float> script_scales_;                           // per face: its em share, -1 until read
   std::function<void(char32_t)> on_missing_glyph_;
   std::function<void(std::string_view)> on_script_face_opened_;
+  std::vector<bool> announced_;  // per script face
+  mutable std::unique_ptr<TextShaper> shaper_;
 };
 
 }  // namespace kerno

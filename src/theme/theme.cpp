@@ -20,6 +20,13 @@ ImFont* theme_font(FontFace face, float) {
   return font ? font : ImGui::GetFont();
 }
 
+TextShaper* theme_shaper() { return g_fonts ? &g_fonts->shaper() : nullptr; }
+
+float baseline_offset(FontFace face, float size) {
+  ImFontBaked* baked = theme_font(face, size)->GetFontBaked(size);
+  return baked && baked->Size > 0.0f ? baked->Ascent * size / baked->Size : size * 0.8f;
+}
+
 void push_font(FontFace face, float size) { ImGui::PushFont(theme_font(face, size), size); }
 
 void pop_font() { ImGui::PopFont(); }

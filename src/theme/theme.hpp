@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "theme/fonts.hpp"
+#include "theme/shaping.hpp"
 
 namespace kerno {
 
@@ -41,6 +42,12 @@ void use_font_library(const FontLibrary* fonts);
 // drawn), the toolkit's current font when no library is in use. Draw with
 // the size itself.
 ImFont* theme_font(FontFace face, float size);
+// The shaper of the fonts in use (null when no library is in use): text that
+// needs shaping is measured and drawn by it.
+TextShaper* theme_shaper();
+// How far below the top of a line of `size` its baseline lies, as the
+// toolkit's fonts place it.
+float baseline_offset(FontFace face, float size);
 // Makes `face` at `size` the current font and size until the matching
 // pop_font(). Pages use these rather than ImGui::PushFont, so they keep
 // working whatever way the toolkit sizes fonts.

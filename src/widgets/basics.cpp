@@ -5,6 +5,7 @@
 
 #include <imgui_internal.h>
 
+#include "text/clusters.hpp"
 #include "text/visual.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
@@ -16,6 +17,15 @@ namespace kerno {
 namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+
+// The block's size, and rows of right-to-left paragraphs moved to its right edge.
+void finish_rows(TextBlock& block, const std::vector<bool>& right_aligned, float widest) {
+  block.extent = ImVec2(widest, block.size * static_cast<float>(block.row_count));
+  for (int i = 0; i < block.row_count; ++i) {
+    TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
+    if (right_aligned[static_cast<size_t>(i)]) row.x = widest - row.shaped->width;
+  }
+}
 
 float width_of(ImFont* font, float size, const char* begin, const char* end) {
   return font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end).x;
@@ -44,46 +54,113 @@ const char* fit_prefix(ImFont* font, float size, const char* begin, const char* 
   return fits;
 }
 
-// Converted texts of the frames being drawn: a page redraws the same rows
-// frame after frame, and each is converted once.
-VisualTextCache& drawn_texts() {
-  static VisualTextCache cache;
-  static int frame = -1;
-  if (ImGui::GetCurrentContext() && ImGui::GetFrameCount() != frame) {
-    frame = ImGui::GetFrameCount();
-    cache.new_frame();
-  }
-  return cache;
+// The shaper when `text` needs one; null when the toolkit's font draws it.
+TextShaper* shaper_for(std::string_view text) { return needs_shaping(text) ? theme_shaper() : nullptr; }
+
+void paint_shaped(ImDrawList* painter, TextShaper& shaper, const ShapedLine& line, FontFace face, float size,
+                  ImVec2 top_left, ImU32 colour) {
+  shaper.paint(painter, line, size, ImVec2(top_left.x, top_left.y + baseline_offset(face, size)), colour);
 }
 
-// The rows of a block laid out on joined right-to-left text, put in visual
-// order; the rows of a right-to-left paragraph end at the block's right edge.
-void order_rows(TextBlock& block, std::string_view joined, VisualTextCache& cache) {
-  const char* text_end = joined.data() + joined.size();
+// The width of each prefix of a shaped line's text that ends at a cluster's
+// start: `widths[b]` for byte offset b (advances summed by cluster, whatever
+// their visual order).
+std::vector<float> prefix_widths(const ShapedLine& line, size_t bytes) {
+  std::vector<float> widths(bytes + 1, 0.0f);
+  for (const ShapedGlyph& glyph : line.glyphs)
+    if (glyph.cluster < bytes) widths[glyph.cluster + 1] += glyph.advance;
+  for (size_t i = 1; i <= bytes; ++i) widths[i] += widths[i - 1];
+  return widths;
+}
+
+size_t trimmed_end(std::string_view text, size_t end) {
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return end;
+}
+
+// Lays out text that needs shaping: each paragraph's rows cut between
+// grapheme clusters (between words when wrapping), shaped row by row at the
+// paragraph's direction; rows of right-to-left paragraphs end at the right.
+void shaped_rows(TextBlock& block, TextShaper& shaper, std::string_view text, float width, int rows) {
+  const FontFace face = block.face;
+  const float size = block.size;
+  const float ellipsis_width = shaper.line(kEllipsis, face, size, LineDirection::LeftToRight).width;
+  std::vector<bool> right_aligned;
+  size_t at = 0;
   float widest = 0.0f;
-  for (int i = 0; i < block.row_count; ++i) {
-    TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
-    // The paragraph the row belongs to: its logical line.
-    const char* line_begin = row.begin;
-    while (line_begin > joined.data() && line_begin[-1] != '\n') --line_begin;
-    const char* line_end = std::find(row.begin, text_end, '\n');
-    const TextDirection direction =
-        paragraph_direction(std::string_view(line_begin, static_cast<size_t>(line_end - line_begin)));
-    const std::string_view visual =
-        cache.row(std::string_view(row.begin, static_cast<size_t>(row.end - row.begin)), direction, row.ellipsis);
-    row.begin = visual.data();
-    row.end = visual.data() + visual.size();
-    row.ellipsis = false;
-    // Direction marks are gone and brackets mirrored: measure what is drawn.
-    const float width = width_of(block.font, block.size, row.begin, row.end);
-    row.x = direction == TextDirection::RightToLeft ? -width : 0.0f;
-    widest = std::max(widest, width);
+  while (block.row_count < rows) {
+    const size_t line_end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, line_end - at);
+    const LineDirection direction = paragraph_direction(line) == TextDirection::RightToLeft
+                                        ? LineDirection::RightToLeft
+                                        : LineDirection::LeftToRight;
+    std::string_view rest = line;
+    bool line_done = false;
+    while (!line_done && block.row_count < rows) {
+      const bool last_row = block.row_count + 1 == rows;
+      const ShapedLine& whole = shaper.line(rest, face, size, direction);
+      size_t cut = rest.size();
+      std::vector<size_t> graphemes;
+      std::vector<float> widths;
+      if (whole.width > width) {
+        graphemes = grapheme_breaks(rest);
+        widths = prefix_widths(whole, rest.size());
+        const std::vector<size_t> breaks = rows == 1 ? graphemes : line_breaks(rest);
+        cut = 0;
+        for (size_t b : breaks)
+          if (b > 0 && widths[trimmed_end(rest, b)] <= width) cut = b;
+        if (cut == 0)
+          for (size_t b : graphemes)
+            if (b > 0 && (widths[b] <= width || cut == 0)) cut = b;  // at least one cluster
+      }
+      std::string_view after = rest.substr(cut);
+      while (!after.empty() && after.front() == ' ') after.remove_prefix(1);  // spaces vanish at the break
+      const bool more = !after.empty() || line_end < text.size();
+      size_t row_end = cut < rest.size() ? trimmed_end(rest, cut) : cut;
+      const bool ellipsis = last_row && more;
+      const ShapedLine* shaped = nullptr;
+      if (ellipsis) {
+        if (graphemes.empty()) {
+          graphemes = grapheme_breaks(rest);
+          widths = prefix_widths(whole, rest.size());
+        }
+        // The clusters that fit beside the ellipsis, checked once shaped.
+        size_t fit = 0;
+        for (size_t b : graphemes)
+          if (b <= row_end && widths[b] + ellipsis_width <= width) fit = b;
+        for (;;) {
+          std::string cut_text(rest.substr(0, trimmed_end(rest, fit)));
+          cut_text += kEllipsis;
+          shaped = &shaper.line(cut_text, face, size, direction);
+          if (shaped->width <= width || fit == 0) break;
+          fit = *(std::lower_bound(graphemes.begin(), graphemes.end(), fit) - 1);
+        }
+      } else {
+        for (;;) {
+          shaped = &shaper.line(rest.substr(0, row_end), face, size, direction);
+          if (shaped->width <= width || row_end == rest.size() || graphemes.empty()) break;
+          // Shaped on its own the row came out wider: one cluster less.
+          const auto previous = std::lower_bound(graphemes.begin(), graphemes.end(), row_end) - 1;
+          if (*previous == 0) break;
+          row_end = *previous;
+          after = rest.substr(row_end);
+        }
+      }
+      TextBlock::Row& row = block.rows[static_cast<size_t>(block.row_count++)];
+      row.begin = shaped->text.data();
+      row.end = shaped->text.data() + shaped->text.size();
+      row.shaped = shaped;
+      right_aligned.push_back(direction == LineDirection::RightToLeft);
+      widest = std::max(widest, shaped->width);
+      block.cut = ellipsis;
+      rest = after;
+      line_done = rest.empty();
+      if (ellipsis) break;
+    }
+    if (block.cut || line_end >= text.size()) break;
+    at = line_end + 1;
   }
-  block.extent.x = widest;
-  for (int i = 0; i < block.row_count; ++i) {
-    TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
-    if (row.x < 0.0f) row.x = std::round(row.x + widest);
-  }
+  finish_rows(block, right_aligned, widest);
 }
 
 // A block placed at the cursor as an item.
@@ -197,15 +274,16 @@ TextBlock text_label(std::string_view text, float size, ImU32 colour, float max_
                      FontFace face) {
   TextBlock block;
   block.font = theme_font(face, size);
+  block.face = face;
   block.size = size;
   block.colour = colour;
   const float width = std::isnan(max_width) ? 10.0f : std::max(max_width, 10.0f);
   const int rows = std::clamp(max_rows, 1, TextBlock::kMaxRows);
   ImFont* font = block.font;
-  // Right-to-left text is laid out with its letters joined, as wide as it is
-  // drawn, and then each row is put in visual order.
-  VisualTextCache* cache = has_right_to_left(text) ? &drawn_texts() : nullptr;
-  if (cache) text = cache->joined(text);
+  if (TextShaper* shaper = shaper_for(text)) {
+    shaped_rows(block, *shaper, text, width, rows);
+    return block;
+  }
   const char* at = text.data();
   const char* end = text.data() + text.size();
   float widest = 0.0f;
@@ -232,6 +310,7 @@ TextBlock text_label(std::string_view text, float size, ImU32 colour, float max_
       row.end = fit_prefix(font, size, row.begin, row.end, width - ellipsis);
       while (row.end > row.begin && row.end[-1] == ' ') --row.end;
       row.ellipsis = true;
+      block.cut = true;
     }
     float row_width = width_of(font, size, row.begin, row.end);
     if (row.ellipsis) row_width += width_of(font, size, kEllipsis.data(), kEllipsis.data() + kEllipsis.size());
@@ -240,7 +319,6 @@ TextBlock text_label(std::string_view text, float size, ImU32 colour, float max_
     at = rest;
   }
   block.extent = ImVec2(widest, size * static_cast<float>(block.row_count));
-  if (cache) order_rows(block, text, *cache);
   return block;
 }
 
@@ -258,6 +336,7 @@ void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_le
 
 float text_row_width(const TextBlock& block, int index) {
   const TextBlock::Row& row = block.rows[static_cast<size_t>(index)];
+  if (row.shaped) return row.shaped->width;
   float width = width_of(block.font, block.size, row.begin, row.end);
   if (row.ellipsis) width += width_of(block.font, block.size, kEllipsis.data(), kEllipsis.data() + kEllipsis.size());
   return width;
@@ -265,6 +344,10 @@ float text_row_width(const TextBlock& block, int index) {
 
 void paint_text_row(ImDrawList* painter, const TextBlock& block, int index, ImVec2 at, ImU32 colour) {
   const TextBlock::Row& row = block.rows[static_cast<size_t>(index)];
+  if (row.shaped) {
+    if (TextShaper* shaper = theme_shaper()) paint_shaped(painter, *shaper, *row.shaped, block.face, block.size, at, colour);
+    return;
+  }
   painter->AddText(block.font, block.size, at, colour, row.begin, row.end);
   if (row.ellipsis) {
     const float x = at.x + width_of(block.font, block.size, row.begin, row.end);
@@ -280,21 +363,19 @@ void paint_centred_rows(ImDrawList* painter, const TextBlock& block, ImVec2 top_
   }
 }
 
-std::string_view drawn_line(std::string_view text) {
-  return has_right_to_left(text) ? drawn_texts().line(text) : text;
-}
-
 ImVec2 text_size(std::string_view text, float size, FontFace face) {
-  text = drawn_line(text);
+  if (TextShaper* shaper = shaper_for(text)) return ImVec2(shaper->line(text, face, size).width, size);
   ImFont* font = theme_font(face, size);
   return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
 }
 
 void paint_text(ImDrawList* painter, ImVec2 at, Anchor anchor, std::string_view text, float size, ImU32 colour,
                 FontFace face) {
-  text = drawn_line(text);
+  TextShaper* shaper = shaper_for(text);
+  const ShapedLine* shaped = shaper ? &shaper->line(text, face, size) : nullptr;
   ImFont* font = theme_font(face, size);
-  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  const ImVec2 extent = shaped ? ImVec2(shaped->width, size)
+                               : font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
   ImVec2 top_left = at;
   switch (anchor) {
     case Anchor::LeftTop:
@@ -309,21 +390,28 @@ void paint_text(ImDrawList* painter, ImVec2 at, Anchor anchor, std::string_view 
       top_left = ImVec2(at.x - extent.x, at.y - extent.y * 0.5f);
       break;
   }
-  painter->AddText(font, size, ImVec2(std::round(top_left.x), std::round(top_left.y)), colour, text.data(),
-                   text.data() + text.size());
+  top_left = ImVec2(std::round(top_left.x), std::round(top_left.y));
+  if (shaped)
+    paint_shaped(painter, *shaper, *shaped, face, size, top_left, colour);
+  else
+    painter->AddText(font, size, top_left, colour, text.data(), text.data() + text.size());
 }
 
 void label(std::string_view text, float size, ImU32 colour, FontFace face, TextWrap wrap) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
   const float wrap_width = wrap == TextWrap::AtWidth ? std::max(ImGui::GetContentRegionAvail().x, 10.0f) : 0.0f;
-  if (has_right_to_left(text)) {
-    // Each row in visual order: the toolkit would wrap converted text from its wrong end.
+  if (TextShaper* shaper = shaper_for(text)) {
     if (wrap == TextWrap::AtWidth) {
       block_item(text_label(text, size, colour, wrap_width, TextBlock::kMaxRows, face));
       return;
     }
-    text = drawn_line(text);
+    const ShapedLine& shaped = shaper->line(text, face, size);
+    const ImVec2 at = window->DC.CursorPos;
+    ImGui::ItemSize(ImVec2(shaped.width, size));
+    if (!ImGui::ItemAdd(ImRect(at, ImVec2(at.x + shaped.width, at.y + size)), 0)) return;
+    paint_shaped(window->DrawList, *shaper, shaped, face, size, at, colour);
+    return;
   }
   ImFont* font = theme_font(face, size);
   const ImVec2 extent =
@@ -411,7 +499,7 @@ void tooltip(std::string_view text, float wrap_width) {
   const bool open = ImGui::BeginTooltipEx(ImGuiTooltipFlags_OverridePrevious, ImGuiWindowFlags_None);
   vars.pop();
   if (!open) return;
-  if (has_right_to_left(text)) {
+  if (needs_shaping(text)) {
     const float width = wrap_width > 0.0f ? wrap_width - ImGui::GetCursorPosX() : FLT_MAX;
     block_item(text_label(text, ImGui::GetFontSize(), ImGui::GetColorU32(ImGuiCol_Text), width, TextBlock::kMaxRows));
     ImGui::EndTooltip();

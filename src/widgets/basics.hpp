@@ -9,9 +9,11 @@
 // sense clicks take their ID from the caller's ID stack plus a fixed name:
 // callers PushID per record around rows and cards.
 //
-// Right-to-left text (Hebrew, Arabic, Persian, Urdu) is drawn in the order it
-// is seen, Arabic letters joined (text/visual.hpp): every widget here converts
-// the texts it draws and measures, so pages hand them names as stored.
+// Text that needs shaping (text/clusters.hpp: Indic and other complex scripts,
+// Hebrew and Arabic, emoji) is measured and drawn by the theme's shaper
+// (theme/shaping.hpp) in the order it is seen; all other text by the toolkit's
+// fonts. Every widget here does so for the texts it draws and measures, so
+// pages hand them names as stored.
 
 #include <array>
 #include <string_view>
@@ -19,6 +21,7 @@
 #include <imgui.h>
 
 #include "theme/fonts.hpp"
+#include "theme/shaping.hpp"
 #include "widgets/painting.hpp"
 
 namespace kerno {
@@ -47,41 +50,41 @@ bool rect_visible(ImVec2 min, ImVec2 max);
 // A block of text laid out for the caller to measure and paint.
 struct TextBlock {
   struct Row {
-    const char* begin = nullptr;  // the row as drawn, left to right
+    const char* begin = nullptr;  // the row's text
     const char* end = nullptr;
     bool ellipsis = false;  // "…" follows the row
     float x = 0.0f;         // from the block's left edge (rows of right-to-left paragraphs end at its right)
+    // The row shaped (its text, with its "…", in reading order); null when
+    // the toolkit's font draws it as it is.
+    const ShapedLine* shaped = nullptr;
   };
   static constexpr int kMaxRows = 8;
   ImFont* font = nullptr;
+  FontFace face = FontFace::Regular;
   float size = 0.0f;
   ImU32 colour = 0;
   ImVec2 extent{};  // width and height of the whole block
   int row_count = 0;
+  bool cut = false;  // the text did not fit: its last row ends in "…"
   std::array<Row, kMaxRows> rows{};
 };
 
 // Lays `text` out at `size` in `colour`, wrapped at `max_width` (at least 10;
 // not a number counts as 10), at most `max_rows` rows (the last one cut ends
-// in "…"). With one row allowed it breaks anywhere, not only between words.
-// The block points into `text`, which must outlive it, or, for right-to-left
-// text, into converted rows that live until the next frame: lay out and paint
-// in the same frame.
+// in "…"). With one row allowed it breaks anywhere, not only between words;
+// every break falls between grapheme clusters. The block points into `text`,
+// which must outlive it, or, for shaped text, into the shaper's lines, which
+// live until the next frame: lay out and paint in the same frame.
 TextBlock text_label(std::string_view text, float size, ImU32 colour, float max_width, int max_rows,
                      FontFace face = FontFace::Regular);
 void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left);
 void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, ImU32 colour);
 // One row of a block: its width with its "…", and the row painted with its
-// left end at `at`. A row is drawn as it is: never hand it to paint_text.
+// left end at `at`.
 float text_row_width(const TextBlock& block, int index);
 void paint_text_row(ImDrawList* painter, const TextBlock& block, int index, ImVec2 at, ImU32 colour);
 // Each row centred on its own in `width` from `top_left`.
 void paint_centred_rows(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, float width);
-
-// `text` as it is drawn on a line of its own: right-to-left text in visual
-// order with Arabic letters joined, any other text as it is (no copy). Valid
-// until the next frame. For names handed to the toolkit directly.
-std::string_view drawn_line(std::string_view text);
 
 // Text painted with an anchor point.
 enum class Anchor { LeftTop, LeftCentre, CentreCentre, RightCentre };

@@ -1,8 +1,13 @@
 // Right-to-left names as the widgets draw them: the glyphs painted from left
 // to right are the letters in the order the eye reads them from the right,
-// Arabic letters in their joined forms.
+// Arabic letters in their joined forms (the glyphs the faces give the
+// presentation forms), digits and Latin words in reading order, brackets
+// mirrored.
 
 #include <gtest/gtest.h>
+
+#include <hb-ot.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <string>
@@ -11,6 +16,7 @@
 #include <imgui_internal.h>
 
 #include "support/headless_ui.hpp"
+#include "support/ui_checks.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -18,134 +24,167 @@
 namespace kerno {
 namespace {
 
-struct Glyph {
-  char32_t c;
-  ImVec2 at;        // top left of its quad
-  float right = 0;  // and its right edge
-};
+uint16_t script_face(std::string_view name) {
+  for (size_t i = 0; i < script_face_count(); ++i)
+    if (script_face_name(i) == name) return static_cast<uint16_t>(TextShaper::kFirstScriptFace + i);
+  return TextShaper::kInterRegular;
+}
 
 class RightToLeft : public ::testing::Test {
  protected:
   void SetUp() override { use_font_library(&fonts_); }
   void TearDown() override { use_font_library(nullptr); }
 
-  // Draws in a window with nothing else in it and returns its glyph quads, in
-  // painting order, told apart by their place in the atlas; `letters` are the
-  // characters that may be among them.
-  std::vector<Glyph> glyphs_of(const std::function<void()>& draw, std::u32string_view letters, float size) {
-    ImDrawList* list = nullptr;
+  TextShaper& shaper() { return fonts_.shaper(); }
+
+  // The glyph of `c` in a face's character map.
+  uint32_t glyph_of(uint16_t face, char32_t c) {
+    const std::span<const unsigned char> bytes = shaper().face_bytes(face);
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* made = hb_face_create(blob, 0);
+    hb_font_t* font = hb_font_create(made);
+    hb_codepoint_t glyph = 0;
+    hb_font_get_nominal_glyph(font, c, &glyph);
+    hb_font_destroy(font);
+    hb_face_destroy(made);
+    hb_blob_destroy(blob);
+    return glyph;
+  }
+
+  // What a line's inked glyphs should be: the characters as seen from the
+  // left, each in the face given for it (letters of `script`, the rest Inter).
+  std::vector<uint32_t> expected(std::u32string_view seen, uint16_t script) {
+    std::vector<uint32_t> glyphs;
+    for (char32_t c : seen) {
+      if (c == U' ') continue;
+      const bool letter = (c >= 0x0590 && c <= 0x06FF) || c >= 0xFB1D;
+      glyphs.push_back(glyph_of(letter ? script : uint16_t{TextShaper::kInterRegular}, c));
+    }
+    return glyphs;
+  }
+
+  static std::vector<uint32_t> ids(const std::vector<ShapedGlyph>& glyphs) {
+    std::vector<uint32_t> out;
+    for (const ShapedGlyph& glyph : glyphs) out.push_back(glyph.id);
+    return out;
+  }
+
+  // Draws in a window with nothing else in it; the shaper's quads, in painting order.
+  std::vector<testing::GlyphQuad> quads_of(const std::function<void()>& draw) {
     ui_.frame([&] {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::SetNextWindowSize(ImVec2(800, 400));
       ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
       draw();
-      list = ImGui::GetWindowDrawList();
       ImGui::End();
     });
-    ImFontBaked* baked = fonts_.get(FontFace::Regular)->GetFontBaked(size);
-    std::vector<Glyph> found;
-    // A glyph's quad: top left, top right, bottom right, bottom left.
-    const ImVector<ImDrawVert>& vertices = list->VtxBuffer;
-    for (int i = 0; i + 2 < vertices.Size; ++i)
-      for (char32_t c : letters)
-        if (const ImFontGlyph* glyph = baked->FindGlyphNoFallback(static_cast<ImWchar>(c));
-            glyph && glyph->Visible && vertices[i].uv.x == glyph->U0 && vertices[i].uv.y == glyph->V0)
-          found.push_back({c, vertices[i].pos, vertices[i + 2].pos.x});
-    return found;
+    return testing::glyph_quads(shaper().texture());
   }
 
-  static std::u32string order(const std::vector<Glyph>& glyphs) {
-    std::u32string letters;
-    for (const Glyph& glyph : glyphs) letters += glyph.c;
-    return letters;
-  }
-
-  static bool left_to_right(const std::vector<Glyph>& glyphs) {
-    return std::is_sorted(glyphs.begin(), glyphs.end(), [](const Glyph& a, const Glyph& b) { return a.at.x < b.at.x; });
+  static bool left_to_right(const std::vector<testing::GlyphQuad>& quads) {
+    return std::is_sorted(quads.begin(), quads.end(),
+                          [](const testing::GlyphQuad& a, const testing::GlyphQuad& b) { return a.min.x < b.min.x; });
   }
 
   FontLibrary fonts_;
   testing::HeadlessUi ui_{&fonts_};
 };
 
-TEST_F(RightToLeft, AHebrewNameIsPaintedFromItsLastLetter) {
-  const std::u32string letters = U"עברית";
-  const auto glyphs = glyphs_of(
-      [] {
-        const TextBlock block = text_label("עברית", 14.0f, palette::TEXT, 300.0f, 1);
-        paint_text_block(ImGui::GetWindowDrawList(), block, ImVec2(10, 10));
-      },
-      letters, 14.0f);
-  EXPECT_EQ(order(glyphs), U"תירבע");
-  EXPECT_TRUE(left_to_right(glyphs));
-}
-
-TEST_F(RightToLeft, AnArabicNameIsJoinedAndPaintedFromItsLastLetter) {
-  // ع initial, ر final, ب initial, ي final.
-  const std::u32string forms = U"\uFECB\uFEAE\uFE91\uFEF2";
-  const auto glyphs = glyphs_of(
-      [] { paint_text(ImGui::GetWindowDrawList(), ImVec2(10, 10), Anchor::LeftTop, "عربي", 14.0f, palette::TEXT); },
-      forms, 14.0f);
-  EXPECT_EQ(order(glyphs), U"\uFEF2\uFE91\uFEAE\uFECB");
-  EXPECT_TRUE(left_to_right(glyphs));
+TEST_F(RightToLeft, NamesArePaintedInTheOrderTheyAreSeen) {
+  const uint16_t hebrew = script_face("Hebrew"), arabic = script_face("Arabic");
+  struct Case {
+    const char* what;
+    const char* text;
+    std::u32string_view seen;  // from the left; Arabic in its presentation forms
+    uint16_t script;
+  } cases[] = {
+      {"Hebrew from its last letter", "עברית", U"תירבע", hebrew},
+      // ع initial, ر final, ب initial, ي final.
+      {"Arabic joined", "عربي", U"\uFEF2\uFE91\uFEAE\uFECB", arabic},
+      {"lam-alef ligature", "سلام", U"\u0645\uFEFC\uFEB3", arabic},
+      {"Latin prefix and number keep their order", "BBC 12 عربي", U"BBC 12 \uFEF2\uFE91\uFEAE\uFECB", arabic},
+      {"number inside Hebrew", "ערוץ 12 חדשות", U"תושדח 12 ץורע", hebrew},
+      {"number after Arabic", "عربي 123", U"123 \uFEF2\uFE91\uFEAE\uFECB", arabic},
+      {"brackets mirrored", "(אב)", U"(בא)", hebrew},
+  };
+  for (const Case& c : cases) {
+    const ShapedLine* line = nullptr;
+    const auto quads = quads_of([&] {
+      paint_text(ImGui::GetWindowDrawList(), ImVec2(10, 10), Anchor::LeftTop, c.text, 14.0f, palette::TEXT);
+      line = &shaper().line(c.text, FontFace::Regular, 14.0f);
+    });
+    ASSERT_TRUE(line) << c.what;
+    const std::vector<ShapedGlyph> inked = testing::inked_glyphs(shaper(), *line);
+    EXPECT_EQ(ids(inked), expected(c.seen, c.script)) << c.what;
+    EXPECT_EQ(quads.size(), inked.size()) << c.what;
+    EXPECT_TRUE(left_to_right(quads)) << c.what;
+  }
 }
 
 TEST_F(RightToLeft, AVowelMarkIsPaintedOverItsOwnLetter) {
   // مُد: meem with a damma, then dal; drawn dal, then meem with its mark.
-  const std::u32string letters = U"\uFEAA\u064F\uFEE3";
-  const auto glyphs = glyphs_of(
-      [] { paint_text(ImGui::GetWindowDrawList(), ImVec2(10, 10), Anchor::LeftTop, "مُد", 40.0f, palette::TEXT); },
-      letters, 40.0f);
-  ASSERT_EQ(order(glyphs), U"\uFEAA\u064F\uFEE3");
-  const Glyph& mark = glyphs[1];
-  const Glyph& meem = glyphs[2];
-  const float middle = (mark.at.x + mark.right) / 2.0f;
-  EXPECT_GT(middle, meem.at.x);
-  EXPECT_LT(middle, meem.right);
-}
-
-TEST_F(RightToLeft, ALatinPrefixAndNumbersKeepTheirReadingOrder) {
-  const std::u32string letters = U"BC12\uFECB\uFEAE\uFE91\uFEF2";
-  const auto glyphs = glyphs_of(
-      [] { label("BBC 12 عربي", 14.0f, palette::TEXT); }, letters, 14.0f);
-  EXPECT_EQ(order(glyphs), U"BBC12\uFEF2\uFE91\uFEAE\uFECB");
-  EXPECT_TRUE(left_to_right(glyphs));
+  const uint16_t arabic = script_face("Arabic");
+  const ShapedLine* line = nullptr;
+  const auto quads = quads_of([&] {
+    paint_text(ImGui::GetWindowDrawList(), ImVec2(10, 10), Anchor::LeftTop, "مُد", 40.0f, palette::TEXT);
+    line = &shaper().line("مُد", FontFace::Regular, 40.0f);
+  });
+  ASSERT_EQ(ids(line->glyphs), expected(U"\uFEAA\u064F\uFEE3", arabic));
+  ASSERT_EQ(quads.size(), 3u);
+  const testing::GlyphQuad& mark = quads[1];
+  const testing::GlyphQuad& meem = quads[2];
+  const float middle = (mark.min.x + mark.max.x) / 2.0f;
+  EXPECT_GT(middle, meem.min.x);
+  EXPECT_LT(middle, meem.max.x);
+  EXPECT_LT(mark.max.y, meem.max.y);  // above it
 }
 
 TEST_F(RightToLeft, AWrappedParagraphStartsOnTopAndEndsItsRowsAtTheRight) {
   // Three words, one per row: the first word read is on the first row.
-  const std::u32string letters = U"אבגדהוזחט";
+  const uint16_t hebrew = script_face("Hebrew");
   TextBlock block;
-  const auto glyphs = glyphs_of(
-      [&] {
-        block = text_label("אבג דהו זחט", 14.0f, palette::TEXT, 35.0f, 3);
-        paint_text_block(ImGui::GetWindowDrawList(), block, ImVec2(10, 10));
-      },
-      letters, 14.0f);
+  const auto quads = quads_of([&] {
+    block = text_label("אבג דהו זחט", 14.0f, palette::TEXT, 35.0f, 3);
+    paint_text_block(ImGui::GetWindowDrawList(), block, ImVec2(10, 10));
+  });
   ASSERT_EQ(block.row_count, 3);
-  EXPECT_EQ(order(glyphs), U"גבאוהדטחז");
-  std::vector<float> row_ends;
-  for (int i = 0; i < block.row_count; ++i)
-    row_ends.push_back(block.rows[static_cast<size_t>(i)].x + text_row_width(block, i));
-  for (float end : row_ends) EXPECT_FLOAT_EQ(end, block.extent.x);
+  const std::u32string_view rows[] = {U"גבא", U"והד", U"טחז"};
+  for (int i = 0; i < block.row_count; ++i) {
+    const TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
+    ASSERT_TRUE(row.shaped);
+    EXPECT_EQ(ids(row.shaped->glyphs), expected(rows[i], hebrew)) << i;
+    EXPECT_FLOAT_EQ(row.x + text_row_width(block, i), block.extent.x) << i;
+  }
+  ASSERT_EQ(quads.size(), 9u);
+  for (size_t i = 3; i < quads.size(); ++i) EXPECT_GT(quads[i].min.y, quads[i - 3].min.y);  // row under row
 }
 
 TEST_F(RightToLeft, ACutNameEndsInTheEllipsisAtItsLeft) {
   TextBlock block;
-  glyphs_of([&] { block = text_label("שלום עולם ומלואו", 14.0f, palette::TEXT, 60.0f, 1); }, U"", 14.0f);
+  const auto quads = quads_of([&] {
+    block = text_label("שלום עולם ומלואו", 14.0f, palette::TEXT, 60.0f, 1);
+    paint_text_block(ImGui::GetWindowDrawList(), block, ImVec2(10, 10));
+  });
   ASSERT_EQ(block.row_count, 1);
-  const std::string_view row(block.rows[0].begin, static_cast<size_t>(block.rows[0].end - block.rows[0].begin));
-  EXPECT_TRUE(row.starts_with("\xE2\x80\xA6")) << row;
-  EXPECT_FALSE(block.rows[0].ellipsis);
+  EXPECT_TRUE(block.cut);
+  ASSERT_TRUE(block.rows[0].shaped);
+  const std::vector<ShapedGlyph>& glyphs = block.rows[0].shaped->glyphs;
+  ASSERT_FALSE(glyphs.empty());
+  EXPECT_EQ(glyphs.front().id, glyph_of(TextShaper::kInterRegular, U'\u2026'));
+  EXPECT_EQ(glyphs.front().face, TextShaper::kInterRegular);
   EXPECT_LE(block.extent.x, 60.0f);
+  ASSERT_FALSE(quads.empty());
+  for (const testing::GlyphQuad& quad : quads) EXPECT_LE(quad.max.x, 10.0f + 60.0f + 1.0f);
 }
 
 TEST_F(RightToLeft, OtherTextIsLaidOutWhereItIs) {
   const std::string name = "Das Erste HD";
   TextBlock block;
-  glyphs_of([&] { block = text_label(name, 14.0f, palette::TEXT, 300.0f, 1); }, U"", 14.0f);
+  const auto quads = quads_of([&] { block = text_label(name, 14.0f, palette::TEXT, 300.0f, 1); });
   EXPECT_EQ(block.rows[0].begin, name.data());
-  EXPECT_EQ(drawn_line(name).data(), name.data());
+  EXPECT_EQ(block.rows[0].shaped, nullptr);
+  EXPECT_TRUE(quads.empty());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include <hb-ot.h>
+#include <hb.h>
 #include <stb_image_write.h>
 
 namespace kerno::testing {
@@ -63,6 +65,43 @@ TextureQuad texture_quad(ImTextureID texture) {
     quad.uv_max = ImVec2(std::max(quad.uv_max.x, vertex.uv.x), std::max(quad.uv_max.y, vertex.uv.y));
   });
   return quad;
+}
+
+std::vector<GlyphQuad> glyph_quads(const ImTextureData* texture) {
+  std::vector<GlyphQuad> quads;
+  const ImDrawData* data = ImGui::GetDrawData();
+  if (!data || !texture) return quads;
+  for (const ImDrawList* list : data->CmdLists)
+    for (const ImDrawCmd& command : list->CmdBuffer) {
+      if (command.TexRef._TexData != texture) continue;
+      // Six indices a quad: its first vertex is the top left, its third the bottom right.
+      for (unsigned i = 0; i + 5 < command.ElemCount; i += 6) {
+        auto vertex = [&](unsigned k) -> const ImDrawVert& {
+          return list->VtxBuffer[static_cast<int>(list->IdxBuffer[static_cast<int>(command.IdxOffset + i + k)] +
+                                                  command.VtxOffset)];
+        };
+        quads.push_back({vertex(0).pos, vertex(2).pos, vertex(0).uv, vertex(2).uv, vertex(0).col});
+      }
+    }
+  return quads;
+}
+
+std::vector<ShapedGlyph> inked_glyphs(const TextShaper& shaper, const ShapedLine& line) {
+  std::vector<ShapedGlyph> inked;
+  for (const ShapedGlyph& glyph : line.glyphs) {
+    const std::span<const unsigned char> bytes = shaper.face_bytes(glyph.face);
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_font_t* font = hb_font_create(face);
+    hb_glyph_extents_t extents{};
+    if (hb_font_get_glyph_extents(font, glyph.id, &extents) && extents.width != 0 && extents.height != 0)
+      inked.push_back(glyph);
+    hb_font_destroy(font);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+  }
+  return inked;
 }
 
 std::unique_ptr<ImageLoader> offline_loader() {

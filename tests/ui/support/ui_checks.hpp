@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <imgui.h>
 
 #include "app/intents.hpp"
 #include "images/image_loader.hpp"
+#include "theme/shaping.hpp"
 
 namespace kerno::testing {
 
@@ -32,6 +34,15 @@ struct TextureQuad {
   ImVec2 uv_min{1e9f, 1e9f}, uv_max{-1e9f, -1e9f};
 };
 TextureQuad texture_quad(ImTextureID texture);
+// The last frame's quads drawn with `texture` (the shaper's glyphs), in the
+// order they were painted: each glyph with ink is one quad.
+struct GlyphQuad {
+  ImVec2 min, max, uv_min, uv_max;
+  ImU32 colour = 0;
+};
+std::vector<GlyphQuad> glyph_quads(const ImTextureData* texture);
+// The glyphs of a shaped line that leave ink, as the shaper paints them.
+std::vector<ShapedGlyph> inked_glyphs(const TextShaper& shaper, const ShapedLine& line);
 
 // The last record of this kind among what a frame asked for.
 template <class Asked>

@@ -1,0 +1,619 @@
+#include "theme/shaping.hpp"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ot.h>
+#include <hb.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+
+#include "text/clusters.hpp"
+#include "text/visual.hpp"
+#include "theme/assets.hpp"
+
+namespace kerno {
+namespace {
+
+// Characters that take no part in choosing a face: joiners, variation
+// selectors, direction marks. Any face draws them as nothing.
+bool ignorable(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
+}
+
+// Whether a grapheme cluster is an emoji picture: a character drawn so by
+// default, or one asked to be by U+FE0F or a keycap, unless U+FE0E asks for text.
+bool emoji_cluster(std::span<const char32_t> points) {
+  if (points.empty()) return false;
+  bool picture = emoji_by_default(points[0]);
+  for (char32_t c : points) {
+    if (c == 0xFE0E) return false;
+    if (c == 0xFE0F || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF)) picture = true;
+  }
+  return picture;
+}
+
+struct BidiCloser {
+  void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
+};
+
+}  // namespace
+
+// The faces, each opened (HarfBuzz for shaping, FreeType for its pixels) the
+// first time it is asked for a character.
+struct TextShaper::Faces {
+  struct Face {
+    std::span<const unsigned char> bytes;
+    int script = -1;  // fonts.hpp's number of a script face
+    bool tried = false;
+    hb_font_t* font = nullptr;  // null: unreadable
+    FT_Face pixels = nullptr;
+    bool pixels_tried = false;
+  };
+  std::vector<Face> faces;
+  FT_Library library = nullptr;
+  hb_buffer_t* buffer = hb_buffer_create();
+  std::function<void(char32_t)> on_missing;
+  std::function<void(size_t)> on_script_face;
+  std::unordered_set<char32_t> reported;
+
+  Faces() {
+    faces.resize(kFirstScriptFace + script_face_count());
+    faces[kInterRegular].bytes = assets::inter_regular();
+    faces[kInterSemiBold].bytes = assets::inter_semibold();
+    faces[kSymbola].bytes = assets::symbola();
+    faces[kEmoji].bytes = assets::emoji_face();
+    for (size_t i = 0; i < script_face_count(); ++i) {
+      faces[kFirstScriptFace + i].bytes = script_face_bytes(i);
+      faces[kFirstScriptFace + i].script = static_cast<int>(i);
+    }
+  }
+  ~Faces() {
+    for (Face& face : faces) {
+      if (face.font) hb_font_destroy(face.font);
+      if (face.pixels) FT_Done_Face(face.pixels);
+    }
+    hb_buffer_destroy(buffer);
+    if (library) FT_Done_FreeType(library);
+  }
+
+  hb_font_t* font(uint16_t index) {
+    Face& face = faces[index];
+    if (!face.tried) {
+      face.tried = true;
+      hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(face.bytes.data()),
+                                       static_cast<unsigned>(face.bytes.size()), HB_MEMORY_MODE_READONLY, nullptr,
+                                       nullptr);
+      hb_face_t* made = hb_face_create(blob, 0);
+      hb_blob_destroy(blob);
+      if (hb_face_get_glyph_count(made) > 0) {
+        face.font = hb_font_create(made);
+        hb_ot_font_set_funcs(face.font);
+        if (face.script >= 0 && on_script_face) on_script_face(static_cast<size_t>(face.script));
+      }
+      hb_face_destroy(made);
+    }
+    return face.font;
+  }
+
+  bool has(uint16_t index, char32_t c) {
+    hb_font_t* made = font(index);
+    hb_codepoint_t glyph = 0;
+    return made && hb_font_get_nominal_glyph(made, c, &glyph) && glyph != 0;
+  }
+
+  bool has_all(uint16_t index, std::span<const char32_t> points) {
+    for (char32_t c : points)
+      if (!ignorable(c) && !has(index, c)) return false;
+    return true;
+  }
+
+  FT_Face pixels(uint16_t index) {
+    Face& face = faces[index];
+    if (!face.pixels_tried) {
+      face.pixels_tried = true;
+      if (!library && FT_Init_FreeType(&library) != 0) library = nullptr;
+      if (library && FT_New_Memory_Face(library, face.bytes.data(), static_cast<FT_Long>(face.bytes.size()), 0,
+                                        &face.pixels) != 0)
+        face.pixels = nullptr;
+    }
+    return face.pixels;
+  }
+
+  // The face that draws a grapheme cluster in the family whose main face is `main`.
+  uint16_t choose(std::span<const char32_t> points, uint16_t main, uint16_t previous) {
+    char32_t base = 0;
+    for (char32_t c : points)
+      if (!ignorable(c)) {
+        base = c;
+        break;
+      }
+    if (base == 0) return previous;  // joiners and marks of direction go with what is beside them
+    if (emoji_cluster(points) && has(kEmoji, base)) return kEmoji;
+    for (uint16_t face : {main, uint16_t{kSymbola}})
+      if (has_all(face, points)) return face;
+    for (size_t i = 0; i < script_face_count(); ++i) {
+      const auto face = static_cast<uint16_t>(kFirstScriptFace + i);
+      if (script_face_asked_for(i, base) && has_all(face, points)) return face;
+    }
+    // None has the whole cluster: the first that has its base letter.
+    for (uint16_t face : {main, uint16_t{kSymbola}})
+      if (has(face, base)) return face;
+    for (size_t i = 0; i < script_face_count(); ++i) {
+      const auto face = static_cast<uint16_t>(kFirstScriptFace + i);
+      if (script_face_asked_for(i, base) && has(face, base)) return face;
+    }
+    if (has(kEmoji, base)) return kEmoji;
+    const bool control = base < 0x20 || (base >= 0x7F && base < 0xA0);
+    if (!control && reported.insert(base).second && on_missing) on_missing(base);
+    return main;
+  }
+};
+
+// The glyph texture: rows of glyphs ("shelves") filled left to right.
+struct TextShaper::Atlas {
+  struct Glyph {
+    uint16_t x = 0, y = 0, w = 0, h = 0;
+    float left = 0.0f, top = 0.0f;  // the bitmap's top left from the glyph's origin, y up
+    bool colour = false;
+  };
+  struct Shelf {
+    int y = 0, height = 0, used = 0;
+  };
+  ImTextureData* texture = nullptr;
+  std::vector<ImTextureData*> retired;  // replaced, destroyed once the renderer lets them go
+  std::unordered_map<uint64_t, Glyph> glyphs;
+  std::vector<Shelf> shelves;
+  int bottom = 0;
+  uint64_t generation = 0;  // counts fresh starts: glyphs found before one are gone
+
+  // A glyph's pixels at an em of size64 / 64 pixels, placed in the texture;
+  // an empty one when it has none (a space) or cannot be read.
+  Glyph rasterise(Faces& faces, const ShapedGlyph& glyph, uint32_t size64);
+
+  ~Atlas() {
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    for (ImTextureData* each : retired) release(context, each);
+    if (texture) release(context, texture);
+  }
+
+  static void release(ImGuiContext* context, ImTextureData* each) {
+    if (context && context->UserTextures.contains(each)) ImGui::UnregisterUserTexture(each);
+    IM_DELETE(each);
+  }
+
+  static ImTextureData* make(int height) {
+    auto* made = IM_NEW(ImTextureData)();
+    made->Create(ImTextureFormat_RGBA32, kAtlasWidth, height);
+    made->UseColors = true;
+    return made;
+  }
+
+  // As a frame starts: the renderer has taken last frame's changes, and
+  // textures replaced before it may go.
+  void new_frame() {
+    if (texture && texture->Status == ImTextureStatus_OK) {
+      texture->Updates.resize(0);
+      texture->UpdateRect = ImTextureRect{static_cast<unsigned short>(~0), static_cast<unsigned short>(~0), 0, 0};
+    }
+    if (texture && texture->Status == ImTextureStatus_Destroyed) texture->Status = ImTextureStatus_WantCreate;
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    const bool renderer = context && (context->IO.BackendFlags & ImGuiBackendFlags_RendererHasTextures);
+    std::erase_if(retired, [&](ImTextureData* each) {
+      const bool never_made = each->TexID == ImTextureID_Invalid && each->BackendUserData == nullptr;
+      if (each->Status == ImTextureStatus_Destroyed || never_made || !renderer) {
+        release(context, each);
+        return true;
+      }
+      if (each->Status != ImTextureStatus_WantDestroy) each->Status = ImTextureStatus_WantDestroy;
+      ++each->UnusedFrames;
+      return false;
+    });
+  }
+
+  void queue_upload(int x, int y, int w, int h) {
+    const ImTextureRect rect{static_cast<unsigned short>(x), static_cast<unsigned short>(y),
+                             static_cast<unsigned short>(w), static_cast<unsigned short>(h)};
+    ImTextureRect& all = texture->UpdateRect;
+    const int right = std::max(all.w == 0 ? 0 : all.x + all.w, x + w);
+    const int lower = std::max(all.h == 0 ? 0 : all.y + all.h, y + h);
+    all.x = static_cast<unsigned short>(std::min<int>(all.x, x));
+    all.y = static_cast<unsigned short>(std::min<int>(all.y, y));
+    all.w = static_cast<unsigned short>(right - all.x);
+    all.h = static_cast<unsigned short>(lower - all.y);
+    if (texture->Status == ImTextureStatus_OK || texture->Status == ImTextureStatus_WantUpdates) {
+      texture->Status = ImTextureStatus_WantUpdates;
+      texture->Updates.push_back(rect);
+    }
+  }
+
+  // A texture of `height`: the old one's pixels copied when it grows, none
+  // when it starts afresh. Glyphs drawn with the old one this frame keep it
+  // until the renderer is done with it.
+  void replace(int height, bool keep) {
+    ImTextureData* made = make(height);
+    if (texture) {
+      if (keep) std::memcpy(made->GetPixels(), texture->GetPixels(), static_cast<size_t>(texture->GetSizeInBytes()));
+      retired.push_back(texture);
+    }
+    texture = made;
+    if (!keep) {
+      ++generation;
+      glyphs.clear();
+      shelves.clear();
+      bottom = 0;
+    }
+  }
+
+  // Room for a w × h bitmap (with a pixel around it); false when even a new
+  // texture has none.
+  bool place(int w, int h, int& x, int& y) {
+    if (!texture) replace(kAtlasFirstHeight, false);
+    const int need_w = w + 1, need_h = h + 1;
+    if (need_w > kAtlasWidth || need_h > kAtlasMaxHeight) return false;
+    for (int round = 0; round < 8; ++round) {
+      for (Shelf& shelf : shelves)
+        if (need_h <= shelf.height && need_h * 4 >= shelf.height * 3 && shelf.used + need_w <= kAtlasWidth) {
+          x = shelf.used + 1;
+          y = shelf.y + 1;
+          shelf.used += need_w;
+          return true;
+        }
+      if (bottom + need_h + 1 <= texture->Height) {
+        shelves.push_back({bottom, need_h, 0});
+        bottom += need_h;
+        continue;
+      }
+      if (texture->Height < kAtlasMaxHeight)
+        replace(texture->Height * 2, true);
+      else
+        replace(kAtlasMaxHeight, false);
+    }
+    return false;
+  }
+};
+
+namespace {
+
+uint64_t glyph_key(uint16_t face, uint32_t size64, uint32_t id) {
+  return (static_cast<uint64_t>(face) << 48) | (static_cast<uint64_t>(size64 & 0xFFFF) << 32) | id;
+}
+
+// A colour bitmap (premultiplied BGRA) scaled by `scale` (at most 1) into
+// straight RGBA, each target pixel the mean of the source pixels it covers.
+void scale_colour_bitmap(const FT_Bitmap& source, float scale, int w, int h, unsigned char* out, int out_pitch) {
+  for (int ty = 0; ty < h; ++ty)
+    for (int tx = 0; tx < w; ++tx) {
+      const float sx0 = static_cast<float>(tx) / scale, sx1 = std::min(static_cast<float>(tx + 1) / scale,
+                                                                         static_cast<float>(source.width));
+      const float sy0 = static_cast<float>(ty) / scale, sy1 = std::min(static_cast<float>(ty + 1) / scale,
+                                                                         static_cast<float>(source.rows));
+      float sum[4] = {0, 0, 0, 0}, area = 0.0f;
+      for (int sy = static_cast<int>(sy0); sy < static_cast<int>(std::ceil(sy1)); ++sy) {
+        const float wy = std::min(sy1, static_cast<float>(sy + 1)) - std::max(sy0, static_cast<float>(sy));
+        const unsigned char* row = source.buffer + static_cast<ptrdiff_t>(sy) * source.pitch;
+        for (int sx = static_cast<int>(sx0); sx < static_cast<int>(std::ceil(sx1)); ++sx) {
+          const float wx = std::min(sx1, static_cast<float>(sx + 1)) - std::max(sx0, static_cast<float>(sx));
+          const float weight = wx * wy;
+          const unsigned char* pixel = row + sx * 4;
+          for (int channel = 0; channel < 4; ++channel) sum[channel] += pixel[channel] * weight;
+          area += weight;
+        }
+      }
+      unsigned char* target = out + static_cast<ptrdiff_t>(ty) * out_pitch + tx * 4;
+      if (area <= 0.0f || sum[3] <= 0.0f) {
+        std::memset(target, 0, 4);
+        continue;
+      }
+      const float alpha = sum[3] / area;
+      // BGRA premultiplied to RGBA straight.
+      target[0] = static_cast<unsigned char>(std::clamp(sum[2] / sum[3] * 255.0f, 0.0f, 255.0f));
+      target[1] = static_cast<unsigned char>(std::clamp(sum[1] / sum[3] * 255.0f, 0.0f, 255.0f));
+      target[2] = static_cast<unsigned char>(std::clamp(sum[0] / sum[3] * 255.0f, 0.0f, 255.0f));
+      target[3] = static_cast<unsigned char>(std::clamp(alpha + 0.5f, 0.0f, 255.0f));
+    }
+}
+
+}  // namespace
+
+TextShaper::TextShaper(float em_share, std::function<void(char32_t)> on_missing,
+                       std::function<void(size_t)> on_script_face)
+    : em_share_(em_share > 0.0f ? em_share : 0.8f), faces_(std::make_unique<Faces>()), atlas_(std::make_unique<Atlas>()) {
+  faces_->on_missing = std::move(on_missing);
+  faces_->on_script_face = std::move(on_script_face);
+}
+
+TextShaper::~TextShaper() = default;
+
+std::span<const unsigned char> TextShaper::face_bytes(uint16_t face) const { return faces_->faces[face].bytes; }
+
+float TextShaper::em_pixels(float size) const { return size * em_share_; }
+
+size_t TextShaper::atlas_glyphs() const { return atlas_->glyphs.size(); }
+
+ImVec2 TextShaper::atlas_size() const {
+  return atlas_->texture ? ImVec2(static_cast<float>(atlas_->texture->Width), static_cast<float>(atlas_->texture->Height))
+                         : ImVec2();
+}
+
+ImTextureData* TextShaper::texture() const { return atlas_->texture; }
+
+size_t TextShaper::Hash::operator()(const KeyView& key) const {
+  size_t hash = std::hash<std::string_view>()(key.text);
+  hash ^= (static_cast<size_t>(key.size64) << 16 | static_cast<size_t>(key.family) << 8 | key.direction) *
+          0x9E3779B97F4A7C15ull;
+  return hash;
+}
+
+void TextShaper::start_frame_if_new() {
+  const int frame = ImGui::GetCurrentContext() ? ImGui::GetFrameCount() : -1;
+  if (frame == toolkit_frame_) return;
+  toolkit_frame_ = frame;
+  ++frame_;
+  atlas_->new_frame();
+  // Over the bounds, the lines neither this frame nor the last one drew go.
+  if (lines_.size() > kMaxLines || line_bytes_ > kMaxBytes)
+    std::erase_if(lines_, [&](const auto& entry) {
+      if (entry.second.frame + 1 >= frame_) return false;
+      line_bytes_ -= entry.second.bytes;
+      return true;
+    });
+}
+
+const ShapedLine& TextShaper::line(std::string_view text, FontFace face, float size, LineDirection direction) {
+  start_frame_if_new();
+  const auto size64 = static_cast<uint32_t>(std::lround(std::clamp(size, 0.0f, 1000.0f) * 64.0f));
+  const auto family = static_cast<uint8_t>(face);
+  const auto way = static_cast<uint8_t>(direction);
+  if (auto found = lines_.find(KeyView{text, size64, family, way}); found != lines_.end()) {
+    found->second.frame = frame_;
+    return found->second.line;
+  }
+  const uint16_t main = face == FontFace::SemiBold ? kInterSemiBold : kInterRegular;
+  Entry entry;
+  entry.line = shape(text, main, em_pixels(static_cast<float>(size64) / 64.0f), direction);
+  entry.frame = frame_;
+  entry.bytes = text.size() + entry.line.glyphs.capacity() * sizeof(ShapedGlyph) + sizeof(Entry) + sizeof(Key) + 32;
+  line_bytes_ += entry.bytes;
+  auto [placed, inserted] = lines_.emplace(Key{std::string(text), size64, family, way}, std::move(entry));
+  placed->second.line.text = placed->first.text;
+  return placed->second.line;
+}
+
+ShapedLine TextShaper::shape(std::string_view text, uint16_t main, float em, LineDirection direction) {
+  ShapedLine out;
+  if (text.empty() || text.size() > INT32_MAX / 2) return out;
+  Faces& faces = *faces_;
+
+  // The face of each grapheme cluster.
+  const std::vector<size_t> clusters = grapheme_breaks(text);
+  std::vector<uint16_t> cluster_face(clusters.size(), main);
+  std::vector<char32_t> points;
+  uint16_t previous = main;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (size_t i = 0; i + 1 < clusters.size(); ++i) {
+    points.clear();
+    for (auto at = static_cast<int32_t>(clusters[i]); at < static_cast<int32_t>(clusters[i + 1]);) {
+      UChar32 c = 0;
+      U8_NEXT(bytes, at, static_cast<int32_t>(clusters[i + 1]), c);
+      points.push_back(c < 0 ? 0xFFFD : static_cast<char32_t>(c));
+    }
+    previous = cluster_face[i] = faces.choose(points, main, previous);
+  }
+  auto face_at = [&](size_t offset) {
+    const auto found = std::upper_bound(clusters.begin(), clusters.end(), offset);
+    return cluster_face[static_cast<size_t>(found - clusters.begin()) - 1];
+  };
+
+  // Runs of one direction, in the order they are drawn.
+  struct Run {
+    size_t begin, end;
+    bool right_to_left;
+  };
+  std::vector<Run> runs;
+  const bool paragraph_rtl = direction == LineDirection::RightToLeft ||
+                             (direction == LineDirection::FromText &&
+                              paragraph_direction(text) == TextDirection::RightToLeft);
+  out.right_to_left = paragraph_rtl;
+  if (!paragraph_rtl && !has_right_to_left(text)) {
+    runs.push_back({0, text.size(), false});
+  } else {
+    std::u16string wide(text.size(), u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t wide_length = 0;
+    u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &wide_length, text.data(),
+                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    wide.resize(U_SUCCESS(status) ? static_cast<size_t>(wide_length) : 0);
+    // Where each UTF-16 unit's character starts in the text.
+    std::vector<size_t> byte_of(wide.size() + 1, text.size());
+    {
+      size_t unit = 0;
+      for (int32_t at = 0; at < static_cast<int32_t>(text.size()) && unit < wide.size();) {
+        const int32_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, static_cast<int32_t>(text.size()), c);
+        const size_t units = c > 0xFFFF ? 2 : 1;
+        for (size_t k = 0; k < units && unit < wide.size(); ++k) byte_of[unit++] = static_cast<size_t>(start);
+      }
+    }
+    std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_open());
+    status = U_ZERO_ERROR;
+    if (bidi) ubidi_setPara(bidi.get(), wide.data(), static_cast<int32_t>(wide.size()), paragraph_rtl ? 1 : 0, nullptr,
+                            &status);
+    const int32_t count = bidi && U_SUCCESS(status) ? ubidi_countRuns(bidi.get(), &status) : -1;
+    if (count < 0 || U_FAILURE(status)) {
+      runs.push_back({0, text.size(), paragraph_rtl});
+    } else {
+      for (int32_t r = 0; r < count; ++r) {
+        int32_t start = 0, length = 0;
+        const UBiDiDirection way = ubidi_getVisualRun(bidi.get(), r, &start, &length);
+        runs.push_back({byte_of[static_cast<size_t>(start)], byte_of[static_cast<size_t>(start + length)],
+                        way == UBIDI_RTL});
+      }
+    }
+  }
+
+  // Each run in pieces of one face, shaped one after the other.
+  hb_buffer_t* buffer = faces.buffer;
+  float pen = 0.0f;
+  const auto scale = static_cast<int>(std::lround(em * 64.0f));
+  struct Piece {
+    size_t begin, end;
+    uint16_t face;
+  };
+  std::vector<Piece> pieces;
+  for (const Run& run : runs) {
+    pieces.clear();
+    for (size_t at = run.begin; at < run.end;) {
+      const uint16_t face = face_at(at);
+      size_t end = at;
+      auto next = std::upper_bound(clusters.begin(), clusters.end(), at);
+      while (next != clusters.end() && *next < run.end && face_at(*next) == face) ++next;
+      end = next == clusters.end() ? run.end : std::min(*next, run.end);
+      pieces.push_back({at, end, face});
+      at = end;
+    }
+    if (run.right_to_left) std::reverse(pieces.begin(), pieces.end());
+    for (const Piece& piece : pieces) {
+      hb_font_t* font = faces.font(piece.face);
+      if (!font) font = faces.font(main);
+      if (!font) continue;
+      hb_font_set_scale(font, scale, scale);
+      hb_buffer_clear_contents(buffer);
+      hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(piece.begin),
+                         static_cast<int>(piece.end - piece.begin));
+      hb_buffer_guess_segment_properties(buffer);
+      hb_buffer_set_direction(buffer, run.right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+      hb_shape(font, buffer, nullptr, 0);
+      unsigned count = 0;
+      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+      const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
+      for (unsigned g = 0; g < count; ++g) {
+        ShapedGlyph glyph;
+        glyph.id = info[g].codepoint;
+        glyph.face = faces.font(piece.face) ? piece.face : main;
+        glyph.x = pen + static_cast<float>(position[g].x_offset) / 64.0f;
+        glyph.y = static_cast<float>(position[g].y_offset) / 64.0f;
+        glyph.advance = static_cast<float>(position[g].x_advance) / 64.0f;
+        glyph.cluster = info[g].cluster;
+        out.glyphs.push_back(glyph);
+        pen += glyph.advance;
+      }
+    }
+  }
+  out.width = pen;
+  out.glyphs.shrink_to_fit();
+  return out;
+}
+
+TextShaper::Atlas::Glyph TextShaper::Atlas::rasterise(Faces& faces, const ShapedGlyph& glyph, uint32_t size64) {
+  Atlas& atlas = *this;
+  const float em = static_cast<float>(size64) / 64.0f;
+  Glyph made;
+  FT_Face face = faces.pixels(glyph.face);
+  if (!face) return made;
+  bool loaded = false;
+  if (glyph.face == kEmoji && face->num_fixed_sizes > 0) {
+    // Bitmaps only: the smallest strike at least as large as the size, scaled down to it.
+    int best = 0;
+    for (int i = 1; i < face->num_fixed_sizes; ++i) {
+      const FT_Pos chosen = face->available_sizes[best].y_ppem, other = face->available_sizes[i].y_ppem;
+      const bool chosen_enough = chosen >= static_cast<FT_Pos>(size64), other_enough = other >= static_cast<FT_Pos>(size64);
+      if ((other_enough && (!chosen_enough || other < chosen)) || (!chosen_enough && other > chosen)) best = i;
+    }
+    loaded = FT_Select_Size(face, best) == 0 && FT_Load_Glyph(face, glyph.id, FT_LOAD_COLOR) == 0;
+  } else {
+    loaded = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size64), 72, 72) == 0 &&
+             FT_Load_Glyph(face, glyph.id, FT_LOAD_TARGET_LIGHT) == 0 &&
+             FT_Render_Glyph(face->glyph, FT_RENDER_MODE_LIGHT) == 0;
+  }
+  if (!loaded) return made;
+  const FT_Bitmap& bitmap = face->glyph->bitmap;
+  const bool bgra = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA;
+  if (!bgra && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return made;
+  const float scale = bgra && face->size->metrics.y_ppem > 0
+                          ? std::min(1.0f, em / static_cast<float>(face->size->metrics.y_ppem))
+                          : 1.0f;
+  const int w = static_cast<int>(std::ceil(static_cast<float>(bitmap.width) * scale));
+  const int h = static_cast<int>(std::ceil(static_cast<float>(bitmap.rows) * scale));
+  int x = 0, y = 0;
+  if (w <= 0 || h <= 0 || !atlas.place(w, h, x, y)) return made;
+  ImTextureData* texture = atlas.texture;
+  auto* pixels = static_cast<unsigned char*>(texture->GetPixelsAt(x, y));
+  const int pitch = texture->GetPitch();
+  if (bgra) {
+    scale_colour_bitmap(bitmap, scale, w, h, pixels, pitch);
+  } else {
+    for (int row = 0; row < h; ++row)
+      for (int column = 0; column < w; ++column) {
+        unsigned char* target = pixels + static_cast<ptrdiff_t>(row) * pitch + column * 4;
+        target[0] = target[1] = target[2] = 255;
+        target[3] = bitmap.buffer[static_cast<ptrdiff_t>(row) * bitmap.pitch + column];
+      }
+  }
+  atlas.queue_upload(x, y, w, h);
+  made = {static_cast<uint16_t>(x),
+          static_cast<uint16_t>(y),
+          static_cast<uint16_t>(w),
+          static_cast<uint16_t>(h),
+          static_cast<float>(face->glyph->bitmap_left) * scale,
+          static_cast<float>(face->glyph->bitmap_top) * scale,
+          bgra};
+  return made;
+}
+
+void TextShaper::paint(ImDrawList* painter, const ShapedLine& line, float size, ImVec2 origin, ImU32 colour) {
+  start_frame_if_new();
+  if (line.glyphs.empty() || (colour & IM_COL32_A_MASK) == 0) return;
+  Atlas& atlas = *atlas_;
+  const auto size64 = static_cast<uint32_t>(std::lround(em_pixels(size) * 64.0f));
+  // Every glyph rasterised first: a new one may move the rest to a larger
+  // texture, or start a fresh one (then those found before it are gone).
+  thread_local std::vector<const Atlas::Glyph*> found;
+  for (int attempt = 0;; ++attempt) {
+    const uint64_t generation = atlas.generation;
+    found.clear();
+    for (const ShapedGlyph& glyph : line.glyphs) {
+      const uint64_t key = glyph_key(glyph.face, size64, glyph.id);
+      auto at = atlas.glyphs.find(key);
+      if (at == atlas.glyphs.end()) at = atlas.glyphs.emplace(key, atlas.rasterise(*faces_, glyph, size64)).first;
+      found.push_back(&at->second);
+    }
+    if (atlas.generation == generation) break;
+    if (attempt > 0) return;  // more glyphs than a whole texture holds
+  }
+  ImTextureData* texture = atlas.texture;
+  if (!texture) return;
+  if (ImGuiContext* context = ImGui::GetCurrentContext(); context && !context->UserTextures.contains(texture))
+    ImGui::RegisterUserTexture(texture);
+  int quads = 0;
+  for (const Atlas::Glyph* glyph : found) quads += glyph->w > 0 ? 1 : 0;
+  if (quads == 0) return;
+  const ImVec2 uv_scale(1.0f / static_cast<float>(texture->Width), 1.0f / static_cast<float>(texture->Height));
+  const ImU32 picture_colour = (colour & IM_COL32_A_MASK) | (IM_COL32_WHITE & ~IM_COL32_A_MASK);
+  const float left = std::round(origin.x), baseline = std::round(origin.y);
+  painter->PushTexture(texture->GetTexRef());
+  painter->PrimReserve(quads * 6, quads * 4);
+  for (size_t i = 0; i < found.size(); ++i) {
+    const Atlas::Glyph& glyph = *found[i];
+    if (glyph.w == 0) continue;
+    const ShapedGlyph& placed = line.glyphs[i];
+    const ImVec2 a(std::round(left + placed.x + glyph.left), std::round(baseline - placed.y - glyph.top));
+    const ImVec2 b(a.x + glyph.w, a.y + glyph.h);
+    const ImVec2 uv_a(glyph.x * uv_scale.x, glyph.y * uv_scale.y);
+    const ImVec2 uv_b((glyph.x + glyph.w) * uv_scale.x, (glyph.y + glyph.h) * uv_scale.y);
+    painter->PrimRectUV(a, b, uv_a, uv_b, glyph.colour ? picture_colour : colour);
+  }
+  painter->PopTexture();
+}
+
+}  // namespace kerno

@@ -1,0 +1,58 @@
+// Which text needs shaping, and where text may be cut.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text/clusters.hpp"
+
+namespace kerno {
+namespace {
+
+TEST(TextClusters, OnlyTextThatNeedsShapingIsShaped) {
+  for (const char* text : {"", "BBC One HD", "Straße Ωmega Первый", "Հայերեն", "日本語 한국어", "ქართული ግዕዝ",
+                           "★ ✖ ⚙ ℹ", "café"})
+    EXPECT_FALSE(needs_shaping(text)) << text;
+  for (const char* text : {"हिन्दी", "বাংলা", "தமிழ்", "ไทย", "x عربي", "עברית", "e\u0301", "🇩🇪 Deutschland",
+                           "📺 TV", "⚽ Sport", "1\uFE0F\u20E3", "a\u200Db", "\u200Fabc", "ខ្មែរ", "မြန်မာ"})
+    EXPECT_TRUE(needs_shaping(text)) << text;
+}
+
+TEST(TextClusters, EmojiByDefaultAreThoseDrawnAsPictures) {
+  for (char32_t c : {U'\U0001F4FA', U'\u26BD', U'\U0001F1E9', U'\u2B50'}) EXPECT_TRUE(emoji_by_default(c)) << static_cast<unsigned>(c);
+  for (char32_t c : {U'\u2605', U'\u2699', U'A', U'1', U'\u2139'}) EXPECT_FALSE(emoji_by_default(c)) << static_cast<unsigned>(c);
+}
+
+TEST(TextClusters, GraphemeClustersKeepMarksFlagsAndSequencesWhole) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<size_t> breaks;
+  } cases[] = {
+      {"empty", "", {0}},
+      {"Latin", "ab", {0, 1, 2}},
+      {"combining accent", "e\u0301x", {0, 3, 4}},
+      {"Devanagari i-sign with its consonant", "हि", {0, 6}},
+      {"Tamil vowel sign with its consonant", "செய", {0, 6, 9}},
+      {"Thai mark", "ข่า", {0, 6, 9}},
+      {"two flags", "🇩🇪🇫🇷", {0, 8, 16}},
+      {"ZWJ family", "👨\u200D👩\u200D👧", {0, 18}},
+      {"keycap", "1\uFE0F\u20E3a", {0, 7, 8}},
+      {"skin tone", "👍🏽!", {0, 8, 9}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(grapheme_breaks(c.text), c.breaks) << c.what;
+}
+
+TEST(TextClusters, LinesBreakBetweenWordsThaiWordsIncluded) {
+  EXPECT_EQ(line_breaks("ab cd"), (std::vector<size_t>{3, 5}));
+  EXPECT_EQ(line_breaks(""), (std::vector<size_t>{0}));
+  // Thai has no spaces between words: the dictionary finds them.
+  const std::string thai = "ข่าววันนี้";
+  const std::vector<size_t> breaks = line_breaks(thai);
+  EXPECT_GT(breaks.size(), 1u);
+  EXPECT_EQ(breaks.back(), thai.size());
+}
+
+}  // namespace
+}  // namespace kerno

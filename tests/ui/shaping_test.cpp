@@ -1,0 +1,275 @@
+// Shaped text: the glyphs drawn and their places are HarfBuzz's own for the
+// same face and size, emoji are pictures in their own colours, cuts never
+// split a cluster, and a face that lacks a character hands it to the next.
+
+#include <gtest/gtest.h>
+
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/headless_ui.hpp"
+#include "support/ui_checks.hpp"
+#include "text/clusters.hpp"
+#include "text/visual.hpp"
+#include "theme/palette.hpp"
+#include "theme/theme.hpp"
+#include "widgets/basics.hpp"
+
+namespace kerno {
+namespace {
+
+std::string face_name(uint16_t face) {
+  switch (face) {
+    case TextShaper::kInterRegular: return "Inter";
+    case TextShaper::kInterSemiBold: return "Inter SemiBold";
+    case TextShaper::kSymbola: return "Symbola";
+    case TextShaper::kEmoji: return "Emoji";
+    default: return std::string(script_face_name(face - TextShaper::kFirstScriptFace));
+  }
+}
+
+struct Reference {
+  uint32_t id;
+  float x, y;
+};
+
+// HarfBuzz on its own: text[begin, end) in `bytes` at an em of `em` pixels.
+std::vector<Reference> harfbuzz(std::span<const unsigned char> bytes, std::string_view text, size_t begin, size_t end,
+                                float em, bool right_to_left) {
+  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
+                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* font = hb_font_create(face);
+  const int scale = static_cast<int>(std::lround(em * 64.0f));
+  hb_font_set_scale(font, scale, scale);
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(begin),
+                     static_cast<int>(end - begin));
+  hb_buffer_guess_segment_properties(buffer);
+  hb_buffer_set_direction(buffer, right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_shape(font, buffer, nullptr, 0);
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
+  std::vector<Reference> glyphs;
+  float pen = 0.0f;
+  for (unsigned i = 0; i < count; ++i) {
+    glyphs.push_back({info[i].codepoint, pen + static_cast<float>(position[i].x_offset) / 64.0f,
+                      static_cast<float>(position[i].y_offset) / 64.0f});
+    pen += static_cast<float>(position[i].x_advance) / 64.0f;
+  }
+  hb_buffer_destroy(buffer);
+  hb_font_destroy(font);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  return glyphs;
+}
+
+class Shaping : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fonts_.on_missing_glyph([this](char32_t c) { missing_.push_back(static_cast<unsigned>(c)); });
+    use_font_library(&fonts_);
+  }
+  void TearDown() override { use_font_library(nullptr); }
+
+  TextShaper& shaper() { return fonts_.shaper(); }
+
+  std::vector<testing::GlyphQuad> paint(std::string_view text, float size, ImU32 colour) {
+    ui_.frame([&] {
+      testing::in_window(
+          [&] { paint_text(ImGui::GetWindowDrawList(), ImVec2(20, 20), Anchor::LeftTop, text, size, colour); });
+    });
+    return testing::glyph_quads(shaper().texture());
+  }
+
+  FontLibrary fonts_;
+  testing::HeadlessUi ui_{&fonts_};
+  std::vector<unsigned> missing_;
+};
+
+TEST_F(Shaping, GlyphsAndPlacesAreHarfBuzzsForTheSameFaceAndSize) {
+  struct Case {
+    const char* what;
+    const char* text;
+    std::vector<std::string> faces;  // of the pieces, left to right
+  } cases[] = {
+      {"Devanagari conjunct", "स्टार भारत", {"Devanagari", "Inter", "Devanagari"}},
+      {"Devanagari i-sign", "हिन्दी", {"Devanagari"}},
+      {"Bengali", "বাংলা সংবাদ", {"Bengali", "Inter", "Bengali"}},
+      {"Tamil pre-base vowel", "செய்திகள்", {"Tamil"}},
+      {"Tamil", "கலைஞர்", {"Tamil"}},
+      {"Thai marks", "ข่าวสามมิติ", {"Thai"}},
+      {"Arabic ligatures", "سلام الله", {"Arabic", "Inter", "Arabic"}},
+      {"Urdu", "اردو خبریں", {"Arabic", "Inter", "Arabic"}},
+      {"flag", "🇩🇪 Deutschland", {"Emoji", "Inter"}},
+      {"ZWJ family", "👨\u200D👩\u200D👧", {"Emoji"}},
+      {"keycap", "1\uFE0F\u20E3 Sport", {"Emoji", "Inter"}},
+      {"skin tone", "👍🏽", {"Emoji"}},
+  };
+  for (float size : {14.0f, 22.0f})
+    for (const Case& c : cases) {
+      const std::string_view text = c.text;
+      const ShapedLine& line = shaper().line(text, FontFace::Regular, size);
+      const bool right_to_left = paragraph_direction(text) == TextDirection::RightToLeft;
+      ASSERT_FALSE(line.glyphs.empty()) << c.what;
+      std::vector<std::string> faces;
+      float pen = 0.0f;
+      for (size_t start = 0; start < line.glyphs.size();) {
+        const uint16_t face = line.glyphs[start].face;
+        size_t end = start;
+        uint32_t low = UINT32_MAX, high = 0;
+        while (end < line.glyphs.size() && line.glyphs[end].face == face) {
+          low = std::min(low, line.glyphs[end].cluster);
+          high = std::max(high, line.glyphs[end].cluster);
+          ++end;
+        }
+        // The piece's text: from its first cluster to the next cluster of the line.
+        size_t piece_end = text.size();
+        for (const ShapedGlyph& glyph : line.glyphs)
+          if (glyph.cluster > high) piece_end = std::min<size_t>(piece_end, glyph.cluster);
+        const std::vector<Reference> want =
+            harfbuzz(shaper().face_bytes(face), text, low, piece_end, shaper().em_pixels(size), right_to_left);
+        ASSERT_EQ(want.size(), end - start) << c.what << " in " << face_name(face);
+        for (size_t i = 0; i < want.size(); ++i) {
+          const ShapedGlyph& drawn = line.glyphs[start + i];
+          EXPECT_EQ(drawn.id, want[i].id) << c.what << " glyph " << i;
+          EXPECT_NE(drawn.id, 0u) << c.what << " glyph " << i;
+          EXPECT_NEAR(drawn.x - pen, want[i].x, 1.0f / 64.0f) << c.what << " glyph " << i;
+          EXPECT_NEAR(drawn.y, want[i].y, 1.0f / 64.0f) << c.what << " glyph " << i;
+        }
+        for (size_t i = start; i < end; ++i) pen += line.glyphs[i].advance;
+        faces.push_back(face_name(face));
+        start = end;
+      }
+      EXPECT_EQ(faces, c.faces) << c.what;
+      EXPECT_NEAR(line.width, pen, 0.01f) << c.what;
+    }
+  EXPECT_TRUE(missing_.empty());
+}
+
+TEST_F(Shaping, VowelSignsAreDrawnWhereTheyAreRead) {
+  auto nominal = [&](uint16_t face, char32_t c) {
+    const std::span<const unsigned char> bytes = shaper().face_bytes(face);
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* made = hb_face_create(blob, 0);
+    hb_font_t* font = hb_font_create(made);
+    hb_codepoint_t glyph = 0;
+    hb_font_get_nominal_glyph(font, c, &glyph);
+    hb_font_destroy(font);
+    hb_face_destroy(made);
+    hb_blob_destroy(blob);
+    return glyph;
+  };
+  // The i-sign of हि (a form as wide as what follows it) and the Tamil ெ of
+  // செ come first from the left, their consonants after them.
+  const ShapedLine& hindi = shaper().line("हिन्दी", FontFace::Regular, 14.0f);
+  ASSERT_GE(hindi.glyphs.size(), 2u);
+  EXPECT_NE(hindi.glyphs[0].id, nominal(hindi.glyphs[0].face, U'\u0939'));
+  EXPECT_EQ(hindi.glyphs[1].id, nominal(hindi.glyphs[1].face, U'\u0939'));
+  const ShapedLine& tamil = shaper().line("செய்திகள்", FontFace::Regular, 14.0f);
+  ASSERT_FALSE(tamil.glyphs.empty());
+  EXPECT_EQ(tamil.glyphs[0].id, nominal(tamil.glyphs[0].face, U'\u0BC6'));
+  EXPECT_EQ(tamil.glyphs[1].id, nominal(tamil.glyphs[1].face, U'\u0B9A'));
+}
+
+TEST_F(Shaping, EmojiKeepTheirColoursAtTheTextsSize) {
+  const ImU32 colour = palette::TEXT;
+  std::vector<float> heights;
+  for (float size : {14.0f, 28.0f}) {
+    const auto quads = paint("🇩🇪", size, colour);
+    ASSERT_EQ(quads.size(), 1u) << size;
+    const testing::GlyphQuad& flag = quads[0];
+    // Not tinted: white, with the text's alpha.
+    EXPECT_EQ(flag.colour, (colour & IM_COL32_A_MASK) | (IM_COL32_WHITE & ~IM_COL32_A_MASK));
+    const float height = flag.max.y - flag.min.y;
+    EXPECT_GT(height, 0.7f * shaper().em_pixels(size)) << size;
+    EXPECT_LT(height, 1.4f * shaper().em_pixels(size)) << size;
+    heights.push_back(height);
+    // The picture's own colours: the flag's red among its pixels.
+    ImTextureData* texture = shaper().texture();
+    bool red = false;
+    for (int y = static_cast<int>(flag.uv_min.y * texture->Height); y < static_cast<int>(flag.uv_max.y * texture->Height);
+         ++y)
+      for (int x = static_cast<int>(flag.uv_min.x * texture->Width); x < static_cast<int>(flag.uv_max.x * texture->Width);
+           ++x) {
+        const auto* pixel = static_cast<const unsigned char*>(texture->GetPixelsAt(x, y));
+        red = red || (pixel[3] > 200 && pixel[0] > 180 && pixel[1] < 80 && pixel[2] < 80);
+      }
+    EXPECT_TRUE(red) << size;
+  }
+  EXPECT_NEAR(heights[1] / heights[0], 2.0f, 0.25f);
+}
+
+TEST_F(Shaping, AFaceThatLacksACharacterHandsItToTheNext) {
+  // Inter has no ⚙ and no Devanagari; U+10FFFD is in no face and is reported once.
+  const ShapedLine& line = shaper().line("हिन्दी ⚙ A\U0010FFFD", FontFace::Regular, 14.0f);
+  std::vector<std::string> faces;
+  for (const ShapedGlyph& glyph : line.glyphs)
+    if (faces.empty() || faces.back() != face_name(glyph.face)) faces.push_back(face_name(glyph.face));
+  EXPECT_EQ(faces, (std::vector<std::string>{"Devanagari", "Inter", "Symbola", "Inter"}));
+  EXPECT_EQ(missing_, std::vector<unsigned>{0x10FFFD});
+  shaper().line("x\U0010FFFD हि", FontFace::Regular, 20.0f);
+  EXPECT_EQ(missing_.size(), 1u);
+  EXPECT_EQ(fonts_.opened_script_faces(), std::vector<std::string_view>{"Devanagari"});
+}
+
+// Rows of a block, in the order read, against the text they came from: each
+// row is the text's next part, ends between two clusters, and keeps within
+// the width unless it holds a single cluster.
+void expect_whole_clusters(const TextBlock& block, std::string_view text, float width, const std::string& what) {
+  const std::vector<size_t> breaks = grapheme_breaks(text);
+  size_t at = 0;
+  for (int i = 0; i < block.row_count; ++i) {
+    const TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
+    std::string_view drawn(row.begin, static_cast<size_t>(row.end - row.begin));
+    if (drawn.ends_with("\xE2\x80\xA6")) drawn.remove_suffix(3);
+    while (at < text.size() && text[at] == ' ') ++at;
+    ASSERT_EQ(text.substr(at, drawn.size()), drawn) << what << " row " << i;
+    const auto first = std::lower_bound(breaks.begin(), breaks.end(), at);
+    at += drawn.size();
+    const auto last = std::lower_bound(breaks.begin(), breaks.end(), at);
+    EXPECT_TRUE(last != breaks.end() && *last == at) << what << " row " << i << " ends at " << at;
+    if (last - first > 1) {
+      EXPECT_LE(text_row_width(block, i), width + 0.01f) << what << " row " << i;
+    }
+  }
+}
+
+TEST_F(Shaping, CutsAndWrapsFallBetweenClusters) {
+  const char* texts[] = {"स्टार भारत हिन्दी समाचार", "செய்திகள் கலைஞர் தொலைக்காட்சி", "ข่าวสามมิติ ช่องวัน",
+                         "🇩🇪🇫🇷🇬🇧🇮🇹🇪🇸 Europa", "👨\u200D👩\u200D👧👨\u200D👩\u200D👧 Family",
+                         "العربية الجزيرة مباشر"};
+  for (const char* text : texts)
+    for (int rows : {1, 3})
+      for (float width = 12.0f; width < 220.0f; width += 9.0f) {
+        TextBlock block;
+        ui_.frame([&] {
+          testing::in_window([&] {
+            block = text_label(text, 14.0f, palette::TEXT, width, rows);
+            paint_text_block(ImGui::GetWindowDrawList(), block, ImVec2(0, 0));
+          });
+        });
+        const std::string what = std::string(text) + " at " + std::to_string(width) + " in " + std::to_string(rows);
+        expect_whole_clusters(block, text, width, what);
+      }
+}
+
+TEST_F(Shaping, ShapedLinesAreKeptWithinTheirBounds) {
+  for (int i = 0; i < static_cast<int>(TextShaper::kMaxLines) + 500; ++i) {
+    ui_.frame([&] {
+      testing::in_window([&] { label("हिन्दी " + std::to_string(i), 14.0f, palette::TEXT); });
+    });
+  }
+  EXPECT_LE(shaper().cached_lines(), TextShaper::kMaxLines + 1);
+  EXPECT_LE(shaper().cached_bytes(), TextShaper::kMaxBytes);
+}
+
+}  // namespace
+}  // namespace kerno
