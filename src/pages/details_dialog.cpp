@@ -206,11 +206,7 @@ void series_details(const App& app, const Item& item, float bottom, Intents& int
   }
   if (const auto* failed = std::get_if<DetailFailed>(state)) {
     const std::string text = "Couldn't load the episodes. " + failed->message;
-    StyleColors colours;
-    colours.set(ImGuiCol_Text, DANGER);
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
-    ImGui::PopTextWrapPos();
+    label(text, ImGui::GetFontSize(), DANGER, FontFace::Regular, TextWrap::AtWidth);
     return;
   }
   const SeriesInfo& info = std::get<SeriesInfo>(*state);

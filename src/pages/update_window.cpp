@@ -22,16 +22,7 @@ namespace {
 constexpr float kWidth = 420.0f;
 
 // Text wrapped at the window's fixed width.
-void wrapped(std::string_view text, float size, ImU32 colour) {
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWidth);
-  push_font(FontFace::Regular, size);
-  StyleColors colours;
-  colours.set(ImGuiCol_Text, colour);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  colours.pop();
-  pop_font();
-  ImGui::PopTextWrapPos();
-}
+void wrapped(std::string_view text, float size, ImU32 colour) { wrapped_paragraphs(text, size, colour, kWidth); }
 
 UpdateChoice update_dialog_buttons() {
   const std::string_view install_text = "Install now";

@@ -403,7 +403,7 @@ void label(std::string_view text, float size, ImU32 colour, FontFace face, TextW
   const float wrap_width = wrap == TextWrap::AtWidth ? std::max(ImGui::GetContentRegionAvail().x, 10.0f) : 0.0f;
   if (TextShaper* shaper = shaper_for(text)) {
     if (wrap == TextWrap::AtWidth) {
-      block_item(text_label(text, size, colour, wrap_width, TextBlock::kMaxRows, face));
+      wrapped_paragraphs(text, size, colour, wrap_width, face);
       return;
     }
     const ShapedLine& shaped = shaper->line(text, face, size);
@@ -420,6 +420,31 @@ void label(std::string_view text, float size, ImU32 colour, FontFace face, TextW
   ImGui::ItemSize(extent);
   if (!ImGui::ItemAdd(ImRect(at, ImVec2(at.x + extent.x, at.y + extent.y)), 0)) return;
   window->DrawList->AddText(font, size, at, colour, text.data(), text.data() + text.size(), wrap_width);
+}
+
+void wrapped_paragraphs(std::string_view text, float size, ImU32 colour, float width, FontFace face) {
+  if (!needs_shaping(text)) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
+    push_font(face, size);
+    StyleColors colours;
+    colours.set(ImGuiCol_Text, colour);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    colours.pop();
+    pop_font();
+    ImGui::PopTextWrapPos();
+    return;
+  }
+  // Paragraph under paragraph, as the lines of one text.
+  ImGui::BeginGroup();
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
+  for (size_t at = 0; at <= text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    block_item(text_label(text.substr(at, end - at), size, colour, width, TextBlock::kMaxRows, face));
+    at = end + 1;
+  }
+  vars.pop();
+  ImGui::EndGroup();
 }
 
 Interaction primary_button(std::string_view text) { return button(text, primary_look()); }

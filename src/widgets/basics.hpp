@@ -100,6 +100,12 @@ enum class TextWrap : bool { None, AtWidth };
 void label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular,
            TextWrap wrap = TextWrap::None);
 
+// Text of any length wrapped at `width` from the cursor, as an item: each
+// paragraph of shaped text a block of up to TextBlock::kMaxRows rows, any
+// other text wrapped by the toolkit.
+void wrapped_paragraphs(std::string_view text, float size, ImU32 colour, float width,
+                        FontFace face = FontFace::Regular);
+
 // A busy sign `size` square at the cursor, as an item (see paint_spinner).
 void spinner(float size, ImU32 colour);
 

@@ -53,9 +53,8 @@ bool section_header_row(std::string_view title, std::optional<std::string_view> 
     ImGui::SetCursorPos(ImVec2(right - size.x, top + (17.0f - size.y) / 2.0f));
     Interaction area = clickable_area("section-link", size);
     if (area.visible)
-      ImGui::GetWindowDrawList()->AddText(theme_font(FontFace::Regular, 13.0f), 13.0f, area.min,
-                                          area.hovered ? palette::TEXT : palette::TEXT_MUTED, text.data(),
-                                          text.data() + text.size());
+      paint_text(ImGui::GetWindowDrawList(), area.min, Anchor::LeftTop, text, 13.0f,
+                 area.hovered ? palette::TEXT : palette::TEXT_MUTED);
     clicked = area.clicked;
     ImGui::SetCursorPos(ImVec2(left, bottom));
   }

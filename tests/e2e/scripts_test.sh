@@ -12,7 +12,13 @@
 #   names on the Playlists page are drawn pixel for pixel like the same letters
 #   written in visual order (Arabic in its joined forms) under a left-to-right
 #   override, and unlike the letters in reading order under that override.
-# Screenshots of the pages are kept in the artefact folder.
+# - names whose letters are shaped (Devanagari conjuncts and i-sign, Bengali,
+#   Tamil vowel signs before their consonants, Thai marks, Arabic ligatures,
+#   Urdu, an emoji family, a keycap) in a category "🇩🇪 Deutschland": the Live TV
+#   page draws them all with no character missing at both sizes, and the
+#   category's flag is drawn in its own colours (red and gold pixels).
+# Screenshots of the pages are kept in the artefact folder, with pictures of
+# the same names drawn by hb-view (HarfBuzz's own tool) to compare by eye.
 # Usage: scripts_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
 set -uo pipefail
 binary=$1 probe=$2 fake_provider=$3 artifacts=$4
@@ -211,4 +217,57 @@ same_as 1 2
 differs_from 1 3
 same_as 4 5
 differs_from 4 6
+
+# 3. Shaped names and a flag category on Live TV, at both sizes. The provider
+# reads its folder at every request: a fresh library loads the new lists.
+shaped=(
+  "स्टार भारत|Devanagari"
+  "हिन्दी समाचार|Devanagari"
+  "বাংলা সংবাদ|Bengali"
+  "செய்திகள்|Tamil"
+  "கலைஞர் டிவி|Tamil"
+  "ข่าวสามมิติ|Thai"
+  "الجزيرة مباشر|Arabic"
+  "اردو خبریں|Arabic"
+  "👨‍👩‍👧 Family|"
+  "1️⃣ Sport|"
+)
+echo '[{"category_id":"1","category_name":"🇩🇪 Deutschland"},{"category_id":"2","category_name":"World"}]' \
+  >"$work/provider/get_live_categories.json"
+streams=""
+for i in "${!shaped[@]}"; do
+  [ -n "$streams" ] && streams+=","
+  streams+="{\"stream_id\":$((i + 31)),\"num\":$((i + 1)),\"name\":\"${shaped[$i]%%|*}\",\"category_id\":\"1\"}"
+done
+echo "[$streams]" >"$work/provider/get_live_streams.json"
+# Red (the flag's middle band) and gold (its lower band) among a picture's pixels.
+flag_colours() {
+  "$convert" "$1" -format %c histogram:info:- |
+    awk -F'[(),]' '$2 > 180 && $3 < 90 && $4 < 90 { red = 1 } $2 > 200 && $3 > 150 && $4 < 90 { gold = 1 }
+                   END { exit !(red && gold) }'
+}
+for size in 960x600 1280x740; do
+  width=${size%x*} height=${size#*x}
+  write_library "$work/data-shaped-$size" "Kerno"
+  start_at "$work/data-shaped-$size" "$width" "$height" "$artifacts/report-shaped-$size.txt"
+  kerno_click_until nav-Live_TV '^screen Browse Live$'
+  kerno_wait_for '^rect channel-0 '
+  kerno_wait_quiet 30
+  kerno_shot "$artifacts/live-tv-shaped-$size.png"
+  read -r x0 y0 x1 y1 <<<"$(kerno_rect category-0)"
+  "$convert" "$artifacts/live-tv-shaped-$size.png" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage \
+    "$artifacts/flag-category-$size.png"
+  flag_colours "$artifacts/flag-category-$size.png" || fail "the flag of the category is not in colour at $size"
+  kerno_close "$probe"
+  [ "$KERNO_STATUS" -eq 0 ] || fail "exit status $KERNO_STATUS showing shaped names at $size"
+  no_missing_glyphs
+done
+if command -v hb-view >/dev/null; then
+  for i in "${!shaped[@]}"; do
+    # hb-view draws no colour bitmaps: the emoji have no picture of their own.
+    script=${shaped[$i]#*|} font=/usr/share/fonts/truetype/noto/NotoSans${shaped[$i]#*|}-Regular.ttf
+    [ -n "$script" ] && [ -f "$font" ] && hb-view --font-size=28 --background=0b1020 --foreground=e6e8f0 -o "$artifacts/hb-view-$i.png" \
+      "$font" "${shaped[$i]%%|*}" 2>/dev/null
+  done
+fi
 echo "passed"
