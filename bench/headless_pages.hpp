@@ -1,5 +1,5 @@
 // A headless toolkit and an App holding a generated catalogue of 140,000
-// items (20,000 channels, 100,000 movies, 20,000 series), for the page
+// items (20,000 channels, 100,000 movies, 20,000 series) or a given one, for the page
 // benchmarks: themed, with no renderer (glyphs go into an atlas nothing
 // uploads), no jobs and no network for posters.
 #pragma once
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <imgui.h>
 
@@ -30,7 +31,8 @@ struct HeadlessPages {
   std::unique_ptr<App> app;
   std::unique_ptr<ImageLoader> images;
 
-  explicit HeadlessPages(const std::string& name) : folder(std::filesystem::temp_directory_path() / name) {
+  explicit HeadlessPages(const std::string& name) : HeadlessPages(name, generate_catalog({20'000, 100'000, 20'000})) {}
+  HeadlessPages(const std::string& name, Catalog catalog) : folder(std::filesystem::temp_directory_path() / name) {
     std::filesystem::create_directories(folder);
     ::setenv("TALVESK_DATA_DIR", folder.c_str(), 1);
     ImGui::CreateContext(fonts.atlas());
@@ -45,7 +47,7 @@ struct HeadlessPages {
     app = std::make_unique<App>(env);
     app->store.playlists.push_back(Playlist{1, "Bench TV", XtreamSource{"http://127.0.0.1:9", "u", "p"}, 0, {}});
     app->store.active = 1;
-    app->catalog = std::make_shared<const Catalog>(generate_catalog({20'000, 100'000, 20'000}));
+    app->catalog = std::make_shared<const Catalog>(std::move(catalog));
     ++app->catalog_generation;
     app->top_rated[ItemKind::Movie] = top_rated_indices(app->catalog->movies);
     app->top_rated[ItemKind::Series] = top_rated_indices(app->catalog->series);

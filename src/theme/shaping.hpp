@@ -56,8 +56,9 @@ class TextShaper {
  public:
   // Faces of its own, indices of ShapedGlyph::face; the script faces follow.
   enum : uint16_t { kInterRegular, kInterSemiBold, kSymbola, kEmoji, kFirstScriptFace };
-  static constexpr size_t kMaxLines = 4096;           // shaped lines kept across frames
-  static constexpr size_t kMaxBytes = size_t{8} << 20;  // and their bytes
+  // Shaped lines kept across frames, and their bytes, beyond those the last frame used.
+  static constexpr size_t kMaxLines = 4096;
+  static constexpr size_t kMaxBytes = size_t{8} << 20;
   static constexpr int kAtlasWidth = 1024;
   static constexpr int kAtlasFirstHeight = 256;
   static constexpr int kAtlasMaxHeight = 2048;
@@ -72,7 +73,7 @@ class TextShaper {
 
   // `text` shaped as one line at `size` in the family of `face`, in
   // `direction` (FromText: its first letter with a direction). Kept by text,
-  // family, size and direction; valid until the frame after next at least.
+  // family, size and direction; valid to the end of the next frame at least.
   const ShapedLine& line(std::string_view text, FontFace face, float size,
                          LineDirection direction = LineDirection::FromText);
   // Paints `line` from `origin`, the left end of its baseline. Glyphs take
