@@ -70,9 +70,7 @@ void scrolling(benchmark::State& state, std::span<const std::string_view> words)
   float offset = 0.0f;
   // Once through the whole list first: the frames timed draw names already
   // shaped, as a list scrolled back and forth does, and names met anew.
-  const double resident_before = kerno::bench::resident_bytes();
   for (size_t i = 0; i < kChannels / 2; ++i) bench.scroll(offset);
-  state.counters["list_growth_mib"] = (kerno::bench::resident_bytes() - resident_before) / (1024.0 * 1024.0);
   for (auto _ : state) bench.scroll(offset);
   const kerno::TextShaper& shaper = bench.fonts.shaper();
   state.counters["shaped_lines"] = static_cast<double>(shaper.cached_lines());

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <imgui_internal.h>
 
@@ -17,15 +20,6 @@ namespace kerno {
 namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
-
-// The block's size, and rows of right-to-left paragraphs moved to its right edge.
-void finish_rows(TextBlock& block, const std::vector<bool>& right_aligned, float widest) {
-  block.extent = ImVec2(widest, block.size * static_cast<float>(block.row_count));
-  for (int i = 0; i < block.row_count; ++i) {
-    TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
-    if (right_aligned[static_cast<size_t>(i)]) row.x = widest - row.shaped->width;
-  }
-}
 
 float width_of(ImFont* font, float size, const char* begin, const char* end) {
   return font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end).x;
@@ -78,17 +72,26 @@ size_t trimmed_end(std::string_view text, size_t end) {
   return end;
 }
 
+// The rows of text that needs shaping, as texts: where a layout cut it.
+struct ShapedLayout {
+  struct Row {
+    std::string text;  // with its "…" when cut
+    bool right_to_left = false;
+  };
+  std::vector<Row> rows;
+  bool cut = false;
+  uint64_t frame = 0;
+};
+
 // Lays out text that needs shaping: each paragraph's rows cut between
 // grapheme clusters (between words when wrapping), shaped row by row at the
-// paragraph's direction; rows of right-to-left paragraphs end at the right.
-void shaped_rows(TextBlock& block, TextShaper& shaper, std::string_view text, float width, int rows) {
-  const FontFace face = block.face;
-  const float size = block.size;
+// paragraph's direction.
+ShapedLayout lay_out_shaped(TextShaper& shaper, std::string_view text, FontFace face, float size, float width,
+                            int rows) {
+  ShapedLayout layout;
   const float ellipsis_width = shaper.line(kEllipsis, face, size, LineDirection::LeftToRight).width;
-  std::vector<bool> right_aligned;
   size_t at = 0;
-  float widest = 0.0f;
-  while (block.row_count < rows) {
+  while (static_cast<int>(layout.rows.size()) < rows) {
     const size_t line_end = std::min(text.find('\n', at), text.size());
     const std::string_view line = text.substr(at, line_end - at);
     const LineDirection direction = paragraph_direction(line) == TextDirection::RightToLeft
@@ -96,8 +99,8 @@ void shaped_rows(TextBlock& block, TextShaper& shaper, std::string_view text, fl
                                         : LineDirection::LeftToRight;
     std::string_view rest = line;
     bool line_done = false;
-    while (!line_done && block.row_count < rows) {
-      const bool last_row = block.row_count + 1 == rows;
+    while (!line_done && static_cast<int>(layout.rows.size()) < rows) {
+      const bool last_row = static_cast<int>(layout.rows.size()) + 1 == rows;
       const ShapedLine& whole = shaper.line(rest, face, size, direction);
       size_t cut = rest.size();
       std::vector<size_t> graphemes;
@@ -118,7 +121,7 @@ void shaped_rows(TextBlock& block, TextShaper& shaper, std::string_view text, fl
       const bool more = !after.empty() || line_end < text.size();
       size_t row_end = cut < rest.size() ? trimmed_end(rest, cut) : cut;
       const bool ellipsis = last_row && more;
-      const ShapedLine* shaped = nullptr;
+      std::string row_text;
       if (ellipsis) {
         if (graphemes.empty()) {
           graphemes = grapheme_breaks(rest);
@@ -129,16 +132,17 @@ void shaped_rows(TextBlock& block, TextShaper& shaper, std::string_view text, fl
         for (size_t b : graphemes)
           if (b <= row_end && widths[b] + ellipsis_width <= width) fit = b;
         for (;;) {
-          std::string cut_text(rest.substr(0, trimmed_end(rest, fit)));
-          cut_text += kEllipsis;
-          shaped = &shaper.line(cut_text, face, size, direction);
-          if (shaped->width <= width || fit == 0) break;
+          row_text.assign(rest.substr(0, trimmed_end(rest, fit)));
+          row_text += kEllipsis;
+          if (shaper.line(row_text, face, size, direction).width <= width || fit == 0) break;
           fit = *(std::lower_bound(graphemes.begin(), graphemes.end(), fit) - 1);
         }
       } else {
         for (;;) {
-          shaped = &shaper.line(rest.substr(0, row_end), face, size, direction);
-          if (shaped->width <= width || row_end == rest.size() || graphemes.empty()) break;
+          row_text.assign(rest.substr(0, row_end));
+          if (shaper.line(row_text, face, size, direction).width <= width || row_end == rest.size() ||
+              graphemes.empty())
+            break;
           // Shaped on its own the row came out wider: one cluster less.
           const auto previous = std::lower_bound(graphemes.begin(), graphemes.end(), row_end) - 1;
           if (*previous == 0) break;
@@ -146,21 +150,69 @@ void shaped_rows(TextBlock& block, TextShaper& shaper, std::string_view text, fl
           after = rest.substr(row_end);
         }
       }
-      TextBlock::Row& row = block.rows[static_cast<size_t>(block.row_count++)];
-      row.begin = shaped->text.data();
-      row.end = shaped->text.data() + shaped->text.size();
-      row.shaped = shaped;
-      right_aligned.push_back(direction == LineDirection::RightToLeft);
-      widest = std::max(widest, shaped->width);
-      block.cut = ellipsis;
+      layout.rows.push_back({std::move(row_text), direction == LineDirection::RightToLeft});
+      layout.cut = ellipsis;
       rest = after;
       line_done = rest.empty();
       if (ellipsis) break;
     }
-    if (block.cut || line_end >= text.size()) break;
+    if (layout.cut || line_end >= text.size()) break;
     at = line_end + 1;
   }
-  finish_rows(block, right_aligned, widest);
+  return layout;
+}
+
+// The layouts of the frames being drawn, by text, face, size, width and rows:
+// a page lays out the same labels frame after frame, and each is cut once.
+class ShapedLayouts {
+ public:
+  const ShapedLayout& get(TextShaper& shaper, std::string_view text, FontFace face, float size, float width,
+                          int rows) {
+    if (ImGui::GetCurrentContext() && ImGui::GetFrameCount() != toolkit_frame_) {
+      toolkit_frame_ = ImGui::GetFrameCount();
+      ++frame_;
+      if (layouts_.size() > kKeep)
+        std::erase_if(layouts_, [&](const auto& entry) { return entry.second.frame + 1 < frame_; });
+    }
+    key_.assign(text);
+    const float numbers[] = {size, width, static_cast<float>(rows), static_cast<float>(face)};
+    key_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    auto found = layouts_.find(key_);
+    if (found == layouts_.end())
+      found = layouts_.emplace(key_, lay_out_shaped(shaper, text, face, size, width, rows)).first;
+    found->second.frame = frame_;
+    return found->second;
+  }
+
+ private:
+  static constexpr size_t kKeep = 2048;
+  std::unordered_map<std::string, ShapedLayout> layouts_;  // text, then the numbers' bytes
+  std::string key_;
+  uint64_t frame_ = 0;
+  int toolkit_frame_ = -1;
+};
+
+// A shaped layout's rows as a block's; rows of right-to-left paragraphs end at its right edge.
+void shaped_rows(TextBlock& block, TextShaper& shaper, std::string_view text, float width, int rows) {
+  static ShapedLayouts layouts;
+  const ShapedLayout& layout = layouts.get(shaper, text, block.face, block.size, width, rows);
+  float widest = 0.0f;
+  for (const ShapedLayout::Row& laid : layout.rows) {
+    const ShapedLine& shaped = shaper.line(laid.text, block.face, block.size,
+                                           laid.right_to_left ? LineDirection::RightToLeft : LineDirection::LeftToRight);
+    TextBlock::Row& row = block.rows[static_cast<size_t>(block.row_count++)];
+    row.begin = shaped.text.data();
+    row.end = shaped.text.data() + shaped.text.size();
+    row.shaped = &shaped;
+    widest = std::max(widest, shaped.width);
+  }
+  block.cut = layout.cut;
+  block.extent = ImVec2(widest, block.size * static_cast<float>(block.row_count));
+  for (int i = 0; i < block.row_count; ++i)
+    if (layout.rows[static_cast<size_t>(i)].right_to_left) {
+      TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
+      row.x = widest - row.shaped->width;
+    }
 }
 
 // A block placed at the cursor as an item.
