@@ -114,6 +114,19 @@ TEST_F(Fonts, EveryScriptAndIconHasARealGlyphAtEveryThemeSize) {
   }
 }
 
+// What the widgets draw through the shaper has a real glyph too: no
+// character reported missing and none drawn as the empty box (glyph 0).
+TEST_F(Fonts, EveryScriptShapedHasRealGlyphsAtEveryThemeSize) {
+  for (FontFace face : {FontFace::Regular, FontFace::SemiBold})
+    for (float size : kThemeSizes)
+      for (const char* line : kScriptLines) {
+        const ShapedLine& shaped = fonts_.shaper().line(line, face, size);
+        ASSERT_FALSE(shaped.glyphs.empty()) << line;
+        for (const ShapedGlyph& glyph : shaped.glyphs) EXPECT_NE(glyph.id, 0u) << line << " at " << size;
+      }
+  for (unsigned c : missing_) ADD_FAILURE() << hex(c) << " has no glyph when shaped";
+}
+
 TEST_F(Fonts, ACharacterNoFaceHasIsReported) {
   const char* text = "A\xF4\x8F\xBF\xBD";  // U+10FFFD, private use
   draw({text}, FontFace::Regular, 14.0f);
