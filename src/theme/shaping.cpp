@@ -207,7 +207,8 @@ struct TextShaper::Atlas {
     }
     if (texture && texture->Status == ImTextureStatus_Destroyed) texture->Status = ImTextureStatus_WantCreate;
     ImGuiContext* context = ImGui::GetCurrentContext();
-    const bool renderer = context && (context->IO.BackendFlags & ImGuiBackendFlags_RendererHasTextures);
+    if (!context) return;  // the context that holds them decides
+    const bool renderer = (context->IO.BackendFlags & ImGuiBackendFlags_RendererHasTextures) != 0;
     std::erase_if(retired, [&](ImTextureData* each) {
       const bool never_made = each->TexID == ImTextureID_Invalid && each->BackendUserData == nullptr;
       if (each->Status == ImTextureStatus_Destroyed || never_made || !renderer) {

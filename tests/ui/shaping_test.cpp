@@ -261,6 +261,34 @@ TEST_F(Shaping, CutsAndWrapsFallBetweenClusters) {
       }
 }
 
+// Large glyphs fill the texture: it grows, then starts afresh; every frame's
+// glyphs point at a texture the renderer holds, and those replaced go.
+TEST_F(Shaping, TheGlyphTextureGrowsAndStartsAfresh) {
+  const std::string letters = "कखगघङचछजझञटठडढणतथदधनपफबभमयरलवशषसह ঀকখগঘঙচছজঝঞটঠডঢণতথদধনপফবভমযরলশষসহ";
+  float highest = 0.0f;
+  bool fresh_start = false;
+  size_t glyphs_before = 0;
+  for (float size = 40.0f; size <= 200.0f && !fresh_start; size += 8.0f) {
+    const auto quads = paint(letters, size, palette::TEXT);
+    ASSERT_FALSE(quads.empty()) << size;
+    const ImTextureData* texture = shaper().texture();
+    const ImVector<ImTextureData*>& textures = ImGui::GetPlatformIO().Textures;
+    EXPECT_TRUE(textures.contains(const_cast<ImTextureData*>(texture))) << size;
+    EXPECT_EQ(texture->Status, ImTextureStatus_OK) << size;  // the headless renderer took it
+    highest = std::max(highest, shaper().atlas_size().y);
+    fresh_start = shaper().atlas_glyphs() < glyphs_before;
+    glyphs_before = shaper().atlas_glyphs();
+  }
+  EXPECT_EQ(highest, static_cast<float>(TextShaper::kAtlasMaxHeight));
+  EXPECT_TRUE(fresh_start);
+  // A few frames on, the replaced textures are gone from the renderer's list.
+  for (int i = 0; i < 3; ++i) paint("हिन्दी", 14.0f, palette::TEXT);
+  int glyph_textures = 0;
+  for (ImTextureData* texture : ImGui::GetPlatformIO().Textures)
+    glyph_textures += texture->Width == TextShaper::kAtlasWidth && texture->UseColors ? 1 : 0;
+  EXPECT_EQ(glyph_textures, 1);
+}
+
 TEST_F(Shaping, ShapedLinesAreKeptWithinTheirBounds) {
   for (int i = 0; i < static_cast<int>(TextShaper::kMaxLines) + 500; ++i) {
     ui_.frame([&] {
