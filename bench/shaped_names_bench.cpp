@@ -76,7 +76,7 @@ void scrolling(benchmark::State& state, std::span<const std::string_view> words)
   state.counters["shaped_lines"] = static_cast<double>(shaper.cached_lines());
   state.counters["shaped_kib"] = static_cast<double>(shaper.cached_bytes()) / 1024.0;
   state.counters["glyphs"] = static_cast<double>(shaper.atlas_glyphs());
-  state.counters["glyph_texture_h"] = static_cast<double>(shaper.atlas_size().y);
+  state.counters["atlas_h"] = static_cast<double>(shaper.texture()->Height);
   state.counters["peak_resident_mib"] = kerno::bench::peak_resident_bytes() / (1024.0 * 1024.0);
 }
 

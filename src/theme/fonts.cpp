@@ -166,10 +166,18 @@ struct FontLibrary::ScriptLoader {
     return library &&
            library->load_script_glyph(source->DstFont, baked, *static_cast<ScriptSizes*>(data), c, glyph, advance);
   }
+  // Sources are set up when added and each time the atlas is built afresh,
+  // which drops the shaper's glyphs with everything else.
+  static bool source_init(ImFontAtlas* atlas, ImFontConfig*) {
+    auto* library = static_cast<FontLibrary*>(atlas->UserData);
+    if (library && library->shaper_) library->shaper_->forget_glyphs();
+    return true;
+  }
   static const ImFontLoader* get() {
     static const ImFontLoader loader = [] {
       ImFontLoader made;
       made.Name = "script faces";
+      made.FontSrcInit = source_init;
       made.FontBakedInit = baked_init;
       made.FontBakedDestroy = baked_destroy;
       made.FontBakedLoadGlyph = load_glyph;
@@ -241,7 +249,7 @@ TextShaper& FontLibrary::shaper() const {
   if (!shaper_) {
     auto* self = const_cast<FontLibrary*>(this);  // the shaper's reports go through the library
     shaper_ = std::make_unique<TextShaper>(
-        main_share_, [self](char32_t c) { self->report_missing_glyph(c); },
+        atlas_.get(), main_share_, [self](char32_t c) { self->report_missing_glyph(c); },
         [self](size_t face) { self->announce_script_face(face); });
   }
   return *shaper_;

@@ -159,128 +159,39 @@ struct TextShaper::Faces {
   }
 };
 
-// The glyph texture: rows of glyphs ("shelves") filled left to right.
+// The glyphs in the toolkit's atlas, each a custom rectangle of its own: the
+// atlas keeps them when it grows or packs itself anew (their places are read
+// again at every paint), and forgets them only when it is built afresh.
 struct TextShaper::Atlas {
   struct Glyph {
-    uint16_t x = 0, y = 0, w = 0, h = 0;
+    ImFontAtlasRectId rect = ImFontAtlasRectId_Invalid;  // none: nothing to draw (a space)
     float left = 0.0f, top = 0.0f;  // the bitmap's top left from the glyph's origin, y up
     bool colour = false;
+    uint64_t frame = 0;  // last drawn
   };
-  struct Shelf {
-    int y = 0, height = 0, used = 0;
-  };
-  ImTextureData* texture = nullptr;
-  std::vector<ImTextureData*> retired;  // replaced, destroyed once the renderer lets them go
+  ImFontAtlas* atlas = nullptr;
   std::unordered_map<uint64_t, Glyph> glyphs;
-  std::vector<Shelf> shelves;
-  int bottom = 0;
-  uint64_t generation = 0;  // counts fresh starts: glyphs found before one are gone
+  uint64_t generation = 0;  // counts forgettings: glyphs found before one are gone
 
-  // A glyph's pixels at an em of size64 / 64 pixels, placed in the texture;
-  // an empty one when it has none (a space) or cannot be read.
-  Glyph rasterise(Faces& faces, const ShapedGlyph& glyph, uint32_t size64);
-
-  ~Atlas() {
-    ImGuiContext* context = ImGui::GetCurrentContext();
-    for (ImTextureData* each : retired) release(context, each);
-    if (texture) release(context, texture);
+  // The atlas was built afresh: every rectangle is gone with it.
+  void forget() {
+    glyphs.clear();
+    ++generation;
   }
 
-  static void release(ImGuiContext* context, ImTextureData* each) {
-    if (context && context->UserTextures.contains(each)) ImGui::UnregisterUserTexture(each);
-    IM_DELETE(each);
-  }
-
-  static ImTextureData* make(int height) {
-    auto* made = IM_NEW(ImTextureData)();
-    made->Create(ImTextureFormat_RGBA32, kAtlasWidth, height);
-    made->UseColors = true;
-    return made;
-  }
-
-  // As a frame starts: the renderer has taken last frame's changes, and
-  // textures replaced before it may go.
-  void new_frame() {
-    if (texture && texture->Status == ImTextureStatus_OK) {
-      texture->Updates.resize(0);
-      texture->UpdateRect = ImTextureRect{static_cast<unsigned short>(~0), static_cast<unsigned short>(~0), 0, 0};
-    }
-    if (texture && texture->Status == ImTextureStatus_Destroyed) texture->Status = ImTextureStatus_WantCreate;
-    ImGuiContext* context = ImGui::GetCurrentContext();
-    if (!context) return;  // the context that holds them decides
-    const bool renderer = (context->IO.BackendFlags & ImGuiBackendFlags_RendererHasTextures) != 0;
-    std::erase_if(retired, [&](ImTextureData* each) {
-      const bool never_made = each->TexID == ImTextureID_Invalid && each->BackendUserData == nullptr;
-      if (each->Status == ImTextureStatus_Destroyed || never_made || !renderer) {
-        release(context, each);
-        return true;
-      }
-      if (each->Status != ImTextureStatus_WantDestroy) each->Status = ImTextureStatus_WantDestroy;
-      ++each->UnusedFrames;
-      return false;
+  // As a frame starts: beyond the bound, the glyphs the last frame did not draw give back their room.
+  void new_frame(uint64_t frame) {
+    if (glyphs.size() <= kMaxGlyphs) return;
+    std::erase_if(glyphs, [&](const auto& entry) {
+      if (entry.second.frame + 1 >= frame) return false;
+      if (entry.second.rect != ImFontAtlasRectId_Invalid) atlas->RemoveCustomRect(entry.second.rect);
+      return true;
     });
   }
 
-  void queue_upload(int x, int y, int w, int h) {
-    const ImTextureRect rect{static_cast<unsigned short>(x), static_cast<unsigned short>(y),
-                             static_cast<unsigned short>(w), static_cast<unsigned short>(h)};
-    ImTextureRect& all = texture->UpdateRect;
-    const int right = std::max(all.w == 0 ? 0 : all.x + all.w, x + w);
-    const int lower = std::max(all.h == 0 ? 0 : all.y + all.h, y + h);
-    all.x = static_cast<unsigned short>(std::min<int>(all.x, x));
-    all.y = static_cast<unsigned short>(std::min<int>(all.y, y));
-    all.w = static_cast<unsigned short>(right - all.x);
-    all.h = static_cast<unsigned short>(lower - all.y);
-    if (texture->Status == ImTextureStatus_OK || texture->Status == ImTextureStatus_WantUpdates) {
-      texture->Status = ImTextureStatus_WantUpdates;
-      texture->Updates.push_back(rect);
-    }
-  }
-
-  // A texture of `height`: the old one's pixels copied when it grows, none
-  // when it starts afresh. Glyphs drawn with the old one this frame keep it
-  // until the renderer is done with it.
-  void replace(int height, bool keep) {
-    ImTextureData* made = make(height);
-    if (texture) {
-      if (keep) std::memcpy(made->GetPixels(), texture->GetPixels(), static_cast<size_t>(texture->GetSizeInBytes()));
-      retired.push_back(texture);
-    }
-    texture = made;
-    if (!keep) {
-      ++generation;
-      glyphs.clear();
-      shelves.clear();
-      bottom = 0;
-    }
-  }
-
-  // Room for a w × h bitmap (with a pixel around it); false when even a new
-  // texture has none.
-  bool place(int w, int h, int& x, int& y) {
-    if (!texture) replace(kAtlasFirstHeight, false);
-    const int need_w = w + 1, need_h = h + 1;
-    if (need_w > kAtlasWidth || need_h > kAtlasMaxHeight) return false;
-    for (int round = 0; round < 8; ++round) {
-      for (Shelf& shelf : shelves)
-        if (need_h <= shelf.height && need_h * 4 >= shelf.height * 3 && shelf.used + need_w <= kAtlasWidth) {
-          x = shelf.used + 1;
-          y = shelf.y + 1;
-          shelf.used += need_w;
-          return true;
-        }
-      if (bottom + need_h + 1 <= texture->Height) {
-        shelves.push_back({bottom, need_h, 0});
-        bottom += need_h;
-        continue;
-      }
-      if (texture->Height < kAtlasMaxHeight)
-        replace(texture->Height * 2, true);
-      else
-        replace(kAtlasMaxHeight, false);
-    }
-    return false;
-  }
+  // A glyph's pixels at an em of size64 / 64 pixels, placed in the atlas;
+  // no rectangle when it has none (a space) or cannot be read.
+  Glyph rasterise(Faces& faces, const ShapedGlyph& glyph, uint32_t size64);
 };
 
 namespace {
@@ -326,9 +237,11 @@ void scale_colour_bitmap(const FT_Bitmap& source, float scale, int w, int h, uns
 
 }  // namespace
 
-TextShaper::TextShaper(float em_share, std::function<void(char32_t)> on_missing,
+TextShaper::TextShaper(ImFontAtlas* atlas, float em_share, std::function<void(char32_t)> on_missing,
                        std::function<void(size_t)> on_script_face)
     : em_share_(em_share > 0.0f ? em_share : 0.8f), faces_(std::make_unique<Faces>()), atlas_(std::make_unique<Atlas>()) {
+  atlas_->atlas = atlas;
+  atlas->TexPixelsUseColors = true;  // colour emoji among the glyphs
   faces_->on_missing = std::move(on_missing);
   faces_->on_script_face = std::move(on_script_face);
 }
@@ -341,12 +254,7 @@ float TextShaper::em_pixels(float size) const { return size * em_share_; }
 
 size_t TextShaper::atlas_glyphs() const { return atlas_->glyphs.size(); }
 
-ImVec2 TextShaper::atlas_size() const {
-  return atlas_->texture ? ImVec2(static_cast<float>(atlas_->texture->Width), static_cast<float>(atlas_->texture->Height))
-                         : ImVec2();
-}
-
-ImTextureData* TextShaper::texture() const { return atlas_->texture; }
+ImTextureData* TextShaper::texture() const { return atlas_->atlas->TexData; }
 
 size_t TextShaper::Hash::operator()(const KeyView& key) const {
   size_t hash = std::hash<std::string_view>()(key.text);
@@ -360,7 +268,7 @@ void TextShaper::start_frame_if_new() {
   if (frame == toolkit_frame_) return;
   toolkit_frame_ = frame;
   ++frame_;
-  atlas_->new_frame();
+  atlas_->new_frame(frame_);
   // Over the bounds, the lines neither this frame nor the last one drew go.
   if (lines_.size() > kMaxLines || line_bytes_ > kMaxBytes)
     std::erase_if(lines_, [&](const auto& entry) {
@@ -517,7 +425,6 @@ ShapedLine TextShaper::shape(std::string_view text, uint16_t main, float em, Lin
 }
 
 TextShaper::Atlas::Glyph TextShaper::Atlas::rasterise(Faces& faces, const ShapedGlyph& glyph, uint32_t size64) {
-  Atlas& atlas = *this;
   const float em = static_cast<float>(size64) / 64.0f;
   Glyph made;
   FT_Face face = faces.pixels(glyph.face);
@@ -546,10 +453,13 @@ TextShaper::Atlas::Glyph TextShaper::Atlas::rasterise(Faces& faces, const Shaped
                           : 1.0f;
   const int w = static_cast<int>(std::ceil(static_cast<float>(bitmap.width) * scale));
   const int h = static_cast<int>(std::ceil(static_cast<float>(bitmap.rows) * scale));
-  int x = 0, y = 0;
-  if (w <= 0 || h <= 0 || !atlas.place(w, h, x, y)) return made;
-  ImTextureData* texture = atlas.texture;
-  auto* pixels = static_cast<unsigned char*>(texture->GetPixelsAt(x, y));
+  if (w <= 0 || h <= 0) return made;
+  ImFontAtlasRect placed;
+  const ImFontAtlasRectId rect = atlas->AddCustomRect(w, h, &placed);
+  if (rect == ImFontAtlasRectId_Invalid) return made;
+  // The atlas queued the rectangle's upload; its pixels are written before the frame is rendered.
+  ImTextureData* texture = atlas->TexData;
+  auto* pixels = static_cast<unsigned char*>(texture->GetPixelsAt(placed.x, placed.y));
   const int pitch = texture->GetPitch();
   if (bgra) {
     scale_colour_bitmap(bitmap, scale, w, h, pixels, pitch);
@@ -561,14 +471,10 @@ TextShaper::Atlas::Glyph TextShaper::Atlas::rasterise(Faces& faces, const Shaped
         target[3] = bitmap.buffer[static_cast<ptrdiff_t>(row) * bitmap.pitch + column];
       }
   }
-  atlas.queue_upload(x, y, w, h);
-  made = {static_cast<uint16_t>(x),
-          static_cast<uint16_t>(y),
-          static_cast<uint16_t>(w),
-          static_cast<uint16_t>(h),
-          static_cast<float>(face->glyph->bitmap_left) * scale,
-          static_cast<float>(face->glyph->bitmap_top) * scale,
-          bgra};
+  made.rect = rect;
+  made.left = static_cast<float>(face->glyph->bitmap_left) * scale;
+  made.top = static_cast<float>(face->glyph->bitmap_top) * scale;
+  made.colour = bgra;
   return made;
 }
 
@@ -577,9 +483,9 @@ void TextShaper::paint(ImDrawList* painter, const ShapedLine& line, float size, 
   if (line.glyphs.empty() || (colour & IM_COL32_A_MASK) == 0) return;
   Atlas& atlas = *atlas_;
   const auto size64 = static_cast<uint32_t>(std::lround(em_pixels(size) * 64.0f));
-  // Every glyph rasterised first: a new one may move the rest to a larger
-  // texture, or start a fresh one (then those found before it are gone).
-  thread_local std::vector<const Atlas::Glyph*> found;
+  // Every glyph rasterised first: a new one may move the others in a grown
+  // atlas, or the atlas may be built afresh (then those found before are gone).
+  thread_local std::vector<Atlas::Glyph*> found;
   for (int attempt = 0;; ++attempt) {
     const uint64_t generation = atlas.generation;
     found.clear();
@@ -587,34 +493,35 @@ void TextShaper::paint(ImDrawList* painter, const ShapedLine& line, float size, 
       const uint64_t key = glyph_key(glyph.face, size64, glyph.id);
       auto at = atlas.glyphs.find(key);
       if (at == atlas.glyphs.end()) at = atlas.glyphs.emplace(key, atlas.rasterise(*faces_, glyph, size64)).first;
+      at->second.frame = frame_;
       found.push_back(&at->second);
     }
     if (atlas.generation == generation) break;
-    if (attempt > 0) return;  // more glyphs than a whole texture holds
+    if (attempt > 0) return;
   }
-  ImTextureData* texture = atlas.texture;
-  if (!texture) return;
-  if (ImGuiContext* context = ImGui::GetCurrentContext(); context && !context->UserTextures.contains(texture))
-    ImGui::RegisterUserTexture(texture);
+  // Their places now, in the atlas's current texture.
+  thread_local std::vector<ImFontAtlasRect> places;
+  places.assign(found.size(), ImFontAtlasRect{});
   int quads = 0;
-  for (const Atlas::Glyph* glyph : found) quads += glyph->w > 0 ? 1 : 0;
+  for (size_t i = 0; i < found.size(); ++i)
+    if (found[i]->rect != ImFontAtlasRectId_Invalid && atlas.atlas->GetCustomRect(found[i]->rect, &places[i])) ++quads;
+    else places[i].w = 0;
   if (quads == 0) return;
-  const ImVec2 uv_scale(1.0f / static_cast<float>(texture->Width), 1.0f / static_cast<float>(texture->Height));
   const ImU32 picture_colour = (colour & IM_COL32_A_MASK) | (IM_COL32_WHITE & ~IM_COL32_A_MASK);
   const float left = std::round(origin.x), baseline = std::round(origin.y);
-  painter->PushTexture(texture->GetTexRef());
+  painter->PushTexture(atlas.atlas->TexRef);
   painter->PrimReserve(quads * 6, quads * 4);
   for (size_t i = 0; i < found.size(); ++i) {
-    const Atlas::Glyph& glyph = *found[i];
-    if (glyph.w == 0) continue;
-    const ShapedGlyph& placed = line.glyphs[i];
-    const ImVec2 a(std::round(left + placed.x + glyph.left), std::round(baseline - placed.y - glyph.top));
-    const ImVec2 b(a.x + glyph.w, a.y + glyph.h);
-    const ImVec2 uv_a(glyph.x * uv_scale.x, glyph.y * uv_scale.y);
-    const ImVec2 uv_b((glyph.x + glyph.w) * uv_scale.x, (glyph.y + glyph.h) * uv_scale.y);
-    painter->PrimRectUV(a, b, uv_a, uv_b, glyph.colour ? picture_colour : colour);
+    const ImFontAtlasRect& place = places[i];
+    if (place.w == 0) continue;
+    const ShapedGlyph& glyph = line.glyphs[i];
+    const ImVec2 a(std::round(left + glyph.x + found[i]->left), std::round(baseline - glyph.y - found[i]->top));
+    const ImVec2 b(a.x + place.w, a.y + place.h);
+    painter->PrimRectUV(a, b, place.uv0, place.uv1, found[i]->colour ? picture_colour : colour);
   }
   painter->PopTexture();
 }
+
+void TextShaper::forget_glyphs() { atlas_->forget(); }
 
 }  // namespace kerno

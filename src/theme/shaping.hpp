@@ -11,12 +11,15 @@
 // signs stand where they are read, conjuncts and Arabic ligatures form, marks
 // sit on their letters, and a flag or an emoji sequence is one picture.
 //
-// The glyphs live in a texture of the shaper's own (RGBA, one pixel of room
-// around each), rasterised by FreeType the first time they are drawn at a
-// size; colour emoji are scaled from their bitmaps to the text's size. The
-// toolkit's atlas never holds them, so its rebuilds, compaction and the
-// window's size leave them alone; the texture grows in height as glyphs come
-// and starts afresh when it is full. Interface thread.
+// The glyphs are rasterised by FreeType the first time they are drawn at a
+// size (colour emoji scaled from their bitmaps to the text's size) into
+// rectangles of their own in the toolkit's atlas, so shaped text is drawn
+// with the same texture as all other text, in the same draw calls. The atlas
+// keeps the rectangles when it grows or packs itself anew (their places are
+// read at every paint); when it is built afresh it tells the shaper
+// (forget_glyphs), which rasterises them again as they are drawn. Beyond
+// kMaxGlyphs, glyphs the last frame did not draw give their room back.
+// Interface thread.
 
 #include <cstdint>
 #include <functional>
@@ -59,14 +62,14 @@ class TextShaper {
   // Shaped lines kept across frames, and their bytes, beyond those the last frame used.
   static constexpr size_t kMaxLines = 4096;
   static constexpr size_t kMaxBytes = size_t{8} << 20;
-  static constexpr int kAtlasWidth = 1024;
-  static constexpr int kAtlasFirstHeight = 256;
-  static constexpr int kAtlasMaxHeight = 2048;
+  static constexpr size_t kMaxGlyphs = 2048;
 
   // `em_share`: each face's em at a text size is that size times it.
   // `on_missing` is told of a character no face has, once each;
   // `on_script_face` of a script face (fonts.hpp numbering) as it opens.
-  TextShaper(float em_share, std::function<void(char32_t)> on_missing, std::function<void(size_t)> on_script_face);
+  // Glyphs go into `atlas`, which the toolkit draws text from.
+  TextShaper(ImFontAtlas* atlas, float em_share, std::function<void(char32_t)> on_missing,
+             std::function<void(size_t)> on_script_face);
   ~TextShaper();
   TextShaper(const TextShaper&) = delete;
   TextShaper& operator=(const TextShaper&) = delete;
@@ -85,12 +88,14 @@ class TextShaper {
   std::span<const unsigned char> face_bytes(uint16_t face) const;
   float em_pixels(float size) const;
 
+  // The atlas was built afresh: the glyphs' rectangles are gone.
+  void forget_glyphs();
+
   // Figures.
   size_t cached_lines() const { return lines_.size(); }
   size_t cached_bytes() const { return line_bytes_; }
   size_t atlas_glyphs() const;
-  ImVec2 atlas_size() const;
-  // The glyph texture (for tests: its pixels and status).
+  // The texture the glyphs are in now (the atlas's).
   ImTextureData* texture() const;
 
  private:

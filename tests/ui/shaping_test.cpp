@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <imgui_internal.h>
+
 #include "support/headless_ui.hpp"
 #include "support/ui_checks.hpp"
 #include "text/clusters.hpp"
@@ -261,32 +263,48 @@ TEST_F(Shaping, CutsAndWrapsFallBetweenClusters) {
       }
 }
 
-// Large glyphs fill the texture: it grows, then starts afresh; every frame's
-// glyphs point at a texture the renderer holds, and those replaced go.
-TEST_F(Shaping, TheGlyphTextureGrowsAndStartsAfresh) {
-  const std::string letters = "कखगघङचछजझञटठडढणतथदधनपफबभमयरलवशषसह ঀকখগঘঙচছজঝঞটঠডঢণতথদধনপফবভমযরলশষসহ";
-  float highest = 0.0f;
-  bool fresh_start = false;
-  size_t glyphs_before = 0;
-  for (float size = 40.0f; size <= 200.0f && !fresh_start; size += 8.0f) {
-    const auto quads = paint(letters, size, palette::TEXT);
-    ASSERT_FALSE(quads.empty()) << size;
-    const ImTextureData* texture = shaper().texture();
-    const ImVector<ImTextureData*>& textures = ImGui::GetPlatformIO().Textures;
-    EXPECT_TRUE(textures.contains(const_cast<ImTextureData*>(texture))) << size;
-    EXPECT_EQ(texture->Status, ImTextureStatus_OK) << size;  // the headless renderer took it
-    highest = std::max(highest, shaper().atlas_size().y);
-    fresh_start = shaper().atlas_glyphs() < glyphs_before;
-    glyphs_before = shaper().atlas_glyphs();
+// The pixels under each glyph quad of the last frame, summed channel by channel.
+std::vector<uint64_t> quad_pixels(const std::vector<testing::GlyphQuad>& quads, ImTextureData* texture) {
+  std::vector<uint64_t> sums;
+  for (const testing::GlyphQuad& quad : quads) {
+    uint64_t sum = 0;
+    for (int y = static_cast<int>(std::lround(quad.uv_min.y * texture->Height));
+         y < static_cast<int>(std::lround(quad.uv_max.y * texture->Height)); ++y)
+      for (int x = static_cast<int>(std::lround(quad.uv_min.x * texture->Width));
+           x < static_cast<int>(std::lround(quad.uv_max.x * texture->Width)); ++x) {
+        const auto* pixel = static_cast<const unsigned char*>(texture->GetPixelsAt(x, y));
+        sum = sum * 31 + pixel[0] + pixel[1] * 3u + pixel[2] * 7u + pixel[3] * 11u;
+      }
+    sums.push_back(sum);
   }
-  EXPECT_EQ(highest, static_cast<float>(TextShaper::kAtlasMaxHeight));
-  EXPECT_TRUE(fresh_start);
-  // A few frames on, the replaced textures are gone from the renderer's list.
-  for (int i = 0; i < 3; ++i) paint("हिन्दी", 14.0f, palette::TEXT);
-  int glyph_textures = 0;
-  for (ImTextureData* texture : ImGui::GetPlatformIO().Textures)
-    glyph_textures += texture->Width == TextShaper::kAtlasWidth && texture->UseColors ? 1 : 0;
-  EXPECT_EQ(glyph_textures, 1);
+  return sums;
+}
+
+// Shaped glyphs live in the toolkit's atlas: they keep their pixels when it
+// grows and when it is built afresh, and their number stays bounded.
+TEST_F(Shaping, GlyphsKeepTheirPixelsAsTheAtlasGrowsAndIsBuiltAfresh) {
+  const char* name = "हिन्दी 🇩🇪";
+  const auto first = paint(name, 14.0f, palette::TEXT);
+  ASSERT_EQ(first.size(), testing::inked_glyphs(shaper(), shaper().line(name, FontFace::Regular, 14.0f)).size());
+  const std::vector<uint64_t> pixels = quad_pixels(first, shaper().texture());
+  for (uint64_t sum : pixels) EXPECT_NE(sum, 0u);
+
+  const std::string letters = "कखगघङचछजझञटठडढणतथदधनपफबभमयरलवशषसह কখগঘঙচছজঝঞটঠডঢণতথদধনপফবভমযরলশষসহ";
+  const ImTextureData* before = shaper().texture();
+  const int height = before->Height * before->Width;
+  for (float size = 40.0f; size <= 160.0f && shaper().texture()->Height * shaper().texture()->Width == height;
+       size += 8.0f)
+    paint(letters, size, palette::TEXT);
+  EXPECT_GT(shaper().texture()->Height * shaper().texture()->Width, height) << "the atlas never grew";
+  EXPECT_EQ(quad_pixels(paint(name, 14.0f, palette::TEXT), shaper().texture()), pixels);
+
+  ImFontAtlasBuildClear(fonts_.atlas());  // as a change of loader or scale does
+  EXPECT_EQ(quad_pixels(paint(name, 14.0f, palette::TEXT), shaper().texture()), pixels);
+
+  const size_t letter_glyphs = shaper().line(letters, FontFace::Regular, 10.0f).glyphs.size();
+  for (float size = 10.0f; size < 50.0f; size += 0.5f) paint(letters, size, palette::TEXT);
+  EXPECT_LE(shaper().atlas_glyphs(), TextShaper::kMaxGlyphs + letter_glyphs);
+  EXPECT_EQ(quad_pixels(paint(name, 14.0f, palette::TEXT), shaper().texture()), pixels);
 }
 
 TEST_F(Shaping, ShapedLinesAreKeptWithinTheirBounds) {
