@@ -179,6 +179,7 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
     repainter->begin_frame(now);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    fonts.new_frame();
     ImGui::NewFrame();
     FrameContext frame{window, *repainter, fonts, ImGui::GetTime()};
     const std::chrono::milliseconds delay = app->update(frame);

@@ -238,6 +238,12 @@ FontLibrary::~FontLibrary() {
     if (source && source->open && loader->FontSrcDestroy) loader->FontSrcDestroy(atlas_.get(), &source->config);
 }
 
+void FontLibrary::new_frame() const {
+  if (!ImGui::GetCurrentContext()) return;
+  const bool renderer = (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_RendererHasTextures) != 0;
+  ImFontAtlasUpdateNewFrame(atlas_.get(), ImGui::GetFrameCount() + 1, renderer);
+}
+
 std::vector<std::string_view> FontLibrary::opened_script_faces() const {
   std::vector<std::string_view> names;
   for (size_t face = 0; face < kScriptFaceCount; ++face)

@@ -51,6 +51,11 @@ class FontLibrary {
 
   // The atlas to create the toolkit context with.
   ImFontAtlas* atlas() const { return atlas_.get(); }
+  // Call before each ImGui::NewFrame of the context drawing with the atlas:
+  // the toolkit does an atlas's work of a new frame only for atlases it made
+  // itself (updates the renderer took cleared, replaced textures let go,
+  // sizes no longer drawn collected, glyph uploads asked for).
+  void new_frame() const;
   // The font of `face`; draw with the size itself.
   ImFont* get(FontFace face) const { return fonts_[static_cast<size_t>(face)]; }
 

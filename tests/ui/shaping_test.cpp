@@ -263,8 +263,10 @@ TEST_F(Shaping, CutsAndWrapsFallBetweenClusters) {
       }
 }
 
-// The pixels under each glyph quad of the last frame, summed channel by channel.
-std::vector<uint64_t> quad_pixels(const std::vector<testing::GlyphQuad>& quads, ImTextureData* texture) {
+// The pixels under each glyph quad of the last frame, summed channel by
+// channel: in the texture's memory, or in `copy` of it (what a renderer has).
+std::vector<uint64_t> quad_pixels(const std::vector<testing::GlyphQuad>& quads, ImTextureData* texture,
+                                  const std::vector<unsigned char>* copy = nullptr) {
   std::vector<uint64_t> sums;
   for (const testing::GlyphQuad& quad : quads) {
     uint64_t sum = 0;
@@ -272,7 +274,8 @@ std::vector<uint64_t> quad_pixels(const std::vector<testing::GlyphQuad>& quads, 
          y < static_cast<int>(std::lround(quad.uv_max.y * texture->Height)); ++y)
       for (int x = static_cast<int>(std::lround(quad.uv_min.x * texture->Width));
            x < static_cast<int>(std::lround(quad.uv_max.x * texture->Width)); ++x) {
-        const auto* pixel = static_cast<const unsigned char*>(texture->GetPixelsAt(x, y));
+        const auto* pixel = copy ? copy->data() + (static_cast<ptrdiff_t>(y) * texture->Width + x) * 4
+                                 : static_cast<const unsigned char*>(texture->GetPixelsAt(x, y));
         sum = sum * 31 + pixel[0] + pixel[1] * 3u + pixel[2] * 7u + pixel[3] * 11u;
       }
     sums.push_back(sum);
@@ -297,6 +300,9 @@ TEST_F(Shaping, GlyphsKeepTheirPixelsAsTheAtlasGrowsAndIsBuiltAfresh) {
     paint(letters, size, palette::TEXT);
   EXPECT_GT(shaper().texture()->Height * shaper().texture()->Width, height) << "the atlas never grew";
   EXPECT_EQ(quad_pixels(paint(name, 14.0f, palette::TEXT), shaper().texture()), pixels);
+  // The textures it replaced are let go once the renderer is done with them.
+  for (int i = 0; i < 3; ++i) paint(name, 14.0f, palette::TEXT);
+  EXPECT_EQ(ImGui::GetPlatformIO().Textures.Size, 1);
 
   ImFontAtlasBuildClear(fonts_.atlas());  // as a change of loader or scale does
   EXPECT_EQ(quad_pixels(paint(name, 14.0f, palette::TEXT), shaper().texture()), pixels);
@@ -305,6 +311,30 @@ TEST_F(Shaping, GlyphsKeepTheirPixelsAsTheAtlasGrowsAndIsBuiltAfresh) {
   for (float size = 10.0f; size < 50.0f; size += 0.5f) paint(letters, size, palette::TEXT);
   EXPECT_LE(shaper().atlas_glyphs(), TextShaper::kMaxGlyphs + letter_glyphs);
   EXPECT_EQ(quad_pixels(paint(name, 14.0f, palette::TEXT), shaper().texture()), pixels);
+}
+
+// Glyphs added frame after frame, as pages show new names: the renderer is
+// sent every glyph's pixels, whatever the atlas did in between.
+TEST_F(Shaping, TheRendererIsSentEveryGlyph) {
+  const char* names[] = {"🏠 Home", "📺 Live TV", "العربية עברית हिन्दी", "বাংলা தமிழ் తెలుగు", "ಕನ್ನಡ മലയാളം ગુજરાતી",
+                         "ਪੰਜਾਬੀ සිංහල ລາວ", "မြန်မာ ខ្មែរ ქართული", "➕  Add playlist", "🔑", "📋  Copy link"};
+  std::vector<std::string> shown;
+  for (const char* name : names) {
+    shown.emplace_back(name);
+    for (float size : {14.0f, 16.0f}) {
+      ui_.frame([&] {
+        testing::in_window([&] {
+          for (const std::string& text : shown) label(text, size, palette::TEXT, FontFace::SemiBold);
+        });
+      });
+      const auto quads = testing::glyph_quads(shaper().texture());
+      ASSERT_FALSE(quads.empty());
+      const std::vector<unsigned char>* sent = ui_.uploaded(shaper().texture());
+      ASSERT_TRUE(sent) << name;
+      EXPECT_EQ(quad_pixels(quads, shaper().texture(), sent), quad_pixels(quads, shaper().texture()))
+          << name << " at " << size;
+    }
+  }
 }
 
 TEST_F(Shaping, ShapedLinesAreKeptWithinTheirBounds) {

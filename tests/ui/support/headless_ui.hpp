@@ -4,6 +4,8 @@
 // window backend would send it.
 
 #include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include <imgui.h>
 
@@ -28,8 +30,14 @@ class HeadlessUi {
   // Moves there, presses and releases, one frame each, drawing `draw` every frame.
   void click(ImVec2 position, const std::function<void()>& draw);
 
+  // The pixels of a texture as a renderer has them: its whole content when it
+  // was created, then each region it was asked to update (null: never created).
+  const std::vector<unsigned char>* uploaded(const ImTextureData* texture) const;
+
  private:
   ImGuiContext* context_ = nullptr;
+  FontLibrary* fonts_ = nullptr;
+  std::unordered_map<const ImTextureData*, std::vector<unsigned char>> uploaded_;
 };
 
 }  // namespace kerno::testing
