@@ -171,6 +171,64 @@ TEST_F(AppPlayback, AddressRules) {
   EXPECT_FALSE(app->now_playing->fallback_url);
 }
 
+// A provider is not trusted to make the built-in player read this
+// computer's files or reach its other inputs: only an M3U file the user
+// chose may list files.
+TEST_F(AppPlayback, TheBuiltInPlayerOpensOnlyWhatItsPlaylistMayName) {
+  const std::string online = "The built-in player plays only network streams from this playlist; ";
+  struct Case {
+    Playlist playlist;
+    ItemKind kind;
+    std::string url;
+    std::optional<std::string> refused;  // none: it plays
+  } cases[] = {
+      {testing::xtream_playlist(1, kServer), ItemKind::Movie, "file:///etc/passwd",
+       online + "this address begins with \u201Cfile://\u201D."},
+      {testing::xtream_playlist(1, kServer), ItemKind::Live, "/etc/passwd",
+       online + "this address is a file on this computer."},
+      {testing::xtream_playlist(1, kServer), ItemKind::Movie, "av://lavfi:anullsrc",
+       online + "this address begins with \u201Cav://\u201D."},
+      {testing::link_playlist(1, "http://tv.example/list.m3u"), ItemKind::Live, "file:///home/ana/live/1.ts",
+       online + "this address begins with \u201Cfile://\u201D."},
+      {testing::link_playlist(1, "http://tv.example/list.m3u"), ItemKind::Movie, "/home/ana/film.mkv",
+       online + "this address is a file on this computer."},
+      {testing::link_playlist(1, "http://tv.example/list.m3u"), ItemKind::Movie, "lavfi://testsrc",
+       online + "this address begins with \u201Clavfi://\u201D."},
+      {testing::link_playlist(1, "http://tv.example/list.m3u"), ItemKind::Movie, "http://tv.example/film.mkv",
+       std::nullopt},
+      {testing::file_playlist(1, "/home/ana/list.m3u"), ItemKind::Movie, "file:///home/ana/film.mkv",
+       std::nullopt},
+      {testing::file_playlist(1, "/home/ana/list.m3u"), ItemKind::Live, "/home/ana/tv/1.ts", std::nullopt},
+      {testing::file_playlist(1, "/home/ana/list.m3u"), ItemKind::Movie, "av://lavfi:anullsrc",
+       "The built-in player plays only network streams and files on this computer; this address begins with "
+       "\u201Cav://\u201D."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    app->store.playlists = {c.playlist};
+    app->play_item(channel(0), "");  // something plays before
+    const size_t loads = player.loads.size();
+    app->play_item(make_item({.key = "x", .kind = c.kind, .name = "X", .url = c.url}), "");
+    ASSERT_TRUE(app->now_playing);
+    EXPECT_EQ(app->screen, Screen::player());
+    if (!c.refused) {
+      ASSERT_EQ(player.loads.size(), loads + 1);
+      EXPECT_EQ(player.loads.back().url, c.url);
+      EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
+      continue;
+    }
+    EXPECT_EQ(player.loads.size(), loads);
+    EXPECT_EQ(player.commands.back(), std::vector<std::string>{"stop"});  // the channel before ends
+    EXPECT_EQ(app->now_playing->status.state, PlaybackState::Failed);
+    EXPECT_EQ(app->now_playing->status.message, *c.refused);
+    // Nor later: a reconnection is refused too, and nobody looks at the address.
+    event(MpvEventKind::Ended);
+    frame(now + 10.0);
+    EXPECT_EQ(player.loads.size(), loads);
+  }
+  EXPECT_TRUE(addresses_checked.empty());
+}
+
 TEST_F(AppPlayback, ReturnScreenAndHistory) {
   app->screen = Screen{Screen::Kind::Favorites};
   app->play_item(channel(0), "");
@@ -254,6 +312,15 @@ TEST_F(AppPlaybackWhileThePlayerStarts, AStreamAskedForWaitsForThePlayerAndThenP
   EXPECT_EQ(player.loads, (std::vector<Load>{{std::string(kServer) + "/live/u/p/2.m3u8", "Channel 2"}}));
   EXPECT_EQ(player.last_set("volume"), std::to_string(60.0));
   EXPECT_TRUE(app->now_playing);
+}
+
+TEST_F(AppPlaybackWhileThePlayerStarts, AnAddressThePlayerMayNotOpenFailsAtOnceAndIsNeverLoaded) {
+  app->play_item(make_item({.key = "x", .kind = ItemKind::Live, .name = "X", .url = "file:///etc/passwd"}), "");
+  ASSERT_TRUE(app->now_playing);
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Failed);
+  player_start_ends();
+  EXPECT_TRUE(player.loads.empty());
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Failed);
 }
 
 TEST_F(AppPlaybackWhileThePlayerStarts, AStreamStoppedBeforeThePlayerIsReadyIsNotOpened) {

@@ -183,6 +183,56 @@ TEST(Playback, StallSnapshotsAfterEachVerdict) {
   EXPECT_FALSE(reopened.next.clock_moved);
 }
 
+TEST(Playback, TheBuiltInPlayerOpensNetworkStreamsAndChosenFiles) {
+  constexpr StreamOrigin kNetwork = StreamOrigin::Network;
+  constexpr StreamOrigin kFile = StreamOrigin::ChosenFile;
+  const std::string online = "The built-in player plays only network streams from this playlist; ";
+  const std::string local = "The built-in player plays only network streams and files on this computer; ";
+  struct Case {
+    const char* url;
+    StreamOrigin origin;
+    std::optional<std::string> refused;
+  } cases[] = {
+      {"http://tv.example:8080/live/u/p/1.ts", kNetwork, std::nullopt},
+      {"HTTPS://tv.example/1.m3u8", kNetwork, std::nullopt},
+      {"rtmp://tv.example/live/1", kNetwork, std::nullopt},
+      {"rtmps://tv.example/live/1", kNetwork, std::nullopt},
+      {"rtsp://tv.example/1", kNetwork, std::nullopt},
+      {"rtp://239.0.0.1:5004", kNetwork, std::nullopt},
+      {"udp://@239.0.0.1:1234", kNetwork, std::nullopt},
+      {"mms://tv.example/1", kNetwork, std::nullopt},
+      {"mmsh://tv.example/1", kNetwork, std::nullopt},
+      {"srt://tv.example:9000", kNetwork, std::nullopt},
+      {"http://tv.example/1.ts", kFile, std::nullopt},
+      // A provider never makes the player read this computer's files.
+      {"file:///etc/passwd", kNetwork, online + "this address begins with \u201Cfile://\u201D."},
+      {"FILE:///etc/passwd", kNetwork, online + "this address begins with \u201Cfile://\u201D."},
+      {"/etc/passwd", kNetwork, online + "this address is a file on this computer."},
+      {"C:\\Users\\ana\\clip.ts", kNetwork, online + "this address is a file on this computer."},
+      // The player reads an address with a space first as a path.
+      {" http://tv.example/1.ts", kNetwork, online + "this address is a file on this computer."},
+      {"1http://tv.example/1.ts", kNetwork, online + "this address is a file on this computer."},
+      // Nor its other inputs, from any playlist.
+      {"av://lavfi:anullsrc", kNetwork, online + "this address begins with \u201Cav://\u201D."},
+      {"lavfi://testsrc", kNetwork, online + "this address begins with \u201Clavfi://\u201D."},
+      {"edl://%10%/etc/passwd", kNetwork, online + "this address begins with \u201Cedl://\u201D."},
+      {"ftp://joe:s3cret@tv.example/1.ts", kNetwork, online + "this address begins with \u201Cftp://\u201D."},
+      {"av://lavfi:anullsrc", kFile, local + "this address begins with \u201Cav://\u201D."},
+      {"memory://abc", kFile, local + "this address begins with \u201Cmemory://\u201D."},
+      {"fd://0", kFile, local + "this address begins with \u201Cfd://\u201D."},
+      {"appending:///home/ana/a.ts", kFile, local + "this address begins with \u201Cappending://\u201D."},
+      {"-", kFile, local + "this address names no file."},
+      // An M3U file the user chose may list the files it plays.
+      {"file:///home/ana/clip.ts", kFile, std::nullopt},
+      {"/home/ana/clip.ts", kFile, std::nullopt},
+      {"clip.ts", kFile, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.url) + (c.origin == kFile ? " from a file" : " from the network"));
+    EXPECT_EQ(refused_stream(c.url, c.origin), c.refused);
+  }
+}
+
 TEST(Playback, AddressesALookCanCheck) {
   EXPECT_TRUE(can_check_address("http://h/live/1.ts"));
   EXPECT_TRUE(can_check_address("HTTPS://h/live/1.m3u8"));

@@ -332,6 +332,12 @@ class App {
   // `at_once`; false when its tries in a row are used up.
   bool reconnect_live(bool at_once);
   void reload_session();
+  // Every load of the session's address goes through here: an address the
+  // player must not open from the session's playlist fails the session with
+  // the reason instead.
+  void load_session_stream();
+  // What the player may open of the active playlist's addresses.
+  StreamOrigin active_stream_origin() const;
   // The session failed with the player's reason; a look at an http(s)
   // address may find a better one.
   void fail_playback(std::string reason);

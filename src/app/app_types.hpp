@@ -69,6 +69,7 @@ struct NowPlaying {
   std::string subtitle;                     // the caller's second line (an episode's line)
   std::string url;                          // the address handed to the player
   std::optional<std::string> fallback_url;  // the item's own address while its HLS form is tried
+  StreamOrigin origin = StreamOrigin::Network;  // what the player may open of the playlist's addresses
   PlaybackStatus status;
   uint32_t reconnect_attempts = 0;          // reloads of a live stream after it ended, 0 to 3
   Screen return_screen;                     // where leaving the player screen goes

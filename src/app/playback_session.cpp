@@ -39,13 +39,6 @@ void App::play_item(Item item, std::string subtitle) {
     }
   }
 
-  // A player still starting opens the session's address when it is ready.
-  if (player) {
-    // A film's speed choice must not carry over: live channels have no
-    // control to undo it.
-    player->set_property("speed", format_speed(1.0));
-    player->load(address, item.name());
-  }
   stall_snapshot = StallSnapshot{};
 
   // Changing channel or playing again from the player keeps where the user came from.
@@ -61,8 +54,15 @@ void App::play_item(Item item, std::string subtitle) {
   session.subtitle = subtitle;
   session.url = std::move(address);
   session.fallback_url = std::move(fallback);
+  session.origin = active_stream_origin();
   session.return_screen = return_to;
   now_playing = std::move(session);
+
+  // A film's speed choice must not carry over: live channels have no
+  // control to undo it.
+  if (player) player->set_property("speed", format_speed(1.0));
+  // A player still starting opens the session's address when it is ready.
+  load_session_stream();
 
   readings = PlayerReadings{};
   readings.volume = store.settings.volume;
@@ -72,6 +72,24 @@ void App::play_item(Item item, std::string subtitle) {
   if (playing_without_sound) tell_no_sound();
 
   if (store.active) report_save(add_recent(store, *store.active, item, std::move(subtitle)));
+}
+
+StreamOrigin App::active_stream_origin() const {
+  const Playlist* playlist = store.active_playlist();
+  return playlist && std::holds_alternative<M3uFileSource>(playlist->source) ? StreamOrigin::ChosenFile
+                                                                             : StreamOrigin::Network;
+}
+
+void App::load_session_stream() {
+  NowPlaying& session = *now_playing;
+  if (std::optional<std::string> refused = refused_stream(session.url, session.origin)) {
+    // Whatever played before ends: the screen says why nothing plays.
+    if (player) player->command({"stop"});
+    session.fallback_url.reset();
+    fail_playback(std::move(*refused));
+    return;
+  }
+  if (player) player->load(session.url, session.item.name());
 }
 
 void App::open_external(const Item& item, const std::string& subtitle) {

@@ -83,7 +83,7 @@ void App::apply_player_event(const MpvEvent& event) {
         hls_failed_hosts.insert(stream_host(own));
         session.url = std::move(own);
         session.progress_mark.reset();
-        player->load(session.url, session.item.name());
+        load_session_stream();
       } else if (live && session.opened) {
         // A channel that played and then fails to load again is a provider
         // gone for a moment: tried again like a channel that ended. One that
@@ -115,7 +115,7 @@ bool App::reconnect_live(bool at_once) {
 void App::reload_session() {
   NowPlaying& session = *now_playing;
   session.reconnect_at.reset();
-  player->load(session.url, session.item.name());
+  load_session_stream();
 }
 
 void App::fail_playback(std::string reason) {

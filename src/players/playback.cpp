@@ -129,6 +129,48 @@ StallCheck stall_verdict(const StallSnapshot& snapshot, const StallView& view) {
   return check;
 }
 
+namespace {
+
+// The scheme of an address as the player reads it: a letter, then letters,
+// digits, "+", "-" or ".", then "://". None: a path.
+std::optional<std::string> address_scheme(std::string_view url) {
+  const size_t end = url.find("://");
+  if (end == std::string_view::npos || end == 0) return std::nullopt;
+  const std::string_view scheme = url.substr(0, end);
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(scheme[0])) return std::nullopt;
+  for (const char c : scheme) {
+    if (!letter(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+  }
+  std::string lower;
+  for (const char c : scheme) lower += ascii_lower(c);
+  return lower;
+}
+
+constexpr std::string_view kNetworkSchemes[] = {"http", "https", "rtmp", "rtmps", "rtsp", "rtsps",
+                                                "rtp",  "udp",   "mms",  "mmsh",  "mmst", "srt"};
+
+}  // namespace
+
+bool is_network_stream_address(std::string_view url) {
+  const std::optional<std::string> scheme = address_scheme(url);
+  return scheme && std::find(std::begin(kNetworkSchemes), std::end(kNetworkSchemes), *scheme) !=
+                       std::end(kNetworkSchemes);
+}
+
+std::optional<std::string> refused_stream(std::string_view url, StreamOrigin origin) {
+  if (is_network_stream_address(url)) return std::nullopt;
+  const std::optional<std::string> scheme = address_scheme(url);
+  const bool from_file = origin == StreamOrigin::ChosenFile;
+  // "-" is the player's standard input, not a file.
+  if (from_file && (scheme ? *scheme == "file" : url != "-")) return std::nullopt;
+  std::string sentence = from_file ? "The built-in player plays only network streams and files on this computer; "
+                                   : "The built-in player plays only network streams from this playlist; ";
+  if (scheme) return sentence + "this address begins with " + in_quotes(*scheme + "://") + ".";
+  if (from_file) return sentence + "this address names no file.";
+  return sentence + "this address is a file on this computer.";
+}
+
 bool can_check_address(std::string_view url) {
   const size_t scheme = url.find("://");
   if (scheme == std::string_view::npos) return false;

@@ -102,6 +102,25 @@ inline constexpr double kClockStallSeconds = 8.0;
 inline constexpr double kClockStartSeconds = 15.0;
 StallCheck stall_verdict(const StallSnapshot& snapshot, const StallView& view);
 
+// Where a playlist's addresses came from, which decides what the built-in
+// player opens of them. A provider is not trusted to make the player read
+// the user's files or reach its other inputs (devices, filter graphs, file
+// descriptors): what came over the network may name network streams only.
+enum class StreamOrigin : uint8_t {
+  Network,     // an Xtream server, or a playlist downloaded from a link
+  ChosenFile,  // an M3U file the user chose: its local media files too
+};
+
+// Whether `url` names a network stream: http, https, rtmp(s), rtsp(s), rtp,
+// udp, mms (mmsh, mmst), srt, in any case.
+bool is_network_stream_address(std::string_view url);
+// Why the built-in player won't open `url` from a playlist of `origin`, as a
+// sentence that names the address's scheme, never the address (it may hold
+// a login); none when it may. A local file is a "file://" address or a path
+// (no scheme, as the player reads it: letters, digits, "+", "-" or "."
+// before "://", a letter first).
+std::optional<std::string> refused_stream(std::string_view url, StreamOrigin origin);
+
 // The user agent the built-in player and our own look at a stream send:
 // some providers answer players only.
 inline constexpr std::string_view kStreamUserAgent = "VLC/3.0.21 LibVLC/3.0.21";
