@@ -42,6 +42,10 @@ class StubPlayer {
     loaded_library_function<void (*)(int, int, int, int64_t)>(library_, "stub_queue_event")(id, reason, error,
                                                                                             entry_id);
   }
+  void queue_redirect(int64_t entry_id, int64_t insert_id, int entries) {
+    loaded_library_function<void (*)(int64_t, int64_t, int)>(library_, "stub_queue_redirect")(entry_id, insert_id,
+                                                                                             entries);
+  }
   void set_playlist_entry_id(int64_t id) {
     loaded_library_function<void (*)(int64_t)>(library_, "stub_set_playlist_entry_id")(id);
   }
@@ -147,6 +151,31 @@ TEST(MpvControl, EndsOfAnEarlierFileAreDropped) {
                                       {MpvEventKind::Started, ""},
                                       {MpvEventKind::Failed, "stub error -13"},
                                   }));
+}
+
+// A stream that is a list plays its entries in turn: the last one's end is
+// the stream's, and so is its failure, which leaves the session waiting no more.
+TEST(MpvControl, AStreamThatIsAListEndsWithItsLastEntry) {
+  StubPlayer stub;
+  Mpv& player = stub.player();
+  stub.set_playlist_entry_id(5);
+  player.load("http://127.0.0.1/list.m3u", "List");
+  stub.queue_event(kStartFile, 0, 0, 5);
+  stub.queue_redirect(5, 6, 2);               // entries 6 and 7
+  stub.queue_event(kEndFile, kReasonError, -13, 6);  // the next entry plays
+  stub.queue_redirect(7, 8, 1);               // a list again: entry 8
+  stub.queue_event(kEndFile, kReasonEof, 0, 4);      // a file before the load
+  stub.queue_event(kEndFile, kReasonError, -13, 8);
+  EXPECT_EQ(player.poll_events(), (std::vector<MpvEvent>{
+                                      {MpvEventKind::Started, ""},
+                                      {MpvEventKind::Failed, "stub error -13"},
+                                  }));
+  // A list of one entry that plays to its end ends the stream.
+  stub.set_playlist_entry_id(9);
+  player.load("http://127.0.0.1/one.m3u", "One");
+  stub.queue_redirect(9, 10, 1);
+  stub.queue_event(kEndFile, kReasonEof, 0, 10);
+  EXPECT_EQ(player.poll_events(), (std::vector<MpvEvent>{{MpvEventKind::Ended, ""}}));
 }
 
 TEST(MpvControl, TextsLoseTheirNulBytesAndKeepValidUtf8) {

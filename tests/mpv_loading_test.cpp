@@ -131,6 +131,7 @@ TEST(MpvLoading, SetsEveryStartOptionInOrderBeforeInitializing) {
       "option input-vo-keyboard=no",
       "option osc=no",
       "option ytdl=no",
+      "option load-unsafe-playlists=no",
       "option audio-client-name=Kerno",
       "option user-agent=VLC/3.0.21 LibVLC/3.0.21",
       "option network-timeout=20",

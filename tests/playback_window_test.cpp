@@ -147,6 +147,41 @@ TEST_F(PlaybackWindow, MissingHlsFormFallsBackToTheStreamAndIsRemembered) {
   EXPECT_GE(server.request_count("/live/u/p/2.ts"), 1u);
 }
 
+// A provider's stream that points at this computer's files (an HLS list,
+// an M3U list, an EDL file, each served over the network) opens none of
+// them; the same file listed in an M3U file the user chose plays.
+TEST_F(PlaybackWindow, ANetworkStreamNeverOpensALocalFile) {
+  TempFolder local;
+  const fs::path file = local.path() / "private.ts";
+  ASSERT_TRUE(testing::make_media("-f mpegts '" + file.string() + "'"));
+  const std::string file_url = "file://" + file.string();
+  TempFolder media;
+  std::ofstream(media.path() / "hls.m3u8") << "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:5\n#EXTINF:5.0,\n"
+                                           << file_url << "\n#EXT-X-ENDLIST\n";
+  std::ofstream(media.path() / "list.m3u") << "#EXTM3U\n#EXTINF:-1,Private\n" << file_url << "\n";
+  std::ofstream(media.path() / "path.m3u") << "#EXTM3U\n" << file.string() << "\n";
+  std::ofstream(media.path() / "cut.edl") << "# mpv EDL v0\n" << file.string() << ",0,2\n";
+  MediaServer server(media.path());
+  const char* lists[] = {"/hls.m3u8", "/list.m3u", "/path.m3u", "/cut.edl"};
+  auto play = [&](const std::string& url) {
+    app_->play_item(item(ItemKind::Movie, url, url), "");
+    EXPECT_TRUE(run_frames([&] { return state() == PlaybackState::Failed || state() == PlaybackState::Playing; }));
+    return state();
+  };
+  for (const char* list : lists) EXPECT_EQ(play(server.url(list)), PlaybackState::Failed) << list;
+
+  // The lists do lead to a file the player can read: allowed to, it plays them.
+  mpv_->set_property("load-unsafe-playlists", "yes");
+  for (const char* list : lists) EXPECT_EQ(play(server.url(list)), PlaybackState::Playing) << list;
+  mpv_->set_property("load-unsafe-playlists", "no");
+
+  // An M3U file the user chose may list the files it plays.
+  app_->store.playlists = {testing::file_playlist(1, (local.path() / "mine.m3u").string())};
+  app_->store.active = 1;
+  EXPECT_EQ(play(file_url), PlaybackState::Playing);
+  EXPECT_EQ(play(file.string()), PlaybackState::Playing);
+}
+
 TEST_F(PlaybackWindow, AnAudioOnlyChannelThatKeepsEndingFails) {
   TempFolder media;
   fs::create_directories(media.path() / "live");

@@ -62,6 +62,11 @@ std::vector<std::pair<std::string, std::string>> start_options(const MpvInit& in
       {"input-vo-keyboard", "no"},
       {"osc", "no"},
       {"ytdl", "no"},
+      // A stream's playlist or reference (an HLS or M3U list, an EDL or CUE
+      // file) may name only network streams when it came over the network,
+      // never local files or the player's special inputs. libmpv's default,
+      // set so that no configuration changes it.
+      {"load-unsafe-playlists", "no"},
       {"audio-client-name", "Kerno"},
       {"user-agent", std::string(kStreamUserAgent)},
       {"network-timeout", "20"},
