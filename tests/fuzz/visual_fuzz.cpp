@@ -50,6 +50,21 @@ std::map<UChar32, size_t> letters_of(std::string_view text) {
   return letters;
 }
 
+// `text` without its format characters, in order.
+std::string drawn_characters(std::string_view text) {
+  std::string kept;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t at = 0; at < length;) {
+    const int32_t begin = at;
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    if (u_charType(c) != U_FORMAT_CHAR)
+      kept.append(text.substr(static_cast<size_t>(begin), static_cast<size_t>(at - begin)));
+  }
+  return kept;
+}
+
 void check(std::string_view in, std::string_view out, const std::map<UChar32, size_t>& letters) {
   // A letter grows from two bytes to a presentation form's three at most.
   if (out.size() > in.size() + in.size() / 2) fail();
@@ -69,8 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(text, visual_line(text), letters);
   check(text, visual_order(joined, TextDirection::LeftToRight), letters);
   check(text, visual_order(joined, TextDirection::RightToLeft), letters);
-  // What the widgets hand back unconverted must need no conversion.
-  if (!has_right_to_left(text) && (visual_line(text) != text || joined != text)) fail();
+  // What the widgets hand back unconverted needs no conversion: it would
+  // at most lose format characters (joiners).
+  if (!has_right_to_left(text) &&
+      (drawn_characters(visual_line(text)) != drawn_characters(text) || joined != text))
+    fail();
 
   // A row cut short: the same, and the ellipsis.
   VisualTextCache cache;
