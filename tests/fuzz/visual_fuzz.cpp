@@ -18,9 +18,9 @@ namespace {
 
 using kerno::fuzz::fail;
 
-// The characters of `text` that must survive, each decomposed to its letters
-// (a presentation form or ligature to the letters it stands for) and taken
-// with its mirror image as one, with their counts.
+// The characters of `text` that must survive, each taken with its mirror
+// image as one and decomposed to its letters (a presentation form or
+// ligature to the letters it stands for), with their counts.
 std::map<UChar32, size_t> letters_of(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const UNormalizer2* decompose = unorm2_getNFKDInstance(&status);
@@ -33,6 +33,9 @@ std::map<UChar32, size_t> letters_of(std::string_view text) {
     U8_NEXT(bytes, at, length, c);
     if (c < 0) fail();  // drawn text is valid UTF-8, and stays so
     if (u_charType(c) == U_FORMAT_CHAR) continue;
+    // The pair first: a mirror image may decompose where its pair does not
+    // (U+2224 does, U+2AEE does not).
+    c = std::min(c, u_charMirror(c));
     UChar parts[U16_MAX_LENGTH * 18];
     status = U_ZERO_ERROR;
     int32_t count = unorm2_getDecomposition(decompose, c, parts, static_cast<int32_t>(std::size(parts)), &status);
