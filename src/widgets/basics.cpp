@@ -435,6 +435,8 @@ bool begin_menu_popup(const char* id) {
     const ImGuiWindow* window = ImGui::GetCurrentWindow();
     mark_rect(std::string("menu-") + id, window->Pos,
               ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y));
+    // The toolkit closes a menu on a click outside it; Escape closes it too.
+    if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) ImGui::CloseCurrentPopup();
   }
   return open;
 }

@@ -123,9 +123,10 @@ bool radio_button(const char* text, bool active);
 // A tooltip with the theme's margins, whatever spacing the page around it
 // pushed; `wrap_width` 0 keeps it on one line.
 void tooltip(std::string_view text, float wrap_width = 0.0f);
-// A right-click menu: the popup `id` opened with ImGui::OpenPopup, with the
-// theme's margins and spacing rather than the page's. End it with
-// end_menu_popup() when begin_menu_popup returned true.
+// A menu: the popup `id` opened with ImGui::OpenPopup, with the theme's
+// margins and spacing rather than the page's. Escape closes it, as does a
+// click outside it (which does nothing else). End it with end_menu_popup()
+// when begin_menu_popup returned true.
 bool begin_menu_popup(const char* id);
 void end_menu_popup();
 
