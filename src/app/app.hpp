@@ -241,6 +241,9 @@ class App {
   StoreLoadReport store_report;
   std::shared_ptr<const Catalog> catalog;
   uint64_t catalog_generation = 0;
+  // Counts select_playlist calls: a newly selected playlist's pages start at
+  // their top, as its browse states do (the central panel scrolls them back).
+  uint64_t playlist_selections = 0;
   std::map<ItemKind, std::vector<ItemIndex>> top_rated;
   std::map<ItemKind, SearchIndex> search_index;  // of `catalog`'s sections
   std::optional<LoadingState> loading;
