@@ -390,8 +390,20 @@ bool check_box(const char* text, bool& value) {
   return with_control_edge([&] { return ImGui::Checkbox(text, &value); });
 }
 
+// A radio circle as tall as its label and 2 px more on each side, not as
+// tall as a field.
+constexpr float kRadioPadding = 2.0f;
+
 bool radio_button(const char* text, bool active) {
-  return with_control_edge([&] { return ImGui::RadioButton(text, active); });
+  return with_control_edge([&] {
+    StyleVars vars;
+    vars.set(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, kRadioPadding));
+    return ImGui::RadioButton(text, active);
+  });
+}
+
+float radio_label_offset() {
+  return ImGui::GetFontSize() + 2.0f * kRadioPadding + ImGui::GetStyle().ItemInnerSpacing.x;
 }
 
 Interaction icon_button(LineIcon icon, std::string_view tooltip) {

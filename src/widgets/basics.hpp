@@ -118,7 +118,11 @@ Interaction icon_button(LineIcon icon, std::string_view tooltip);
 // that an unticked box or an unselected choice shows on any card. The label
 // is a program text (its ID too). True when clicked.
 bool check_box(const char* text, bool& value);
+// The radio circle is sized to the label's font, which the caller pushed.
 bool radio_button(const char* text, bool active);
+// Where a radio button's label starts, from its left edge, at the current
+// font: lines under the label (its hint) are indented by this much.
+float radio_label_offset();
 
 // A tooltip with the theme's margins, whatever spacing the page around it
 // pushed; `wrap_width` 0 keeps it on one line.
