@@ -224,7 +224,11 @@ class App {
   // drawing asks with `ask::FrameWithin`).
   void request_frame_after(std::chrono::milliseconds delay);
 
-  void push_toast(std::string text, ToastKind kind);
+  // At most kMaxToasts: a new notice pushes out the oldest timed one (the
+  // oldest of all when every one waits to be dismissed).
+  void push_toast(std::string text, ToastKind kind, ToastLife life = ToastLife::Timed);
+  // The notice at `index` of `toasts`, dismissed by the user.
+  void dismiss_toast(size_t index);
   // Saves the library and tells the user when it couldn't. Whether it was
   // saved, so a success notice is shown only when it was.
   bool save_library();

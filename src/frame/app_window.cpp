@@ -165,7 +165,10 @@ class AppWindow final : public shell::Application {
     // The controls' idle test and clock texts advance without input.
     if (controls_shown) next = std::min(next, kControlsFrame);
     if (key_repeating) next = std::min(next, kKeyRepeatFrame);
-    if (!app.toasts.empty()) notice_area(app.toasts, notice_offset(app));
+    if (!app.toasts.empty()) {
+      if (const std::optional<size_t> dismissed = notice_area(app.toasts, notice_offset(app)))
+        app.dismiss_toast(*dismissed);
+    }
     apply_window_requests(app, frame);
     return next;
   }
