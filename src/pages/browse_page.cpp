@@ -217,6 +217,8 @@ void channel_list(const App& app, ImageLoader& images, const Section& section, c
     finish_scroll_request(applying, static_cast<float>(list.size()) * kChannelRowPitch, intents);
     view.list_offset = ImGui::GetScrollY();
     view.list_viewport = ImGui::GetWindowHeight();
+    if (test_report::active())
+      test_report::state("channel-list-offset", std::to_string(static_cast<int>(view.list_offset)));
   }
   ImGui::EndChild();
 
