@@ -48,7 +48,8 @@ bool search_field(std::string& text, const std::string& hint, float width) {
 // The width of the widest "%H:%M" time at `size`: its digits need not all be as wide.
 float widest_clock_width(float size) {
   float digit = 0.0f;
-  for (const char* d : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}) digit = std::max(digit, text_size(d, size).x);
+  for (const char* d : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"})
+    digit = std::max(digit, text_size(d, size).x);
   return 4.0f * digit + text_size(":", size).x;
 }
 

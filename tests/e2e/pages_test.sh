@@ -390,7 +390,8 @@ mark=$(kerno_report_lines)
 kerno_click nav-Playlists
 kerno_wait_after "$mark" '^event menu none$' 30
 kerno_wait_quiet
-tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -E '^screen |^event catalog ' && fail "a click outside the switcher did more than close it"
+tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -E '^screen |^event catalog ' &&
+  fail "a click outside the switcher did more than close it"
 # From the top of the list (Live TV shows the favourite played above).
 kerno_click_until category-all '^event channel-list-offset 0$'
 open_menu channel-2 3

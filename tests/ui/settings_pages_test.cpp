@@ -116,8 +116,8 @@ TEST_F(SettingsPages, RadioCirclesFitTheirLabelsAndHintsStartUnderThem) {
     EXPECT_GE(radio.GetHeight(), kBodySize) << name;
     EXPECT_LE(radio.GetHeight(), kBodySize + 6.0f) << name;
     const testing::VertexBox label = testing::colour_box(palette::TEXT, radio.Min, radio.Max);
-    const testing::VertexBox hint =
-        testing::colour_box(palette::TEXT_DIM, ImVec2(radio.Min.x, radio.Max.y), ImVec2(radio.Max.x + 400.0f, radio.Max.y + 24.0f));
+    const testing::VertexBox hint = testing::colour_box(palette::TEXT_DIM, ImVec2(radio.Min.x, radio.Max.y),
+                                                        ImVec2(radio.Max.x + 400.0f, radio.Max.y + 24.0f));
     ASSERT_TRUE(label.found && hint.found) << name;
     EXPECT_NEAR(hint.min.x, label.min.x, 2.0f) << name;
   }

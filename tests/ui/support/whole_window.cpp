@@ -13,7 +13,8 @@ WholeWindow::WholeWindow(App& app) : app_(app) {
   apply_dark_scheme(ImGui::GetStyle());
   apply_text_styles(ImGui::GetStyle());
   images_ = offline_loader();
-  set_mark_observer([this](std::string_view name, ImVec2 min, ImVec2 max) { marks_[std::string(name)] = ImRect(min, max); });
+  set_mark_observer(
+      [this](std::string_view name, ImVec2 min, ImVec2 max) { marks_[std::string(name)] = ImRect(min, max); });
 }
 
 WholeWindow::~WholeWindow() {
