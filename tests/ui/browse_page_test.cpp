@@ -339,6 +339,33 @@ TEST_F(BrowsePage, ANewlySelectedPlaylistStartsWithItsPagesAtTheTop) {
   for (const Area& area : areas) EXPECT_EQ(scroll(area), 0.0f) << area.name;
 }
 
+// A category name cut short in the list shows whole under the pointer; a
+// name that fits shows no tooltip.
+TEST_F(BrowsePage, ACutCategoryNameShowsWholeInATooltip) {
+  const std::string long_name = "Documentaries and Nature Channels from Around the World in Full HD";
+  std::vector<Item> items;
+  for (const std::string& group : {std::string("News"), long_name})
+    items.push_back(make_item(ItemFields{.key = group, .kind = ItemKind::Live, .name = group + " channel",
+                                         .group = group, .url = "http://tv.test/x"}));
+  Catalog catalog;
+  catalog.live = build_section(std::move(items), {});
+  load(std::move(catalog));
+  std::map<std::string, ImRect> marks;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  const auto draw = page(ItemKind::Live);
+  idle(draw);
+  const auto tooltip_over = [&](const std::string& row) {
+    ui_.move_mouse(marks.at(row).GetCenter());
+    for (int i = 0; i < 40; ++i) ui_.frame(draw);
+    const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    return tip && tip->Active;
+  };
+  const size_t news = app_->catalog->live.groups[0] == "News" ? 0 : 1;
+  EXPECT_FALSE(tooltip_over("category-" + std::to_string(news)));
+  EXPECT_TRUE(tooltip_over("category-" + std::to_string(1 - news)));
+  set_mark_observer({});
+}
+
 TEST_F(BrowsePage, ChannelPanelButtons) {
   load(testing::sample_catalog(5, 0, 0));
   select_item(app_->section_view(ItemKind::Live), app_->catalog->live, 3);
