@@ -150,8 +150,11 @@ TEST(AppStartup, ADamagedLibraryStartsEmptyAndIsKeptAside) {
   EXPECT_TRUE(std::filesystem::exists(app->store_report.kept_aside_as));
   ASSERT_EQ(app->toasts.size(), 1u);
   EXPECT_EQ(app->toasts[0].kind, ToastKind::Error);
-  EXPECT_EQ(app->toasts[0].text, "Your library couldn't be read. It was kept as " +
-                                     app->store_report.kept_aside_as.filename().string() + " and Kerno started empty.");
+  // The only sign that the playlists were set aside: it stays until dismissed,
+  // the file's name on a line of its own.
+  EXPECT_EQ(app->toasts[0].life, ToastLife::UntilDismissed);
+  EXPECT_EQ(app->toasts[0].text, "Your library couldn't be read, and Kerno started empty. The file was kept as:\n" +
+                                     app->store_report.kept_aside_as.filename().string());
 }
 
 TEST(AppStartup, PlaylistsThatSharedAnIdAreSavedWithTheirOwn) {

@@ -224,7 +224,11 @@ class App {
   // drawing asks with `ask::FrameWithin`).
   void request_frame_after(std::chrono::milliseconds delay);
 
-  void push_toast(std::string text, ToastKind kind);
+  // At most kMaxToasts: a new notice pushes out the oldest timed one (the
+  // oldest of all when every one waits to be dismissed).
+  void push_toast(std::string text, ToastKind kind, ToastLife life = ToastLife::Timed);
+  // The notice at `index` of `toasts`, dismissed by the user.
+  void dismiss_toast(size_t index);
   // Saves the library and tells the user when it couldn't. Whether it was
   // saved, so a success notice is shown only when it was.
   bool save_library();
@@ -241,6 +245,9 @@ class App {
   StoreLoadReport store_report;
   std::shared_ptr<const Catalog> catalog;
   uint64_t catalog_generation = 0;
+  // Counts select_playlist calls: a newly selected playlist's pages start at
+  // their top, as its browse states do (the central panel scrolls them back).
+  uint64_t playlist_selections = 0;
   std::map<ItemKind, std::vector<ItemIndex>> top_rated;
   std::map<ItemKind, SearchIndex> search_index;  // of `catalog`'s sections
   std::optional<LoadingState> loading;

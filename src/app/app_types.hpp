@@ -222,16 +222,20 @@ struct ItemListKey {
 using ItemList = std::shared_ptr<const std::vector<ItemIndex>>;
 
 enum class ToastKind : uint8_t { Info, Success, Error };
+// How long a notice shows: its kind's lifetime, or until the user dismisses
+// it (for news the user must not miss, such as a library set aside).
+enum class ToastLife : uint8_t { Timed, UntilDismissed };
 
 struct Toast {
   std::string text;
   double created = 0.0;  // GUI time, seconds
   ToastKind kind = ToastKind::Info;
+  ToastLife life = ToastLife::Timed;
 };
 
 inline constexpr size_t kMaxToasts = 4;
 double toast_lifetime(ToastKind kind);
-// Drops every notice whose age has reached its lifetime (or is not a number).
+// Drops every timed notice whose age has reached its lifetime (or is not a number).
 void expire_toasts(std::vector<Toast>& toasts, double now);
 
 // The keys the page shortcuts read, one flag per key pressed this frame.

@@ -147,6 +147,7 @@ void App::select_playlist(uint64_t id, LoadFrom from) {
   forget_item_lists();
   top_rated.clear();
   for (auto& [kind, view] : section_views) view = {};
+  ++playlist_selections;
   series_info.clear();
   vod_info.clear();
   epg.clear();

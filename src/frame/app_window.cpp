@@ -44,10 +44,10 @@ ShortcutKeys read_shortcut_keys() {
   ShortcutKeys keys;
   keys.search = io.KeyCtrl && pressed_once(ImGuiKey_F);
   keys.refresh = pressed_once(ImGuiKey_F5) || (io.KeyCtrl && pressed_once(ImGuiKey_R));
-  keys.escape = pressed_once(ImGuiKey_Escape);
-  // An open menu (the playlist switcher scrolls with the arrows) keeps the
-  // list keys from the page under it.
+  // An open menu keeps Escape (which closes it) and the list keys (the
+  // playlist switcher scrolls with the arrows) from the page under it.
   if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup)) return keys;
+  keys.escape = pressed_once(ImGuiKey_Escape);
   keys.up = ImGui::IsKeyPressed(ImGuiKey_UpArrow);
   keys.down = ImGui::IsKeyPressed(ImGuiKey_DownArrow);
   keys.enter = pressed_once(ImGuiKey_Enter);
@@ -165,7 +165,10 @@ class AppWindow final : public shell::Application {
     // The controls' idle test and clock texts advance without input.
     if (controls_shown) next = std::min(next, kControlsFrame);
     if (key_repeating) next = std::min(next, kKeyRepeatFrame);
-    if (!app.toasts.empty()) notice_area(app.toasts, notice_offset(app));
+    if (!app.toasts.empty()) {
+      if (const std::optional<size_t> dismissed = notice_area(app.toasts, notice_offset(app)))
+        app.dismiss_toast(*dismissed);
+    }
     apply_window_requests(app, frame);
     return next;
   }
@@ -207,6 +210,8 @@ class AppWindow final : public shell::Application {
       report_state("mini-player", "hidden");
     }
     dialogs(app, size, intents);
+    // Whether a menu (the switcher, a right-click menu) is open as the frame ends.
+    report_state("menu", ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup) ? "open" : "none");
     return false;
   }
 

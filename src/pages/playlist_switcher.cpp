@@ -43,8 +43,10 @@ void playlist_rows(const App& app, float row_width, bool opening, SwitcherChoice
     mark_item("switcher-" + id);
     // The menu opens on the active playlist.
     if (active && opening) ImGui::SetScrollHereY(0.5f);
-    const std::string text = playlist.name + "   ";
-    const TextBlock name = text_label(text, kBodySize, active ? palette::TEXT : palette::TEXT_SOFT, row_width - 16.0f, 1);
+    // The name alone: the row's margins keep it off the edges, and spaces
+    // after a right-to-left name would stand at its left, pushing it in.
+    const TextBlock name =
+        text_label(playlist.name, kBodySize, active ? palette::TEXT : palette::TEXT_SOFT, row_width - 16.0f, 1);
     paint_text_block(ImGui::GetWindowDrawList(), name, ImVec2(at.x + 8.0f, at.y + (kRowHeight - name.extent.y) * 0.5f));
     ImGui::PopID();
   }

@@ -29,7 +29,6 @@ namespace {
 
 constexpr float kColumnWidth = 760.0f;
 constexpr float kCardGap = 14.0f;
-constexpr float kHintIndent = 28.0f;
 constexpr float kHintSize = 12.5f;
 constexpr float kCustomPathWidth = 420.0f;
 
@@ -101,14 +100,16 @@ void video_player_card(const App& app, Intents& intents) {
     StyleColors colours;
     colours.set(ImGuiCol_Text, palette::TEXT);
     if (radio_button(radio_label.c_str(), app.store.settings.player == row.value)) chosen = row.value;
+    // The hint starts where the label does.
+    const float hint_indent = radio_label_offset();
     colours.pop();
     pop_font();
     mark_item("player-" + std::string(player_choice_name(row.value)));
-    ImGui::Indent(kHintIndent);
+    ImGui::Indent(hint_indent);
     hint_text(row.hint);
     if (row.value == PlayerChoice::Custom && app.store.settings.player == PlayerChoice::Custom)
       custom_player_row(app, intents);
-    ImGui::Unindent(kHintIndent);
+    ImGui::Unindent(hint_indent);
     gap(4.0f);
     ImGui::PopID();
   }

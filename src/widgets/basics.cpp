@@ -390,8 +390,20 @@ bool check_box(const char* text, bool& value) {
   return with_control_edge([&] { return ImGui::Checkbox(text, &value); });
 }
 
+// A radio circle as tall as its label and 2 px more on each side, not as
+// tall as a field.
+constexpr float kRadioPadding = 2.0f;
+
 bool radio_button(const char* text, bool active) {
-  return with_control_edge([&] { return ImGui::RadioButton(text, active); });
+  return with_control_edge([&] {
+    StyleVars vars;
+    vars.set(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, kRadioPadding));
+    return ImGui::RadioButton(text, active);
+  });
+}
+
+float radio_label_offset() {
+  return ImGui::GetFontSize() + 2.0f * kRadioPadding + ImGui::GetStyle().ItemInnerSpacing.x;
 }
 
 Interaction icon_button(LineIcon icon, std::string_view tooltip) {
@@ -435,6 +447,8 @@ bool begin_menu_popup(const char* id) {
     const ImGuiWindow* window = ImGui::GetCurrentWindow();
     mark_rect(std::string("menu-") + id, window->Pos,
               ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y));
+    // The toolkit closes a menu on a click outside it; Escape closes it too.
+    if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) ImGui::CloseCurrentPopup();
   }
   return open;
 }
