@@ -190,6 +190,24 @@ TEST(AppLoadJob, FailedDownloadMarksTheStep) {
   EXPECT_EQ(step.detail, "Couldn't download");
 }
 
+// A link that cannot be reached is named in the error without its login,
+// whatever form the login takes.
+TEST(AppLoadJob, TheErrorOfAFailedLinkShowsNoPassword) {
+  testing::TempDataDir dir;
+  for (const char* link : {"http://joe:s3cret@127.0.0.1:9/list.m3u", "http://127.0.0.1:9/get.php?username=joe&PASSWORD=s3cret",
+                           "http://127.0.0.1:9/list.m3u?user=joe&pass=s3cret", "http://127.0.0.1:9/joe/s3cret/list",
+                           "http://127.0.0.1:9/playlist/joe/s3cret/m3u_plus"}) {
+    JobRun run(M3uUrlSource{link}, 6, LoadFrom::Provider);
+    auto loads = run.all<msg::PlaylistLoaded>();
+    ASSERT_EQ(loads.size(), 1u) << link;
+    ASSERT_FALSE(loads[0]->result.ok()) << link;
+    const std::string& error = loads[0]->result.error();
+    EXPECT_TRUE(error.starts_with("Couldn't reach the server.")) << error;
+    EXPECT_NE(error.find("127.0.0.1:9"), std::string::npos) << error;  // the address is named...
+    EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;       // ...without its password
+  }
+}
+
 TEST(AppLoadJob, AnEmptyCatalogueKeepsTheOldCache) {
   testing::TempDataDir dir;
   FakeProvider provider;
