@@ -11,6 +11,7 @@
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
 #include "support/fake_provider.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_data_dir.hpp"
 #include "xtream/catalog_load.hpp"
 
@@ -243,6 +244,22 @@ TEST(AppLoadJob, PlaylistFiles) {
   auto failed = missing.all<msg::PlaylistLoaded>();
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_TRUE(failed[0]->result.error().starts_with("Couldn't open the playlist file: "));
+}
+
+// A named pipe with no writer or a device chosen as the playlist file is
+// refused at once with a sentence that says so.
+TEST(AppLoadJob, APlaylistFileThatIsNoFileIsRefusedAtOnce) {
+  testing::TempDataDir dir;
+  const testing::Fifo fifo(dir.path() / "pipe.m3u");
+  for (const std::string& path : {fifo.path().string(), std::string("/dev/zero"), dir.path().string()}) {
+    std::optional<JobRun> run;
+    EXPECT_TRUE(testing::finishes_within(std::chrono::seconds(10), fifo,
+                                         [&] { run.emplace(M3uFileSource{path}, 10, LoadFrom::Provider); }))
+        << path;
+    auto failed = run->all<msg::PlaylistLoaded>();
+    ASSERT_EQ(failed.size(), 1u) << path;
+    EXPECT_EQ(failed[0]->result.error(), "Couldn't open the playlist file: " + path + " is not a file") << path;
+  }
 }
 
 // A playlist of more than 1 GiB is refused with one sentence, downloaded or

@@ -13,6 +13,7 @@
 #include "store/files.hpp"
 #include "store/library.hpp"
 #include "support/small_data_folder.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace kerno {
@@ -145,6 +146,35 @@ TEST(Library, AFolderInPlaceOfTheFileIsMovedAsideToo) {
   EXPECT_TRUE(report.damaged);
   EXPECT_TRUE(fs::is_directory(report.kept_aside_as / "inner"));
   EXPECT_TRUE(save_store(Store{}).ok());
+}
+
+// A named pipe (with no writer) or a device in place of the file is neither
+// waited on nor read: the start goes on at once with the default library, and
+// the node itself is kept aside as it is, as any damaged file would be.
+TEST(Library, APipeOrADeviceInPlaceOfTheFileIsSetAsideAtOnce) {
+  for (bool pipe : {true, false}) {
+    TempDataDir dir;
+    const fs::path path = dir.path() / "library.json";
+    std::optional<testing::Fifo> fifo;
+    if (pipe) {
+      fifo.emplace(path);
+    } else {
+      fs::create_symlink("/dev/zero", path);
+    }
+    const testing::Fifo unused(dir.path() / "unused");
+    StoreLoadReport report;
+    Store store;
+    EXPECT_TRUE(testing::finishes_within(std::chrono::seconds(10), fifo ? *fifo : unused,
+                                         [&] { store = load_store(&report); }))
+        << pipe;
+    EXPECT_EQ(store, Store{}) << pipe;
+    EXPECT_TRUE(report.damaged) << pipe;
+    ASSERT_FALSE(report.kept_aside_as.empty()) << pipe;
+    const fs::file_status aside = fs::symlink_status(report.kept_aside_as);
+    EXPECT_TRUE(pipe ? fs::is_fifo(aside) : fs::is_symlink(aside)) << pipe;
+    ASSERT_TRUE(save_store(Store{}).ok()) << pipe;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << pipe;
+  }
 }
 
 TEST(Library, SaveFailureIsReported) {
