@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +8,7 @@
 #include "progress/progress.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
+#include "support/child_memory.hpp"
 #include "support/fake_provider.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_data_dir.hpp"
@@ -290,48 +289,16 @@ TEST(AppLoadJob, PlaylistsOverTheLimitAreRefused) {
   }
 }
 
-// The outcome of one load job run in a child process, and how far the
-// child's peak resident memory rose above what it held when it started.
-struct ChildLoad {
-  std::string outcome;
-  double peak_rise = 0;
-};
-
-// "VmRSS" (now) or "VmHWM" (the peak) of this process, in bytes.
-double memory_figure(std::string_view name) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with(name)) return std::stod(line.substr(name.size() + 1)) * 1024;  // "VmHWM:  123 kB"
-  }
-  return -1;
-}
-
-ChildLoad load_in_child(const Source& source) {
-  int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return {"no pipe"};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_ends[0]);
-    const double before = memory_figure("VmRSS");
+// One load job run in a child process: its outcome and how far the child's
+// peak memory rose.
+testing::ChildRun load_in_child(const Source& source) {
+  return testing::run_in_child([&] {
     JobRun run(source, 12, LoadFrom::Provider);
     auto loads = run.all<msg::PlaylistLoaded>();
-    std::string report = std::to_string(memory_figure("VmHWM") - before) + "\n";
-    report += loads.size() != 1          ? "not one final message"
-              : loads[0]->result.ok() ? std::to_string(loads[0]->result->item_count()) + " items"
-                                      : loads[0]->result.error();
-    [[maybe_unused]] ssize_t written = ::write(pipe_ends[1], report.data(), report.size());
-    ::_exit(0);
-  }
-  ::close(pipe_ends[1]);
-  std::string report;
-  char block[512];
-  for (ssize_t got; (got = ::read(pipe_ends[0], block, sizeof block)) > 0;) report.append(block, size_t(got));
-  ::close(pipe_ends[0]);
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || report.find('\n') == std::string::npos) {
-    return {"no report from the child"};
-  }
-  return {report.substr(report.find('\n') + 1), std::stod(report)};
+    return loads.size() != 1          ? std::string("not one final message")
+           : loads[0]->result.ok() ? std::to_string(loads[0]->result->item_count()) + " items"
+                                   : loads[0]->result.error();
+  });
 }
 
 // One absurd line costs about its own size, not several times it: a 200 MB
@@ -365,7 +332,7 @@ TEST(AppLoadJob, AbsurdPlaylistsCostAboutTheirSize) {
        "The playlist is too large: Kerno loads playlists of up to 1 GB.", 0, 64 << 20},
   };
   for (const auto& c : cases) {
-    ChildLoad load = load_in_child(c.source);
+    testing::ChildRun load = load_in_child(c.source);
     EXPECT_EQ(load.outcome, c.outcome) << c.what;
     EXPECT_GE(load.peak_rise, c.least_rise) << c.what;
     EXPECT_LE(load.peak_rise, c.most_rise) << c.what;

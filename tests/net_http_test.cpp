@@ -7,6 +7,7 @@
 
 #include "json/dynamic.hpp"
 #include "net/http.hpp"
+#include "support/child_memory.hpp"
 #include "support/fake_provider.hpp"
 
 namespace kerno {
@@ -16,6 +17,12 @@ using testing::FakeAnswer;
 using testing::FakeProvider;
 using testing::RawServer;
 using namespace std::chrono_literals;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 struct Progress {
   std::vector<uint64_t> totals;
@@ -171,6 +178,29 @@ TEST(NetHttp, BodiesAreCutAtTheLimitWithoutError) {
   ASSERT_TRUE(empty.ok()) << empty.error();
   EXPECT_EQ(*empty, "");
   EXPECT_TRUE(none.blocks.empty());
+}
+
+// A body that goes on past the limit, sent without a length (chunked),
+// stops growing at the limit and one byte, and the memory it takes stays
+// near the limit. Measured in a child process, 1.2 GiB sent.
+TEST(NetHttp, ABodyOverTheLimitStopsThereWithinItsMemory) {
+  FakeProvider provider;
+  FakeAnswer endless;
+  endless.body = pattern_body(size_t{1} << 20);
+  endless.repeat = 1229;  // 1.2 GiB
+  endless.live = true;
+  provider.set_path("/endless.m3u", endless);
+  const testing::ChildRun run = testing::run_in_child([&] {
+    uint64_t received = 0;
+    auto body = http_get_playlist(provider.url("/endless.m3u"), no_progress(), [&](uint64_t bytes) { received += bytes; });
+    return (body.ok() ? std::string("a body") : body.error()) + " after " + std::to_string(received) + " bytes";
+  });
+  EXPECT_EQ(run.outcome, std::string(kPlaylistTooLarge) + " after " + std::to_string(kTextByteLimit + 1) + " bytes");
+  // Under the sanitizer, its shadow memory follows every byte (an eighth
+  // more) and the smaller buffers the body grew out of stay held after they
+  // were freed (64 MiB together).
+  const double allowed = 1.1 * kTextByteLimit + (kSanitized ? kTextByteLimit / 8.0 + double(64 << 20) : 0.0);
+  EXPECT_LE(run.peak_rise, allowed) << run.peak_rise / double(1 << 20) << " MiB";
 }
 
 TEST(NetHttp, ReadTimeoutAppliesPerReadNotToTheWholeBody) {

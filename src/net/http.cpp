@@ -147,16 +147,38 @@ std::optional<uint64_t> parse_content_length(std::string_view text) {
   return value;
 }
 
-// Room for an announced body (and the JSON parser's padding after it), so
-// that a large answer is not copied each time the buffer grows. The
-// announcement is the server's word: it is capped, and room not written
-// costs no memory.
+// Room after a body for the JSON parser, which reads a little past the end.
+constexpr size_t kParserPadding = 64;
+// Below this the body grows by doubling, copied each time. Past it, it takes
+// room for all it may still receive at once: a later growth would copy a
+// large body and hold it twice for a moment.
+constexpr uint64_t kDoublingEnds = uint64_t{64} << 20;
+
+void take_room(Transfer& transfer, uint64_t room) {
+  transfer.body.reserve(static_cast<size_t>(room) + kParserPadding);
+  platform::advise_large_pages(transfer.body.data(), transfer.body.capacity());
+}
+
+// Room for an announced body, so that a large answer is not copied each time
+// the buffer grows. The announcement is the server's word: it is capped, and
+// room not written costs no memory.
 void reserve_body(Transfer& transfer, uint64_t announced) {
   constexpr uint64_t kMostReserved = uint64_t{256} << 20;
   uint64_t room = std::min({announced, transfer.allowance, kMostReserved});
   if (room < kReadBlock) return;
-  transfer.body.reserve(static_cast<size_t>(room) + 64);
-  platform::advise_large_pages(transfer.body.data(), transfer.body.capacity());
+  take_room(transfer, room);
+}
+
+// Room for `more` bytes of the body, never past what the allowance lets it
+// reach: the memory of a body stays near the limit, whatever was announced.
+void make_room(Transfer& transfer, size_t more) {
+  const std::string& body = transfer.body;
+  const uint64_t needed = uint64_t{body.size()} + more;
+  if (needed + kParserPadding <= body.capacity()) return;
+  const uint64_t most = uint64_t{body.size()} + transfer.allowance;
+  uint64_t room = std::max<uint64_t>(needed, uint64_t{body.capacity()} * 2);
+  if (room > kDoublingEnds) room = most;
+  take_room(transfer, std::clamp(room, needed, most));
 }
 
 // Called at the blank line that ends the headers of the final answer.
@@ -216,6 +238,7 @@ size_t write_callback(char* data, size_t size, size_t count, void* user) {
     }
     if (transfer.refused || transfer.limit_reached) return 0;
     size_t taken = static_cast<size_t>(std::min<uint64_t>(length, transfer.allowance));
+    make_room(transfer, taken);
     transfer.body.append(data, taken);
     transfer.allowance -= taken;
     transfer.unreported += taken;
