@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "store/bookkeeping.hpp"
 #include "store/library.hpp"
 #include "support/temp_data_dir.hpp"
@@ -88,16 +90,27 @@ TEST(Bookkeeping, DeviceSecretIsMadeOnceAndSaved) {
     ++calls;
     return "s3cret";
   };
-  EXPECT_EQ(ensure_device_secret(store, generator), "s3cret");
+  DeviceSecret made = ensure_device_secret(store, generator);
+  EXPECT_EQ(made.secret, "s3cret");
+  EXPECT_TRUE(made.saved.ok());
   EXPECT_EQ(load_store().device_secret, "s3cret");
   std::filesystem::remove(library_path());
-  EXPECT_EQ(ensure_device_secret(store, generator), "s3cret");
+  EXPECT_EQ(ensure_device_secret(store, generator).secret, "s3cret");
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(std::filesystem::exists(library_path()));  // nothing new to write
 
   Store fresh;
-  EXPECT_EQ(ensure_device_secret(fresh, [] { return std::optional<std::string>(); }), std::nullopt);
+  EXPECT_EQ(ensure_device_secret(fresh, [] { return std::optional<std::string>(); }).secret, std::nullopt);
   EXPECT_EQ(fresh.device_secret, "");
+
+  // A save that fails is told; the secret is still used for this run.
+  const std::filesystem::path blocked = dir.path() / "blocked";  // a file where the data folder should be
+  std::ofstream(blocked) << "x";
+  ::setenv("TALVESK_DATA_DIR", blocked.c_str(), 1);
+  Store unsaved;
+  DeviceSecret kept = ensure_device_secret(unsaved, generator);
+  EXPECT_EQ(kept.secret, "s3cret");
+  EXPECT_FALSE(kept.saved.ok());
 }
 
 TEST(Bookkeeping, SavedViewsFollowTheSelectedPlaylist) {

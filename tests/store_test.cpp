@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <fstream>
 #include <thread>
 
@@ -12,6 +10,7 @@
 #include "store/bookkeeping.hpp"
 #include "store/files.hpp"
 #include "store/library.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/small_data_folder.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_data_dir.hpp"
@@ -19,6 +18,7 @@
 namespace kerno {
 namespace {
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 using testing::TempDataDir;
 
 std::string read_file(const fs::path& path) { return platform::read_whole_file(path).value_or("<unreadable>"); }
@@ -40,27 +40,6 @@ std::vector<fs::path> files_in(const fs::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// While it lives, no file of this process grows past `bytes`: a write beyond
-// fails as it would on a full disk, without needing one.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &before_);
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = before_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &before_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit before_{};
-  void (*previous_handler_)(int) = nullptr;
-};
 
 Catalog catalog_of_bytes(size_t bytes) {
   std::vector<Item> items;
@@ -219,11 +198,13 @@ TEST(Library, StartRemovesWhatUnfinishedWritesLeft) {
   ASSERT_TRUE(save_store(Store{}).ok());
   // What a write killed half-way leaves, next to files that are not ours.
   for (const char* name : {"library.tmp", "cache/playlist-3.tmp", "cache/playlist-12.tmp", "cache/playlist-.tmp",
-                           "cache/playlist-x.tmp", "cache/notes.tmp", "cache/playlist-3.json", "other.tmp"}) {
+                           "cache/playlist-x.tmp", "cache/notes.tmp", "cache/playlist-3.json", "other.tmp",
+                           "sizes_3.tmp", "sizes_x.tmp", "sizes_3.txt"}) {
     write_file(dir.path() / name, "partial");
   }
   load_store();
-  EXPECT_EQ(files_in(dir.path()), (std::vector<fs::path>{"cache", "library.json", "other.tmp"}));
+  EXPECT_EQ(files_in(dir.path()),
+            (std::vector<fs::path>{"cache", "library.json", "other.tmp", "sizes_3.txt", "sizes_x.tmp"}));
   EXPECT_EQ(files_in(dir.path() / "cache"),
             (std::vector<fs::path>{"notes.tmp", "playlist-.tmp", "playlist-3.json", "playlist-x.tmp"}));
 }

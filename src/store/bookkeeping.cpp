@@ -101,14 +101,12 @@ size_t renumber_duplicate_playlists(Store& store) {
   return repeated.size();
 }
 
-std::optional<std::string> ensure_device_secret(Store& store, const SecretGenerator& generate) {
-  if (store.device_secret.empty()) {
-    auto secret = generate ? generate() : std::nullopt;
-    if (!secret || secret->empty()) return std::nullopt;
-    store.device_secret = std::move(*secret);
-    save_store(store);
-  }
-  return store.device_secret;
+DeviceSecret ensure_device_secret(Store& store, const SecretGenerator& generate) {
+  if (!store.device_secret.empty()) return {store.device_secret, {}};
+  auto secret = generate ? generate() : std::nullopt;
+  if (!secret || secret->empty()) return {};
+  store.device_secret = std::move(*secret);
+  return {store.device_secret, save_store(store)};
 }
 
 }  // namespace kerno

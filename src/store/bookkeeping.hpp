@@ -33,10 +33,14 @@ uint64_t next_playlist_id(Store& store);
 // were renumbered; saves nothing.
 size_t renumber_duplicate_playlists(Store& store);
 
-// The stored pairing secret, made (and saved) when there is none yet. None when
-// no secret could be made; the caller tries again on its next sync.
+// The stored pairing secret, made (and saved) when there is none yet. No
+// secret when none could be made; the caller tries again on its next sync.
 using SecretGenerator = std::function<std::optional<std::string>()>;
-std::optional<std::string> ensure_device_secret(Store& store, const SecretGenerator& generate);
+struct DeviceSecret {
+  std::optional<std::string> secret;
+  Status saved;  // the save of a new secret; nothing to tell when none was made
+};
+DeviceSecret ensure_device_secret(Store& store, const SecretGenerator& generate);
 
 bool is_favorite(const Store& store, uint64_t playlist_id, std::string_view key);
 

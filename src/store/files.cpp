@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/files.hpp"
 
@@ -29,6 +30,10 @@ fs::path data_dir() {
   if (const char* configured = std::getenv("TALVESK_DATA_DIR")) return fs::path(configured);
   if (auto base = platform::user_data_folder()) return *base / "Kerno";
   return fs::path(".") / "Kerno";
+}
+
+fs::path step_sizes_path(uint64_t playlist_id) {
+  return data_dir() / ("sizes_" + std::to_string(playlist_id) + ".txt");
 }
 
 fs::path temporary_sibling(const fs::path& path) {

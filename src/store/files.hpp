@@ -1,6 +1,7 @@
 #pragma once
 // The data folder and the way every file in it is written.
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -12,6 +13,11 @@ namespace kerno {
 // when set (even empty), else "Kerno" in the user's data folder, else "Kerno"
 // under the working folder.
 std::filesystem::path data_dir();
+
+// The load sizes file of a playlist: "sizes_<id>.txt" in the data folder
+// (written and read by the load progress; a file of the playlist's, as its
+// cache is).
+std::filesystem::path step_sizes_path(uint64_t playlist_id);
 
 // The sibling a file is written to before it replaces the file: the same
 // name with the extension "tmp".

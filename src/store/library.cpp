@@ -1,5 +1,6 @@
 #include "store/library.hpp"
 
+#include <charconv>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -39,23 +40,47 @@ fs::path keep_damaged_file_aside(const fs::path& path) {
 
 }  // namespace
 
+namespace {
+
+// Whether `file` is named PREFIX<id>EXTENSION, as a playlist's files are.
+std::optional<uint64_t> playlist_id_in_name(const fs::path& file, std::string_view prefix, std::string_view extension) {
+  if (file.extension() != extension) return std::nullopt;
+  const std::string stem = file.stem().string();
+  if (!stem.starts_with(prefix)) return std::nullopt;
+  const std::string_view digits = std::string_view(stem).substr(prefix.size());
+  if (!is_ascii_digits(digits)) return std::nullopt;
+  uint64_t id = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return id;
+}
+
+// The files of a folder that `wanted` picks; none when it cannot be listed.
+template <class Wanted>
+std::vector<fs::path> files_named(const fs::path& folder, Wanted wanted) {
+  std::error_code listing_failed;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(folder, listing_failed), end; !listing_failed && it != end;
+       it.increment(listing_failed)) {
+    if (wanted(it->path())) found.push_back(it->path());
+  }
+  return found;
+}
+
+}  // namespace
+
 void remove_leftover_temporaries() {
   std::error_code ignored;
   fs::remove(temporary_sibling(library_path()), ignored);
-  const fs::path cache_folder = data_dir() / "cache";
-  std::error_code listing_failed;
-  std::vector<fs::path> leftovers;
-  for (fs::directory_iterator it(cache_folder, listing_failed), end; !listing_failed && it != end;
-       it.increment(listing_failed)) {
-    const fs::path& file = it->path();
-    const std::string stem = file.stem().string();
-    constexpr std::string_view kPrefix = "playlist-";
-    if (file.extension() == ".tmp" && stem.starts_with(kPrefix) &&
-        is_ascii_digits(std::string_view(stem).substr(kPrefix.size()))) {
-      leftovers.push_back(file);
-    }
+  const auto caches = files_named(data_dir() / "cache", [](const fs::path& file) {
+    return playlist_id_in_name(file, "playlist-", ".tmp").has_value();
+  });
+  const auto sizes = files_named(data_dir(), [](const fs::path& file) {
+    return playlist_id_in_name(file, "sizes_", ".tmp").has_value();
+  });
+  for (const auto& list : {caches, sizes}) {
+    for (const fs::path& file : list) fs::remove(file, ignored);
   }
-  for (const fs::path& file : leftovers) fs::remove(file, ignored);
 }
 
 Store load_store(StoreLoadReport* report) {
