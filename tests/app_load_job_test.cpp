@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/app.hpp"
+#include "m3u/m3u.hpp"
 #include "net/http.hpp"
 #include "progress/progress.hpp"
 #include "store/library.hpp"
@@ -245,6 +246,35 @@ TEST(AppLoadJob, PlaylistFiles) {
   EXPECT_TRUE(failed[0]->result.error().starts_with("Couldn't open the playlist file: "));
 }
 
+// A playlist whose every entry was too long to read says so rather than that
+// it holds nothing, from a file or downloaded.
+TEST(AppLoadJob, APlaylistOfEntriesTooLongSaysWhy) {
+  testing::TempDataDir dir;
+  const std::string entry = "#EXTINF:-1," + std::string(kLongestM3uLine, 'T') + "\nhttp://127.0.0.1:9/a.ts\n";
+  FakeProvider provider;
+  const struct {
+    int entries;
+    std::string error;
+  } cases[] = {
+      {1, "The playlist loaded, but its only entry couldn't be used: it has a line longer than 64 KB."},
+      {3, "The playlist loaded, but none of its 3 entries could be used: each has a line longer than 64 KB."},
+  };
+  for (const auto& c : cases) {
+    std::string playlist = "#EXTM3U\n";
+    for (int i = 0; i < c.entries; ++i) playlist += entry;
+    const auto path = dir.path() / "long.m3u";
+    std::ofstream(path, std::ios::binary) << playlist;
+    provider.set_path("/long.m3u", text_answer(playlist));
+    for (const Source& source : {Source{M3uFileSource{path.string()}}, Source{M3uUrlSource{provider.url("/long.m3u")}}}) {
+      JobRun run(source, 13, LoadFrom::Provider);
+      auto loads = run.all<msg::PlaylistLoaded>();
+      ASSERT_EQ(loads.size(), 1u);
+      ASSERT_FALSE(loads[0]->result.ok());
+      EXPECT_EQ(loads[0]->result.error(), c.error);
+    }
+  }
+}
+
 // A named pipe with no writer or a device chosen as the playlist file is
 // refused at once with a sentence that says so.
 TEST(AppLoadJob, APlaylistFileThatIsNoFileIsRefusedAtOnce) {
@@ -302,8 +332,9 @@ testing::ChildRun load_in_child(const Source& source) {
 }
 
 // One absurd line costs about its own size, not several times it: a 200 MB
-// address line, in a file or downloaded, loads as a playlist without items;
-// a file over the limit is refused without being read.
+// address line, in a file or downloaded, loads as a playlist without items
+// (its one entry too long); a file over the limit is refused without being
+// read.
 TEST(AppLoadJob, AbsurdPlaylistsCostAboutTheirSize) {
   testing::TempDataDir dir;
   constexpr size_t kLineSize = 200'000'000;
@@ -317,7 +348,7 @@ TEST(AppLoadJob, AbsurdPlaylistsCostAboutTheirSize) {
   FakeProvider provider;
   provider.set_path("/line.m3u", text_answer(std::move(playlist)));
 
-  const std::string empty = "The playlist loaded, but it doesn't contain any channels or videos.";
+  const std::string empty = "The playlist loaded, but its only entry couldn't be used: it has a line longer than 64 KB.";
   const struct {
     const char* what;
     Source source;
