@@ -100,7 +100,7 @@ TEST(AppLoadJob, XtreamLoadSendsTheAccountThenTheCatalogueAndCachesIt) {
   ASSERT_TRUE(final_message->views);
   EXPECT_TRUE(final_message->views->search_index.at(ItemKind::Live).covers(final_message->result->live.items));
 
-  auto cached = load_cached_catalog(1);
+  auto cached = load_cached_catalog(1, XtreamSource{provider.base(), "user", "pass"});
   ASSERT_TRUE(cached);
   EXPECT_EQ(cached->live.items.size(), 2u);
   EXPECT_TRUE(std::filesystem::exists(step_sizes_path(1)));
@@ -128,7 +128,7 @@ TEST(AppLoadJob, CacheAgeDecidesWhetherAFreshLoadFollows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TempDataDir dir;
-    save_cached_catalog(3, sample_catalog(1, 1, 0, kNow - c.age));
+    save_cached_catalog(3, c.source, sample_catalog(1, 1, 0, kNow - c.age));
     const size_t requests_before = provider.request_count();
     JobRun run(c.source, 3, LoadFrom::CacheFirst, c.auto_refresh);
 
@@ -150,7 +150,7 @@ TEST(AppLoadJob, WithoutTheCacheOnlyTheFreshResultIsSent) {
   testing::TempDataDir dir;
   FakeProvider provider;
   provider.set_path("/list.m3u", text_answer(kM3u));
-  save_cached_catalog(4, sample_catalog(9, 0, 0, kNow));
+  save_cached_catalog(4, M3uUrlSource{provider.url("/list.m3u")}, sample_catalog(9, 0, 0, kNow));
   JobRun run(M3uUrlSource{provider.url("/list.m3u")}, 4, LoadFrom::Provider);
   auto loads = run.all<msg::PlaylistLoaded>();
   ASSERT_EQ(loads.size(), 1u);
@@ -213,15 +213,16 @@ TEST(AppLoadJob, AnEmptyCatalogueKeepsTheOldCache) {
   testing::TempDataDir dir;
   FakeProvider provider;
   serve_xtream(provider, true);
-  save_cached_catalog(8, sample_catalog(5, 0, 0, kNow));
-  JobRun run(XtreamSource{provider.base(), "user", "pass"}, 8, LoadFrom::Provider);
+  const XtreamSource source{provider.base(), "user", "pass"};
+  save_cached_catalog(8, source, sample_catalog(5, 0, 0, kNow));
+  JobRun run(source, 8, LoadFrom::Provider);
 
   EXPECT_EQ(run.all<msg::AccountLoaded>().size(), 1u);
   auto loads = run.all<msg::PlaylistLoaded>();
   ASSERT_EQ(loads.size(), 1u);
   ASSERT_FALSE(loads[0]->result.ok());
   EXPECT_EQ(loads[0]->result.error(), "The playlist loaded, but it doesn't contain any channels or videos.");
-  EXPECT_EQ(load_cached_catalog(8)->live.items.size(), 5u);
+  EXPECT_EQ(load_cached_catalog(8, source)->live.items.size(), 5u);
   EXPECT_FALSE(std::filesystem::exists(step_sizes_path(8)));
 }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "store/bookkeeping.hpp"
+#include "store/files.hpp"
 #include "store/library.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -67,6 +68,7 @@ TEST(Bookkeeping, RemovingPlaylistsClearsTheirEntriesAndPicksTheFirstRemaining) 
 }
 
 TEST(Bookkeeping, PlaylistIdsAreNeverHandedOutTwice) {
+  TempDataDir dir;
   Store store;
   EXPECT_EQ(next_playlist_id(store), 1u);
   store.next_id = 3;
@@ -80,6 +82,26 @@ TEST(Bookkeeping, PlaylistIdsAreNeverHandedOutTwice) {
   store.next_id = UINT64_MAX;
   store.playlists = {Playlist{1, "P", M3uUrlSource{"u"}, 0, std::nullopt}};
   EXPECT_EQ(next_playlist_id(store), 2u);
+}
+
+// An id whose files are still in the data folder is passed over; a playlist
+// added under an id that has some (only at the top of the range) starts
+// without them.
+TEST(Bookkeeping, ANewPlaylistStartsWithoutAnEarlierOnesFiles) {
+  TempDataDir dir;
+  save_cached_catalog(1, M3uUrlSource{"http://old.example/a.m3u"}, Catalog{});
+  std::ofstream(step_sizes_path(2)) << "1 2 3 4";
+  std::filesystem::create_symlink("nowhere", step_sizes_path(3));
+  Store store;
+  EXPECT_EQ(next_playlist_id(store), 4u);
+  EXPECT_EQ(store.next_id, 4u);
+
+  store.next_id = UINT64_MAX;
+  store.playlists = {Playlist{5, "P", M3uUrlSource{"u"}, 0, std::nullopt}};
+  EXPECT_EQ(add_playlist(store, "New", M3uUrlSource{"http://new.example/a.m3u"}, 99), 1u);
+  EXPECT_FALSE(std::filesystem::exists(cached_catalog_path(1)));
+  ASSERT_EQ(store.playlists.size(), 2u);
+  EXPECT_EQ(store.playlists[1], (Playlist{1, "New", M3uUrlSource{"http://new.example/a.m3u"}, 99, std::nullopt}));
 }
 
 TEST(Bookkeeping, DeviceSecretIsMadeOnceAndSaved) {

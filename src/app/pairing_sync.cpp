@@ -121,8 +121,7 @@ void App::import_playlist_from_phone(const PhonePlaylist& sent) {
   if (name.empty()) {
     name = store.playlists.empty() ? "Kerno" : "Kerno " + std::to_string(store.playlists.size() + 1);
   }
-  const uint64_t id = next_playlist_id(store);
-  store.playlists.push_back(Playlist{id, name, candidate, env_.clock->unix_seconds(), std::nullopt});
+  const uint64_t id = add_playlist(store, name, candidate, env_.clock->unix_seconds());
   save_library();
   select_playlist(id, LoadFrom::Provider);
   playlist_form.reset();

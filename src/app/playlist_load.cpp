@@ -100,7 +100,7 @@ void load_playlist_job(const LoadJobInput& input) {
   if (input.from == LoadFrom::CacheFirst) {
     std::optional<StartupCatalog> cached = input.startup ? input.startup->take_cached_catalog(input.playlist_id)
                                                          : std::nullopt;
-    if (!cached) cached = StartupCatalog{load_cached_catalog(input.playlist_id), std::nullopt};
+    if (!cached) cached = StartupCatalog{load_cached_catalog(input.playlist_id, input.source), std::nullopt};
     if (cached->catalog) {
       const int64_t age = input.clock->unix_seconds() - cached->catalog->fetched_at;
       const bool refresh_follows = !std::holds_alternative<M3uFileSource>(input.source) && input.auto_refresh &&
@@ -120,7 +120,7 @@ void load_playlist_job(const LoadJobInput& input) {
     if (result->item_count() == 0) {
       result = fail(empty_catalog_error(entries_too_long));
     } else if (!input.removed->contains(input.playlist_id)) {
-      save_cached_catalog(input.playlist_id, *result, input.cache_generation);
+      save_cached_catalog(input.playlist_id, input.source, *result, input.cache_generation);
       save_step_sizes(*input.progress, input.playlist_id);
     }
   }

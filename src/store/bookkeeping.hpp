@@ -25,7 +25,12 @@ struct FavoriteToggle {
 FavoriteToggle toggle_favorite(Store& store, uint64_t playlist_id, const Item& item);
 Status remove_playlist(Store& store, uint64_t playlist_id);
 
+// A new playlist id: above every id handed out before, and passing over ids
+// whose files (cache, sizes) are still in the data folder.
 uint64_t next_playlist_id(Store& store);
+// Adds a playlist under a new id, with no files of an earlier playlist of
+// that id, and gives the id; saves nothing.
+uint64_t add_playlist(Store& store, std::string name, Source source, int64_t added_at);
 
 // A library file edited by hand (or written by a faulty version) may hold two
 // playlists with one id, which would share a cache file: every playlist after

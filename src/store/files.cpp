@@ -42,6 +42,8 @@ fs::path temporary_sibling(const fs::path& path) {
   return sibling;
 }
 
+std::unique_lock<std::mutex> hold_writes_of(const fs::path& path) { return std::unique_lock(lock_for(path)); }
+
 Status write_atomic(const fs::path& path, std::string_view bytes) {
   if (path.has_parent_path()) {
     if (Status status = platform::create_private_directories(path.parent_path()); !status.ok()) return status;
