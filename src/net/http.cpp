@@ -512,23 +512,28 @@ void hide_user_info(std::string& text) {
   }
 }
 
-bool is_password_key(std::string_view key) {
+// The length of "password=", "pass=" or "pwd=" (any case) at the start of
+// `text`, or 0.
+size_t password_key_at(std::string_view text) {
   for (std::string_view name : {"password", "pass", "pwd"}) {
-    if (equals_ignoring_ascii_case(key, name)) return true;
+    if (text.size() > name.size() && text[name.size()] == '=' &&
+        equals_ignoring_ascii_case(text.substr(0, name.size()), name)) {
+      return name.size() + 1;
+    }
   }
-  return false;
+  return 0;
 }
 
 // "password=", "pass=" and "pwd=" query values, the key in any case.
 void hide_password_values(std::string& text) {
   for (size_t at = 0; at < text.size(); ++at) {
     if (at > 0 && text[at - 1] != '?' && text[at - 1] != '&' && text[at - 1] != ';') continue;
-    const size_t equals = text.find('=', at);
-    if (equals == std::string::npos) break;
-    if (!is_password_key(std::string_view(text).substr(at, equals - at))) continue;
-    size_t end = equals + 1;
+    const size_t key = password_key_at(std::string_view(text).substr(at));
+    if (key == 0) continue;
+    const size_t value = at + key;
+    size_t end = value;
     while (end < text.size() && !ends_address_part(text[end], "&#;")) ++end;
-    if (end > equals + 1) text.replace(equals + 1, end - equals - 1, kHidden);
+    if (end > value) text.replace(value, end - value, kHidden);
   }
 }
 
