@@ -57,7 +57,7 @@ TEST(AppStartup, StartsTheFirstLoadFromTheCache) {
   store.playlists.push_back(link_playlist(2, "http://127.0.0.1:9/list.m3u"));
   store.active = 99;
   ASSERT_TRUE(save_store(store).ok());
-  save_cached_catalog(2, testing::sample_catalog(3, 1, 1, 1'800'000'000));
+  save_cached_catalog(2, store.playlists[0].source, testing::sample_catalog(3, 1, 1, 1'800'000'000));
 
   AppHarness harness;
   auto app = harness.make_app();

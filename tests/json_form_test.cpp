@@ -331,6 +331,7 @@ TEST(JsonForm, CacheReaderAgreesWithTheTreeReader) {
       cache(R"(,"fetch\u0065d_at":8)"),
       cache(R"(,"fetched_at":-0)"),
       cache(R"(,"x" 1)"),
+      cache(R"(,"playlist_id":7,"source_sha256":"ab")"),
       cache(R"(,"x":1 "y":2)"),
       R"({"live":{"items":[["k","Live","n","l","g","u",18446744073709551615,null,"r","y","p",4294967295]],"groups":[],"counts":[]},"movies":[[],[],[]],"series":[[],[],[]]})",
       R"({"live":[[["k","Live","n",null]],[],[]],"movies":[[],[],[]],"series":[[],[],[]]})",

@@ -101,10 +101,6 @@ float progress_fraction(const LoadProgress& progress) {
   return steps_fraction(progress.steps);
 }
 
-std::filesystem::path step_sizes_path(uint64_t playlist_id) {
-  return data_dir() / ("sizes_" + std::to_string(playlist_id) + ".txt");
-}
-
 std::optional<std::vector<uint64_t>> parse_step_sizes(std::string_view text) {
   std::vector<uint64_t> numbers;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -152,10 +148,9 @@ void save_step_sizes(const LoadProgress& progress, uint64_t playlist_id) {
     if (!text.empty()) text += ' ';
     text += std::to_string(step.received);
   }
-  std::filesystem::path path = step_sizes_path(playlist_id);
-  // The sizes only make the next bar smoother: a failed write is not worth a word.
-  (void)platform::create_private_directories(path.parent_path());
-  (void)platform::write_file_durably(path, text);
+  // The sizes only make the next bar smoother: a failed write is not worth a
+  // word, and leaves the previous file as it was.
+  (void)write_atomic(step_sizes_path(playlist_id), text);
 }
 
 void delete_step_sizes(uint64_t playlist_id) {
