@@ -19,6 +19,7 @@
 #include "pages/browse_parts.hpp"
 #include "pages/browse_widgets.hpp"
 #include "text/text.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "util/test_report.hpp"
@@ -233,14 +234,14 @@ void card_context_menu(const Item& item, ItemIndex index, bool favourite, std::o
                        std::optional<std::pair<ItemIndex, ItemAction>>& menu_result) {
   if (!begin_menu_popup("card-menu")) return;
   const bool playable = !item.url().empty();
-  if (playable && ImGui::MenuItem("\xE2\x96\xB6  Play")) menu_result = std::make_pair(index, ItemAction::Play);
+  if (playable && ImGui::MenuItem("▶  Play"_ui.data())) menu_result = std::make_pair(index, ItemAction::Play);
   if (playable) mark_item("menu-play");
-  if (ImGui::MenuItem("\xE2\x84\xB9  Details")) clicked_card = index;
+  if (ImGui::MenuItem("ℹ  Details"_ui.data())) clicked_card = index;
   mark_item("menu-details");
-  if (ImGui::MenuItem(favourite ? "\xE2\x98\x86  Remove from favorites" : "\xE2\x98\x85  Add to favorites"))
+  if (ImGui::MenuItem((favourite ? "☆  Remove from favorites"_ui : "★  Add to favorites"_ui).data()))
     menu_result = std::make_pair(index, ItemAction::ToggleFavorite);
   mark_item("menu-favorite");
-  if (playable && ImGui::MenuItem("\xF0\x9F\x93\x8B  Copy link")) menu_result = std::make_pair(index, ItemAction::CopyLink);
+  if (playable && ImGui::MenuItem("📋  Copy link"_ui.data())) menu_result = std::make_pair(index, ItemAction::CopyLink);
   if (playable) mark_item("menu-copy");
   end_menu_popup();
 }
@@ -305,7 +306,7 @@ void items_view(const App& app, ImageLoader& images, const Catalog& catalog, Ite
   gap(6.0f);
 
   if (list->empty()) {
-    empty_state("\xF0\x9F\x94\x8D", "No " + std::string(kind_display_name_lower(kind)) + " match " + in_quotes(search),
+    empty_state("🔍"_ui, "No " + std::string(kind_display_name_lower(kind)) + " match " + in_quotes(search),
                 category ? "Try " + in_quotes("All") + " in the category list, or a different search."
                          : "Try a different search.");
     return;

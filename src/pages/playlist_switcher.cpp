@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pages/pages.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -96,9 +97,9 @@ SwitcherChoice playlist_switcher_menu(const App& app, float popup_width, float s
   gap(6.0f);
   ImGui::Separator();
   gap(6.0f);
-  if (ImGui::Selectable("\xE2\x9E\x95  Add playlist")) choice.add = true;
+  if (ImGui::Selectable("➕  Add playlist"_ui.data())) choice.add = true;
   mark_item("switcher-add");
-  if (ImGui::Selectable("\xF0\x9F\x93\x82  Manage playlists")) choice.manage = true;
+  if (ImGui::Selectable("📂  Manage playlists"_ui.data())) choice.manage = true;
   mark_item("switcher-manage");
   return choice;
 }

@@ -8,6 +8,7 @@
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_video.hpp"
 #include "player_ui/player_widgets.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -118,14 +119,14 @@ void mini_player(const App& app, ImageLoader& images, Intents& intents) {
     painter->AddRectFilled(min, max, palette::rgb(0, 0, 0, 110));
     const bool paused = app.readings.paused;
     toggle_pause = mini_player_button("pause", ImVec2(centre.x - 24.0f, centre.y - 24.0f),
-                                      ImVec2(centre.x + 24.0f, centre.y + 24.0f), paused ? "\u25B6" : "\u23F8",
+                                      ImVec2(centre.x + 24.0f, centre.y + 24.0f), paused ? "▶"_ui : "⏸"_ui,
                                       paused ? "Play" : "Pause");
     mark_item("mini-pause");
     stop = mini_player_button("stop", ImVec2(max.x - 42.0f, min.y + 8.0f), ImVec2(max.x - 8.0f, min.y + 42.0f),
-                              "\u2716", "Stop");
+                              "✖"_ui, "Stop");
     mark_item("mini-stop");
     open_full_player = mini_player_button("open", ImVec2(min.x + 8.0f, min.y + 8.0f),
-                                          ImVec2(min.x + 42.0f, min.y + 42.0f), "\u26F6", "Open the full player");
+                                          ImVec2(min.x + 42.0f, min.y + 42.0f), "⛶"_ui, "Open the full player");
     mark_item("mini-open");
   }
   ImGui::SetCursorScreenPos(min);

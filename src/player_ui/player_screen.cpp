@@ -10,6 +10,7 @@
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_video.hpp"
 #include "player_ui/player_widgets.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -77,14 +78,14 @@ void wrapped(std::string_view text, float size, ImU32 colour, FontFace face = Fo
 }
 
 DialogChoice playback_error_dialog_body(const App& app, bool is_live, const std::string& message) {
-  label("\u26A0", 30.0f, palette::STAR);
+  label("⚠"_ui, 30.0f, palette::STAR);
   wrapped(playback_error_title(is_live), 19.0f, palette::TEXT, bold_family());
   wrapped("It may be offline right now, or your provider may be limiting how many streams you can watch at once.",
           kBodySize, palette::TEXT_MUTED);
   wrapped("Details: " + message, 12.0f, palette::TEXT_DIM);
   gap(10.0f);
   DialogChoice choice = DialogChoice::None;
-  if (primary_button("\xF0\x9F\x94\x84  Try again").clicked) choice = DialogChoice::Again;
+  if (primary_button("🔄  Try again"_ui).clicked) choice = DialogChoice::Again;
   mark_item("player-try-again");
   ImGui::SameLine();
   if (secondary_button("Open in " + std::string(external_player_word(app.players))).clicked)
@@ -101,8 +102,7 @@ DialogChoice playback_finished_dialog_body(const Item& item) {
   wrapped(item.name(), kBodySize, palette::TEXT_MUTED);
   gap(10.0f);
   DialogChoice choice = DialogChoice::None;
-  // The font draws ⟲ at about half the height of the letters beside it.
-  if (primary_button("\u27F2", 2.0f * kButtonSize, "Watch again").clicked) choice = DialogChoice::Again;
+  if (primary_button("⟲  Watch again"_ui).clicked) choice = DialogChoice::Again;
   mark_item("player-watch-again");
   ImGui::SameLine();
   if (secondary_button("Back").clicked) choice = DialogChoice::Back;

@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include "player_ui/player_texts.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "util/test_report.hpp"
@@ -97,7 +98,7 @@ bool check_row(std::string_view id, std::string_view text, bool selected) {
   const float middle = result.centre().y;
   if (selected) {
     painter->AddRectFilled(result.min, result.max, palette::ACCENT_TINT, 8.0f);
-    paint_text(painter, ImVec2(result.min.x + 16.0f, middle), Anchor::CentreCentre, "\u2714", 13.0f,
+    paint_text(painter, ImVec2(result.min.x + 16.0f, middle), Anchor::CentreCentre, "✔"_ui, 13.0f,
                palette::ACCENT_SOFT);
   } else if (result.hovered) {
     painter->AddRectFilled(result.min, result.max, palette::SURFACE_RAISED, 8.0f);

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/style_scope.hpp"
@@ -76,7 +77,7 @@ std::optional<size_t> notice_area(const std::vector<Toast>& toasts, NoticeOffset
       paint_text_block(ImGui::GetWindowDrawList(), text, at);
       ImGui::SameLine(0.0f, 8.0f);
       ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, at.y - 8.0f));
-      if (icon_button("\xE2\x9C\x96", "Dismiss").clicked) dismissed = index;
+      if (icon_button("✖"_ui, "Dismiss").clicked) dismissed = index;
       mark_item("notice-dismiss-" + std::to_string(index));
     }
     ImGui::EndChild();

@@ -12,6 +12,7 @@
 #include "pages/pages.hpp"
 #include "players/external_players.hpp"
 #include "store/bookkeeping.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/cards.hpp"
@@ -114,7 +115,7 @@ void switcher_menu(const App& app, const ImRect& card, float bottom, Intents& in
   if (choice.manage) intents.push(ask::GoTo{Screen{Screen::Kind::Playlists, ItemKind::Live}});
 }
 
-void nav_entry(const char* icon, const char* text, Screen target, std::optional<std::string> badge, Screen& shown,
+void nav_entry(std::string_view icon, const char* text, Screen target, std::optional<std::string> badge, Screen& shown,
                Intents& intents) {
   ImGui::PushID(text);
   const bool clicked = sidebar_item(icon, text, shown == target,
@@ -187,7 +188,7 @@ void sidebar_panel(const App& app, const BrandTextures& brand, Intents& intents)
 
   std::optional<ImRect> card;
   if (app.store.playlists.empty()) {
-    if (primary_button("\xE2\x9E\x95  Add your playlist").clicked) intents.push(ask::NewPlaylist{SourceKind::Link});
+    if (primary_button("➕  Add your playlist"_ui).clicked) intents.push(ask::NewPlaylist{SourceKind::Link});
   } else {
     card = selector_card(app);
   }
@@ -210,18 +211,18 @@ void sidebar_panel(const App& app, const BrandTextures& brand, Intents& intents)
 
   gap(16.0f * scale);
   sidebar_heading("BROWSE");
-  nav_entry("\xF0\x9F\x8F\xA0", "Home", Screen::home(), std::nullopt, shown, intents);
-  nav_entry("\xF0\x9F\x93\xBA", "Live TV", Screen::browse_of(ItemKind::Live), section_badge(app, ItemKind::Live), shown,
+  nav_entry("🏠"_ui, "Home", Screen::home(), std::nullopt, shown, intents);
+  nav_entry("📺"_ui, "Live TV", Screen::browse_of(ItemKind::Live), section_badge(app, ItemKind::Live), shown,
             intents);
-  nav_entry("\xF0\x9F\x8E\xAC", "Movies", Screen::browse_of(ItemKind::Movie), section_badge(app, ItemKind::Movie),
+  nav_entry("🎬"_ui, "Movies", Screen::browse_of(ItemKind::Movie), section_badge(app, ItemKind::Movie),
             shown, intents);
-  nav_entry("\xF0\x9F\x8E\x9E", "Series", Screen::browse_of(ItemKind::Series), section_badge(app, ItemKind::Series),
+  nav_entry("🎞"_ui, "Series", Screen::browse_of(ItemKind::Series), section_badge(app, ItemKind::Series),
             shown, intents);
   gap(14.0f * scale);
   sidebar_heading("LIBRARY");
-  nav_entry("\xE2\xAD\x90", "Favorites", Screen{Screen::Kind::Favorites, ItemKind::Live}, favorites_badge(app), shown,
+  nav_entry("⭐"_ui, "Favorites", Screen{Screen::Kind::Favorites, ItemKind::Live}, favorites_badge(app), shown,
             intents);
-  nav_entry("\xF0\x9F\x95\x98", "Recently watched", Screen{Screen::Kind::Recent, ItemKind::Live}, std::nullopt, shown,
+  nav_entry("🕘"_ui, "Recently watched", Screen{Screen::Kind::Recent, ItemKind::Live}, std::nullopt, shown,
             intents);
 
   // The footer stands at the bottom of the panel: Playlists, Settings, a gap, the player status.
@@ -231,9 +232,9 @@ void sidebar_panel(const App& app, const BrandTextures& brand, Intents& intents)
   // The switcher ends a gap above the footer.
   if (card) switcher_menu(app, *card, ImGui::GetCursorScreenPos().y - 8.0f, intents);
   const size_t playlists = app.store.playlists.size();
-  nav_entry("\xF0\x9F\x93\x82", "Playlists", Screen{Screen::Kind::Playlists, ItemKind::Live},
+  nav_entry("📂"_ui, "Playlists", Screen{Screen::Kind::Playlists, ItemKind::Live},
             playlists > 0 ? std::optional<std::string>(format_count(playlists)) : std::nullopt, shown, intents);
-  nav_entry("\xE2\x9A\x99", "Settings", Screen{Screen::Kind::Settings, ItemKind::Live}, std::nullopt, shown, intents);
+  nav_entry("⚙"_ui, "Settings", Screen{Screen::Kind::Settings, ItemKind::Live}, std::nullopt, shown, intents);
   gap(6.0f * scale);
   const float row_top = ImGui::GetCursorPosY();
   ImGui::SetCursorPosY(row_top + (kInteractiveHeight - 16.0f) / 2.0f);

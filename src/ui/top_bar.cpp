@@ -7,6 +7,7 @@
 
 #include "app/screen_texts.hpp"
 #include "display/display.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "util/test_report.hpp"
@@ -59,11 +60,11 @@ std::string search_hint(const App& app) {
   std::string base;
   switch (app.screen.kind) {
     case Screen::Kind::Browse:
-      base = "\xF0\x9F\x94\x8D  Search " + std::string(kind_display_name_lower(app.screen.browse));
+      base = std::string("🔍  Search "_ui) + std::string(kind_display_name_lower(app.screen.browse));
       break;
-    case Screen::Kind::Favorites: base = "\xF0\x9F\x94\x8D  Search favorites"; break;
-    case Screen::Kind::Recent: base = "\xF0\x9F\x94\x8D  Search history"; break;
-    default: base = "\xF0\x9F\x94\x8D  Search channels, movies and series"; break;
+    case Screen::Kind::Favorites: base = "🔍  Search favorites"_ui; break;
+    case Screen::Kind::Recent: base = "🔍  Search history"_ui; break;
+    default: base = "🔍  Search channels, movies and series"_ui; break;
   }
   return base + "      Ctrl+F";
 }
@@ -95,7 +96,7 @@ void top_bar_panel(const App& app, Intents& intents) {
   if (app.store.active) {
     if (!app.loading) {
       ImGui::SetCursorScreenPos(ImVec2(x, middle - 16.0f));
-      if (icon_button("\xF0\x9F\x94\x84", "Refresh playlist  (F5)").clicked) intents.push(ask::RefreshPlaylist{});
+      if (icon_button("🔄"_ui, "Refresh playlist  (F5)").clicked) intents.push(ask::RefreshPlaylist{});
     } else {
       ImGui::SetCursorScreenPos(ImVec2(x + 7.0f, middle - 9.0f));
       spinner(18.0f, palette::ACCENT_SOFT);
@@ -108,7 +109,7 @@ void top_bar_panel(const App& app, Intents& intents) {
   bool clear = false;
   if (!app.search.empty()) {
     ImGui::SetCursorScreenPos(ImVec2(x, middle - 16.0f));
-    clear = icon_button("\xE2\x9C\x96", "Clear search  (Esc)").clicked;
+    clear = icon_button("✖"_ui, "Clear search  (Esc)").clicked;
   }
   x -= style.ItemSpacing.x;
 

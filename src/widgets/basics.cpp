@@ -102,9 +102,6 @@ struct ButtonLook {
   ImVec2 min_size{0.0f, 0.0f};
   bool gradient = false;
   bool fixed_size = false;  // exactly `min_size`, whatever the text's width
-  // A symbol before the text, at a size of its own, two spaces apart.
-  std::string_view icon;
-  float icon_size = 0.0f;
 };
 
 // The hover and press edges of a frameless button.
@@ -118,10 +115,7 @@ void paint_button_edge(const Interaction& result, float radius) {
 
 Interaction button(std::string_view text, const ButtonLook& look) {
   const ImGuiStyle& style = ImGui::GetStyle();
-  const ImVec2 words = text_size(text, look.size, look.face);
-  const ImVec2 icon = look.icon.empty() ? ImVec2() : text_size(look.icon, look.icon_size, look.face);
-  const float icon_gap = look.icon.empty() ? 0.0f : text_size("  ", look.size, look.face).x;
-  const ImVec2 label(icon.x + icon_gap + words.x, words.y);
+  const ImVec2 label = text_size(text, look.size, look.face);
   ImVec2 size(label.x + style.FramePadding.x * 2.0f, label.y + 12.0f);
   size.x = std::max(size.x, look.min_size.x);
   size.y = std::max({size.y, look.min_size.y, kInteractiveHeight});
@@ -135,16 +129,7 @@ Interaction button(std::string_view text, const ButtonLook& look) {
   else if (look.fill)
     painter->AddRectFilled(result.min, result.max, look.fill, look.radius);
   paint_button_edge(result, look.radius);
-  if (look.icon.empty()) {
-    paint_text(painter, result.centre(), Anchor::CentreCentre, text, look.size, look.text_colour, look.face);
-    return result;
-  }
-  const ImVec2 centre = result.centre();
-  const float left = centre.x - label.x * 0.5f;
-  paint_text(painter, ImVec2(left, centre.y), Anchor::LeftCentre, look.icon, look.icon_size, look.text_colour,
-             look.face);
-  paint_text(painter, ImVec2(left + icon.x + icon_gap, centre.y), Anchor::LeftCentre, text, look.size,
-             look.text_colour, look.face);
+  paint_text(painter, result.centre(), Anchor::CentreCentre, text, look.size, look.text_colour, look.face);
   return result;
 }
 
@@ -335,13 +320,6 @@ void label(std::string_view text, float size, ImU32 colour, FontFace face, TextW
 }
 
 Interaction primary_button(std::string_view text) { return button(text, primary_look()); }
-
-Interaction primary_button(std::string_view icon, float icon_size, std::string_view text) {
-  ButtonLook look = primary_look();
-  look.icon = icon;
-  look.icon_size = icon_size;
-  return button(text, look);
-}
 
 void spinner(float size, ImU32 colour) {
   const ImVec2 at = ImGui::GetCursorScreenPos();

@@ -102,9 +102,6 @@ void spinner(float size, ImU32 colour);
 
 // Buttons. Their IDs come from their texts (program texts) and the ID stack.
 Interaction primary_button(std::string_view text);
-// The same with a symbol before the text, drawn at `icon_size`: for a symbol
-// its font draws smaller than the letters beside it. The ID is the text's.
-Interaction primary_button(std::string_view icon, float icon_size, std::string_view text);
 Interaction secondary_button(std::string_view text);
 // The width of such a button's text at the buttons' size in `face`, with its
 // padding (the primary button draws in bold_family(), the secondary Regular).

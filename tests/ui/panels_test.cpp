@@ -11,6 +11,7 @@
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
 #include "support/whole_window.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "ui/central_panel.hpp"
@@ -91,16 +92,16 @@ TEST_F(Panels, CentralPanelChoosesThePageByScreenAndLibrary) {
 
 TEST_F(Panels, PagesAndHintsHaveTheirTitles) {
   using K = Screen::Kind;
-  const std::tuple<Screen, const char*, const char*> cases[] = {
-      {Screen::home(), "Home", "🔍  Search channels, movies and series      Ctrl+F"},
-      {Screen::browse_of(ItemKind::Live), "Live TV", "🔍  Search live tv      Ctrl+F"},
-      {Screen::browse_of(ItemKind::Movie), "Movies", "🔍  Search movies      Ctrl+F"},
-      {Screen::browse_of(ItemKind::Series), "Series", "🔍  Search series      Ctrl+F"},
-      {Screen{K::Favorites, ItemKind::Live}, "Favorites", "🔍  Search favorites      Ctrl+F"},
-      {Screen{K::Recent, ItemKind::Live}, "Recently watched", "🔍  Search history      Ctrl+F"},
-      {Screen{K::Playlists, ItemKind::Live}, "Playlists", "🔍  Search channels, movies and series      Ctrl+F"},
-      {Screen{K::Settings, ItemKind::Live}, "Settings", "🔍  Search channels, movies and series      Ctrl+F"},
-      {Screen::player(), "Now playing", "🔍  Search channels, movies and series      Ctrl+F"},
+  const std::tuple<Screen, const char*, std::string_view> cases[] = {
+      {Screen::home(), "Home", "🔍  Search channels, movies and series      Ctrl+F"_ui},
+      {Screen::browse_of(ItemKind::Live), "Live TV", "🔍  Search live tv      Ctrl+F"_ui},
+      {Screen::browse_of(ItemKind::Movie), "Movies", "🔍  Search movies      Ctrl+F"_ui},
+      {Screen::browse_of(ItemKind::Series), "Series", "🔍  Search series      Ctrl+F"_ui},
+      {Screen{K::Favorites, ItemKind::Live}, "Favorites", "🔍  Search favorites      Ctrl+F"_ui},
+      {Screen{K::Recent, ItemKind::Live}, "Recently watched", "🔍  Search history      Ctrl+F"_ui},
+      {Screen{K::Playlists, ItemKind::Live}, "Playlists", "🔍  Search channels, movies and series      Ctrl+F"_ui},
+      {Screen{K::Settings, ItemKind::Live}, "Settings", "🔍  Search channels, movies and series      Ctrl+F"_ui},
+      {Screen::player(), "Now playing", "🔍  Search channels, movies and series      Ctrl+F"_ui},
   };
   for (const auto& [screen, title, hint] : cases) {
     app().screen = screen;
