@@ -346,8 +346,8 @@ TEST(AppLoadJob, AbsurdPlaylistsCostAboutTheirSize) {
   const auto huge_file = dir.path() / "huge.m3u";
   std::ofstream(huge_file) << "#EXTM3U\n";
   std::filesystem::resize_file(huge_file, kTextByteLimit + 1);
-  FakeProvider provider;
-  provider.set_path("/line.m3u", text_answer(std::move(playlist)));
+  const testing::ProviderProcess provider(
+      [&](FakeProvider& server) { server.set_path("/line.m3u", text_answer(std::move(playlist))); });
 
   const std::string empty = "The playlist loaded, but its only entry couldn't be used: it has a line longer than 64 KB.";
   const struct {

@@ -184,12 +184,13 @@ TEST(NetHttp, BodiesAreCutAtTheLimitWithoutError) {
 // stops growing at the limit and one byte, and the memory it takes stays
 // near the limit. Measured in a child process, 1.2 GiB sent.
 TEST(NetHttp, ABodyOverTheLimitStopsThereWithinItsMemory) {
-  FakeProvider provider;
-  FakeAnswer endless;
-  endless.body = pattern_body(size_t{1} << 20);
-  endless.repeat = 1229;  // 1.2 GiB
-  endless.live = true;
-  provider.set_path("/endless.m3u", endless);
+  const testing::ProviderProcess provider([](FakeProvider& server) {
+    FakeAnswer endless;
+    endless.body = pattern_body(size_t{1} << 20);
+    endless.repeat = 1229;  // 1.2 GiB
+    endless.live = true;
+    server.set_path("/endless.m3u", endless);
+  });
   const testing::ChildRun run = testing::run_in_child([&] {
     uint64_t received = 0;
     auto body = http_get_playlist(provider.url("/endless.m3u"), no_progress(), [&](uint64_t bytes) { received += bytes; });
