@@ -141,6 +141,10 @@ std::string shown_host(std::string_view url) {
   if (size_t scheme = host.find("://"); scheme != std::string_view::npos) host = host.substr(scheme + 3);
   host = host.substr(0, host.find_first_of("/?#"));
   if (size_t at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
+  // The name alone: a port means nothing to the user. An IPv6 address keeps
+  // its brackets, and the colons inside them.
+  const size_t bracket = host.starts_with('[') ? host.find(']') : std::string_view::npos;
+  host = host.substr(0, host.find(':', bracket == std::string_view::npos ? 0 : bracket));
   return std::string(host);
 }
 
