@@ -62,6 +62,7 @@ TEST(MpvControl, WritesAndCommandsReachLibmpvAsSeparateWords) {
   StubPlayer stub;
   Mpv& player = stub.player();
   player.load("http://127.0.0.1/live/1.ts --vo=x", "News \"24\"");
+  player.load("http://127.0.0.1/movie/2.ts", "Film", 4210.5);
   player.seek_relative(-10);
   player.seek_absolute(12.5);
   player.set_volume(72.5);
@@ -72,7 +73,12 @@ TEST(MpvControl, WritesAndCommandsReachLibmpvAsSeparateWords) {
   player.command({"stop"});
   EXPECT_EQ(stub.take_journal(), (std::vector<std::string>{
                                      "property force-media-title=News \"24\"",
+                                     "property start=none",
                                      "command [loadfile] [http://127.0.0.1/live/1.ts --vo=x] [replace]",
+                                     "property pause=no",
+                                     "property force-media-title=Film",
+                                     "property start=4210.5",
+                                     "command [loadfile] [http://127.0.0.1/movie/2.ts] [replace]",
                                      "property pause=no",
                                      "command [seek] [-10] [relative]",
                                      "command [seek] [12.5] [absolute]",

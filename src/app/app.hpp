@@ -140,8 +140,9 @@ class App {
   // waits for it rather than going to another program.
   bool builtin_player_expected() const { return player != nullptr || player_starting; }
   // Every watch request: the built-in player with a new session and the
-  // player screen, or another program when that is the choice.
-  void play_item(Item item, std::string subtitle);
+  // player screen, or another program when that is the choice. `start_at`
+  // resumes a film that far in.
+  void play_item(Item item, std::string subtitle, std::optional<double> start_at = std::nullopt);
   // Hands the item to the chosen other program: notice and history entry.
   void open_external(const Item& item, const std::string& subtitle);
   // Plays the session's item again in the built-in player (try again, watch again).
@@ -328,9 +329,10 @@ class App {
   void screenshot_done(const MpvEvent& reply);
   void sound_output_failed();
   void tell_no_sound();
-  // A live channel that stopped gets another try, after its pause unless
-  // `at_once`; false when its tries in a row are used up.
-  bool reconnect_live(bool at_once);
+  // A stream that stopped (a live channel, a film cut off) gets another
+  // try, after its pause unless `at_once`; false when its tries in a row are
+  // used up.
+  bool reconnect(bool at_once);
   void reload_session();
   // The session failed with the player's reason; a look at an http(s)
   // address may find a better one.

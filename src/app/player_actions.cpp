@@ -183,10 +183,24 @@ void App::set_sleep_timer(std::optional<uint32_t> minutes) {
   }
 }
 
+std::optional<std::string_view> nothing_to_capture(const std::optional<NowPlaying>& session,
+                                                   const PlayerReadings& readings) {
+  // Before the new stream's first picture the player still holds the last
+  // one, which is not on screen: saving it would name another channel's picture.
+  if (!session || session->status.state != PlaybackState::Playing || readings.awaiting_picture)
+    return kNothingToCapture;
+  if (readings.audio_only) return kNoPictureToCapture;
+  return std::nullopt;
+}
+
 void App::take_screenshot() {
   if (!player) return;
+  if (const std::optional<std::string_view> why = nothing_to_capture(now_playing, readings)) {
+    push_toast(std::string(*why), ToastKind::Info);
+    return;
+  }
   const std::filesystem::path folder = screenshot_folder();
-  const std::string title = now_playing ? std::string(now_playing->item.name()) : std::string();
+  const std::string title(now_playing->item.name());
   std::vector<std::filesystem::path> reserved;
   for (const auto& [id, waiting] : screenshots_in_flight_) reserved.push_back(waiting);
   const std::filesystem::path path =

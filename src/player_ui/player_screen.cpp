@@ -76,12 +76,25 @@ void wrapped(std::string_view text, float size, ImU32 colour, FontFace face = Fo
   label(text, size, colour, face, TextWrap::AtWidth);
 }
 
-DialogChoice playback_error_dialog_body(const App& app, bool is_live, const std::string& message) {
+// The lines kept for the failure's details while a look at the address may
+// bring a longer sentence: the buttons stay where they are when it comes.
+constexpr int kDetailLinesKept = 3;
+
+DialogChoice playback_error_dialog_body(const App& app, bool is_live, const NowPlaying& session) {
   label("\u26A0", 30.0f, palette::STAR);
   wrapped(playback_error_title(is_live), 19.0f, palette::TEXT, bold_family());
   wrapped("It may be offline right now, or your provider may be limiting how many streams you can watch at once.",
           kBodySize, palette::TEXT_MUTED);
-  wrapped("Details: " + message, 12.0f, palette::TEXT_DIM);
+  const float details_top = ImGui::GetCursorPosY();
+  const bool checking = session.address_look == AddressLook::Running;
+  wrapped(checking ? std::string("Checking\u2026") : "Details: " + session.status.message, 12.0f, palette::TEXT_DIM);
+  report_state("player-details", checking ? "checking" : session.status.message);
+  if (session.address_look != AddressLook::None) {
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    const float kept = kDetailLinesKept * text_size("Ag", 12.0f).y;
+    const float used = ImGui::GetCursorPosY() - details_top - spacing;
+    if (kept - used > spacing) ImGui::Dummy(ImVec2(1.0f, kept - used - spacing));
+  }
   gap(10.0f);
   DialogChoice choice = DialogChoice::None;
   if (primary_button("\xF0\x9F\x94\x84  Try again").clicked) choice = DialogChoice::Again;
@@ -194,7 +207,7 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Intent
   DialogChoice choice = DialogChoice::None;
   if (status.state == PlaybackState::Failed) {
     choice = player_dialog_frame(
-        min, max, [&] { return playback_error_dialog_body(app, frame.is_live, status.message); });
+        min, max, [&] { return playback_error_dialog_body(app, frame.is_live, *app.now_playing); });
     report_state("player-dialog", "failed");
   } else if (status.state == PlaybackState::Finished) {
     choice = player_dialog_frame(min, max, [&] { return playback_finished_dialog_body(frame.item); });
