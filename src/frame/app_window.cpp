@@ -77,6 +77,10 @@ void modal_dialog(const char* id, const DialogStyle& style, const std::function<
   backdrop_vars.set(ImGuiStyleVar_WindowRounding, 0.0f).set(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::Begin((std::string(id) + "##backdrop").c_str(), nullptr,
                kPanelFlags & ~ImGuiWindowFlags_NoBringToFrontOnFocus);
+  // Over everything drawn before it (the mini player comes forward each
+  // frame), so the whole window is dimmed and a click anywhere beside the
+  // dialog is the backdrop's.
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   // Pressed and released on the backdrop, not a drag that began in the dialog.
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID pressed_key = ImGui::GetID("pressed");
