@@ -117,6 +117,8 @@ void mini_player(const App& app, ImageLoader& images, Intents& intents) {
     case PlaybackState::Opening:
     case PlaybackState::Playing:
       if (app.player) add_video(painter, app.player->picture(), min, max);
+      if (session.status.state == PlaybackState::Playing && app.readings.audio_only && !app.readings.awaiting_picture)
+        audio_only_card(painter, images, session.item, min, max, true);
       if (session.status.state == PlaybackState::Opening || app.readings.buffering || app.readings.awaiting_picture)
         paint_spinner(painter, centre, 24.0f, palette::ACCENT_SOFT, 2.5f);
       break;

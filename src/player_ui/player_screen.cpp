@@ -155,7 +155,7 @@ void control_area(const char* id, ImVec2 min, ImVec2 max, bool shown, Intents& i
 
 }  // namespace
 
-PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Intents& intents) {
+PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& intents) {
   PlayerScreenResult result;
   if (!app.now_playing) return result;
   PlayerFrame frame;
@@ -184,6 +184,9 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Intent
   // 2. The video, in Opening and Playing.
   const bool has_picture = status.state == PlaybackState::Opening || status.state == PlaybackState::Playing;
   if (has_picture && app.player) add_video(ImGui::GetWindowDrawList(), app.player->picture(), min, max);
+  // A stream without a picture shows whose sound it is rather than black.
+  if (status.state == PlaybackState::Playing && frame.readings.audio_only && !frame.readings.awaiting_picture)
+    audio_only_card(ImGui::GetWindowDrawList(), images, frame.item, min, max, false);
 
   // 3. Double click: full screen.
   if (screen_double_clicked) intents.push(player_intent::ToggleFullscreen{});

@@ -622,6 +622,65 @@ TEST(ChannelList, OpensOnThePlayingRow) {
   EXPECT_TRUE(marks.has("channel-row-33"));
 }
 
+// A stream without a picture shows whose sound it is, on the player screen
+// and in the mini player; a stream with one, or one whose first picture is
+// still to come, does not.
+TEST(PlayerScreen, AStreamWithoutAPictureShowsWhoseSoundItIs) {
+  SeenMarks marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  ImGui::GetIO().DisplaySize = ImVec2(960.0f, 600.0f);
+  fixture.play_film(0.0);
+  auto page = [&] { fixture.draw(); };
+  struct Case {
+    bool audio_only, awaiting_picture, shown;
+  } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.audio_only * 10 + c.awaiting_picture);
+    fixture.app->readings.audio_only = c.audio_only;
+    fixture.app->readings.awaiting_picture = c.awaiting_picture;
+    settle(ui, page);
+    marks.clear();
+    ui.frame(page);
+    EXPECT_EQ(marks.has("player-audio-only"), c.shown);
+  }
+  fixture.app->readings.audio_only = true;
+  settle(ui, page);
+  const ImRect card = marks.rect("player-audio-only");
+  EXPECT_NEAR(card.GetCenter().x, 480.0f, 1.0f);
+  EXPECT_NEAR(card.GetCenter().y, 300.0f, 1.0f);
+
+  fixture.app->leave_player_view();
+  settle(ui, page);
+  const ImRect video = marks.rect("mini-video");
+  const ImRect small = marks.rect("mini-audio-only");
+  EXPECT_TRUE(video.Contains(small));
+  EXPECT_NEAR(small.GetCenter().x, video.GetCenter().x, 1.0f);
+}
+
+// While a look at a failed stream's address runs, the dialog says
+// "Checking…" with its buttons where they stay once the cause comes.
+TEST(PlayerScreen, TheFailureDialogKeepsItsButtonsWhileItChecks) {
+  SeenMarks marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  NowPlaying& session = *fixture.app->now_playing;
+  session.status = PlaybackStatus{PlaybackState::Failed, "loading failed"};
+  session.address_look = AddressLook::Running;
+  auto page = [&] { fixture.draw(); };
+  settle(ui, page);
+  const ImRect checking = marks.rect("player-try-again");
+  session.status.message =
+      "The server name \u201Cprovider-with-a-rather-long-name.example\u201D wasn't found. Check your internet "
+      "connection; if it works, the provider's address may have changed.";
+  session.address_look = AddressLook::Done;
+  settle(ui, page);
+  const ImRect known = marks.rect("player-try-again");
+  EXPECT_EQ(known.Min.x, checking.Min.x);
+  EXPECT_EQ(known.Min.y, checking.Min.y);
+}
+
 // At a window smaller than any card or panel, every part still lays out.
 TEST(PlayerScreen, TinyWindowLaysEverythingOut) {
   PlayerFixture fixture;
