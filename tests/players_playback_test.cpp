@@ -67,6 +67,18 @@ TEST(Playback, SubtitlePositionForALift) {
   for (const Case& c : cases) EXPECT_EQ(subtitle_position(c.lift, c.height), c.position) << c.lift << " of " << c.height;
 }
 
+TEST(Playback, PictureMarginBesideAPanel) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double room, width;
+    const char* margin;
+  } cases[] = {
+      {402, 1280, "0.314"}, {402, 960, "0.419"}, {0, 1280, "0"},  {402, 0, "0"},
+      {2000, 960, "0.900"}, {-5, 960, "0"},      {nan, 960, "0"}, {402, nan, "0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(picture_right_margin(c.room, c.width), c.margin) << c.room << " of " << c.width;
+}
+
 TEST(Playback, AspectModes) {
   const AspectProperties fill = aspect_properties(AspectMode::Fill);
   EXPECT_STREQ(fill.button, "Fill");

@@ -198,6 +198,10 @@ class App {
   // Raises the subtitles `lift` px above their place on a screen
   // `screen_height` high (0: back), telling the player only of a change.
   void lift_subtitles(double lift, double screen_height);
+  // Keeps the picture, and the subtitles with it, left of the `right_room`
+  // px of a screen `screen_width` wide that a side panel covers (0: the
+  // whole width), telling the player only of a change.
+  void keep_subtitles_left_of(double right_room, double screen_width);
   void toggle_fullscreen();
 
   // What the player screen, its panels or the mini player were asked this
@@ -373,8 +377,10 @@ class App {
   uint64_t last_command_id_ = 0;
   // The values the built-in player was started with, once its start began.
   std::optional<MpvInit> player_init_;
-  // The subtitles' place ("sub-pos") last given to the player.
+  // The subtitles' place ("sub-pos") and the picture's right margin last
+  // given to the player.
   std::optional<int64_t> subtitle_position_;
+  std::optional<std::string> picture_right_margin_;
   uint64_t last_session_number_ = 0;
   bool no_sound_told_ = false;
 };

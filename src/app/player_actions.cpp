@@ -291,6 +291,16 @@ void App::lift_subtitles(double lift, double screen_height) {
   player->set_property("sub-pos", std::to_string(position));
 }
 
+void App::keep_subtitles_left_of(double right_room, double screen_width) {
+  if (!player) return;
+  std::string margin = picture_right_margin(right_room, screen_width);
+  if (picture_right_margin_ == margin) return;
+  // Subtitles otherwise may use the room beside the picture.
+  player->set_property("sub-use-margins", margin == "0" ? "yes" : "no");
+  player->set_property("video-margin-ratio-right", margin);
+  picture_right_margin_ = std::move(margin);
+}
+
 void App::player_keys(const PlayerKeys& keys) {
   if (!now_playing) return;
   if (keys.activity) last_activity = gui_time;

@@ -200,8 +200,9 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& i
                                             .panel_open = app.overlay.has_value()});
   if (!result.controls_shown) ImGui::SetMouseCursor(ImGuiMouseCursor_None);
   report_state("player-controls", result.controls_shown ? "shown" : "hidden");
-  // The subtitles clear the bar while it shows.
-  intents.push(player_intent::LiftSubtitles{result.controls_shown ? kSubtitleLift : 0.0, max.y - min.y});
+  // The subtitles clear the bar while it shows, and an open side panel.
+  intents.push(player_intent::LiftSubtitles{result.controls_shown ? kSubtitleLift : 0.0, max.y - min.y,
+                                            side_panel_room(app), max.x - min.x});
 
   // 5. The message box or a dialog.
   if (auto message = osd_message(osd_state(status.state, frame.readings.awaiting_picture, app.now_playing->reconnecting), frame.readings.buffering, frame.readings.cache_percent,
@@ -244,6 +245,15 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& i
   return result;
 }
 
+float side_panel_room(const App& app) {
+  if (!app.now_playing || !app.overlay) return 0.0f;
+  // The channel list shows over live channels of a catalogue only.
+  if (*app.overlay == OverlayPanel::Channels && (app.now_playing->item.kind() != ItemKind::Live || !app.catalog))
+    return 0.0f;
+  const float panel_left = kSidePanelRight + kSidePanelWidth + 2.0f * kSidePanelPadding;
+  return std::max(panel_left, kChannelListLeft) + 16.0f;
+}
+
 NoticeOffset notice_offset(const App& app) {
   NoticeOffset offset;
   if (!app.now_playing) return offset;
@@ -252,12 +262,7 @@ NoticeOffset notice_offset(const App& app) {
     return offset;
   }
   offset.bottom = kPlayerNoticesBottom;
-  // The channel list shows over live channels only.
-  const bool live = app.now_playing->item.kind() == ItemKind::Live;
-  if (app.overlay && (*app.overlay != OverlayPanel::Channels || live)) {
-    const float panel_left = kSidePanelRight + kSidePanelWidth + 2.0f * kSidePanelPadding;
-    offset.right = std::max(panel_left, kChannelListLeft) + 16.0f;
-  }
+  if (const float room = side_panel_room(app); room > 0.0f) offset.right = room;
   return offset;
 }
 

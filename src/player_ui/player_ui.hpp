@@ -51,4 +51,8 @@ struct NoticeOffset {
 };
 NoticeOffset notice_offset(const App& app);
 
+// The width at the right of the player screen that an open side panel or
+// channel list takes, with a gap before it; 0 while none is open.
+float side_panel_room(const App& app);
+
 }  // namespace kerno

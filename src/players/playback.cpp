@@ -58,6 +58,12 @@ int64_t subtitle_position(double lift, double screen_height) {
   return 100 - static_cast<int64_t>(percent);
 }
 
+std::string picture_right_margin(double right_room, double screen_width) {
+  if (!(right_room > 0.0) || !(screen_width > 0.0) || !std::isfinite(right_room) || !std::isfinite(screen_width))
+    return "0";
+  return fixed_decimals(std::min(right_room / screen_width, 0.9), 3);
+}
+
 namespace {
 
 // The picture watch: a live picture that stands still while the clock runs on.

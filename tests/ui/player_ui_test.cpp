@@ -572,6 +572,41 @@ TEST(PlayerScreen, SubtitlesClearTheControls) {
   EXPECT_EQ(player.last_set("sub-pos"), "100");
 }
 
+// An open side panel keeps the picture, and its subtitles, left of it; the
+// mini player and a closed panel give the whole width back.
+TEST(PlayerScreen, SubtitlesStayClearOfAnOpenPanel) {
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  RecordingPlayer& player = *fixture.harness.player;
+  auto page = [&] { fixture.draw(); };
+  settle(ui, page);
+  EXPECT_EQ(player.last_set("video-margin-ratio-right"), "0");
+  for (OverlayPanel panel : {OverlayPanel::Subtitles, OverlayPanel::Audio, OverlayPanel::PlaybackSettings}) {
+    fixture.app->show_panel(panel);
+    settle(ui, page);
+    EXPECT_EQ(player.last_set("video-margin-ratio-right"), "0.314");  // 402 px of 1280
+    EXPECT_EQ(player.last_set("sub-use-margins"), "no");
+  }
+  fixture.app->show_panel(std::nullopt);
+  settle(ui, page);
+  EXPECT_EQ(player.last_set("video-margin-ratio-right"), "0");
+  EXPECT_EQ(player.last_set("sub-use-margins"), "yes");
+  // The channel list over a channel; told once, not every frame.
+  fixture.play_channel(5, 1);
+  fixture.app->show_panel(OverlayPanel::Channels);
+  const size_t before = player.properties_set.size();
+  settle(ui, page);
+  EXPECT_EQ(player.last_set("video-margin-ratio-right"), "0.314");
+  EXPECT_EQ(std::count_if(player.properties_set.begin() + static_cast<std::ptrdiff_t>(before),
+                          player.properties_set.end(),
+                          [](const auto& set) { return set.first == "video-margin-ratio-right"; }),
+            1);
+  fixture.app->leave_player_view();
+  settle(ui, page);
+  EXPECT_EQ(player.last_set("video-margin-ratio-right"), "0");
+}
+
 // A finished film shows ▶ resting, no time; a failed channel still steps.
 TEST(PlayerScreen, AnEndedSessionHasNothingToPause) {
   SeenMarks marks;
