@@ -15,6 +15,7 @@
 #include "mpv/mpv.hpp"
 #include "mpv/mpv_player.hpp"
 #include "pages/pages.hpp"
+#include "platform/library_logs.hpp"
 #include "player_ui/player_keys.hpp"
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_widgets.hpp"
@@ -130,6 +131,9 @@ class AppWindow final : public shell::Application {
     // libmpv loads and starts on the job's thread; the wakeup callback and
     // the render context are added on this one, with the GL context current.
     PlayerStart start_player = [repainter](const MpvInit& init) -> Result<PlayerAttach> {
+      // The start looks for a sound output, which the sound library would
+      // report on the terminal.
+      platform::quiet_sound_library();
       Result<MpvCore> core = Mpv::start_core(init);
       if (!core.ok()) return fail(core.error());
       return PlayerAttach([core = std::move(core).value(), repainter]() -> std::shared_ptr<BuiltinPlayer> {

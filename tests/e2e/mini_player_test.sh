@@ -4,7 +4,8 @@
 # - a dialog's backdrop dims it too, and a click on it closes the dialog
 #   and never opens the player;
 # - at 960 x 600 the pages end above it: the last playlist's buttons scroll
-#   into view clear of it, and they work there.
+#   into view clear of it, and they work there;
+# - the sound libraries wrote nothing on the terminal meanwhile.
 # Screenshots stay in the artefact folder.
 # Usage: mini_player_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
 set -uo pipefail
@@ -43,7 +44,7 @@ with open(path, "w") as f:
                "next_id": 7, "device_secret": "", "device": None, "remote_applied_at": 0}, f)
 PY
 
-kerno_start "$binary" "$work/data" "$artifacts/report.txt"
+kerno_start "$binary" "$work/data" "$artifacts/report.txt" 2>"$artifacts/stderr.txt"
 kerno_wait_for '^event catalog fresh ' 120
 
 # A channel plays; Escape leaves its picture in the mini player.
@@ -117,4 +118,6 @@ kerno_wait_after "$mark" '^dialog none$' 30
 
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "exit status ${KERNO_STATUS}"
+# The sound libraries' search for an output said nothing on the terminal.
+grep -E '^ALSA lib|pw\.conf' "$artifacts/stderr.txt" && fail "the sound libraries wrote to the terminal"
 echo "mini player: passed"
