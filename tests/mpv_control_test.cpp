@@ -311,7 +311,7 @@ TEST(MpvRender, WithoutARenderContextNothingIsEverDrawn) {
   EXPECT_FALSE(player.painted_recently());
   // The player itself goes on: sound plays, commands work.
   player.load("http://127.0.0.1/a.ts", "A");
-  EXPECT_EQ(stub.take_journal().size(), 3u);
+  EXPECT_EQ(stub.take_journal().size(), 4u);  // title, start, loadfile, unpause
 }
 
 TEST(MpvRender, ShutDownFreesInOrderAndLaterPaintsDrawNothing) {
