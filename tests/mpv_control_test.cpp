@@ -66,6 +66,7 @@ TEST(MpvControl, WritesAndCommandsReachLibmpvAsSeparateWords) {
   StubPlayer stub;
   Mpv& player = stub.player();
   player.load("http://127.0.0.1/live/1.ts --vo=x", "News \"24\"");
+  player.load("http://127.0.0.1/movie/2.ts", "Film", 4210.5);
   player.seek_relative(-10);
   player.seek_absolute(12.5);
   player.set_volume(72.5);
@@ -76,7 +77,12 @@ TEST(MpvControl, WritesAndCommandsReachLibmpvAsSeparateWords) {
   player.command({"stop"});
   EXPECT_EQ(stub.take_journal(), (std::vector<std::string>{
                                      "property force-media-title=News \"24\"",
+                                     "property start=none",
                                      "command [loadfile] [http://127.0.0.1/live/1.ts --vo=x] [replace]",
+                                     "property pause=no",
+                                     "property force-media-title=Film",
+                                     "property start=4210.5",
+                                     "command [loadfile] [http://127.0.0.1/movie/2.ts] [replace]",
                                      "property pause=no",
                                      "command [seek] [-10] [relative]",
                                      "command [seek] [12.5] [absolute]",
@@ -334,7 +340,7 @@ TEST(MpvRender, WithoutARenderContextNothingIsEverDrawn) {
   EXPECT_FALSE(player.painted_recently());
   // The player itself goes on: sound plays, commands work.
   player.load("http://127.0.0.1/a.ts", "A");
-  EXPECT_EQ(stub.take_journal().size(), 3u);
+  EXPECT_EQ(stub.take_journal().size(), 4u);  // title, start, loadfile, unpause
 }
 
 TEST(MpvRender, ShutDownFreesInOrderAndLaterPaintsDrawNothing) {

@@ -233,6 +233,82 @@ TEST_F(PlaybackWindow, AFilmEndsAsFinished) {
   EXPECT_EQ(app_->now_playing->url, server.url("/film.ts"));  // films are never rewritten
 }
 
+// A minute-long film as one MPEG-TS file, sent with its length a little
+// faster than it plays, as a provider sends a film.
+testing::FakeAnswer paced_film(const fs::path& folder) {
+  testing::FakeAnswer film;
+  const fs::path file = folder / "film.ts";
+  if (!testing::run_ffmpeg("-f lavfi -i testsrc=size=320x180:rate=25:duration=60 -c:v libx264 -preset ultrafast "
+                           "-pix_fmt yuv420p -g 25 -f mpegts '" +
+                           file.string() + "'"))
+    return film;
+  std::ifstream in(file, std::ios::binary);
+  film.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  film.chunk = film.body.size() / 60 / 8;
+  film.pause = std::chrono::milliseconds(100);
+  return film;
+}
+
+TEST_F(PlaybackWindow, AFilmWhoseProviderDropsGoesOnWhereItStopped) {
+  TempFolder media;
+  const testing::FakeAnswer film = paced_film(media.path());
+  ASSERT_FALSE(film.body.empty());
+  auto provider = std::make_unique<testing::FakeProvider>();
+  const int port = provider->port();
+  provider->set_path("/movie/u/p/7.ts", film);
+  app_->play_item(item(ItemKind::Movie, "film", provider->url("/movie/u/p/7.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing && app_->readings.position > 4.0; }));
+
+  provider.reset();  // down for a moment, mid-film
+  const auto down = std::chrono::steady_clock::now();
+  double reached = 0.0;
+  bool reconnecting = false;
+  ASSERT_TRUE(run_frames([&] {
+    if (state() == PlaybackState::Playing) reached = std::max(reached, app_->readings.position);
+    reconnecting = reconnecting || app_->now_playing->reconnecting;
+    return reconnecting && std::chrono::steady_clock::now() - down > std::chrono::seconds(2);
+  }));
+  provider = std::make_unique<testing::FakeProvider>(port);
+  provider->set_path("/movie/u/p/7.ts", film);
+  // Back: it plays on from about where it stopped, never "Finished".
+  ASSERT_TRUE(run_frames([&] {
+    EXPECT_NE(state(), PlaybackState::Finished);
+    return provider->request_count() > 0 && state() == PlaybackState::Playing && !app_->readings.awaiting_picture &&
+           app_->readings.position > 0.0;
+  }));
+  EXPECT_GE(app_->readings.position, reached - 2.0);
+  EXPECT_LT(app_->readings.position, reached + 10.0);
+}
+
+TEST_F(PlaybackWindow, AFilmWhoseProviderStaysDownIsTriedAgainFromWhereItStopped) {
+  TempFolder media;
+  const testing::FakeAnswer film = paced_film(media.path());
+  ASSERT_FALSE(film.body.empty());
+  auto provider = std::make_unique<testing::FakeProvider>();
+  const int port = provider->port();
+  provider->set_path("/movie/u/p/7.ts", film);
+  app_->play_item(item(ItemKind::Movie, "film", provider->url("/movie/u/p/7.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing && app_->readings.position > 4.0; }));
+
+  provider.reset();  // gone for good
+  double reached = 0.0;
+  ASSERT_TRUE(run_frames([&] {
+    if (state() == PlaybackState::Playing) reached = std::max(reached, app_->readings.position);
+    return state() == PlaybackState::Failed || state() == PlaybackState::Finished;
+  }));
+  ASSERT_EQ(state(), PlaybackState::Failed);
+
+  // The user's "Try again" once it is back: on from where it stopped.
+  provider = std::make_unique<testing::FakeProvider>(port);
+  provider->set_path("/movie/u/p/7.ts", film);
+  app_->reopen_in_builtin_player();
+  ASSERT_TRUE(run_frames([&] {
+    return state() == PlaybackState::Playing && !app_->readings.awaiting_picture && app_->readings.position > 0.0;
+  }));
+  EXPECT_GE(app_->readings.position, reached - 2.0);
+  EXPECT_LT(app_->readings.position, reached + 10.0);
+}
+
 TEST_F(PlaybackWindow, TheScreenshotKeyWritesAPictureIntoPicturesKerno) {
   TempFolder home;
   const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";

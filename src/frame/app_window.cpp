@@ -15,6 +15,7 @@
 #include "mpv/mpv.hpp"
 #include "mpv/mpv_player.hpp"
 #include "pages/pages.hpp"
+#include "platform/library_logs.hpp"
 #include "player_ui/player_keys.hpp"
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_widgets.hpp"
@@ -77,6 +78,10 @@ void modal_dialog(const char* id, const DialogStyle& style, const std::function<
   backdrop_vars.set(ImGuiStyleVar_WindowRounding, 0.0f).set(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::Begin((std::string(id) + "##backdrop").c_str(), nullptr,
                kPanelFlags & ~ImGuiWindowFlags_NoBringToFrontOnFocus);
+  // Over everything drawn before it (the mini player comes forward each
+  // frame), so the whole window is dimmed and a click anywhere beside the
+  // dialog is the backdrop's.
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   // Pressed and released on the backdrop, not a drag that began in the dialog.
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID pressed_key = ImGui::GetID("pressed");
@@ -126,6 +131,9 @@ class AppWindow final : public shell::Application {
     // libmpv loads and starts on the job's thread; the wakeup callback and
     // the render context are added on this one, with the GL context current.
     PlayerStart start_player = [repainter](const MpvInit& init) -> Result<PlayerAttach> {
+      // The start looks for a sound output, which the sound library would
+      // report on the terminal.
+      platform::quiet_sound_library();
       Result<MpvCore> core = Mpv::start_core(init);
       if (!core.ok()) return fail(core.error());
       return PlayerAttach([core = std::move(core).value(), repainter]() -> std::shared_ptr<BuiltinPlayer> {

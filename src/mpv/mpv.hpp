@@ -118,8 +118,9 @@ class Mpv {
   // CommandDone event carrying `id`. For commands that take long (a
   // screenshot waits for the video path, which the interface thread runs).
   void run_command_async(uint64_t id, const std::vector<std::string>& words) const;
-  // Sets the title, opens `url` in place of what plays and unpauses.
-  void load(std::string_view url, std::string_view title) const;
+  // Sets the title, opens `url` in place of what plays and unpauses; with
+  // `start`, playback begins that many seconds in.
+  void load(std::string_view url, std::string_view title, std::optional<double> start = std::nullopt) const;
   void seek_absolute(double seconds) const;
   void seek_relative(double seconds) const;
 

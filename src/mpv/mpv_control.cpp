@@ -88,13 +88,15 @@ void Mpv::run_command_async(uint64_t id, const std::vector<std::string>& words) 
   });
 }
 
-void Mpv::load(std::string_view url, std::string_view title) const {
+void Mpv::load(std::string_view url, std::string_view title, std::optional<double> start) const {
   {
     std::lock_guard guard(inner_->render_mutex);
     inner_->render.hide_picture = true;
   }
   inner_->loaded_entry_started = false;
   set_property("force-media-title", title);
+  // The start option holds for every later file too: each load sets it.
+  set_property("start", start ? format_command_number(*start) : "none");
   command({"loadfile", std::string(url), "replace"});
   // "replace" leaves the new file as the playlist's only entry; its id tells
   // the ends of earlier files apart from its own.

@@ -141,16 +141,24 @@ void channel_list_panel(const App& app, ImageLoader& images, Intents& intents) {
   const ImGuiID playing_slot = ImGui::GetID("playing");
   const auto playing_hash = static_cast<int>(ImHashStr(playing_key.data(), playing_key.size()));
   const bool opening = ImGui::IsWindowAppearing();
-  const bool playing_changed = ImGui::GetStateStorage()->GetInt(playing_slot) != playing_hash;
-  ImGui::GetStateStorage()->SetInt(playing_slot, playing_hash);
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const bool playing_changed = storage->GetInt(playing_slot) != playing_hash;
+  storage->SetInt(playing_slot, playing_hash);
+  // Another search text lists other channels: they show from the first match.
+  const ImGuiID query_slot = ImGui::GetID("query");
+  const auto query_hash = static_cast<int>(ImHashStr(query.data(), query.size()));
+  const bool query_changed = storage->GetInt(query_slot) != query_hash;
+  storage->SetInt(query_slot, query_hash);
   std::optional<size_t> playing_row;
-  if (opening || playing_changed) playing_row = row_of(shown, items, playing_key);
+  if (opening || (playing_changed && !query_changed)) playing_row = row_of(shown, items, playing_key);
   const float rows_height = std::max(ImGui::GetContentRegionAvail().y, 1.0f);
   if (opening && playing_row) {
     // Set before the list exists, with its height known, so its first frame
     // already shows the row.
     ImGui::SetNextWindowContentSize(ImVec2(0.0f, static_cast<float>(shown.size()) * kRowPitch));
     ImGui::SetNextWindowScroll(ImVec2(0.0f, centred_scroll(*playing_row, rows_height)));
+  } else if (query_changed && !opening) {
+    ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f));
   }
   if (ImGui::BeginChild("##channel-rows", ImVec2(0.0f, rows_height))) {
     if (!opening && playing_row) {

@@ -58,6 +58,12 @@ int64_t subtitle_position(double lift, double screen_height) {
   return 100 - static_cast<int64_t>(percent);
 }
 
+std::string picture_right_margin(double right_room, double screen_width) {
+  if (!(right_room > 0.0) || !(screen_width > 0.0) || !std::isfinite(right_room) || !std::isfinite(screen_width))
+    return "0";
+  return fixed_decimals(std::min(right_room / screen_width, 0.9), 3);
+}
+
 namespace {
 
 // The picture watch: a live picture that stands still while the clock runs on.
@@ -183,6 +189,10 @@ std::string shown_host(std::string_view url) {
   if (size_t scheme = host.find("://"); scheme != std::string_view::npos) host = host.substr(scheme + 3);
   host = host.substr(0, host.find_first_of("/?#"));
   if (size_t at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
+  // The name alone: a port means nothing to the user. An IPv6 address keeps
+  // its brackets, and the colons inside them.
+  const size_t bracket = host.starts_with('[') ? host.find(']') : std::string_view::npos;
+  host = host.substr(0, host.find(':', bracket == std::string_view::npos ? 0 : bracket));
   return std::string(host);
 }
 

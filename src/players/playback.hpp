@@ -52,6 +52,12 @@ std::string format_speed(double speed);
 // sit, 100 being their usual place; whole percents, rounded towards more lift.
 int64_t subtitle_position(double lift, double screen_height);
 
+// "video-margin-ratio-right" for a picture kept left of `right_room` px of a
+// screen `screen_width` wide (a side panel over it): the share of the width,
+// three decimals, at most 0.9; "0" for none. The subtitles stay inside the
+// picture, so they stay clear of the panel too.
+std::string picture_right_margin(double right_room, double screen_width);
+
 // The live stall watchdog's memory: the last sample of the picture watch
 // (frames, time, position) and of the clock watch (the position last seen,
 // when it last changed, whether it moved since the stream opened).
@@ -129,8 +135,8 @@ inline constexpr std::chrono::milliseconds kAddressCheckTimeout{5000};
 
 // Whether a look of our own can tell why an address failed: http and https.
 bool can_check_address(std::string_view url);
-// The server of an address as the user may see it: host and port, without
-// a user name, password, path or query.
+// The server of an address as the user may see it: its name, without a
+// port, user name, password, path or query.
 std::string shown_host(std::string_view url);
 // Why a stream failed, in words the user can act on, from a look at its
 // address; none when that tells nothing better than the player's own text.
