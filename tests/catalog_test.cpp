@@ -98,7 +98,8 @@ TEST(Items, FieldsRoundTrip) {
   auto text = std::make_shared<TextBlocks>();
   Item in_block = text->add(item_views(m3u));
   EXPECT_EQ(in_block, shared);
-  EXPECT_EQ(text->bytes_used(), address.size() + 6);
+  EXPECT_EQ(shared.url().data(), shared.key().data());
+  EXPECT_EQ(in_block.url().data(), in_block.key().data());
   EXPECT_NE(make_item({.key = address, .url = ""}), make_item({.key = address, .url = address}));
   EXPECT_NE(make_item({.key = address, .url = address}), make_item({.key = address, .url = address + "x"}));
 }

@@ -434,12 +434,6 @@ Result<std::string> http_get_playlist(std::string_view address, const ByteCallba
   return provider_get(address, kTextByteLimit, true, kProviderReadTimeout, on_total, on_bytes);
 }
 
-Result<std::string> http_get_text(std::string_view address, const ByteCallback& on_total, const ByteCallback& on_bytes) {
-  auto body = http_get_playlist(address, on_total, on_bytes);
-  if (!body) return body;
-  return decode_utf8_lossy(std::move(body).value());
-}
-
 std::string url_encode(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
