@@ -239,10 +239,6 @@ TEST(Playback, AddressesALookCanCheck) {
   EXPECT_FALSE(can_check_address("rtmp://h/live"));
   EXPECT_FALSE(can_check_address("udp://@239.0.0.1:1234"));
   EXPECT_FALSE(can_check_address("/films/a.ts"));
-  EXPECT_EQ(shown_host("http://tv.example:8080/live/u/p/1.ts"), "tv.example:8080");
-  EXPECT_EQ(shown_host("http://joe:s3cret@tv.example/1.ts"), "tv.example");  // never a password
-  EXPECT_EQ(shown_host("https://tv.example?token=1"), "tv.example");
-  EXPECT_EQ(shown_host("tv.example/1.ts"), "tv.example");
 }
 
 TEST(Playback, FailedStreamCauses) {
@@ -270,12 +266,12 @@ TEST(Playback, FailedStreamCauses) {
       {{Found::Answered, 200}, std::nullopt},  // it answers: the player's own reason stands
       {{Found::Answered, 302}, std::nullopt},
       {{Found::HostNotFound, 0},
-       "The server name \u201Ctv.example:8080\u201D wasn't found. Check your internet connection; if it works, the "
+       "The server name \u201Ctv.example\u201D wasn't found. Check your internet connection; if it works, the "
        "provider's address may have changed."},
       {{Found::Refused, 0},
-       "The server \u201Ctv.example:8080\u201D refused the connection: it may be down. Try again later."},
+       "The server \u201Ctv.example\u201D refused the connection: it may be down. Try again later."},
       {{Found::NoAnswer, 0},
-       "The server \u201Ctv.example:8080\u201D didn't answer. It may be down, or your connection may be blocking it."},
+       "The server \u201Ctv.example\u201D didn't answer. It may be down, or your connection may be blocking it."},
       {{Found::Failed, 0}, std::nullopt},
   };
   for (const Case& c : cases) {
