@@ -296,11 +296,13 @@ TEST_F(GuideModel, FromEntriesAndNow) {
 }
 
 TEST(GuideModelOnAir, StartInclusiveStopExclusive) {
-  const std::vector<EpgEntry> entries = {entry("First", kTen, kTen + 3600), entry("Second", kTen + 3600, kTen + 7200)};
+  const std::vector<EpgEntry> entries = {entry("First", kTen, kTen + 3600), entry("Second", kTen + 3600, kTen + 7200),
+                                         entry("", kTen + 7200, kTen + 9000)};
   EXPECT_EQ(on_air_title(entries, kTen + 3600), "Second");
   EXPECT_EQ(on_air_title(entries, kTen), "First");
   EXPECT_EQ(on_air_title(entries, kTen - 1), std::nullopt);
-  EXPECT_EQ(on_air_title(entries, kTen + 7200), std::nullopt);
+  EXPECT_EQ(on_air_title(entries, kTen + 7200), std::nullopt);  // on air, but without a title
+  EXPECT_EQ(on_air_title(entries, kTen + 9000), std::nullopt);
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ TEST(JsonForm, DefaultLibraryIsWrittenByteForByte) { EXPECT_EQ(store_to_json(Sto
 TEST(JsonForm, CompactLiveItemHasTwelveMembersAndNoWhiteSpace) {
   Item item = make_item({.key = "live:1", .kind = ItemKind::Live, .name = "BBC One", .number = 7});
   std::string out;
-  write_item_compact(out, item);
+  JsonWriter w(out, JsonStyle::Compact);
+  write_item(w, item);
   EXPECT_EQ(out,
             R"({"key":"live:1","kind":"Live","name":"BBC One","logo":"","group":"","url":"","stream_id":null,)"
             R"("series_id":null,"rating":"","year":"","plot":"","number":7})");

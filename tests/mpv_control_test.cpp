@@ -21,9 +21,9 @@ class StubPlayer {
       : library_(folder_.path() / "libmpv.so.2") {
     testing::place_stub_library(stub, library_);
     LibmpvSearch search{.files = {library_}, .system_name = "libkerno-absent-player.so.9"};
-    Result<Mpv> started = Mpv::create(search, MpvInit{}, MpvHost{.wake = {}, .gl_proc_address = gl_proc_address});
-    if (!started.ok()) throw std::runtime_error(started.error());
-    player_.emplace(std::move(started).value());
+    Result<MpvCore> core = Mpv::start_core(search, MpvInit{});
+    if (!core.ok()) throw std::runtime_error(core.error());
+    player_.emplace(Mpv::attach(std::move(core).value(), MpvHost{.wake = {}, .gl_proc_address = gl_proc_address}));
     skip_ = journal().size();
   }
 

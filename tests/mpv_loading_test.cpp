@@ -28,7 +28,9 @@ std::vector<std::string> journal_lines(const fs::path& library, std::string_view
 Result<Mpv> start(const TempFolder& folder, const MpvInit& init = {}) {
   LibmpvSearch search = libmpv_search(folder.path() / "program", folder.path() / "data");
   search.system_name = kAbsentSystemLibrary;
-  return Mpv::create(search, init, MpvHost{});
+  Result<MpvCore> core = Mpv::start_core(search, init);
+  if (!core.ok()) return fail(core.error());
+  return Mpv::attach(std::move(core).value(), MpvHost{});
 }
 
 TEST(MpvLoading, SearchesProgramFolderThenDataFolderThenSystem) {

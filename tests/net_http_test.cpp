@@ -364,9 +364,10 @@ TEST(NetHttp, JsonAndTextReading) {
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "Nothing was found at that address (HTTP 404). Check the address with your provider.");
 
-  auto text = http_get_text(provider.url("/latin1"), no_progress(), no_progress());
-  ASSERT_TRUE(text.ok());
-  EXPECT_EQ(*text, "caf\xEF\xBF\xBD ok");
+  // A playlist comes as received: its reader fixes the UTF-8.
+  auto playlist = http_get_playlist(provider.url("/latin1"), no_progress(), no_progress());
+  ASSERT_TRUE(playlist.ok()) << playlist.error();
+  EXPECT_EQ(*playlist, "caf\xE9 ok");
 }
 
 TEST(NetHttp, UrlEncodeKeepsOnlyUnreservedBytes) {

@@ -251,12 +251,6 @@ TEST(Playback, AddressesALookCanCheck) {
   EXPECT_FALSE(can_check_address("rtmp://h/live"));
   EXPECT_FALSE(can_check_address("udp://@239.0.0.1:1234"));
   EXPECT_FALSE(can_check_address("/films/a.ts"));
-  EXPECT_EQ(shown_host("http://tv.example:8080/live/u/p/1.ts"), "tv.example");
-  EXPECT_EQ(shown_host("http://joe:pw@[2001:db8::1]:8080/1.ts"), "[2001:db8::1]");
-  EXPECT_EQ(shown_host("http://[::1]/1.ts"), "[::1]");
-  EXPECT_EQ(shown_host("http://joe:s3cret@tv.example/1.ts"), "tv.example");  // never a password
-  EXPECT_EQ(shown_host("https://tv.example?token=1"), "tv.example");
-  EXPECT_EQ(shown_host("tv.example/1.ts"), "tv.example");
 }
 
 TEST(Playback, FailedStreamCauses) {

@@ -179,7 +179,7 @@ std::string minutes_left_text(int64_t minutes) { return std::to_string(minutes) 
 
 std::optional<std::string> on_air_title(const std::vector<EpgEntry>& entries, int64_t now) {
   for (const EpgEntry& entry : entries) {
-    if (entry.start <= now && now < entry.stop) return entry.title;
+    if (entry.start <= now && now < entry.stop && !entry.title.empty()) return entry.title;
   }
   return std::nullopt;
 }

@@ -138,7 +138,8 @@ struct GuideListing {
 GuideListing guide_listing(const std::vector<EpgEntry>& entries, int64_t now);
 std::string minutes_left_text(int64_t minutes);
 
-// The title of the entry on air at `now` (start inclusive, stop exclusive).
+// The title of the entry on air at `now` (start inclusive, stop exclusive);
+// an entry without a title names nothing.
 std::optional<std::string> on_air_title(const std::vector<EpgEntry>& entries, int64_t now);
 
 }  // namespace kerno

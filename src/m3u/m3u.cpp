@@ -152,16 +152,15 @@ std::string name_from_url(std::string_view url) {
   return name;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The first four-digit year from 1920 to 2100 standing alone in the name.
 std::string_view year_in(std::string_view name) {
   for (size_t k = 0; k + 4 <= name.size(); ++k) {
-    if (!is_digit(name[k]) || !is_digit(name[k + 1]) || !is_digit(name[k + 2]) || !is_digit(name[k + 3])) continue;
+    const std::string_view digits = name.substr(k, 4);
+    if (!is_ascii_digits(digits)) continue;
     if (k > 0 && name[k - 1] != ' ' && name[k - 1] != '(' && name[k - 1] != '[') continue;
     if (k + 4 < name.size() && name[k + 4] != ' ' && name[k + 4] != ')' && name[k + 4] != ']') continue;
-    int value = (name[k] - '0') * 1000 + (name[k + 1] - '0') * 100 + (name[k + 2] - '0') * 10 + (name[k + 3] - '0');
-    if (value >= 1920 && value <= 2100) return name.substr(k, 4);
+    const uint64_t value = parse_unsigned_decimal(digits).value_or(0);
+    if (value >= 1920 && value <= 2100) return digits;
   }
   return {};
 }

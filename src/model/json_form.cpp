@@ -243,11 +243,6 @@ void write_item(JsonWriter& w, const Item& item) {
   w.end_object();
 }
 
-void write_item_compact(std::string& out, const Item& item) {
-  JsonWriter w(out, JsonStyle::Compact);
-  write_item(w, item);
-}
-
 void write_section(JsonWriter& w, const Section& section) {
   w.begin_object();
   w.key(kSectionFieldNames[static_cast<size_t>(SectionField::Items)]);

@@ -79,7 +79,6 @@ void read_item_field(ItemViews& item, ItemField field, Value&& value) {
 // Writing. Each appends to the writer's buffer in the writer's form.
 void write_item_kind_field(JsonWriter& w, ItemKind kind);
 void write_item(JsonWriter& w, const Item& item);
-void write_item_compact(std::string& out, const Item& item);
 void write_section(JsonWriter& w, const Section& section);
 // With an owner, its members come first.
 void write_catalog(JsonWriter& w, const Catalog& catalog, const CacheOwner* owner = nullptr);

@@ -145,18 +145,6 @@ void request_repaint_callback(void* data) {
   if (context->wake) context->wake();
 }
 
-Result<Mpv> Mpv::create(const MpvInit& init, MpvHost host) {
-  Result<MpvCore> core = start_core(init);
-  if (!core.ok()) return fail(core.error());
-  return attach(std::move(core).value(), std::move(host));
-}
-
-Result<Mpv> Mpv::create(const LibmpvSearch& search, const MpvInit& init, MpvHost host) {
-  Result<MpvCore> core = start_core(search, init);
-  if (!core.ok()) return fail(core.error());
-  return attach(std::move(core).value(), std::move(host));
-}
-
 Result<MpvCore> Mpv::start_core(const MpvInit& init) {
   return start_core(libmpv_search(platform::program_folder(), data_dir()), init);
 }

@@ -130,21 +130,9 @@ struct Transfer {
   }
 };
 
-// A "Content-Length" value: decimal digits, one leading "+" allowed, white
-// space around ignored; anything else (a sign alone, "-", inner spaces,
-// overflow) is unusable.
+// A "Content-Length" value: an unsigned decimal, white space around ignored.
 std::optional<uint64_t> parse_content_length(std::string_view text) {
-  text = trim_ascii(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    uint64_t digit = uint64_t(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
+  return parse_unsigned_decimal(trim_ascii(text));
 }
 
 // Room after a body for the JSON parser, which reads a little past the end.
@@ -457,12 +445,6 @@ Result<Json> http_get_json(std::string_view address, const ByteCallback& on_tota
 Result<std::string> http_get_playlist(std::string_view address, const ByteCallback& on_total,
                                       const ByteCallback& on_bytes) {
   return provider_get(address, kTextByteLimit, true, kProviderReadTimeout, on_total, on_bytes);
-}
-
-Result<std::string> http_get_text(std::string_view address, const ByteCallback& on_total, const ByteCallback& on_bytes) {
-  auto body = http_get_playlist(address, on_total, on_bytes);
-  if (!body) return body;
-  return decode_utf8_lossy(std::move(body).value());
 }
 
 std::string url_encode(std::string_view text) {

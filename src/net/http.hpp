@@ -73,8 +73,6 @@ Result<Json> http_get_json(std::string_view address, const ByteCallback& on_tota
 // but refused with kPlaylistTooLarge (at once when its length is announced).
 Result<std::string> http_get_playlist(std::string_view address, const ByteCallback& on_total,
                                       const ByteCallback& on_bytes);
-// `http_get_playlist` decoded as UTF-8 (invalid sequences become U+FFFD).
-Result<std::string> http_get_text(std::string_view address, const ByteCallback& on_total, const ByteCallback& on_bytes);
 
 // What one quick request to an address found, before it becomes a sentence:
 // an answer with its status, or why there was none.

@@ -21,7 +21,7 @@ void next_in_row(std::string_view text) {
 
 }  // namespace
 
-std::string contact_email() { return "support@" + url_host(vendor_base_url()); }
+std::string contact_email() { return "support@" + url_host_name(vendor_base_url()); }
 
 void help_links(Intents& intents) {
   const std::string site(vendor_base_url());

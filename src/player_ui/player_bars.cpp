@@ -1,13 +1,13 @@
 #include "player_ui/player_bars.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 
 #include <imgui_internal.h>
 
 #include "app/app.hpp"
+#include "app/item_actions.hpp"
 #include "player_ui/player_texts.hpp"
 #include "player_ui/player_widgets.hpp"
 #include "theme/icons.hpp"
@@ -43,10 +43,7 @@ void now_playing_line(const App& app, const PlayerFrame& frame) {
     next(20.0f);
     live_badge();
     if (frame.item.number() != 0) text("Channel " + std::to_string(frame.item.number()), kBodySize, palette::TEXT_SOFT);
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    if (auto title = on_air_title(app, frame.item, now)) {
+    if (auto title = now_playing_title(app, frame.item.stream_id())) {
       text("\u00B7  " + *title, kBodySize, palette::TEXT_SOFT);
       report_state("player-guide", *title);
     }
@@ -130,17 +127,6 @@ void player_control_buttons(const App& app, const PlayerFrame& frame, float row_
 }
 
 }  // namespace
-
-std::optional<std::string> on_air_title(const App& app, const Item& channel, int64_t now) {
-  if (!channel.stream_id()) return std::nullopt;
-  const auto found = app.epg.find(*channel.stream_id());
-  if (found == app.epg.end()) return std::nullopt;
-  const auto* entries = std::get_if<std::vector<EpgEntry>>(&found->second.state);
-  if (!entries) return std::nullopt;
-  for (const EpgEntry& entry : *entries)
-    if (entry.start <= now && now < entry.stop && !entry.title.empty()) return entry.title;
-  return std::nullopt;
-}
 
 void player_top_bar(const App& app, const PlayerFrame& frame, Intents& intents) {
   const float top = ImGui::GetCursorPosY();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "catalog/sections.hpp"
 #include "display/display.hpp"
 #include "text/ascii.hpp"
 
@@ -184,20 +185,8 @@ bool can_check_address(std::string_view url) {
   return equals_ignoring_ascii_case(name, "http") || equals_ignoring_ascii_case(name, "https");
 }
 
-std::string shown_host(std::string_view url) {
-  std::string_view host = url;
-  if (size_t scheme = host.find("://"); scheme != std::string_view::npos) host = host.substr(scheme + 3);
-  host = host.substr(0, host.find_first_of("/?#"));
-  if (size_t at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
-  // The name alone: a port means nothing to the user. An IPv6 address keeps
-  // its brackets, and the colons inside them.
-  const size_t bracket = host.starts_with('[') ? host.find(']') : std::string_view::npos;
-  host = host.substr(0, host.find(':', bracket == std::string_view::npos ? 0 : bracket));
-  return std::string(host);
-}
-
 std::optional<std::string> stream_failure_cause(std::string_view url, const AddressCheck& check) {
-  const std::string host = in_quotes(shown_host(url));
+  const std::string host = in_quotes(url_host_name(url));
   using Found = AddressCheck::Outcome;
   switch (check.outcome) {
     case Found::HostNotFound:

@@ -135,9 +135,6 @@ inline constexpr std::chrono::milliseconds kAddressCheckTimeout{5000};
 
 // Whether a look of our own can tell why an address failed: http and https.
 bool can_check_address(std::string_view url);
-// The server of an address as the user may see it: its name, without a
-// port, user name, password, path or query.
-std::string shown_host(std::string_view url);
 // Why a stream failed, in words the user can act on, from a look at its
 // address; none when that tells nothing better than the player's own text.
 std::optional<std::string> stream_failure_cause(std::string_view url, const AddressCheck& check);

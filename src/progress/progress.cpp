@@ -4,9 +4,9 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <charconv>
 
 #include "platform/files.hpp"
+#include "text/ascii.hpp"
 #include "store/files.hpp"
 
 namespace kerno {
@@ -110,13 +110,7 @@ std::optional<std::vector<uint64_t>> parse_step_sizes(std::string_view text) {
   int32_t piece_start = 0;
   auto take_piece = [&](int32_t end) {
     std::string_view piece = text.substr(static_cast<size_t>(piece_start), static_cast<size_t>(end - piece_start));
-    if (piece.empty()) return;
-    if (piece.front() == '+') piece.remove_prefix(1);
-    // from_chars alone would accept a leading minus and stop at a letter.
-    if (piece.empty() || piece.front() < '0' || piece.front() > '9') return;
-    uint64_t value = 0;
-    auto [end_of_number, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (error == std::errc() && end_of_number == piece.data() + piece.size()) numbers.push_back(value);
+    if (auto value = parse_unsigned_decimal(piece)) numbers.push_back(*value);
   };
   while (position < length) {
     int32_t start = position;

@@ -17,9 +17,6 @@ namespace kerno {
 
 enum class StepState : uint8_t { Waiting = 0, Running = 1, Done = 2, Failed = 3 };
 
-// Done and Failed both end a step.
-inline bool is_complete(StepState state) { return state == StepState::Done || state == StepState::Failed; }
-
 struct LoadStep {
   std::string detail;       // the status line beside the label
   std::string label;
