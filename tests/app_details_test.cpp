@@ -192,6 +192,36 @@ TEST(AppNotices, AtMostFourAndEachForItsTime) {
   EXPECT_TRUE(odd.empty());
 }
 
+TEST(AppNotices, ANoticeThatWaitsToBeDismissedOutlivesTheOthers) {
+  testing::TempDataDir dir;
+  AppHarness harness;
+  auto app = harness.make_app();
+  app->toasts.clear();
+  app->gui_time = 10.0;
+  app->push_toast("timed", ToastKind::Info);
+  app->push_toast("lasting", ToastKind::Error, ToastLife::UntilDismissed);
+  // Four newer notices push out the timed ones, never the lasting one.
+  for (int i = 0; i < 4; ++i) app->push_toast("n" + std::to_string(i), ToastKind::Info);
+  const auto texts = [&] {
+    std::vector<std::string> shown;
+    for (const Toast& toast : app->toasts) shown.push_back(toast.text);
+    return shown;
+  };
+  EXPECT_EQ(texts(), (std::vector<std::string>{"lasting", "n1", "n2", "n3"}));
+  app->begin_frame(10.0, ShortcutKeys{});
+  EXPECT_LE(app->end_frame(10.0), std::chrono::milliseconds(250));  // the timed ones go on time
+  // An hour later only it is left, and it asks for no frames of its own.
+  app->begin_frame(3610.0, ShortcutKeys{});
+  EXPECT_GT(app->end_frame(3610.0), std::chrono::milliseconds(250));
+  EXPECT_EQ(texts(), std::vector<std::string>{"lasting"});
+  // With every place taken by lasting notices, the oldest gives way.
+  for (int i = 0; i < 4; ++i) app->push_toast("l" + std::to_string(i), ToastKind::Error, ToastLife::UntilDismissed);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"l0", "l1", "l2", "l3"}));
+  app->dismiss_toast(1);
+  app->dismiss_toast(7);  // no such notice
+  EXPECT_EQ(texts(), (std::vector<std::string>{"l0", "l2", "l3"}));
+}
+
 TEST(AppDetailText, MetaCreditsAndPoster) {
   const ItemFields base{.group = "Drama", .rating = " 8.05 "};
   Item item = make_item(base);

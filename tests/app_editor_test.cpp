@@ -137,7 +137,7 @@ TEST_F(AppEditor, EditingTheNameOnlyKeepsEverything) {
   store.playlists = {playlist, testing::link_playlist(2, "http://127.0.0.1:9/b.m3u")};
   store.active = 2;
   start(store);
-  save_cached_catalog(1, testing::sample_catalog(1, 0, 0));
+  save_cached_catalog(1, playlist.source, testing::sample_catalog(1, 0, 0));
 
   PlaylistForm form = form_of(SourceKind::Login);
   form.edit_id = 1;
@@ -151,14 +151,14 @@ TEST_F(AppEditor, EditingTheNameOnlyKeepsEverything) {
   EXPECT_EQ(app->store.active, 2u);
   EXPECT_EQ(app->toasts.back().text, "Playlist saved");
   EXPECT_EQ(harness.jobs->count(JobKind::PlaylistLoad), 0u);
-  EXPECT_TRUE(load_cached_catalog(1));
+  EXPECT_TRUE(load_cached_catalog(1, playlist.source));
 
   // Only the password changes: the account and cache go, and it loads as the active playlist.
   form.password = "other";
   submit(form);
   EXPECT_FALSE(app->store.find_playlist(1)->account);
   EXPECT_EQ(std::get<XtreamSource>(app->store.find_playlist(1)->source).password, "other");
-  EXPECT_FALSE(load_cached_catalog(1));
+  EXPECT_FALSE(std::filesystem::exists(cached_catalog_path(1)));
   EXPECT_EQ(app->store.active, 1u);
   EXPECT_EQ(harness.jobs->count(JobKind::PlaylistLoad), 1u);
   EXPECT_EQ(app->toasts.back().text, "Loading “New”…");
@@ -186,7 +186,7 @@ TEST_F(AppEditor, RenamingKeepsTheSourceWhateverFormItsServerWasStoredIn) {
     store.playlists = {playlist};
     store.active = 1;
     start(store);
-    save_cached_catalog(1, testing::sample_catalog(1, 0, 0));
+    save_cached_catalog(1, playlist.source, testing::sample_catalog(1, 0, 0));
     harness.jobs->jobs.clear();
 
     // The editor opens with the stored texts; only the name changes.
@@ -200,7 +200,7 @@ TEST_F(AppEditor, RenamingKeepsTheSourceWhateverFormItsServerWasStoredIn) {
     submit(form);
     EXPECT_EQ(app->store.find_playlist(1)->source, playlist.source) << stored;
     EXPECT_TRUE(app->store.find_playlist(1)->account) << stored;
-    EXPECT_TRUE(load_cached_catalog(1)) << stored;
+    EXPECT_TRUE(load_cached_catalog(1, playlist.source)) << stored;
     EXPECT_EQ(harness.jobs->count(JobKind::PlaylistLoad), 0u) << stored;
     EXPECT_EQ(app->toasts.back().text, "Playlist saved") << stored;
   }
@@ -218,11 +218,11 @@ TEST_F(AppEditor, RemovingAPlaylistRemovesItsFilesAndALateLoadWritesNone) {
   app->select_playlist(2, LoadFrom::Provider);
   harness.jobs->run(JobKind::PlaylistLoad);
   app->drain_messages();
-  ASSERT_TRUE(load_cached_catalog(2));
+  ASSERT_TRUE(load_cached_catalog(2, store.playlists[1].source));
   ASSERT_TRUE(std::filesystem::exists(step_sizes_path(2)));
   app->pending_delete = 2;
   app->delete_dialog_result(DeleteChoice::Delete, false);
-  EXPECT_FALSE(load_cached_catalog(2));
+  EXPECT_FALSE(std::filesystem::exists(cached_catalog_path(2)));
   EXPECT_FALSE(std::filesystem::exists(step_sizes_path(2)));
 
   // Playlist 1 is removed while its load still runs: the load ends later and writes nothing.
@@ -233,7 +233,7 @@ TEST_F(AppEditor, RemovingAPlaylistRemovesItsFilesAndALateLoadWritesNone) {
   app->delete_dialog_result(DeleteChoice::Delete, false);
   harness.jobs->run(JobKind::PlaylistLoad);
   app->drain_messages();
-  EXPECT_FALSE(load_cached_catalog(1));
+  EXPECT_FALSE(std::filesystem::exists(cached_catalog_path(1)));
   EXPECT_FALSE(std::filesystem::exists(step_sizes_path(1)));
   EXPECT_TRUE(app->store.playlists.empty());
   EXPECT_FALSE(app->catalog);
@@ -242,10 +242,10 @@ TEST_F(AppEditor, RemovingAPlaylistRemovesItsFilesAndALateLoadWritesNone) {
 TEST_F(AppEditor, ALoadFinishingAfterItsPlaylistWentLeavesNoCache) {
   // The load wrote its cache just before the playlist was removed: its message takes the files away.
   start(Store{});
-  save_cached_catalog(7, testing::sample_catalog(1, 0, 0));
+  save_cached_catalog(7, M3uUrlSource{"http://127.0.0.1:9/a.m3u"}, testing::sample_catalog(1, 0, 0));
   std::ofstream(step_sizes_path(7)) << "1 2";
   app->handle_message(msg::PlaylistLoaded{testing::sample_catalog(1, 0, 0), 7, false, false, 1});
-  EXPECT_FALSE(load_cached_catalog(7));
+  EXPECT_FALSE(std::filesystem::exists(cached_catalog_path(7)));
   EXPECT_FALSE(std::filesystem::exists(step_sizes_path(7)));
 }
 
@@ -326,7 +326,7 @@ TEST_F(AppEditor, DeletingTheActivePlaylistWhilePlayingStopsAndMovesOn) {
   store.active = 1;
   store.favorites = {Saved{1, Item{}, 0, ""}};
   start(store);
-  save_cached_catalog(2, testing::sample_catalog(2, 0, 0));
+  save_cached_catalog(2, store.playlists[1].source, testing::sample_catalog(2, 0, 0));
   app->now_playing = NowPlaying{};
   app->now_playing->return_screen = Screen::browse_of(ItemKind::Movie);
   app->screen = Screen::player();

@@ -160,9 +160,18 @@ TEST_F(AppFrame, SelectingThePlaylistAgainFromThePlayerPage) {
 }
 
 // Drawing sees a const App: through it the built-in player offers its
-// picture and nothing that changes the player.
+// picture and nothing that changes the player, not even through a copy.
+using PlayerHolder = decltype(App::player);
 static_assert(std::is_same_v<decltype(std::declval<const App&>().player.operator->()), const BuiltinPlayer*>);
 static_assert(std::is_same_v<decltype(std::declval<App&>().player.operator->()), BuiltinPlayer*>);
+static_assert(!std::is_constructible_v<PlayerHolder, const PlayerHolder&>);
+static_assert(!std::is_constructible_v<PlayerHolder, const PlayerHolder&&>);
+static_assert(!std::is_assignable_v<PlayerHolder&, const PlayerHolder&>);
+static_assert(!std::is_assignable_v<PlayerHolder&, const PlayerHolder&&>);
+static_assert(std::is_constructible_v<PlayerHolder, PlayerHolder&>);
+static_assert(std::is_constructible_v<PlayerHolder, PlayerHolder&&>);
+static_assert(std::is_assignable_v<PlayerHolder&, PlayerHolder&>);
+static_assert(std::is_assignable_v<PlayerHolder&, PlayerHolder&&>);
 
 }  // namespace
 }  // namespace kerno

@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "app/app.hpp"
+#include "m3u/m3u.hpp"
 #include "net/http.hpp"
 #include "progress/progress.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
+#include "support/child_memory.hpp"
 #include "support/fake_provider.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_data_dir.hpp"
 #include "xtream/catalog_load.hpp"
 
@@ -99,7 +100,7 @@ TEST(AppLoadJob, XtreamLoadSendsTheAccountThenTheCatalogueAndCachesIt) {
   ASSERT_TRUE(final_message->views);
   EXPECT_TRUE(final_message->views->search_index.at(ItemKind::Live).covers(final_message->result->live.items));
 
-  auto cached = load_cached_catalog(1);
+  auto cached = load_cached_catalog(1, XtreamSource{provider.base(), "user", "pass"});
   ASSERT_TRUE(cached);
   EXPECT_EQ(cached->live.items.size(), 2u);
   EXPECT_TRUE(std::filesystem::exists(step_sizes_path(1)));
@@ -127,7 +128,7 @@ TEST(AppLoadJob, CacheAgeDecidesWhetherAFreshLoadFollows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TempDataDir dir;
-    save_cached_catalog(3, sample_catalog(1, 1, 0, kNow - c.age));
+    save_cached_catalog(3, c.source, sample_catalog(1, 1, 0, kNow - c.age));
     const size_t requests_before = provider.request_count();
     JobRun run(c.source, 3, LoadFrom::CacheFirst, c.auto_refresh);
 
@@ -149,7 +150,7 @@ TEST(AppLoadJob, WithoutTheCacheOnlyTheFreshResultIsSent) {
   testing::TempDataDir dir;
   FakeProvider provider;
   provider.set_path("/list.m3u", text_answer(kM3u));
-  save_cached_catalog(4, sample_catalog(9, 0, 0, kNow));
+  save_cached_catalog(4, M3uUrlSource{provider.url("/list.m3u")}, sample_catalog(9, 0, 0, kNow));
   JobRun run(M3uUrlSource{provider.url("/list.m3u")}, 4, LoadFrom::Provider);
   auto loads = run.all<msg::PlaylistLoaded>();
   ASSERT_EQ(loads.size(), 1u);
@@ -190,19 +191,38 @@ TEST(AppLoadJob, FailedDownloadMarksTheStep) {
   EXPECT_EQ(step.detail, "Couldn't download");
 }
 
+// A link that cannot be reached is named in the error without its login,
+// whatever form the login takes.
+TEST(AppLoadJob, TheErrorOfAFailedLinkShowsNoPassword) {
+  testing::TempDataDir dir;
+  for (const char* link : {"http://joe:s3cret@127.0.0.1:9/list.m3u", "http://127.0.0.1:9/get.php?username=joe&PASSWORD=s3cret",
+                           "http://127.0.0.1:9/list.m3u?user=joe&pass=s3cret", "http://127.0.0.1:9/joe/s3cret/list",
+                           "http://127.0.0.1:9/playlist/joe/s3cret/m3u_plus"}) {
+    JobRun run(M3uUrlSource{link}, 6, LoadFrom::Provider);
+    auto loads = run.all<msg::PlaylistLoaded>();
+    ASSERT_EQ(loads.size(), 1u) << link;
+    ASSERT_FALSE(loads[0]->result.ok()) << link;
+    const std::string& error = loads[0]->result.error();
+    EXPECT_TRUE(error.starts_with("Couldn't reach the server.")) << error;
+    EXPECT_NE(error.find("127.0.0.1:9"), std::string::npos) << error;  // the address is named...
+    EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;       // ...without its password
+  }
+}
+
 TEST(AppLoadJob, AnEmptyCatalogueKeepsTheOldCache) {
   testing::TempDataDir dir;
   FakeProvider provider;
   serve_xtream(provider, true);
-  save_cached_catalog(8, sample_catalog(5, 0, 0, kNow));
-  JobRun run(XtreamSource{provider.base(), "user", "pass"}, 8, LoadFrom::Provider);
+  const XtreamSource source{provider.base(), "user", "pass"};
+  save_cached_catalog(8, source, sample_catalog(5, 0, 0, kNow));
+  JobRun run(source, 8, LoadFrom::Provider);
 
   EXPECT_EQ(run.all<msg::AccountLoaded>().size(), 1u);
   auto loads = run.all<msg::PlaylistLoaded>();
   ASSERT_EQ(loads.size(), 1u);
   ASSERT_FALSE(loads[0]->result.ok());
   EXPECT_EQ(loads[0]->result.error(), "The playlist loaded, but it doesn't contain any channels or videos.");
-  EXPECT_EQ(load_cached_catalog(8)->live.items.size(), 5u);
+  EXPECT_EQ(load_cached_catalog(8, source)->live.items.size(), 5u);
   EXPECT_FALSE(std::filesystem::exists(step_sizes_path(8)));
 }
 
@@ -225,6 +245,51 @@ TEST(AppLoadJob, PlaylistFiles) {
   auto failed = missing.all<msg::PlaylistLoaded>();
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_TRUE(failed[0]->result.error().starts_with("Couldn't open the playlist file: "));
+}
+
+// A playlist whose every entry was too long to read says so rather than that
+// it holds nothing, from a file or downloaded.
+TEST(AppLoadJob, APlaylistOfEntriesTooLongSaysWhy) {
+  testing::TempDataDir dir;
+  const std::string entry = "#EXTINF:-1," + std::string(kLongestM3uLine, 'T') + "\nhttp://127.0.0.1:9/a.ts\n";
+  FakeProvider provider;
+  const struct {
+    int entries;
+    std::string error;
+  } cases[] = {
+      {1, "The playlist loaded, but its only entry couldn't be used: it has a line longer than 64 KB."},
+      {3, "The playlist loaded, but none of its 3 entries could be used: each has a line longer than 64 KB."},
+  };
+  for (const auto& c : cases) {
+    std::string playlist = "#EXTM3U\n";
+    for (int i = 0; i < c.entries; ++i) playlist += entry;
+    const auto path = dir.path() / "long.m3u";
+    std::ofstream(path, std::ios::binary) << playlist;
+    provider.set_path("/long.m3u", text_answer(playlist));
+    for (const Source& source : {Source{M3uFileSource{path.string()}}, Source{M3uUrlSource{provider.url("/long.m3u")}}}) {
+      JobRun run(source, 13, LoadFrom::Provider);
+      auto loads = run.all<msg::PlaylistLoaded>();
+      ASSERT_EQ(loads.size(), 1u);
+      ASSERT_FALSE(loads[0]->result.ok());
+      EXPECT_EQ(loads[0]->result.error(), c.error);
+    }
+  }
+}
+
+// A named pipe with no writer or a device chosen as the playlist file is
+// refused at once with a sentence that says so.
+TEST(AppLoadJob, APlaylistFileThatIsNoFileIsRefusedAtOnce) {
+  testing::TempDataDir dir;
+  const testing::Fifo fifo(dir.path() / "pipe.m3u");
+  for (const std::string& path : {fifo.path().string(), std::string("/dev/zero"), dir.path().string()}) {
+    std::optional<JobRun> run;
+    EXPECT_TRUE(testing::finishes_within(std::chrono::seconds(10), fifo,
+                                         [&] { run.emplace(M3uFileSource{path}, 10, LoadFrom::Provider); }))
+        << path;
+    auto failed = run->all<msg::PlaylistLoaded>();
+    ASSERT_EQ(failed.size(), 1u) << path;
+    EXPECT_EQ(failed[0]->result.error(), "Couldn't open the playlist file: " + path + " is not a file") << path;
+  }
 }
 
 // A playlist of more than 1 GiB is refused with one sentence, downloaded or
@@ -255,53 +320,22 @@ TEST(AppLoadJob, PlaylistsOverTheLimitAreRefused) {
   }
 }
 
-// The outcome of one load job run in a child process, and how far the
-// child's peak resident memory rose above what it held when it started.
-struct ChildLoad {
-  std::string outcome;
-  double peak_rise = 0;
-};
-
-// "VmRSS" (now) or "VmHWM" (the peak) of this process, in bytes.
-double memory_figure(std::string_view name) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with(name)) return std::stod(line.substr(name.size() + 1)) * 1024;  // "VmHWM:  123 kB"
-  }
-  return -1;
-}
-
-ChildLoad load_in_child(const Source& source) {
-  int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return {"no pipe"};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_ends[0]);
-    const double before = memory_figure("VmRSS");
+// One load job run in a child process: its outcome and how far the child's
+// peak memory rose.
+testing::ChildRun load_in_child(const Source& source) {
+  return testing::run_in_child([&] {
     JobRun run(source, 12, LoadFrom::Provider);
     auto loads = run.all<msg::PlaylistLoaded>();
-    std::string report = std::to_string(memory_figure("VmHWM") - before) + "\n";
-    report += loads.size() != 1          ? "not one final message"
-              : loads[0]->result.ok() ? std::to_string(loads[0]->result->item_count()) + " items"
-                                      : loads[0]->result.error();
-    [[maybe_unused]] ssize_t written = ::write(pipe_ends[1], report.data(), report.size());
-    ::_exit(0);
-  }
-  ::close(pipe_ends[1]);
-  std::string report;
-  char block[512];
-  for (ssize_t got; (got = ::read(pipe_ends[0], block, sizeof block)) > 0;) report.append(block, size_t(got));
-  ::close(pipe_ends[0]);
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || report.find('\n') == std::string::npos) {
-    return {"no report from the child"};
-  }
-  return {report.substr(report.find('\n') + 1), std::stod(report)};
+    return loads.size() != 1          ? std::string("not one final message")
+           : loads[0]->result.ok() ? std::to_string(loads[0]->result->item_count()) + " items"
+                                   : loads[0]->result.error();
+  });
 }
 
 // One absurd line costs about its own size, not several times it: a 200 MB
-// address line, in a file or downloaded, loads as a playlist without items;
-// a file over the limit is refused without being read.
+// address line, in a file or downloaded, loads as a playlist without items
+// (its one entry too long); a file over the limit is refused without being
+// read.
 TEST(AppLoadJob, AbsurdPlaylistsCostAboutTheirSize) {
   testing::TempDataDir dir;
   constexpr size_t kLineSize = 200'000'000;
@@ -312,10 +346,10 @@ TEST(AppLoadJob, AbsurdPlaylistsCostAboutTheirSize) {
   const auto huge_file = dir.path() / "huge.m3u";
   std::ofstream(huge_file) << "#EXTM3U\n";
   std::filesystem::resize_file(huge_file, kTextByteLimit + 1);
-  FakeProvider provider;
-  provider.set_path("/line.m3u", text_answer(std::move(playlist)));
+  const testing::ProviderProcess provider(
+      [&](FakeProvider& server) { server.set_path("/line.m3u", text_answer(std::move(playlist))); });
 
-  const std::string empty = "The playlist loaded, but it doesn't contain any channels or videos.";
+  const std::string empty = "The playlist loaded, but its only entry couldn't be used: it has a line longer than 64 KB.";
   const struct {
     const char* what;
     Source source;
@@ -330,7 +364,7 @@ TEST(AppLoadJob, AbsurdPlaylistsCostAboutTheirSize) {
        "The playlist is too large: Kerno loads playlists of up to 1 GB.", 0, 64 << 20},
   };
   for (const auto& c : cases) {
-    ChildLoad load = load_in_child(c.source);
+    testing::ChildRun load = load_in_child(c.source);
     EXPECT_EQ(load.outcome, c.outcome) << c.what;
     EXPECT_GE(load.peak_rise, c.least_rise) << c.what;
     EXPECT_LE(load.peak_rise, c.most_rise) << c.what;

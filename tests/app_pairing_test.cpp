@@ -107,6 +107,18 @@ TEST_F(AppPairing, FirstPlaylistIsNamedKerno) {
   EXPECT_EQ(app->store.playlists[0].name, "Kerno");
 }
 
+// The secret made for the first sync is saved like any change, and a save
+// that fails says so.
+TEST_F(AppPairing, ASecretThatCantBeSavedIsTold) {
+  ASSERT_TRUE(save_store(Store{}).ok());  // no secret yet
+  std::filesystem::create_directories(dir.path() / "library.tmp" / "x");  // every save fails from now on
+  app = harness.make_app();
+  EXPECT_FALSE(app->store.device_secret.empty());
+  ASSERT_EQ(app->toasts.size(), 1u);
+  EXPECT_EQ(app->toasts[0].kind, ToastKind::Error);
+  EXPECT_TRUE(app->toasts[0].text.starts_with("Couldn't save your playlists and settings.")) << app->toasts[0].text;
+}
+
 TEST_F(AppPairing, SyncCadence) {
   start(Store{});
   // Start-up asked already; a second sync waits for the first.

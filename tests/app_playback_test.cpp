@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "app/app.hpp"
+#include "app/page_intents.hpp"
 #include "catalog/sections.hpp"
 #include "players/screenshots.hpp"
 #include "store/library.hpp"
@@ -171,6 +172,64 @@ TEST_F(AppPlayback, AddressRules) {
   EXPECT_FALSE(app->now_playing->fallback_url);
 }
 
+// A provider is not trusted to make the built-in player read this
+// computer's files or reach its other inputs: only an M3U file the user
+// chose may list files.
+TEST_F(AppPlayback, TheBuiltInPlayerOpensOnlyWhatItsPlaylistMayName) {
+  const std::string online = "The built-in player plays only network streams from this playlist; ";
+  struct Case {
+    Playlist playlist;
+    ItemKind kind;
+    std::string url;
+    std::optional<std::string> refused;  // none: it plays
+  } cases[] = {
+      {testing::xtream_playlist(1, kServer), ItemKind::Movie, "file:///etc/passwd",
+       online + "this address begins with \u201Cfile://\u201D."},
+      {testing::xtream_playlist(1, kServer), ItemKind::Live, "/etc/passwd",
+       online + "this address is a file on this computer."},
+      {testing::xtream_playlist(1, kServer), ItemKind::Movie, "av://lavfi:anullsrc",
+       online + "this address begins with \u201Cav://\u201D."},
+      {testing::link_playlist(1, "http://tv.example/list.m3u"), ItemKind::Live, "file:///home/ana/live/1.ts",
+       online + "this address begins with \u201Cfile://\u201D."},
+      {testing::link_playlist(1, "http://tv.example/list.m3u"), ItemKind::Movie, "/home/ana/film.mkv",
+       online + "this address is a file on this computer."},
+      {testing::link_playlist(1, "http://tv.example/list.m3u"), ItemKind::Movie, "lavfi://testsrc",
+       online + "this address begins with \u201Clavfi://\u201D."},
+      {testing::link_playlist(1, "http://tv.example/list.m3u"), ItemKind::Movie, "http://tv.example/film.mkv",
+       std::nullopt},
+      {testing::file_playlist(1, "/home/ana/list.m3u"), ItemKind::Movie, "file:///home/ana/film.mkv",
+       std::nullopt},
+      {testing::file_playlist(1, "/home/ana/list.m3u"), ItemKind::Live, "/home/ana/tv/1.ts", std::nullopt},
+      {testing::file_playlist(1, "/home/ana/list.m3u"), ItemKind::Movie, "av://lavfi:anullsrc",
+       "The built-in player plays only network streams and files on this computer; this address begins with "
+       "\u201Cav://\u201D."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    app->store.playlists = {c.playlist};
+    app->play_item(channel(0), "");  // something plays before
+    const size_t loads = player.loads.size();
+    app->play_item(make_item({.key = "x", .kind = c.kind, .name = "X", .url = c.url}), "");
+    ASSERT_TRUE(app->now_playing);
+    EXPECT_EQ(app->screen, Screen::player());
+    if (!c.refused) {
+      ASSERT_EQ(player.loads.size(), loads + 1);
+      EXPECT_EQ(player.loads.back().url, c.url);
+      EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
+      continue;
+    }
+    EXPECT_EQ(player.loads.size(), loads);
+    EXPECT_EQ(player.commands.back(), std::vector<std::string>{"stop"});  // the channel before ends
+    EXPECT_EQ(app->now_playing->status.state, PlaybackState::Failed);
+    EXPECT_EQ(app->now_playing->status.message, *c.refused);
+    // Nor later: a reconnection is refused too, and nobody looks at the address.
+    event(MpvEventKind::Ended);
+    frame(now + 10.0);
+    EXPECT_EQ(player.loads.size(), loads);
+  }
+  EXPECT_TRUE(addresses_checked.empty());
+}
+
 TEST_F(AppPlayback, ReturnScreenAndHistory) {
   app->screen = Screen{Screen::Kind::Favorites};
   app->play_item(channel(0), "");
@@ -254,6 +313,15 @@ TEST_F(AppPlaybackWhileThePlayerStarts, AStreamAskedForWaitsForThePlayerAndThenP
   EXPECT_EQ(player.loads, (std::vector<Load>{{std::string(kServer) + "/live/u/p/2.m3u8", "Channel 2"}}));
   EXPECT_EQ(player.last_set("volume"), std::to_string(60.0));
   EXPECT_TRUE(app->now_playing);
+}
+
+TEST_F(AppPlaybackWhileThePlayerStarts, AnAddressThePlayerMayNotOpenFailsAtOnceAndIsNeverLoaded) {
+  app->play_item(make_item({.key = "x", .kind = ItemKind::Live, .name = "X", .url = "file:///etc/passwd"}), "");
+  ASSERT_TRUE(app->now_playing);
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Failed);
+  player_start_ends();
+  EXPECT_TRUE(player.loads.empty());
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Failed);
 }
 
 TEST_F(AppPlaybackWhileThePlayerStarts, AStreamStoppedBeforeThePlayerIsReadyIsNotOpened) {
@@ -470,7 +538,7 @@ TEST_F(AppPlayback, LiveChannelsReconnectThreeTimesAfterGrowingPauses) {
   frame();
   EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "The channel stopped broadcasting."}));
   EXPECT_EQ(player.loads.size(), 4u);
-  EXPECT_TRUE(harness.jobs->jobs.empty());  // an end needs no look at the address
+  EXPECT_EQ(harness.jobs->count(JobKind::AddressCheck), 0u);  // an end needs no look at the address
 
   // A film that ends is finished, not reloaded.
   app->play_item(movie(0), "");
@@ -523,10 +591,101 @@ TEST_F(AppPlayback, AProviderGoneForAMomentIsReconnectedWithoutADialog) {
   EXPECT_EQ(player.loads.size(), 7u);
 }
 
+TEST_F(AppPlayback, AFilmCutOffGoesOnWhereItStopped) {
+  app->play_item(movie(0), "");
+  event(MpvEventKind::Loaded);
+  player.f64["duration"] = 7200.0;
+  player.f64["time-pos"] = 1200.0;
+  frame();
+  // The provider drops it at 20 minutes: tried again there, as a channel is.
+  event(MpvEventKind::Ended);
+  frame();
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
+  EXPECT_TRUE(app->now_playing->reconnecting);  // "Reconnecting…"
+  frame(now + 1);
+  ASSERT_EQ(player.loads.size(), 2u);
+  EXPECT_EQ(player.loads[1], (Load{std::string(movie(0).url()), "Movie 0", 1200.0}));
+  // Still down: the tries after their pauses, all from the same place (the
+  // loads under way read no position), then the dialog with a look at why.
+  player.f64.erase("time-pos");
+  for (double pause : {2.0, 4.0}) {
+    event(MpvEventKind::Failed, "loading failed");
+    frame();
+    frame(now + pause);
+    EXPECT_EQ(player.loads.back().start, 1200.0);
+  }
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  EXPECT_EQ(player.loads.size(), 4u);
+  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "loading failed"}));
+  EXPECT_EQ(app->now_playing->address_look, AddressLook::Running);  // the dialog says "Checking…"
+  harness.jobs->run(JobKind::AddressCheck);
+  frame();
+  EXPECT_EQ(app->now_playing->address_look, AddressLook::Done);
+
+  // "Try again" goes on from there too; the film then really ends, and
+  // "Watch again" starts it over.
+  app->reopen_in_builtin_player();
+  EXPECT_EQ(player.loads.back().start, 1200.0);
+  event(MpvEventKind::Loaded);
+  player.f64["time-pos"] = 7197.0;
+  frame();
+  event(MpvEventKind::Ended);
+  frame();
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Finished);
+  app->reopen_in_builtin_player();
+  EXPECT_EQ(player.loads.back().start, std::nullopt);
+
+  // Cut off again and again with no tries left: the dialog says so.
+  event(MpvEventKind::Loaded);
+  player.f64["time-pos"] = 600.0;
+  frame();
+  for (int end = 0; end < 3; ++end) {
+    event(MpvEventKind::Ended);
+    frame();
+    frame(now + 4);
+    event(MpvEventKind::Loaded);
+    player.f64["time-pos"] = 700.0 + 100.0 * end;
+    frame();
+  }
+  event(MpvEventKind::Ended);
+  frame();
+  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, kFilmBrokeOffMessage}));
+}
+
+TEST_F(AppPlayback, WhenAFilmHasReallyEnded) {
+  struct Case {
+    const char* name;
+    double duration, position;
+    std::optional<double> resumed_at;
+    bool ended;
+  } cases[] = {
+      {"at its end", 7200, 7196, std::nullopt, true},
+      {"twenty minutes in", 7200, 1200, std::nullopt, false},
+      {"no duration", 0, 1200, std::nullopt, true},
+      {"resumed, then over where it resumed", 7200, 1203, 1200.0, true},
+      {"resumed, then cut off later", 7200, 1500, 1200.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NowPlaying session;
+    session.resume_at = c.resumed_at;
+    session.duration_seen = c.duration;
+    session.position_seen = c.position;
+    EXPECT_EQ(film_really_ended(session), c.ended);
+  }
+  // A load that read no position yet: where it was asked to start counts.
+  NowPlaying opening;
+  opening.resume_at = 1200.0;
+  EXPECT_EQ(film_position_reached(opening), 1200.0);
+  EXPECT_TRUE(film_really_ended(opening));  // no duration known
+}
+
 TEST_F(AppPlayback, AChannelThatNeverOpenedFailsAtOnceWithWhatALookFinds) {
   app->store.settings.live_ts_only = true;
   address_answer = {AddressCheck::Outcome::Answered, 404};
   app->play_item(channel(2), "");
+  harness.jobs->drop(JobKind::Guide);
   event(MpvEventKind::Failed, "loading failed");
   frame();
   EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "loading failed"}));
@@ -611,16 +770,41 @@ TEST_F(AppPlayback, WatchingForCountsOnTheAppsClock) {
   EXPECT_EQ(watched_seconds(session, 40.0), 0.0);
 }
 
-TEST_F(AppPlayback, ChangingChannelInThePlayerAsksForItsGuide) {
-  app->play_item(channel(0), "");
+TEST_F(AppPlayback, EveryStartOfAChannelAsksForItsGuideOnce) {
+  // Each way a channel starts: Home's "Continue watching" and the history
+  // (PlayItem), search results and favourites (OnItem), the player's keys
+  // and its channel list.
+  struct Start {
+    const char* path;
+    std::function<void()> start;
+    uint64_t stream;
+  };
+  const Start starts[] = {
+      {"home", [&] { app->apply(PageIntent{ask::PlayItem{channel(1), ""}}); }, 1},
+      {"search", [&] { app->apply(PageIntent{ask::OnItem{channel(2), ItemAction::Play, SelectShows::InLiveTv}}); },
+       2},
+      {"player key", [&] { app->player_keys({.right = KeyStroke::Press}); }, 3},
+      {"channel list", [&] { app->apply(player_intent::PlayChannel{4}); }, 4},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.path);
+    harness.jobs->jobs.clear();
+    start.start();
+    ASSERT_TRUE(app->now_playing);
+    EXPECT_EQ(app->now_playing->item.stream_id(), start.stream);
+    EXPECT_EQ(harness.jobs->count(JobKind::Guide), 1u);
+    // The frames that follow, and the same channel started again while its
+    // guide is on its way, ask for nothing more.
+    frame();
+    app->reopen_in_builtin_player();
+    frame();
+    EXPECT_EQ(harness.jobs->count(JobKind::Guide), 1u);
+  }
+  for (uint64_t stream : {1, 2, 3, 4}) EXPECT_TRUE(app->epg.contains(stream)) << stream;
+  // A film has no guide.
   harness.jobs->jobs.clear();
-  app->player_keys({.right = KeyStroke::Press});
-  EXPECT_EQ(app->now_playing->item.key(), "live:1");
-  EXPECT_EQ(harness.jobs->count(JobKind::Guide), 1u);
-  app->apply(player_intent::PlayChannel{3});  // a row of the channel list
-  EXPECT_EQ(harness.jobs->count(JobKind::Guide), 2u);
-  EXPECT_TRUE(app->epg.contains(1));
-  EXPECT_TRUE(app->epg.contains(3));
+  app->play_item(movie(0), "");
+  EXPECT_EQ(harness.jobs->count(JobKind::Guide), 0u);
 }
 
 TEST_F(AppPlayback, WithoutASoundOutputPlaybackGoesOnSilentlyAndSaysSoOnce) {
@@ -1122,6 +1306,8 @@ struct TempHome {
 TEST_F(AppPlayback, ScreenshotsGoToPicturesKerno) {
   TempHome home;
   app->play_item(movie(0), "");
+  event(MpvEventKind::Loaded);
+  frame();
   app->take_screenshot();
   app->take_screenshot();  // the same second, before the first file exists
   app->take_screenshot();
@@ -1157,6 +1343,60 @@ TEST_F(AppPlayback, ScreenshotsGoToPicturesKerno) {
   EXPECT_EQ(app->toasts[1].text, "Couldn't save the screenshot: error running command");
   EXPECT_EQ(app->toasts[1].kind, ToastKind::Error);
   EXPECT_EQ(app->toasts[2].text, "Couldn't save the screenshot: no file was written");
+}
+
+TEST_F(AppPlayback, OnlyThePictureOnScreenIsSaved) {
+  TempHome home;
+  app->store.settings.live_ts_only = true;
+  struct Case {
+    const char* name;
+    std::function<void()> state;
+    const char* notice;  // none: the picture is saved
+  };
+  const Case cases[] = {
+      {"opening", [] {}, "Nothing to capture yet."},
+      // The new channel loaded, its first picture not there yet: the player
+      // still holds the last channel's.
+      {"first picture", [&] { event(MpvEventKind::Loaded); player.awaiting = true; frame(); },
+       "Nothing to capture yet."},
+      {"reconnecting", [&] { event(MpvEventKind::Loaded); frame(); event(MpvEventKind::Ended); frame(); },
+       "Nothing to capture yet."},
+      {"failed", [&] { event(MpvEventKind::Failed, "loading failed"); frame(); }, "Nothing to capture yet."},
+      {"audio only",
+       [&] {
+         player.set_tracks({Track{.kind = "audio", .id = 1, .selected = true}});
+         event(MpvEventKind::Loaded);
+         frame();
+       },
+       "This stream has no picture."},
+      {"playing",
+       [&] {
+         player.set_tracks({Track{.kind = "video", .id = 1, .selected = true, .height = 720},
+                            Track{.kind = "audio", .id = 1, .selected = true}});
+         event(MpvEventKind::Loaded);
+         frame();
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player.awaiting = false;
+    player.set_tracks({});
+    player.async_commands.clear();
+    app->toasts.clear();
+    app->play_item(channel(0), "");
+    c.state();
+    app->take_screenshot();
+    if (c.notice) {
+      EXPECT_TRUE(player.async_commands.empty());
+      ASSERT_EQ(app->toasts.size(), 1u);
+      EXPECT_EQ(app->toasts[0].text, c.notice);
+      EXPECT_EQ(app->toasts[0].kind, ToastKind::Info);
+    } else {
+      EXPECT_EQ(player.async_commands.size(), 1u);
+      EXPECT_TRUE(app->toasts.empty());
+    }
+  }
 }
 
 TEST_F(AppPlayback, LoadingASubtitleFile) {

@@ -200,8 +200,8 @@ TEST_F(AppSettings, AHistoryThatCannotBeSavedClearedIsKeptAndTheErrorSaid) {
 
 TEST_F(AppSettings, ClearingSavedPlaylistDataDeletesTheCachesAndKeepsTheCatalogue) {
   start();
-  save_cached_catalog(1, testing::sample_catalog(2, 0, 0));
-  save_cached_catalog(2, testing::sample_catalog(1, 1, 0));
+  save_cached_catalog(1, M3uUrlSource{"http://tv.example/1.m3u"}, testing::sample_catalog(2, 0, 0));
+  save_cached_catalog(2, M3uUrlSource{"http://tv.example/2.m3u"}, testing::sample_catalog(1, 1, 0));
   app->catalog = std::make_shared<const Catalog>(testing::sample_catalog(2, 0, 0));
 
   app->clear_saved_playlist_data();

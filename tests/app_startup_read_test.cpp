@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "app/startup_read.hpp"
+#include "progress/progress.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
 #include "support/temp_data_dir.hpp"
@@ -43,8 +44,9 @@ TEST(StartupRead, ReadsTheCacheOfThePlaylistTheAppOpens) {
     store.active = c.active;
     std::vector<uint64_t> asked;
     auto read = StartupRead::start([&](StoreLoadReport*) { return store; },
-                                   [&](uint64_t id) -> std::optional<Catalog> {
+                                   [&](uint64_t id, const Source& source) -> std::optional<Catalog> {
                                      asked.push_back(id);
+                                     EXPECT_EQ(source, store.find_playlist(id)->source);
                                      return testing::sample_catalog(2, 0, 0);
                                    });
     EXPECT_EQ(read->take_store(nullptr).playlists.size(), c.ids.size());
@@ -71,14 +73,14 @@ TEST(StartupRead, TheAppTakesTheLibraryAndTheFirstLoadTakesTheCache) {
   saved.playlists.push_back(link_playlist(2, "http://127.0.0.1:9/list.m3u"));
   saved.active = 2;
   ASSERT_TRUE(save_store(saved).ok());
-  save_cached_catalog(2, testing::sample_catalog(3, 1, 1, 1'800'000'000));
+  save_cached_catalog(2, saved.playlists[0].source, testing::sample_catalog(3, 1, 1, 1'800'000'000));
 
   // The early read removes the file it read: the load can only have the
   // catalogue from it.
   std::atomic<int> cache_reads = 0;
-  auto read = StartupRead::start({}, [&](uint64_t id) {
+  auto read = StartupRead::start({}, [&](uint64_t id, const Source& source) {
     ++cache_reads;
-    auto cached = load_cached_catalog(id);
+    auto cached = load_cached_catalog(id, source);
     std::filesystem::remove(cached_catalog_path(id));
     return cached;
   });
@@ -96,7 +98,7 @@ TEST(StartupRead, TheAppTakesTheLibraryAndTheFirstLoadTakesTheCache) {
   EXPECT_EQ(cache_reads, 1);
 
   // A later load from the cache reads the disk again, as it always did.
-  save_cached_catalog(2, testing::sample_catalog(5, 0, 0, 1'800'000'000));
+  save_cached_catalog(2, saved.playlists[0].source, testing::sample_catalog(5, 0, 0, 1'800'000'000));
   app.select_playlist(2, LoadFrom::CacheFirst);
   harness.jobs->run(JobKind::PlaylistLoad);
   app.drain_messages();
@@ -140,6 +142,80 @@ TEST(StartupRead, ABadCacheGivesTheSameLoadAsWithoutTheEarlyRead) {
   }
   ASSERT_TRUE(errors[0]);
   EXPECT_EQ(errors[0], errors[1]);
+}
+
+// An App started as main starts it, with the early read.
+std::unique_ptr<App> started_app(AppHarness& harness) {
+  AppEnv env = harness.env();
+  env.startup = StartupRead::start();
+  return std::make_unique<App>(std::move(env));
+}
+
+// A library set aside as damaged takes its playlists' files along: a new
+// playlist, which gets id 1 again, never shows the old playlist 1's items,
+// not after its own load failed, not after Kerno started again, whatever its
+// source.
+TEST(StartupRead, AfterADamagedLibraryANewPlaylistNeverShowsOldItems) {
+  const std::string old_link = "http://127.0.0.1:9/old.m3u";
+  for (const std::string& new_link : {std::string("http://127.0.0.1:9/new.m3u"), old_link}) {
+    SCOPED_TRACE(new_link);
+    testing::TempDataDir dir;
+    save_cached_catalog(1, M3uUrlSource{old_link}, testing::sample_catalog(7, 0, 0, 1'800'000'000));
+    std::ofstream(step_sizes_path(1)) << "0 700 0 0";
+    std::ofstream(dir.path() / "library.json") << "{ not json";
+    {
+      AppHarness harness;
+      auto app = started_app(harness);
+      ASSERT_TRUE(app->store_report.damaged);
+      PlaylistForm form;
+      form.kind = SourceKind::Link;
+      form.url = new_link;
+      app->playlist_form = form;
+      app->playlist_editor_result(true, false, false);
+      ASSERT_EQ(app->store.playlists.size(), 1u);
+      EXPECT_EQ(app->store.playlists[0].id, 1u);
+      harness.jobs->run(JobKind::PlaylistLoad);
+      app->drain_messages();
+      EXPECT_FALSE(app->catalog);
+      EXPECT_TRUE(app->load_error);
+    }
+    AppHarness harness;
+    auto app = started_app(harness);
+    ASSERT_EQ(app->store.active, 1u);
+    harness.jobs->run(JobKind::PlaylistLoad);
+    app->drain_messages();
+    EXPECT_FALSE(app->catalog);
+    EXPECT_TRUE(app->load_error);
+  }
+}
+
+// Of two playlists that shared an id, the first keeps the id and reads the
+// cache of that id only when it wrote it itself; the other gets an id of its
+// own, with no files.
+TEST(StartupRead, OfPlaylistsThatSharedAnIdTheFirstReadsOnlyItsOwnCache) {
+  for (bool written_by_first : {true, false}) {
+    SCOPED_TRACE(written_by_first);
+    testing::TempDataDir dir;
+    Store saved;
+    saved.playlists = {link_playlist(4, "http://127.0.0.1:9/a.m3u", "A"), link_playlist(4, "http://127.0.0.1:9/b.m3u", "B")};
+    saved.active = 4;
+    ASSERT_TRUE(save_store(saved).ok());
+    save_cached_catalog(4, saved.playlists[written_by_first ? 0 : 1].source,
+                        testing::sample_catalog(5, 0, 0, 1'800'000'000));
+    AppHarness harness;
+    auto app = started_app(harness);
+    ASSERT_EQ(app->store.playlists.size(), 2u);
+    EXPECT_EQ(app->store.playlists[0].id, 4u);
+    EXPECT_EQ(app->store.playlists[1].id, 5u);
+    harness.jobs->run(JobKind::PlaylistLoad);
+    app->drain_messages();
+    EXPECT_EQ(app->catalog != nullptr, written_by_first);
+    if (app->catalog) {
+      EXPECT_EQ(app->catalog->live.items.size(), 5u);
+    }
+    EXPECT_EQ(std::filesystem::exists(cached_catalog_path(4)), written_by_first);
+    EXPECT_FALSE(std::filesystem::exists(cached_catalog_path(5)));
+  }
 }
 
 }  // namespace

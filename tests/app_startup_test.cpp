@@ -57,7 +57,7 @@ TEST(AppStartup, StartsTheFirstLoadFromTheCache) {
   store.playlists.push_back(link_playlist(2, "http://127.0.0.1:9/list.m3u"));
   store.active = 99;
   ASSERT_TRUE(save_store(store).ok());
-  save_cached_catalog(2, testing::sample_catalog(3, 1, 1, 1'800'000'000));
+  save_cached_catalog(2, store.playlists[0].source, testing::sample_catalog(3, 1, 1, 1'800'000'000));
 
   AppHarness harness;
   auto app = harness.make_app();
@@ -150,8 +150,11 @@ TEST(AppStartup, ADamagedLibraryStartsEmptyAndIsKeptAside) {
   EXPECT_TRUE(std::filesystem::exists(app->store_report.kept_aside_as));
   ASSERT_EQ(app->toasts.size(), 1u);
   EXPECT_EQ(app->toasts[0].kind, ToastKind::Error);
-  EXPECT_EQ(app->toasts[0].text, "Your library couldn't be read. It was kept as " +
-                                     app->store_report.kept_aside_as.filename().string() + " and Kerno started empty.");
+  // The only sign that the playlists were set aside: it stays until dismissed,
+  // the file's name on a line of its own.
+  EXPECT_EQ(app->toasts[0].life, ToastLife::UntilDismissed);
+  EXPECT_EQ(app->toasts[0].text, "Your library couldn't be read, and Kerno started empty. The file was kept as:\n" +
+                                     app->store_report.kept_aside_as.filename().string());
 }
 
 TEST(AppStartup, PlaylistsThatSharedAnIdAreSavedWithTheirOwn) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "store/bookkeeping.hpp"
+#include "store/files.hpp"
 #include "store/library.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -65,6 +68,7 @@ TEST(Bookkeeping, RemovingPlaylistsClearsTheirEntriesAndPicksTheFirstRemaining) 
 }
 
 TEST(Bookkeeping, PlaylistIdsAreNeverHandedOutTwice) {
+  TempDataDir dir;
   Store store;
   EXPECT_EQ(next_playlist_id(store), 1u);
   store.next_id = 3;
@@ -80,6 +84,26 @@ TEST(Bookkeeping, PlaylistIdsAreNeverHandedOutTwice) {
   EXPECT_EQ(next_playlist_id(store), 2u);
 }
 
+// An id whose files are still in the data folder is passed over; a playlist
+// added under an id that has some (only at the top of the range) starts
+// without them.
+TEST(Bookkeeping, ANewPlaylistStartsWithoutAnEarlierOnesFiles) {
+  TempDataDir dir;
+  save_cached_catalog(1, M3uUrlSource{"http://old.example/a.m3u"}, Catalog{});
+  std::ofstream(step_sizes_path(2)) << "1 2 3 4";
+  std::filesystem::create_symlink("nowhere", step_sizes_path(3));
+  Store store;
+  EXPECT_EQ(next_playlist_id(store), 4u);
+  EXPECT_EQ(store.next_id, 4u);
+
+  store.next_id = UINT64_MAX;
+  store.playlists = {Playlist{5, "P", M3uUrlSource{"u"}, 0, std::nullopt}};
+  EXPECT_EQ(add_playlist(store, "New", M3uUrlSource{"http://new.example/a.m3u"}, 99), 1u);
+  EXPECT_FALSE(std::filesystem::exists(cached_catalog_path(1)));
+  ASSERT_EQ(store.playlists.size(), 2u);
+  EXPECT_EQ(store.playlists[1], (Playlist{1, "New", M3uUrlSource{"http://new.example/a.m3u"}, 99, std::nullopt}));
+}
+
 TEST(Bookkeeping, DeviceSecretIsMadeOnceAndSaved) {
   TempDataDir dir;
   Store store;
@@ -88,16 +112,27 @@ TEST(Bookkeeping, DeviceSecretIsMadeOnceAndSaved) {
     ++calls;
     return "s3cret";
   };
-  EXPECT_EQ(ensure_device_secret(store, generator), "s3cret");
+  DeviceSecret made = ensure_device_secret(store, generator);
+  EXPECT_EQ(made.secret, "s3cret");
+  EXPECT_TRUE(made.saved.ok());
   EXPECT_EQ(load_store().device_secret, "s3cret");
   std::filesystem::remove(library_path());
-  EXPECT_EQ(ensure_device_secret(store, generator), "s3cret");
+  EXPECT_EQ(ensure_device_secret(store, generator).secret, "s3cret");
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(std::filesystem::exists(library_path()));  // nothing new to write
 
   Store fresh;
-  EXPECT_EQ(ensure_device_secret(fresh, [] { return std::optional<std::string>(); }), std::nullopt);
+  EXPECT_EQ(ensure_device_secret(fresh, [] { return std::optional<std::string>(); }).secret, std::nullopt);
   EXPECT_EQ(fresh.device_secret, "");
+
+  // A save that fails is told; the secret is still used for this run.
+  const std::filesystem::path blocked = dir.path() / "blocked";  // a file where the data folder should be
+  std::ofstream(blocked) << "x";
+  ::setenv("TALVESK_DATA_DIR", blocked.c_str(), 1);
+  Store unsaved;
+  DeviceSecret kept = ensure_device_secret(unsaved, generator);
+  EXPECT_EQ(kept.secret, "s3cret");
+  EXPECT_FALSE(kept.saved.ok());
 }
 
 TEST(Bookkeeping, SavedViewsFollowTheSelectedPlaylist) {

@@ -79,9 +79,14 @@ TEST(BrowseColumns, SidePanelsGiveUpWidthBeforeTheChannelList) {
       {672.0f, ItemKind::Live, 160.0f, 250.0f, 262.0f},
       // Smaller still (a display scaled up): only the list narrows.
       {500.0f, ItemKind::Live, 160.0f, 250.0f, 90.0f},
-      // Movies and series keep the category panel's width; the grid adapts.
-      {672.0f, ItemKind::Movie, 250.0f, 0.0f, 422.0f},
-      {200.0f, ItemKind::Series, 250.0f, 0.0f, 1.0f},
+      // Movies and series: the category panel keeps its width while the grid
+      // has room for three columns of 150 px cards (486 px and 24 around them)...
+      {992.0f, ItemKind::Movie, 250.0f, 0.0f, 742.0f},
+      {760.0f, ItemKind::Series, 250.0f, 0.0f, 510.0f},
+      // ...then gives up width for them (960 x 600), down to 160 px.
+      {672.0f, ItemKind::Movie, 162.0f, 0.0f, 510.0f},
+      {600.0f, ItemKind::Series, 160.0f, 0.0f, 440.0f},
+      {100.0f, ItemKind::Series, 160.0f, 0.0f, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.available);
@@ -96,6 +101,9 @@ TEST(BrowseColumns, SidePanelsGiveUpWidthBeforeTheChannelList) {
   EXPECT_GE(kCompactRow.name_width(row), kRowNameRoom);
   EXPECT_EQ(&channel_row_layout(kFullRowWidth), &kFullRow);
   EXPECT_FLOAT_EQ(kFullRow.name_width(kFullRowWidth), kRowNameRoom);
+  // The grid at 960 x 600, with its scroll bar, holds three columns.
+  const float grid = browse_columns(672.0f, ItemKind::Movie).middle - kGridFrame;
+  EXPECT_EQ(grid_metrics(grid, 100).columns, kGridLeastColumns);
 }
 
 TEST(ListKeys, TheKeyboardRule) {
@@ -288,11 +296,13 @@ TEST_F(GuideModel, FromEntriesAndNow) {
 }
 
 TEST(GuideModelOnAir, StartInclusiveStopExclusive) {
-  const std::vector<EpgEntry> entries = {entry("First", kTen, kTen + 3600), entry("Second", kTen + 3600, kTen + 7200)};
+  const std::vector<EpgEntry> entries = {entry("First", kTen, kTen + 3600), entry("Second", kTen + 3600, kTen + 7200),
+                                         entry("", kTen + 7200, kTen + 9000)};
   EXPECT_EQ(on_air_title(entries, kTen + 3600), "Second");
   EXPECT_EQ(on_air_title(entries, kTen), "First");
   EXPECT_EQ(on_air_title(entries, kTen - 1), std::nullopt);
-  EXPECT_EQ(on_air_title(entries, kTen + 7200), std::nullopt);
+  EXPECT_EQ(on_air_title(entries, kTen + 7200), std::nullopt);  // on air, but without a title
+  EXPECT_EQ(on_air_title(entries, kTen + 9000), std::nullopt);
 }
 
 }  // namespace

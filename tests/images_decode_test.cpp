@@ -247,7 +247,7 @@ TEST(DecodeBudget, ASeventhDecodeWaitsForRoomInsteadOfAllocating) {
   DecodeBudget budget(6 * share);
   std::vector<DecodeBudget::Reservation> in_flight;
   for (int i = 0; i < 6; ++i) in_flight.push_back(budget.reserve(share));
-  ASSERT_EQ(budget.in_use(), budget.total());
+  ASSERT_EQ(budget.peak(), budget.total());
 
   const std::string poster = solid_image(ImageFormat::Png, 1000, 500);
   std::optional<DecodedImage> image;
@@ -259,7 +259,6 @@ TEST(DecodeBudget, ASeventhDecodeWaitsForRoomInsteadOfAllocating) {
   const bool waited = wait_until([&] { return budget.waiting() == 1; });
   EXPECT_TRUE(waited);
   EXPECT_FALSE(done);
-  EXPECT_EQ(budget.in_use(), budget.total());
   EXPECT_EQ(budget.peak(), budget.total());
 
   in_flight.pop_back();  // one decode ends
@@ -270,8 +269,18 @@ TEST(DecodeBudget, ASeventhDecodeWaitsForRoomInsteadOfAllocating) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 320);
   EXPECT_EQ(budget.waiting(), 0u);
-  EXPECT_EQ(budget.in_use(), 5 * share);
   EXPECT_EQ(budget.peak(), budget.total());
+
+  // The seventh gave its share back: another fits beside the five at once.
+  std::atomic<bool> reserved{false};
+  std::thread eighth([&] {
+    const DecodeBudget::Reservation fits = budget.reserve(share);
+    reserved = true;
+  });
+  const bool fitted = wait_until([&] { return reserved.load(); });
+  if (!fitted) in_flight.clear();
+  eighth.join();
+  EXPECT_TRUE(fitted);
 }
 
 }  // namespace

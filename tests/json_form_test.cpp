@@ -49,7 +49,8 @@ TEST(JsonForm, DefaultLibraryIsWrittenByteForByte) { EXPECT_EQ(store_to_json(Sto
 TEST(JsonForm, CompactLiveItemHasTwelveMembersAndNoWhiteSpace) {
   Item item = make_item({.key = "live:1", .kind = ItemKind::Live, .name = "BBC One", .number = 7});
   std::string out;
-  write_item_compact(out, item);
+  JsonWriter w(out, JsonStyle::Compact);
+  write_item(w, item);
   EXPECT_EQ(out,
             R"({"key":"live:1","kind":"Live","name":"BBC One","logo":"","group":"","url":"","stream_id":null,)"
             R"("series_id":null,"rating":"","year":"","plot":"","number":7})");
@@ -331,6 +332,7 @@ TEST(JsonForm, CacheReaderAgreesWithTheTreeReader) {
       cache(R"(,"fetch\u0065d_at":8)"),
       cache(R"(,"fetched_at":-0)"),
       cache(R"(,"x" 1)"),
+      cache(R"(,"playlist_id":7,"source_sha256":"ab")"),
       cache(R"(,"x":1 "y":2)"),
       R"({"live":{"items":[["k","Live","n","l","g","u",18446744073709551615,null,"r","y","p",4294967295]],"groups":[],"counts":[]},"movies":[[],[],[]],"series":[[],[],[]]})",
       R"({"live":[[["k","Live","n",null]],[],[]],"movies":[[],[],[]],"series":[[],[],[]]})",

@@ -271,10 +271,10 @@ std::vector<std::string> shown_items(const Catalog& catalog) {
 }
 
 // A line longer than kLongestM3uLine (white space around it not counted)
-// makes no item: an "#EXTINF" line or an address line drops its entry, any
-// other line is ignored. The file and download readers, which fix ill-formed
-// UTF-8 themselves and do not decode such lines whole, give what the text
-// gives.
+// makes no item: an "#EXTINF" line or an address line drops its entry (and
+// counts it), any other line is ignored. The file and download readers, which
+// fix ill-formed UTF-8 themselves and do not decode such lines whole, give
+// what the text gives.
 TEST(M3uParse, LinesTooLongToUseAreSkipped) {
   constexpr size_t kMost = kLongestM3uLine;
   const std::string u1 = "http://h/live/u/p/1.ts";
@@ -289,30 +289,36 @@ TEST(M3uParse, LinesTooLongToUseAreSkipped) {
     const char* what;
     std::string text;
     std::vector<std::string> items;
+    size_t too_long;  // entries dropped for a line too long
   } cases[] = {
-      {"an address of the longest length", most + "\n", {item_most}},
-      {"an address a byte longer", address(kMost + 1) + "\n#EXTINF:-1,A\n" + u1, {item_u1}},
+      {"an address of the longest length", most + "\n", {item_most}, 0},
+      {"an address a byte longer", address(kMost + 1) + "\n#EXTINF:-1,A\n" + u1, {item_u1}, 1},
       {"an address a byte shorter", address(kMost - 1),
-       {shown(std::string(kMost - 10, 'a')) + " | Uncategorized | " + shown(address(kMost - 1)) + " #1"}},
-      {"white space around an address does not count", " \t" + most + " \r\n", {item_most}},
+       {shown(std::string(kMost - 10, 'a')) + " | Uncategorized | " + shown(address(kMost - 1)) + " #1"}, 0},
+      {"white space around an address does not count", " \t" + most + " \r\n", {item_most}, 0},
       {"an address a byte longer takes its entry with it",
-       "#EXTINF:-1 group-title=\"G\",X\n" + address(kMost + 1) + "\n" + u1, {"1 | Uncategorized | " + u1 + " #1"}},
+       "#EXTINF:-1 group-title=\"G\",X\n" + address(kMost + 1) + "\n" + u1, {"1 | Uncategorized | " + u1 + " #1"}, 1},
       {"an entry line of the longest length",
        "#EXTINF:-1," + title(kMost) + "\n" + u1,
-       {shown(title(kMost)) + " | Uncategorized | " + u1 + " #1"}},
+       {shown(title(kMost)) + " | Uncategorized | " + u1 + " #1"}, 0},
       {"an entry line a byte longer drops the entry and its address, which stays free",
        "#EXTINF:-1," + title(kMost + 1) + "\n#EXTVLCOPT:x=y\n" + u1 + "\n#EXTINF:-1,A\n" + u1 + "\n#EXTINF:-1,B\n" + u2,
-       {item_u1, item_u2}},
+       {item_u1, item_u2}, 1},
       {"a later entry line replaces a dropped one",
-       "#EXTINF:-1," + title(kMost + 1) + "\n#EXTINF:-1,A\n" + u1, {item_u1}},
+       "#EXTINF:-1," + title(kMost + 1) + "\n#EXTINF:-1,A\n" + u1, {item_u1}, 1},
+      {"a dropped entry whose address is too long too counts once",
+       "#EXTINF:-1," + title(kMost + 1) + "\n" + address(kMost + 1) + "\n#EXTINF:-1," + title(kMost + 1) + "\n" + u1,
+       {}, 2},
       {"a long group line is ignored",
-       "#EXTINF:-1,A\n#EXTGRP:" + std::string(kMost, 'g') + "\n" + u1, {item_u1}},
-      {"a long comment keeps the entry", "#EXTINF:-1,A\n#" + std::string(kMost, 'c') + "\n" + u1, {item_u1}},
+       "#EXTINF:-1,A\n#EXTGRP:" + std::string(kMost, 'g') + "\n" + u1, {item_u1}, 0},
+      {"a long comment keeps the entry", "#EXTINF:-1,A\n#" + std::string(kMost, 'c') + "\n" + u1, {item_u1}, 0},
       {"long plain words end the entry, as short ones do",
-       "#EXTINF:-1,A\n" + std::string(kMost + 1, 'w') + "\n" + u1, {"1 | Uncategorized | " + u1 + " #1"}},
+       "#EXTINF:-1,A\n" + std::string(kMost + 1, 'w') + "\n" + u1, {"1 | Uncategorized | " + u1 + " #1"}, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(shown_items(parse_m3u(c.text)), c.items) << c.what;
+    size_t too_long = 99;
+    EXPECT_EQ(shown_items(parse_m3u(c.text, &too_long)), c.items) << c.what;
+    EXPECT_EQ(too_long, c.too_long) << c.what;
     // Through the readers that own their bytes: the same lines, and then
     // again with byte-order marks before them and a byte that is not UTF-8
     // early in each (a line of the longest length becomes a byte longer,
@@ -326,14 +332,17 @@ TEST(M3uParse, LinesTooLongToUseAreSkipped) {
       start = end + 1;
     }
     for (const std::string& input : {c.text, bytes}) {
-      Catalog from_text = parse_m3u(decode_utf8_lossy(input));
+      size_t text_too_long = 0, file_too_long = 0, download_too_long = 0;
+      Catalog from_text = parse_m3u(decode_utf8_lossy(input), &text_too_long);
       platform::InputBuffer buffer = platform::InputBuffer::with_size(input.size(), 0);
       std::memcpy(buffer.data(), input.data(), input.size());
-      Catalog from_file = parse_m3u(std::move(buffer));
-      Catalog from_download = parse_m3u_bytes(input);
+      Catalog from_file = parse_m3u(std::move(buffer), &file_too_long);
+      Catalog from_download = parse_m3u_bytes(input, &download_too_long);
       from_file.fetched_at = from_download.fetched_at = from_text.fetched_at;
       EXPECT_EQ(from_file, from_text) << c.what;
       EXPECT_EQ(from_download, from_text) << c.what;
+      EXPECT_EQ(file_too_long, text_too_long) << c.what;
+      EXPECT_EQ(download_too_long, text_too_long) << c.what;
     }
   }
 }

@@ -21,9 +21,9 @@ class StubPlayer {
       : library_(folder_.path() / "libmpv.so.2") {
     testing::place_stub_library(stub, library_);
     LibmpvSearch search{.files = {library_}, .system_name = "libkerno-absent-player.so.9"};
-    Result<Mpv> started = Mpv::create(search, MpvInit{}, MpvHost{.wake = {}, .gl_proc_address = gl_proc_address});
-    if (!started.ok()) throw std::runtime_error(started.error());
-    player_.emplace(std::move(started).value());
+    Result<MpvCore> core = Mpv::start_core(search, MpvInit{});
+    if (!core.ok()) throw std::runtime_error(core.error());
+    player_.emplace(Mpv::attach(std::move(core).value(), MpvHost{.wake = {}, .gl_proc_address = gl_proc_address}));
     skip_ = journal().size();
   }
 
@@ -41,6 +41,10 @@ class StubPlayer {
   void queue_event(int id, int reason = 0, int error = 0, int64_t entry_id = 0) {
     loaded_library_function<void (*)(int, int, int, int64_t)>(library_, "stub_queue_event")(id, reason, error,
                                                                                             entry_id);
+  }
+  void queue_redirect(int64_t entry_id, int64_t insert_id, int entries) {
+    loaded_library_function<void (*)(int64_t, int64_t, int)>(library_, "stub_queue_redirect")(entry_id, insert_id,
+                                                                                             entries);
   }
   void set_playlist_entry_id(int64_t id) {
     loaded_library_function<void (*)(int64_t)>(library_, "stub_set_playlist_entry_id")(id);
@@ -62,6 +66,7 @@ TEST(MpvControl, WritesAndCommandsReachLibmpvAsSeparateWords) {
   StubPlayer stub;
   Mpv& player = stub.player();
   player.load("http://127.0.0.1/live/1.ts --vo=x", "News \"24\"");
+  player.load("http://127.0.0.1/movie/2.ts", "Film", 4210.5);
   player.seek_relative(-10);
   player.seek_absolute(12.5);
   player.set_volume(72.5);
@@ -72,7 +77,12 @@ TEST(MpvControl, WritesAndCommandsReachLibmpvAsSeparateWords) {
   player.command({"stop"});
   EXPECT_EQ(stub.take_journal(), (std::vector<std::string>{
                                      "property force-media-title=News \"24\"",
+                                     "property start=none",
                                      "command [loadfile] [http://127.0.0.1/live/1.ts --vo=x] [replace]",
+                                     "property pause=no",
+                                     "property force-media-title=Film",
+                                     "property start=4210.5",
+                                     "command [loadfile] [http://127.0.0.1/movie/2.ts] [replace]",
                                      "property pause=no",
                                      "command [seek] [-10] [relative]",
                                      "command [seek] [12.5] [absolute]",
@@ -147,6 +157,31 @@ TEST(MpvControl, EndsOfAnEarlierFileAreDropped) {
                                       {MpvEventKind::Started, ""},
                                       {MpvEventKind::Failed, "stub error -13"},
                                   }));
+}
+
+// A stream that is a list plays its entries in turn: the last one's end is
+// the stream's, and so is its failure, which leaves the session waiting no more.
+TEST(MpvControl, AStreamThatIsAListEndsWithItsLastEntry) {
+  StubPlayer stub;
+  Mpv& player = stub.player();
+  stub.set_playlist_entry_id(5);
+  player.load("http://127.0.0.1/list.m3u", "List");
+  stub.queue_event(kStartFile, 0, 0, 5);
+  stub.queue_redirect(5, 6, 2);               // entries 6 and 7
+  stub.queue_event(kEndFile, kReasonError, -13, 6);  // the next entry plays
+  stub.queue_redirect(7, 8, 1);               // a list again: entry 8
+  stub.queue_event(kEndFile, kReasonEof, 0, 4);      // a file before the load
+  stub.queue_event(kEndFile, kReasonError, -13, 8);
+  EXPECT_EQ(player.poll_events(), (std::vector<MpvEvent>{
+                                      {MpvEventKind::Started, ""},
+                                      {MpvEventKind::Failed, "stub error -13"},
+                                  }));
+  // A list of one entry that plays to its end ends the stream.
+  stub.set_playlist_entry_id(9);
+  player.load("http://127.0.0.1/one.m3u", "One");
+  stub.queue_redirect(9, 10, 1);
+  stub.queue_event(kEndFile, kReasonEof, 0, 10);
+  EXPECT_EQ(player.poll_events(), (std::vector<MpvEvent>{{MpvEventKind::Ended, ""}}));
 }
 
 TEST(MpvControl, TextsLoseTheirNulBytesAndKeepValidUtf8) {
@@ -305,7 +340,7 @@ TEST(MpvRender, WithoutARenderContextNothingIsEverDrawn) {
   EXPECT_FALSE(player.painted_recently());
   // The player itself goes on: sound plays, commands work.
   player.load("http://127.0.0.1/a.ts", "A");
-  EXPECT_EQ(stub.take_journal().size(), 3u);
+  EXPECT_EQ(stub.take_journal().size(), 4u);  // title, start, loadfile, unpause
 }
 
 TEST(MpvRender, ShutDownFreesInOrderAndLaterPaintsDrawNothing) {

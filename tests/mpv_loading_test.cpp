@@ -28,7 +28,9 @@ std::vector<std::string> journal_lines(const fs::path& library, std::string_view
 Result<Mpv> start(const TempFolder& folder, const MpvInit& init = {}) {
   LibmpvSearch search = libmpv_search(folder.path() / "program", folder.path() / "data");
   search.system_name = kAbsentSystemLibrary;
-  return Mpv::create(search, init, MpvHost{});
+  Result<MpvCore> core = Mpv::start_core(search, init);
+  if (!core.ok()) return fail(core.error());
+  return Mpv::attach(std::move(core).value(), MpvHost{});
 }
 
 TEST(MpvLoading, SearchesProgramFolderThenDataFolderThenSystem) {
@@ -131,6 +133,7 @@ TEST(MpvLoading, SetsEveryStartOptionInOrderBeforeInitializing) {
       "option input-vo-keyboard=no",
       "option osc=no",
       "option ytdl=no",
+      "option load-unsafe-playlists=no",
       "option audio-client-name=Kerno",
       "option user-agent=VLC/3.0.21 LibVLC/3.0.21",
       "option network-timeout=20",

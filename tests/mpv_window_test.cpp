@@ -60,10 +60,10 @@ class MpvWindow : public ::testing::Test {
                        glfwPostEmptyEvent();
                      },
                  .gl_proc_address = [](const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }};
-    Result<Mpv> started = Mpv::create(LibmpvSearch{.files = {}, .system_name = platform::kLibmpvFileName},
-                                      MpvInit{.volume = 50, .sub_scale = 1.0}, host);
-    ASSERT_TRUE(started.ok()) << started.error();
-    player_.emplace(std::move(started).value());
+    Result<MpvCore> core = Mpv::start_core(LibmpvSearch{.files = {}, .system_name = platform::kLibmpvFileName},
+                                           MpvInit{.volume = 50, .sub_scale = 1.0});
+    ASSERT_TRUE(core.ok()) << core.error();
+    player_.emplace(Mpv::attach(std::move(core).value(), host));
     // No sound card here: without a null output a file with sound fails.
     player_->set_property("ao", "null");
   }

@@ -7,6 +7,7 @@
 
 #include "json/dynamic.hpp"
 #include "net/http.hpp"
+#include "support/child_memory.hpp"
 #include "support/fake_provider.hpp"
 
 namespace kerno {
@@ -16,6 +17,12 @@ using testing::FakeAnswer;
 using testing::FakeProvider;
 using testing::RawServer;
 using namespace std::chrono_literals;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 struct Progress {
   std::vector<uint64_t> totals;
@@ -171,6 +178,30 @@ TEST(NetHttp, BodiesAreCutAtTheLimitWithoutError) {
   ASSERT_TRUE(empty.ok()) << empty.error();
   EXPECT_EQ(*empty, "");
   EXPECT_TRUE(none.blocks.empty());
+}
+
+// A body that goes on past the limit, sent without a length (chunked),
+// stops growing at the limit and one byte, and the memory it takes stays
+// near the limit. Measured in a child process, 1.2 GiB sent.
+TEST(NetHttp, ABodyOverTheLimitStopsThereWithinItsMemory) {
+  const testing::ProviderProcess provider([](FakeProvider& server) {
+    FakeAnswer endless;
+    endless.body = pattern_body(size_t{1} << 20);
+    endless.repeat = 1229;  // 1.2 GiB
+    endless.live = true;
+    server.set_path("/endless.m3u", endless);
+  });
+  const testing::ChildRun run = testing::run_in_child([&] {
+    uint64_t received = 0;
+    auto body = http_get_playlist(provider.url("/endless.m3u"), no_progress(), [&](uint64_t bytes) { received += bytes; });
+    return (body.ok() ? std::string("a body") : body.error()) + " after " + std::to_string(received) + " bytes";
+  });
+  EXPECT_EQ(run.outcome, std::string(kPlaylistTooLarge) + " after " + std::to_string(kTextByteLimit + 1) + " bytes");
+  // Under the sanitizer, its shadow memory follows every byte (an eighth
+  // more) and the smaller buffers the body grew out of stay held after they
+  // were freed (64 MiB together).
+  const double allowed = 1.1 * kTextByteLimit + (kSanitized ? kTextByteLimit / 8.0 + double(64 << 20) : 0.0);
+  EXPECT_LE(run.peak_rise, allowed) << run.peak_rise / double(1 << 20) << " MiB";
 }
 
 TEST(NetHttp, ReadTimeoutAppliesPerReadNotToTheWholeBody) {
@@ -333,9 +364,10 @@ TEST(NetHttp, JsonAndTextReading) {
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "Nothing was found at that address (HTTP 404). Check the address with your provider.");
 
-  auto text = http_get_text(provider.url("/latin1"), no_progress(), no_progress());
-  ASSERT_TRUE(text.ok());
-  EXPECT_EQ(*text, "caf\xEF\xBF\xBD ok");
+  // A playlist comes as received: its reader fixes the UTF-8.
+  auto playlist = http_get_playlist(provider.url("/latin1"), no_progress(), no_progress());
+  ASSERT_TRUE(playlist.ok()) << playlist.error();
+  EXPECT_EQ(*playlist, "caf\xE9 ok");
 }
 
 TEST(NetHttp, UrlEncodeKeepsOnlyUnreservedBytes) {
@@ -349,18 +381,50 @@ TEST(NetHttp, UrlEncodeKeepsOnlyUnreservedBytes) {
   for (const auto& [text, encoded] : cases) EXPECT_EQ(url_encode(text), encoded) << text;
 }
 
-TEST(NetHttp, RedactAddressHidesCredentials) {
+TEST(NetHttp, RedactAddressHidesEveryFormOfLogin) {
   const std::vector<std::pair<std::string, std::string>> cases = {
+      // Query values, the key in any case.
       {"http://h/player_api.php?username=u&password=p%26q&action=x",
        "http://h/player_api.php?username=u&password=***&action=x"},
       {"http://h/get.php?password=abc", "http://h/get.php?password=***"},
+      {"http://h/get.php?username=u&PASSWORD=abc&type=m3u", "http://h/get.php?username=u&PASSWORD=***&type=m3u"},
+      {"http://h/list.m3u?user=u&pass=abc", "http://h/list.m3u?user=u&pass=***"},
+      {"http://h/list.m3u?Pwd=abc#top", "http://h/list.m3u?Pwd=***#top"},
+      {"http://h/list.m3u?a=1;pass=abc", "http://h/list.m3u?a=1;pass=***"},
+      {"http://h/get.php?username=u&password=", "http://h/get.php?username=u&password="},
+      {"http://h/list.m3u?passport=x&bypass=y", "http://h/list.m3u?passport=x&bypass=y"},
+      {"http://h/mypassword=x", "http://h/mypassword=x"},
+      // User info: the password goes, a user name alone is a token.
+      {"http://joe:s3cret@h/list.m3u", "http://joe:***@h/list.m3u"},
+      {"https://joe:p:w@h:8080", "https://joe:***@h:8080"},
+      {"http://joe:p@w@h/a?x=1", "http://joe:***@h/a?x=1"},
+      {"http://TOKEN123@h/list.m3u", "http://***@h/list.m3u"},
+      {"http://h/watch/@channel", "http://h/watch/@channel"},
+      // Xtream paths.
       {"http://h:8080/live/joe/pw/123.ts", "http://h:8080/live/***/***/123.ts"},
       {"http://h/movie/joe/pw/9.mkv", "http://h/movie/***/***/9.mkv"},
       {"http://h/series/joe/pw/77.mp4", "http://h/series/***/***/77.mp4"},
-      {"http://h/mypassword=x", "http://h/mypassword=x"},
+      {"http://h/timeshift/joe/pw/60/2024-01-01:10-00/5.ts", "http://h/timeshift/***/***/60/2024-01-01:10-00/5.ts"},
+      {"http://h/LIVE/joe/pw/1.m3u8", "http://h/LIVE/***/***/1.m3u8"},
+      {"http://h/playlist/joe/pw/m3u_plus", "http://h/playlist/***/***/m3u_plus"},
+      {"http://h/get.php/joe/pw/m3u_plus", "http://h/get.php/***/***/m3u_plus"},
+      {"http://h/joe/pw/list", "http://h/***/***/list"},
+      {"http://h:80/joe/pw/get.php?type=m3u", "http://h:80/***/***/get.php?type=m3u"},
+      {"http://h/list", "http://h/list"},
+      {"http://h/a/list", "http://h/a/list"},
       {"http://h/live.m3u8", "http://h/live.m3u8"},
+      {"http://h/live/news", "http://h/live/news"},
+      {"http://h/joe/pw/list.m3u", "http://h/joe/pw/list.m3u"},
+      // Every form at once, and inside a sentence.
+      {"http://a:b@h/live/joe/pw/1.ts?password=c", "http://a:***@h/live/***/***/1.ts?password=***"},
+      {"Couldn't reach the server. (http://joe:s3cret@h/list.m3u: Dns Failed: Could not resolve host: h)",
+       "Couldn't reach the server. (http://joe:***@h/list.m3u: Dns Failed: Could not resolve host: h)"},
+      {"(http://h/get.php?username=u&password=s3cret) and http://x:y@g/joe/pw/list",
+       "(http://h/get.php?username=u&password=*** and http://x:***@g/***/***/list"},
+      {"(http://g/joe/pw/list: Connection Failed)", "(http://g/***/***/list: Connection Failed)"},
+      {"", ""},
   };
-  for (const auto& [address, shown] : cases) EXPECT_EQ(redact_address(address), shown);
+  for (const auto& [address, shown] : cases) EXPECT_EQ(redact_address(address), shown) << address;
 }
 
 TEST(NetHttp, ServiceRequests) {

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/files.hpp"
 #include "platform/memory.hpp"
+#include "support/special_files.hpp"
 
 namespace kerno::platform {
 namespace {
@@ -48,6 +50,34 @@ TEST(InputFile, ReportsMissingFilesAndFolders) {
   EXPECT_FALSE(read_whole_file_into_buffer(fs::temp_directory_path(), 64, &folder).has_value());
   EXPECT_FALSE(folder.missing);
   EXPECT_FALSE(folder.message.empty());
+}
+
+// A named pipe with no writer, a device that never ends and a folder are
+// refused unread, at once, by both readers.
+TEST(InputFile, WhatIsNotAFileIsRefusedAtOnce) {
+  const fs::path folder = fs::temp_directory_path() / ("kerno-special-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const testing::Fifo fifo(folder / "pipe.m3u");
+  using Reader = std::function<bool(const fs::path&, ReadFailure&)>;
+  const Reader readers[] = {
+      [](const fs::path& path, ReadFailure& failure) { return read_whole_file(path, &failure).has_value(); },
+      [](const fs::path& path, ReadFailure& failure) {
+        return read_whole_file_into_buffer(path, 64, &failure).has_value();
+      },
+  };
+  for (const fs::path& path : {fifo.path(), fs::path("/dev/zero"), folder}) {
+    for (const Reader& read : readers) {
+      ReadFailure failure;
+      bool read_something = true;
+      EXPECT_TRUE(testing::finishes_within(std::chrono::seconds(10), fifo, [&] { read_something = read(path, failure); }))
+          << path;
+      EXPECT_FALSE(read_something) << path;
+      EXPECT_TRUE(failure.not_a_file) << path;
+      EXPECT_FALSE(failure.missing) << path;
+      EXPECT_EQ(failure.message, path.string() + " is not a file");
+    }
+  }
+  fs::remove_all(folder);
 }
 
 TEST(InputFile, AFileOverTheCallersLimitIsRefused) {

@@ -147,6 +147,41 @@ TEST_F(PlaybackWindow, MissingHlsFormFallsBackToTheStreamAndIsRemembered) {
   EXPECT_GE(server.request_count("/live/u/p/2.ts"), 1u);
 }
 
+// A provider's stream that points at this computer's files (an HLS list,
+// an M3U list, an EDL file, each served over the network) opens none of
+// them; the same file listed in an M3U file the user chose plays.
+TEST_F(PlaybackWindow, ANetworkStreamNeverOpensALocalFile) {
+  TempFolder local;
+  const fs::path file = local.path() / "private.ts";
+  ASSERT_TRUE(testing::make_media("-f mpegts '" + file.string() + "'"));
+  const std::string file_url = "file://" + file.string();
+  TempFolder media;
+  std::ofstream(media.path() / "hls.m3u8") << "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:5\n#EXTINF:5.0,\n"
+                                           << file_url << "\n#EXT-X-ENDLIST\n";
+  std::ofstream(media.path() / "list.m3u") << "#EXTM3U\n#EXTINF:-1,Private\n" << file_url << "\n";
+  std::ofstream(media.path() / "path.m3u") << "#EXTM3U\n" << file.string() << "\n";
+  std::ofstream(media.path() / "cut.edl") << "# mpv EDL v0\n" << file.string() << ",0,2\n";
+  MediaServer server(media.path());
+  const char* lists[] = {"/hls.m3u8", "/list.m3u", "/path.m3u", "/cut.edl"};
+  auto play = [&](const std::string& url) {
+    app_->play_item(item(ItemKind::Movie, url, url), "");
+    EXPECT_TRUE(run_frames([&] { return state() == PlaybackState::Failed || state() == PlaybackState::Playing; }));
+    return state();
+  };
+  for (const char* list : lists) EXPECT_EQ(play(server.url(list)), PlaybackState::Failed) << list;
+
+  // The lists do lead to a file the player can read: allowed to, it plays them.
+  mpv_->set_property("load-unsafe-playlists", "yes");
+  for (const char* list : lists) EXPECT_EQ(play(server.url(list)), PlaybackState::Playing) << list;
+  mpv_->set_property("load-unsafe-playlists", "no");
+
+  // An M3U file the user chose may list the files it plays.
+  app_->store.playlists = {testing::file_playlist(1, (local.path() / "mine.m3u").string())};
+  app_->store.active = 1;
+  EXPECT_EQ(play(file_url), PlaybackState::Playing);
+  EXPECT_EQ(play(file.string()), PlaybackState::Playing);
+}
+
 TEST_F(PlaybackWindow, AnAudioOnlyChannelThatKeepsEndingFails) {
   TempFolder media;
   fs::create_directories(media.path() / "live");
@@ -196,6 +231,82 @@ TEST_F(PlaybackWindow, AFilmEndsAsFinished) {
   app_->play_item(item(ItemKind::Movie, "film", server.url("/film.ts")), "");
   ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Finished; }));
   EXPECT_EQ(app_->now_playing->url, server.url("/film.ts"));  // films are never rewritten
+}
+
+// A minute-long film as one MPEG-TS file, sent with its length a little
+// faster than it plays, as a provider sends a film.
+testing::FakeAnswer paced_film(const fs::path& folder) {
+  testing::FakeAnswer film;
+  const fs::path file = folder / "film.ts";
+  if (!testing::run_ffmpeg("-f lavfi -i testsrc=size=320x180:rate=25:duration=60 -c:v libx264 -preset ultrafast "
+                           "-pix_fmt yuv420p -g 25 -f mpegts '" +
+                           file.string() + "'"))
+    return film;
+  std::ifstream in(file, std::ios::binary);
+  film.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  film.chunk = film.body.size() / 60 / 8;
+  film.pause = std::chrono::milliseconds(100);
+  return film;
+}
+
+TEST_F(PlaybackWindow, AFilmWhoseProviderDropsGoesOnWhereItStopped) {
+  TempFolder media;
+  const testing::FakeAnswer film = paced_film(media.path());
+  ASSERT_FALSE(film.body.empty());
+  auto provider = std::make_unique<testing::FakeProvider>();
+  const int port = provider->port();
+  provider->set_path("/movie/u/p/7.ts", film);
+  app_->play_item(item(ItemKind::Movie, "film", provider->url("/movie/u/p/7.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing && app_->readings.position > 4.0; }));
+
+  provider.reset();  // down for a moment, mid-film
+  const auto down = std::chrono::steady_clock::now();
+  double reached = 0.0;
+  bool reconnecting = false;
+  ASSERT_TRUE(run_frames([&] {
+    if (state() == PlaybackState::Playing) reached = std::max(reached, app_->readings.position);
+    reconnecting = reconnecting || app_->now_playing->reconnecting;
+    return reconnecting && std::chrono::steady_clock::now() - down > std::chrono::seconds(2);
+  }));
+  provider = std::make_unique<testing::FakeProvider>(port);
+  provider->set_path("/movie/u/p/7.ts", film);
+  // Back: it plays on from about where it stopped, never "Finished".
+  ASSERT_TRUE(run_frames([&] {
+    EXPECT_NE(state(), PlaybackState::Finished);
+    return provider->request_count() > 0 && state() == PlaybackState::Playing && !app_->readings.awaiting_picture &&
+           app_->readings.position > 0.0;
+  }));
+  EXPECT_GE(app_->readings.position, reached - 2.0);
+  EXPECT_LT(app_->readings.position, reached + 10.0);
+}
+
+TEST_F(PlaybackWindow, AFilmWhoseProviderStaysDownIsTriedAgainFromWhereItStopped) {
+  TempFolder media;
+  const testing::FakeAnswer film = paced_film(media.path());
+  ASSERT_FALSE(film.body.empty());
+  auto provider = std::make_unique<testing::FakeProvider>();
+  const int port = provider->port();
+  provider->set_path("/movie/u/p/7.ts", film);
+  app_->play_item(item(ItemKind::Movie, "film", provider->url("/movie/u/p/7.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing && app_->readings.position > 4.0; }));
+
+  provider.reset();  // gone for good
+  double reached = 0.0;
+  ASSERT_TRUE(run_frames([&] {
+    if (state() == PlaybackState::Playing) reached = std::max(reached, app_->readings.position);
+    return state() == PlaybackState::Failed || state() == PlaybackState::Finished;
+  }));
+  ASSERT_EQ(state(), PlaybackState::Failed);
+
+  // The user's "Try again" once it is back: on from where it stopped.
+  provider = std::make_unique<testing::FakeProvider>(port);
+  provider->set_path("/movie/u/p/7.ts", film);
+  app_->reopen_in_builtin_player();
+  ASSERT_TRUE(run_frames([&] {
+    return state() == PlaybackState::Playing && !app_->readings.awaiting_picture && app_->readings.position > 0.0;
+  }));
+  EXPECT_GE(app_->readings.position, reached - 2.0);
+  EXPECT_LT(app_->readings.position, reached + 10.0);
 }
 
 TEST_F(PlaybackWindow, TheScreenshotKeyWritesAPictureIntoPicturesKerno) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "players/external_players.hpp"
+#include "players/playback.hpp"
 #include "support/player_test_support.hpp"
 
 namespace kerno {

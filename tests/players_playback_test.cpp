@@ -67,6 +67,18 @@ TEST(Playback, SubtitlePositionForALift) {
   for (const Case& c : cases) EXPECT_EQ(subtitle_position(c.lift, c.height), c.position) << c.lift << " of " << c.height;
 }
 
+TEST(Playback, PictureMarginBesideAPanel) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double room, width;
+    const char* margin;
+  } cases[] = {
+      {402, 1280, "0.314"}, {402, 960, "0.419"}, {0, 1280, "0"},  {402, 0, "0"},
+      {2000, 960, "0.900"}, {-5, 960, "0"},      {nan, 960, "0"}, {402, nan, "0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(picture_right_margin(c.room, c.width), c.margin) << c.room << " of " << c.width;
+}
+
 TEST(Playback, AspectModes) {
   const AspectProperties fill = aspect_properties(AspectMode::Fill);
   EXPECT_STREQ(fill.button, "Fill");
@@ -183,16 +195,62 @@ TEST(Playback, StallSnapshotsAfterEachVerdict) {
   EXPECT_FALSE(reopened.next.clock_moved);
 }
 
+TEST(Playback, TheBuiltInPlayerOpensNetworkStreamsAndChosenFiles) {
+  constexpr StreamOrigin kNetwork = StreamOrigin::Network;
+  constexpr StreamOrigin kFile = StreamOrigin::ChosenFile;
+  const std::string online = "The built-in player plays only network streams from this playlist; ";
+  const std::string local = "The built-in player plays only network streams and files on this computer; ";
+  struct Case {
+    const char* url;
+    StreamOrigin origin;
+    std::optional<std::string> refused;
+  } cases[] = {
+      {"http://tv.example:8080/live/u/p/1.ts", kNetwork, std::nullopt},
+      {"HTTPS://tv.example/1.m3u8", kNetwork, std::nullopt},
+      {"rtmp://tv.example/live/1", kNetwork, std::nullopt},
+      {"rtmps://tv.example/live/1", kNetwork, std::nullopt},
+      {"rtsp://tv.example/1", kNetwork, std::nullopt},
+      {"rtp://239.0.0.1:5004", kNetwork, std::nullopt},
+      {"udp://@239.0.0.1:1234", kNetwork, std::nullopt},
+      {"mms://tv.example/1", kNetwork, std::nullopt},
+      {"mmsh://tv.example/1", kNetwork, std::nullopt},
+      {"srt://tv.example:9000", kNetwork, std::nullopt},
+      {"http://tv.example/1.ts", kFile, std::nullopt},
+      // A provider never makes the player read this computer's files.
+      {"file:///etc/passwd", kNetwork, online + "this address begins with \u201Cfile://\u201D."},
+      {"FILE:///etc/passwd", kNetwork, online + "this address begins with \u201Cfile://\u201D."},
+      {"/etc/passwd", kNetwork, online + "this address is a file on this computer."},
+      {"C:\\Users\\ana\\clip.ts", kNetwork, online + "this address is a file on this computer."},
+      // The player reads an address with a space first as a path.
+      {" http://tv.example/1.ts", kNetwork, online + "this address is a file on this computer."},
+      {"1http://tv.example/1.ts", kNetwork, online + "this address is a file on this computer."},
+      // Nor its other inputs, from any playlist.
+      {"av://lavfi:anullsrc", kNetwork, online + "this address begins with \u201Cav://\u201D."},
+      {"lavfi://testsrc", kNetwork, online + "this address begins with \u201Clavfi://\u201D."},
+      {"edl://%10%/etc/passwd", kNetwork, online + "this address begins with \u201Cedl://\u201D."},
+      {"ftp://joe:s3cret@tv.example/1.ts", kNetwork, online + "this address begins with \u201Cftp://\u201D."},
+      {"av://lavfi:anullsrc", kFile, local + "this address begins with \u201Cav://\u201D."},
+      {"memory://abc", kFile, local + "this address begins with \u201Cmemory://\u201D."},
+      {"fd://0", kFile, local + "this address begins with \u201Cfd://\u201D."},
+      {"appending:///home/ana/a.ts", kFile, local + "this address begins with \u201Cappending://\u201D."},
+      {"-", kFile, local + "this address names no file."},
+      // An M3U file the user chose may list the files it plays.
+      {"file:///home/ana/clip.ts", kFile, std::nullopt},
+      {"/home/ana/clip.ts", kFile, std::nullopt},
+      {"clip.ts", kFile, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.url) + (c.origin == kFile ? " from a file" : " from the network"));
+    EXPECT_EQ(refused_stream(c.url, c.origin), c.refused);
+  }
+}
+
 TEST(Playback, AddressesALookCanCheck) {
   EXPECT_TRUE(can_check_address("http://h/live/1.ts"));
   EXPECT_TRUE(can_check_address("HTTPS://h/live/1.m3u8"));
   EXPECT_FALSE(can_check_address("rtmp://h/live"));
   EXPECT_FALSE(can_check_address("udp://@239.0.0.1:1234"));
   EXPECT_FALSE(can_check_address("/films/a.ts"));
-  EXPECT_EQ(shown_host("http://tv.example:8080/live/u/p/1.ts"), "tv.example:8080");
-  EXPECT_EQ(shown_host("http://joe:s3cret@tv.example/1.ts"), "tv.example");  // never a password
-  EXPECT_EQ(shown_host("https://tv.example?token=1"), "tv.example");
-  EXPECT_EQ(shown_host("tv.example/1.ts"), "tv.example");
 }
 
 TEST(Playback, FailedStreamCauses) {
@@ -220,12 +278,12 @@ TEST(Playback, FailedStreamCauses) {
       {{Found::Answered, 200}, std::nullopt},  // it answers: the player's own reason stands
       {{Found::Answered, 302}, std::nullopt},
       {{Found::HostNotFound, 0},
-       "The server name \u201Ctv.example:8080\u201D wasn't found. Check your internet connection; if it works, the "
+       "The server name \u201Ctv.example\u201D wasn't found. Check your internet connection; if it works, the "
        "provider's address may have changed."},
       {{Found::Refused, 0},
-       "The server \u201Ctv.example:8080\u201D refused the connection: it may be down. Try again later."},
+       "The server \u201Ctv.example\u201D refused the connection: it may be down. Try again later."},
       {{Found::NoAnswer, 0},
-       "The server \u201Ctv.example:8080\u201D didn't answer. It may be down, or your connection may be blocking it."},
+       "The server \u201Ctv.example\u201D didn't answer. It may be down, or your connection may be blocking it."},
       {{Found::Failed, 0}, std::nullopt},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 
 #include "platform/files.hpp"
 #include "progress/progress.hpp"
+#include "support/file_size_limit.hpp"
 
 namespace kerno {
 namespace {
@@ -131,6 +132,19 @@ class StepSizesFile : public ::testing::Test {
 
 TEST_F(StepSizesFile, PathIsInTheDataFolder) {
   EXPECT_EQ(step_sizes_path(42), folder_ / "sizes_42.txt");
+}
+
+// A write that fails half-way (a full disk) leaves the previous sizes whole.
+TEST_F(StepSizesFile, AFailedSaveKeepsThePreviousSizes) {
+  write_sizes("1 2 3 4");
+  progress_add_bytes(progress_, 1, 123'456'789);
+  {
+    testing::FileSizeLimit full(4);
+    save_step_sizes(progress_, 7);
+  }
+  EXPECT_EQ(platform::read_whole_file(step_sizes_path(7)), "1 2 3 4");
+  EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(folder_), {}),
+            std::vector<std::filesystem::path>{step_sizes_path(7)});
 }
 
 TEST_F(StepSizesFile, SavedCountsAreReadBackAsExpectedSizes) {

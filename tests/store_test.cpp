@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "catalog/sections.hpp"
@@ -12,12 +11,15 @@
 #include "store/bookkeeping.hpp"
 #include "store/files.hpp"
 #include "store/library.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/small_data_folder.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace kerno {
 namespace {
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 using testing::TempDataDir;
 
 std::string read_file(const fs::path& path) { return platform::read_whole_file(path).value_or("<unreadable>"); }
@@ -39,27 +41,6 @@ std::vector<fs::path> files_in(const fs::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// While it lives, no file of this process grows past `bytes`: a write beyond
-// fails as it would on a full disk, without needing one.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &before_);
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = before_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &before_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit before_{};
-  void (*previous_handler_)(int) = nullptr;
-};
 
 Catalog catalog_of_bytes(size_t bytes) {
   std::vector<Item> items;
@@ -147,6 +128,35 @@ TEST(Library, AFolderInPlaceOfTheFileIsMovedAsideToo) {
   EXPECT_TRUE(save_store(Store{}).ok());
 }
 
+// A named pipe (with no writer) or a device in place of the file is neither
+// waited on nor read: the start goes on at once with the default library, and
+// the node itself is kept aside as it is, as any damaged file would be.
+TEST(Library, APipeOrADeviceInPlaceOfTheFileIsSetAsideAtOnce) {
+  for (bool pipe : {true, false}) {
+    TempDataDir dir;
+    const fs::path path = dir.path() / "library.json";
+    std::optional<testing::Fifo> fifo;
+    if (pipe) {
+      fifo.emplace(path);
+    } else {
+      fs::create_symlink("/dev/zero", path);
+    }
+    const testing::Fifo unused(dir.path() / "unused");
+    StoreLoadReport report;
+    Store store;
+    EXPECT_TRUE(testing::finishes_within(std::chrono::seconds(10), fifo ? *fifo : unused,
+                                         [&] { store = load_store(&report); }))
+        << pipe;
+    EXPECT_EQ(store, Store{}) << pipe;
+    EXPECT_TRUE(report.damaged) << pipe;
+    ASSERT_FALSE(report.kept_aside_as.empty()) << pipe;
+    const fs::file_status aside = fs::symlink_status(report.kept_aside_as);
+    EXPECT_TRUE(pipe ? fs::is_fifo(aside) : fs::is_symlink(aside)) << pipe;
+    ASSERT_TRUE(save_store(Store{}).ok()) << pipe;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << pipe;
+  }
+}
+
 TEST(Library, SaveFailureIsReported) {
   TempDataDir dir;
   // A plain file where the data folder should be: no user, root included, can write below it.
@@ -189,11 +199,13 @@ TEST(Library, StartRemovesWhatUnfinishedWritesLeft) {
   ASSERT_TRUE(save_store(Store{}).ok());
   // What a write killed half-way leaves, next to files that are not ours.
   for (const char* name : {"library.tmp", "cache/playlist-3.tmp", "cache/playlist-12.tmp", "cache/playlist-.tmp",
-                           "cache/playlist-x.tmp", "cache/notes.tmp", "cache/playlist-3.json", "other.tmp"}) {
+                           "cache/playlist-x.tmp", "cache/notes.tmp", "cache/playlist-3.json", "other.tmp",
+                           "sizes_3.tmp", "sizes_x.tmp", "sizes_3.txt"}) {
     write_file(dir.path() / name, "partial");
   }
   load_store();
-  EXPECT_EQ(files_in(dir.path()), (std::vector<fs::path>{"cache", "library.json", "other.tmp"}));
+  EXPECT_EQ(files_in(dir.path()),
+            (std::vector<fs::path>{"cache", "library.json", "other.tmp", "sizes_3.txt", "sizes_x.tmp"}));
   EXPECT_EQ(files_in(dir.path() / "cache"),
             (std::vector<fs::path>{"notes.tmp", "playlist-.tmp", "playlist-3.json", "playlist-x.tmp"}));
 }
@@ -214,7 +226,7 @@ TEST(Library, PlaylistsSharingAnIdGetFreshOnes) {
   std::vector<std::pair<std::string, uint64_t>> ids;
   for (const Playlist& playlist : store.playlists) ids.emplace_back(playlist.name, playlist.id);
   EXPECT_EQ(ids, (std::vector<std::pair<std::string, uint64_t>>{{"A", 4}, {"B", 5}, {"C", 2}, {"D", 6}}));
-  EXPECT_EQ(store.active, 4u);  // the first of the id keeps it, and with it its cache
+  EXPECT_EQ(store.active, 4u);  // the first of the id keeps it (its cache only if it wrote it)
   EXPECT_EQ(store.next_id, 6u);
 }
 
@@ -231,8 +243,8 @@ TEST(SmallDisk, ACacheNeverTakesTheRoomTheLibraryNeeds) {
   EXPECT_EQ(files_in(folder.path() / "cache"), std::vector<fs::path>{});
 
   // A cache that would leave the library no room is not written at all.
-  save_cached_catalog(1, catalog_of_bytes(120 * 1024));
-  EXPECT_EQ(load_cached_catalog(1), std::nullopt);
+  save_cached_catalog(1, store.playlists[0].source, catalog_of_bytes(120 * 1024));
+  EXPECT_EQ(load_cached_catalog(1, store.playlists[0].source), std::nullopt);
   EXPECT_EQ(files_in(folder.path() / "cache"), std::vector<fs::path>{});
 
   store.settings.volume = 42;
@@ -262,32 +274,104 @@ TEST(WriteAtomic, ConcurrentWritersOfOneFileNeverMixTheirBytes) {
 
 TEST(Caches, SaveLoadDeleteAndClear) {
   TempDataDir dir;
+  const Source source = M3uUrlSource{"http://joe:s3cret@tv.example/list.m3u"};
   EXPECT_EQ(cached_catalog_path(7), dir.path() / "cache" / "playlist-7.json");
-  EXPECT_EQ(load_cached_catalog(7), std::nullopt);
+  EXPECT_EQ(load_cached_catalog(7, source), std::nullopt);
   delete_cached_catalog(7);  // nothing there: nothing happens
 
   Catalog catalog;
   catalog.fetched_at = 123;
   catalog.live = build_section({make_item({.key = "live:1", .kind = ItemKind::Live, .name = "ÄRZTE TV", .group = "DE"})}, {});
-  save_cached_catalog(7, catalog);
+  save_cached_catalog(7, source, catalog);
   EXPECT_EQ(mode_of(dir.path() / "cache"), 0700u);
+  // The file names the playlist that wrote it first, by its id and a digest
+  // of its source, not by its login; the catalogue follows as ever.
   std::string text = read_file(cached_catalog_path(7));
-  EXPECT_EQ(text, catalog_to_json(catalog));
+  EXPECT_TRUE(text.starts_with("{\"playlist_id\":7,\"source_sha256\":\"")) << text.substr(0, 100);
+  EXPECT_EQ(text.find("s3cret"), std::string::npos);
+  EXPECT_TRUE(text.ends_with(catalog_to_json(catalog).substr(1)));
 
-  auto loaded = load_cached_catalog(7);
+  auto loaded = load_cached_catalog(7, source);
   ASSERT_TRUE(loaded.has_value());
   EXPECT_EQ(loaded->fetched_at, 123);
   EXPECT_EQ(loaded->live.items.at(0).search_name(), "ärzte tv");
 
+  // A damaged cache counts as absent, and stays until a save replaces it.
   write_file(cached_catalog_path(8), text + "x");
-  EXPECT_EQ(load_cached_catalog(8), std::nullopt);
+  EXPECT_EQ(load_cached_catalog(8, source), std::nullopt);
+  EXPECT_TRUE(fs::exists(cached_catalog_path(8)));
 
   delete_cached_catalog(7);
   EXPECT_FALSE(fs::exists(cached_catalog_path(7)));
-  save_cached_catalog(7, catalog);
+  save_cached_catalog(7, source, catalog);
   clear_cache();
   EXPECT_FALSE(fs::exists(dir.path() / "cache"));
-  EXPECT_EQ(load_cached_catalog(7), std::nullopt);
+  EXPECT_EQ(load_cached_catalog(7, source), std::nullopt);
+}
+
+// A cache is read only by the playlist that wrote it: same id, same source.
+// Any other is removed when it is found, since it can never be read.
+TEST(Caches, OnlyThePlaylistThatWroteACacheReadsIt) {
+  const Source mine = M3uUrlSource{"http://tv.example/list.m3u"};
+  const Catalog catalog = catalog_of_bytes(1000);
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> write;  // writes playlist 7's cache file
+    bool read;
+  } cases[] = {
+      {"written by the playlist", [&](const fs::path&) { save_cached_catalog(7, mine, catalog); }, true},
+      {"another source under the id",
+       [&](const fs::path&) { save_cached_catalog(7, M3uUrlSource{"http://other.example/list.m3u"}, catalog); }, false},
+      {"the same address as a login's server",
+       [&](const fs::path&) { save_cached_catalog(7, XtreamSource{"http://tv.example/list.m3u", "", ""}, catalog); },
+       false},
+      {"another playlist's file under this name",
+       [&](const fs::path& path) {
+         save_cached_catalog(8, mine, catalog);
+         fs::rename(cached_catalog_path(8), path);
+       },
+       false},
+      {"an earlier version's, naming no playlist", [&](const fs::path& path) { write_file(path, catalog_to_json(catalog)); },
+       false},
+  };
+  for (const auto& c : cases) {
+    TempDataDir dir;
+    const fs::path path = cached_catalog_path(7);
+    c.write(path);
+    ASSERT_TRUE(fs::exists(path)) << c.what;
+    auto loaded = load_cached_catalog(7, mine);
+    EXPECT_EQ(loaded.has_value(), c.read) << c.what;
+    if (loaded) {
+      EXPECT_EQ(loaded->live.items.size(), catalog.live.items.size()) << c.what;
+    }
+    EXPECT_EQ(fs::exists(path), c.read) << c.what;
+  }
+}
+
+// After a damaged library is set aside, ids start again at 1: the caches and
+// sizes files of the playlists it held go with it, and nothing else does.
+TEST(Library, ADamagedLibraryTakesItsPlaylistsFilesAlong) {
+  TempDataDir dir;
+  save_cached_catalog(1, M3uUrlSource{"http://old.example/a.m3u"}, catalog_of_bytes(1000));
+  save_cached_catalog(12, M3uUrlSource{"http://old.example/b.m3u"}, catalog_of_bytes(1000));
+  for (const char* name : {"sizes_1.txt", "sizes_12.txt", "sizes_x.txt", "cache/notes.json", "notes.txt"}) {
+    write_file(dir.path() / name, "1 2 3 4");
+  }
+  write_file(dir.path() / "library.json", "{ not json");
+  StoreLoadReport report;
+  EXPECT_EQ(load_store(&report), Store{});
+  ASSERT_TRUE(report.damaged);
+  EXPECT_EQ(files_in(dir.path() / "cache"), std::vector<fs::path>{"notes.json"});
+  EXPECT_EQ(files_in(dir.path()), (std::vector<fs::path>{"cache", report.kept_aside_as.filename(), "notes.txt",
+                                                         "sizes_x.txt"}));
+
+  // A library that reads well keeps every file, its playlists' and others'.
+  save_cached_catalog(1, M3uUrlSource{"http://old.example/a.m3u"}, catalog_of_bytes(1000));
+  write_file(step_sizes_path(1), "1 2 3 4");
+  ASSERT_TRUE(save_store(Store{}).ok());
+  load_store(&report);
+  EXPECT_TRUE(fs::exists(cached_catalog_path(1)));
+  EXPECT_TRUE(fs::exists(step_sizes_path(1)));
 }
 
 }  // namespace

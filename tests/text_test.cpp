@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
+#include "text/ascii.hpp"
 #include "text/text.hpp"
 #include "text/utf8.hpp"
 
@@ -30,6 +34,40 @@ TEST(Text, TrimTakesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(trim_unicode("\u200bnews\ufeff"), "\u200bnews\ufeff");
   EXPECT_EQ(trim_unicode(" \u2003 "), "");
   EXPECT_EQ(prepare_query("  NeWs "), "news");
+}
+
+TEST(Text, UnsignedDecimalsAreDigitsAfterAtMostOnePlus) {
+  constexpr uint64_t kNoMost = UINT64_MAX;
+  struct Case {
+    const char* text;
+    uint64_t most;
+    std::optional<uint64_t> value;
+  } cases[] = {
+      {"42", kNoMost, 42},
+      {"007", kNoMost, 7},
+      {"0", kNoMost, 0},
+      {"+42", kNoMost, 42},
+      {"++42", kNoMost, std::nullopt},
+      {"+-42", kNoMost, std::nullopt},
+      {"-42", kNoMost, std::nullopt},
+      {"-0", kNoMost, std::nullopt},
+      {"+", kNoMost, std::nullopt},
+      {"", kNoMost, std::nullopt},
+      {" 42", kNoMost, std::nullopt},  // callers trim what their format allows
+      {"42 ", kNoMost, std::nullopt},
+      {"4 2", kNoMost, std::nullopt},
+      {"+ 42", kNoMost, std::nullopt},
+      {"42x", kNoMost, std::nullopt},
+      {"0x10", kNoMost, std::nullopt},
+      {"4.0", kNoMost, std::nullopt},
+      {"\u0664\u0662", kNoMost, std::nullopt},  // Arabic-Indic digits
+      {"18446744073709551615", kNoMost, UINT64_MAX},
+      {"18446744073709551616", kNoMost, std::nullopt},
+      {"123456789012345678901234", kNoMost, std::nullopt},
+      {"4294967295", UINT32_MAX, UINT32_MAX},
+      {"4294967296", UINT32_MAX, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_unsigned_decimal(c.text, c.most), c.value) << '"' << c.text << '"';
 }
 
 TEST(TextUtf8, InvalidSequencesBecomeReplacementCharacters) {

@@ -37,6 +37,39 @@ TEST(VisualText, LinesAreDrawnInTheOrderTheyAreSeen) {
   for (const Case& c : cases) EXPECT_EQ(visual_line(c.logical), c.visual) << c.what;
 }
 
+TEST(VisualText, EveryCharacterSurvivesJoining) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string logical;
+    std::string joined;
+    std::string visual;
+  } cases[] = {
+      // A NUL (a name read from JSON "\u0000" or a raw M3U line) once cut the
+      // text before it when a lam-alef shrank.
+      {"NUL before a lam-alef", "قناة\0لا"s, "\uFED7\uFEE8\uFE8E\uFE93\0\uFEFB"s,
+       "\uFEFB\0\uFE93\uFE8E\uFEE8\uFED7"s},
+      {"NULs around lam-alefs", "\0لا\0سلام\0"s, "\0\uFEFB\0\uFEB3\uFEFC\uFEE1\0"s,
+       "\0\uFEE1\uFEFC\uFEB3\0\uFEFB\0"s},
+      // U+065C to U+065F are marks, not ICU's lam-alef codes.
+      {"vowel sign dot below", "ب\u065Cب", "\uFE91\u065C\uFE90", "\uFE90\u065C\uFE91"},
+      {"wavy hamza below on a lam-alef", "ل\u065Fا", "\uFEFB\u065F", "\u065F\uFEFB"},
+      {"the four marks after a letter", "ب\u065C\u065D\u065E\u065F", "\uFE8F\u065C\u065D\u065E\u065F",
+       "\u065F\u065E\u065D\u065C\uFE8F"},
+      // Presentation forms in the text stay what they are.
+      {"tatweel with fathatan kept", "ب\uFE71", "\uFE91\uFE71", "\uFE71\uFE91"},
+      {"fatha combining", "بَب", "\uFE91\u064E\uFE90", "\uFE90\u064E\uFE91"},
+      {"noncharacters after a lam-alef", "لا\uFFFF\uFFFE", "\uFEFB\uFFFF\uFFFE", "\uFFFE\uFFFF\uFEFB"},
+      // The Arabic letter mark orders the digits after it, and is not drawn.
+      {"Arabic letter mark", "\u061Cعربي 12", "\u061C\uFECB\uFEAE\uFE91\uFEF2 12",
+       "12 \uFEF2\uFE91\uFEAE\uFECB"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(join_arabic_letters(c.logical), c.joined) << c.what;
+    EXPECT_EQ(visual_line(c.logical), c.visual) << c.what;
+  }
+}
+
 TEST(VisualText, OnlyTextWithRightToLeftCharactersIsConverted) {
   for (const char* text : {"", "BBC One HD", "Straße Ωmega Первый", "Հայերեն", "日本語 한국어 ไทย", "हिन्दी বাংলা",
                            "ქართული ግዕዝ", "★ 📺 ✖"})

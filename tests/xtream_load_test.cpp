@@ -212,8 +212,11 @@ TEST(XtreamLoad, OnlyLiveTvIsRequired) {
   EXPECT_EQ(failed.step(0).state, StepState::Done);
   EXPECT_EQ(failed.step(1).state, StepState::Failed);
   EXPECT_EQ(failed.step(1).detail, "Not available");
-  EXPECT_TRUE(is_complete(failed.step(2).state));
-  EXPECT_TRUE(is_complete(failed.step(3).state));
+  // The other lists ran beside it: each ended, done or failed.
+  for (size_t step : {2u, 3u}) {
+    EXPECT_NE(failed.step(step).state, StepState::Waiting) << step;
+    EXPECT_NE(failed.step(step).state, StepState::Running) << step;
+  }
 }
 
 TEST(XtreamLoad, ListProgressCountsTheBytes) {

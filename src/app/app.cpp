@@ -22,10 +22,11 @@ constexpr std::chrono::milliseconds kToastFrame{250};
 constexpr std::chrono::milliseconds kInstallerDownloadFrame{200};
 
 // A start that lost the user's playlists must not look like a first start.
+// The file's name stands on a line of its own, so it never breaks.
 std::string damaged_library_text(const StoreLoadReport& report) {
   if (report.kept_aside_as.empty()) return "Your library couldn't be read, and Kerno started empty.";
-  return "Your library couldn't be read. It was kept as " + report.kept_aside_as.filename().string() +
-         " and Kerno started empty.";
+  return "Your library couldn't be read, and Kerno started empty. The file was kept as:\n" +
+         report.kept_aside_as.filename().string();
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ App::App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel)
   // then already kept aside there.
   store = env_.startup ? env_.startup->take_store(&store_report) : load_store(&store_report);
   test_report::mark("store");
-  if (store_report.damaged) push_toast(damaged_library_text(store_report), ToastKind::Error);
+  if (store_report.damaged) push_toast(damaged_library_text(store_report), ToastKind::Error, ToastLife::UntilDismissed);
   // Playlists that shared an id now have their own: keep it that way.
   if (store_report.renumbered > 0) save_library();
 
@@ -125,7 +126,9 @@ void App::begin_frame(double time, const ShortcutKeys& keys) {
 std::chrono::milliseconds App::end_frame(double time) {
   gui_time = time;
   expire_toasts(toasts, time);
-  if (!toasts.empty()) request_frame_after(kToastFrame);
+  // Timed notices go on time even when nothing else moves.
+  if (std::any_of(toasts.begin(), toasts.end(), [](const Toast& toast) { return toast.life == ToastLife::Timed; }))
+    request_frame_after(kToastFrame);
   // The update window's progress bar follows the download's counters.
   if (update && update_download) request_frame_after(kInstallerDownloadFrame);
   if (now_playing && now_playing->reconnect_at) {
@@ -193,17 +196,25 @@ double toast_lifetime(ToastKind kind) { return kind == ToastKind::Error ? 7.0 : 
 
 void expire_toasts(std::vector<Toast>& toasts, double now) {
   std::erase_if(toasts, [now](const Toast& toast) {
+    if (toast.life == ToastLife::UntilDismissed) return false;
     const double age = now - toast.created;
     return !(toast_lifetime(toast.kind) > age);
   });
 }
 
-void App::push_toast(std::string text, ToastKind kind) {
+void App::push_toast(std::string text, ToastKind kind, ToastLife life) {
   static constexpr std::string_view kKindNames[] = {"Info", "Success", "Error"};
   test_report::notice(kKindNames[static_cast<size_t>(kind)], text);
-  const bool full = toasts.size() >= kMaxToasts;
-  toasts.push_back(Toast{std::move(text), gui_time, kind});
-  if (full) toasts.erase(toasts.begin());
+  if (toasts.size() >= kMaxToasts) {
+    const auto timed =
+        std::find_if(toasts.begin(), toasts.end(), [](const Toast& toast) { return toast.life == ToastLife::Timed; });
+    toasts.erase(timed != toasts.end() ? timed : toasts.begin());
+  }
+  toasts.push_back(Toast{std::move(text), gui_time, kind, life});
+}
+
+void App::dismiss_toast(size_t index) {
+  if (index < toasts.size()) toasts.erase(toasts.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 std::string_view screen_name(const Screen& screen) {

@@ -140,8 +140,9 @@ class App {
   // waits for it rather than going to another program.
   bool builtin_player_expected() const { return player != nullptr || player_starting; }
   // Every watch request: the built-in player with a new session and the
-  // player screen, or another program when that is the choice.
-  void play_item(Item item, std::string subtitle);
+  // player screen, or another program when that is the choice. `start_at`
+  // resumes a film that far in.
+  void play_item(Item item, std::string subtitle, std::optional<double> start_at = std::nullopt);
   // Hands the item to the chosen other program: notice and history entry.
   void open_external(const Item& item, const std::string& subtitle);
   // Plays the session's item again in the built-in player (try again, watch again).
@@ -197,6 +198,10 @@ class App {
   // Raises the subtitles `lift` px above their place on a screen
   // `screen_height` high (0: back), telling the player only of a change.
   void lift_subtitles(double lift, double screen_height);
+  // Keeps the picture, and the subtitles with it, left of the `right_room`
+  // px of a screen `screen_width` wide that a side panel covers (0: the
+  // whole width), telling the player only of a change.
+  void keep_subtitles_left_of(double right_room, double screen_width);
   void toggle_fullscreen();
 
   // What the player screen, its panels or the mini player were asked this
@@ -224,7 +229,11 @@ class App {
   // drawing asks with `ask::FrameWithin`).
   void request_frame_after(std::chrono::milliseconds delay);
 
-  void push_toast(std::string text, ToastKind kind);
+  // At most kMaxToasts: a new notice pushes out the oldest timed one (the
+  // oldest of all when every one waits to be dismissed).
+  void push_toast(std::string text, ToastKind kind, ToastLife life = ToastLife::Timed);
+  // The notice at `index` of `toasts`, dismissed by the user.
+  void dismiss_toast(size_t index);
   // Saves the library and tells the user when it couldn't. Whether it was
   // saved, so a success notice is shown only when it was.
   bool save_library();
@@ -241,6 +250,9 @@ class App {
   StoreLoadReport store_report;
   std::shared_ptr<const Catalog> catalog;
   uint64_t catalog_generation = 0;
+  // Counts select_playlist calls: a newly selected playlist's pages start at
+  // their top, as its browse states do (the central panel scrolls them back).
+  uint64_t playlist_selections = 0;
   std::map<ItemKind, std::vector<ItemIndex>> top_rated;
   std::map<ItemKind, SearchIndex> search_index;  // of `catalog`'s sections
   std::optional<LoadingState> loading;
@@ -328,10 +340,17 @@ class App {
   void screenshot_done(const MpvEvent& reply);
   void sound_output_failed();
   void tell_no_sound();
-  // A live channel that stopped gets another try, after its pause unless
-  // `at_once`; false when its tries in a row are used up.
-  bool reconnect_live(bool at_once);
+  // A stream that stopped (a live channel, a film cut off) gets another
+  // try, after its pause unless `at_once`; false when its tries in a row are
+  // used up.
+  bool reconnect(bool at_once);
   void reload_session();
+  // Every load of the session's address goes through here: an address the
+  // player must not open from the session's playlist fails the session with
+  // the reason instead.
+  void load_session_stream();
+  // What the player may open of the active playlist's addresses.
+  StreamOrigin active_stream_origin() const;
   // The session failed with the player's reason; a look at an http(s)
   // address may find a better one.
   void fail_playback(std::string reason);
@@ -371,8 +390,10 @@ class App {
   uint64_t last_command_id_ = 0;
   // The values the built-in player was started with, once its start began.
   std::optional<MpvInit> player_init_;
-  // The subtitles' place ("sub-pos") last given to the player.
+  // The subtitles' place ("sub-pos") and the picture's right margin last
+  // given to the player.
   std::optional<int64_t> subtitle_position_;
+  std::optional<std::string> picture_right_margin_;
   uint64_t last_session_number_ = 0;
   bool no_sound_told_ = false;
 };

@@ -60,7 +60,14 @@ inline constexpr double kReconnectDelays[kMaxReconnectAttempts] = {1.0, 2.0, 4.0
 // channel's reconnections, pictures or not (radio channels have none).
 inline constexpr double kReconnectEarnBackSeconds = 10.0;
 inline constexpr const char* kChannelStoppedMessage = "The channel stopped broadcasting.";
+inline constexpr const char* kFilmBrokeOffMessage = "The connection was lost before the end of the video.";
+// A film that stops further than this before its known duration lost its
+// connection rather than ended; and one resumed that stops within this of
+// where it resumed really ends there (a duration only estimated).
+inline constexpr double kFilmEndSlackSeconds = 5.0;
 inline constexpr const char* kNoSoundMessage = "No sound device: playing without sound.";
+
+enum class AddressLook : uint8_t { None, Running, Done };
 
 // The playback session of the built-in player; at most one, replaced whole
 // by each play.
@@ -69,6 +76,7 @@ struct NowPlaying {
   std::string subtitle;                     // the caller's second line (an episode's line)
   std::string url;                          // the address handed to the player
   std::optional<std::string> fallback_url;  // the item's own address while its HLS form is tried
+  StreamOrigin origin = StreamOrigin::Network;  // what the player may open of the playlist's addresses
   PlaybackStatus status;
   uint32_t reconnect_attempts = 0;          // reloads of a live stream after it ended, 0 to 3
   Screen return_screen;                     // where leaving the player screen goes
@@ -81,6 +89,16 @@ struct NowPlaying {
   bool opened = false;                     // its stream opened in this play (a later failure is a reconnection)
   bool reconnecting = false;               // the load under way reconnects a live channel (the screen says so)
   std::optional<double> reconnect_at;      // GUI time of the next reconnection, while it waits
+  // Where a film goes on from when it is loaded again (a reconnection, try
+  // again): the position it reached before its connection broke.
+  std::optional<double> resume_at;
+  // The last position and duration the player gave while this load played
+  // (the readings fall to 0 once a stream is gone, before its end arrives).
+  std::optional<double> position_seen;
+  double duration_seen = 0.0;
+  // A look of our own at the address of a failed stream: none, under way
+  // (the dialog says it is checking), or answered.
+  AddressLook address_look = AddressLook::None;
 };
 
 // How long the session's stream has been watched, on the GUI clock (not the
@@ -103,7 +121,24 @@ struct PlayerReadings {
   bool muted = false;
   bool buffering = false;
   bool awaiting_picture = false;  // loaded, but the new file's first picture is not there yet
+  bool audio_only = false;        // its tracks have sound and no picture
 };
+
+inline constexpr const char* kNothingToCapture = "Nothing to capture yet.";
+inline constexpr const char* kNoPictureToCapture = "This stream has no picture.";
+// Why a screenshot can't be taken now: nothing on screen (no session, not
+// playing, or the new stream's first picture not there yet), or a stream
+// without a picture; none when the picture on screen can be saved.
+std::optional<std::string_view> nothing_to_capture(const std::optional<NowPlaying>& session,
+                                                   const PlayerReadings& readings);
+
+// Where a film got to: the last position read while this load played, else
+// the place the load was asked to start from (0 for its beginning).
+double film_position_reached(const NowPlaying& session);
+// Whether a film's clean end is its end: it reached its duration (within
+// kFilmEndSlackSeconds), it has none, or, resumed, it stopped again right
+// where it resumed. Otherwise its connection broke off.
+bool film_really_ended(const NowPlaying& session);
 
 // The side panel open over the player.
 enum class OverlayPanel : uint8_t { Subtitles, Audio, PlaybackSettings, Channels };
@@ -221,16 +256,20 @@ struct ItemListKey {
 using ItemList = std::shared_ptr<const std::vector<ItemIndex>>;
 
 enum class ToastKind : uint8_t { Info, Success, Error };
+// How long a notice shows: its kind's lifetime, or until the user dismisses
+// it (for news the user must not miss, such as a library set aside).
+enum class ToastLife : uint8_t { Timed, UntilDismissed };
 
 struct Toast {
   std::string text;
   double created = 0.0;  // GUI time, seconds
   ToastKind kind = ToastKind::Info;
+  ToastLife life = ToastLife::Timed;
 };
 
 inline constexpr size_t kMaxToasts = 4;
 double toast_lifetime(ToastKind kind);
-// Drops every notice whose age has reached its lifetime (or is not a number).
+// Drops every timed notice whose age has reached its lifetime (or is not a number).
 void expire_toasts(std::vector<Toast>& toasts, double now);
 
 // The keys the page shortcuts read, one flag per key pressed this frame.

@@ -87,6 +87,10 @@ const ChannelRowLayout& channel_row_layout(float row_width) {
 BrowseColumns browse_columns(float available, ItemKind kind) {
   BrowseColumns columns;
   if (kind != ItemKind::Live) {
+    const float least = static_cast<float>(kGridLeastColumns);
+    const float wanted = least * kGridMinCard + (least - 1.0f) * kGridGap + kGridFrame;
+    const float lacking = std::max(wanted - (available - columns.categories), 0.0f);
+    columns.categories -= std::min(lacking, kCategoryPanelWidth - kCategoryPanelMinWidth);
     columns.middle = std::max(available - columns.categories, 1.0f);
     return columns;
   }
@@ -121,10 +125,10 @@ std::vector<size_t> visible_group_indices(const Section& section, const std::str
 GridMetrics grid_metrics(float width, size_t count) {
   GridMetrics grid;
   if (!std::isfinite(width)) width = 0.0f;
-  const double fitting = std::floor((static_cast<double>(width) + kGridGap) / 168.0);
+  const double fitting = std::floor((static_cast<double>(width) + kGridGap) / (kGridMinCard + kGridGap));
   grid.columns = fitting >= 1.0 ? static_cast<size_t>(std::min(fitting, 1000.0)) : 1;
   const float columns = static_cast<float>(grid.columns);
-  const float card = std::min((width - (columns - 1.0f) * kGridGap) / columns, 210.0f);
+  const float card = std::min((width - (columns - 1.0f) * kGridGap) / columns, kGridMaxCard);
   // A window narrower than a card still gets a card a pixel wide, never a
   // negative or empty one.
   grid.card_width = std::max(card, 1.0f);
@@ -175,7 +179,7 @@ std::string minutes_left_text(int64_t minutes) { return std::to_string(minutes) 
 
 std::optional<std::string> on_air_title(const std::vector<EpgEntry>& entries, int64_t now) {
   for (const EpgEntry& entry : entries) {
-    if (entry.start <= now && now < entry.stop) return entry.title;
+    if (entry.start <= now && now < entry.stop && !entry.title.empty()) return entry.title;
   }
   return std::nullopt;
 }

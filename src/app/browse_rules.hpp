@@ -47,13 +47,18 @@ const ChannelRowLayout& channel_row_layout(float row_width);
 // px, while the channel list keeps room for full rows; on a narrower window
 // the two panels give up width alike, down to 160 and 250 px, and only then
 // does the list narrow (to compact rows; at the smallest window, 960 px, it
-// has just the room they need).
+// has just the room they need). On Movies and Series the category panel
+// gives up width the same way, down to 160 px, while the poster grid lacks
+// room for three columns of its smallest cards.
 inline constexpr float kCategoryPanelWidth = 250.0f;
 inline constexpr float kCategoryPanelMinWidth = 160.0f;
 inline constexpr float kChannelPanelWidth = 340.0f;
 inline constexpr float kChannelPanelMinWidth = 250.0f;
 // The channel list's margins (6 px each side) and scroll bar (8 px) around its rows.
 inline constexpr float kChannelListFrame = 20.0f;
+// The poster grid's margins (6 px each side), the 4 px it leaves and its scroll bar (8 px).
+inline constexpr float kGridFrame = 24.0f;
+inline constexpr size_t kGridLeastColumns = 3;
 struct BrowseColumns {
   float categories = kCategoryPanelWidth;
   float channel_panel = 0.0f;  // none but on Live TV
@@ -95,7 +100,9 @@ uint64_t group_count(const Section& section, size_t group);
 // section is too small for the filter field (the field is not there to undo it).
 std::vector<size_t> visible_group_indices(const Section& section, const std::string& filter);
 
-// The poster grid for a grid `width` px wide (the available width less 4).
+// The poster grid for a grid `width` px wide (the available width less 4):
+// as many columns as cards of at least kGridMinCard fit, the cards sharing
+// the width up to kGridMaxCard each.
 struct GridMetrics {
   size_t columns = 1;
   float card_width = 1.0f;
@@ -103,6 +110,8 @@ struct GridMetrics {
   size_t rows = 0;
 };
 inline constexpr float kGridGap = 18.0f;
+inline constexpr float kGridMinCard = 150.0f;
+inline constexpr float kGridMaxCard = 210.0f;
 GridMetrics grid_metrics(float width, size_t count);
 // The width the grid lays its cards out in, from the width it has without a
 // scroll bar (`full_width`), the height it shows and the width a scroll bar
@@ -129,7 +138,8 @@ struct GuideListing {
 GuideListing guide_listing(const std::vector<EpgEntry>& entries, int64_t now);
 std::string minutes_left_text(int64_t minutes);
 
-// The title of the entry on air at `now` (start inclusive, stop exclusive).
+// The title of the entry on air at `now` (start inclusive, stop exclusive);
+// an entry without a title names nothing.
 std::optional<std::string> on_air_title(const std::vector<EpgEntry>& entries, int64_t now);
 
 }  // namespace kerno

@@ -33,7 +33,8 @@ void copy_stream_link(App& app, const Item& item);
 // The keys of the active playlist's favourites.
 bool is_favorite_of_active(const App& app, const Item& item);
 
-// The title of the guide entry on air now for the stream, when its guide is loaded.
+// The title of the guide entry on air now (the App's clock) for the stream,
+// when its guide is loaded.
 std::optional<std::string> now_playing_title(const App& app, std::optional<uint64_t> stream_id);
 
 }  // namespace kerno

@@ -65,13 +65,6 @@ bool is_favorite(const Store& store, const Item& item) {
   return store.active && is_favorite(store, *store.active, item.key());
 }
 
-std::string favorite_chip_text(ItemKind kind, size_t count) {
-  std::string_view icon = "\xF0\x9F\x93\xBA";
-  if (kind == ItemKind::Movie) icon = "\xF0\x9F\x8E\xAC";
-  if (kind == ItemKind::Series) icon = "\xF0\x9F\x8E\x9E";
-  return std::string(icon) + "  " + std::string(search_kind_name(kind)) + "   " + std::to_string(count);
-}
-
 void clear_history(App& app) {
   clear_saved_for_playlist(app.store.recent, app.store.active);
   if (app.save_library()) app.push_toast("History cleared", ToastKind::Info);

@@ -43,8 +43,6 @@ bool is_favorite(const Store& store, const Item& item);
 
 // --- favourites and history -------------------------------------------------
 
-// "🎬  Movies   3": a kind button of the Favorites page.
-std::string favorite_chip_text(ItemKind kind, size_t count);
 // Clears the active playlist's history (the entries of other playlists stay)
 // and says so once it is saved; a failed save has its own notice.
 void clear_history(App& app);

@@ -68,8 +68,12 @@ void App::spawn_device_sync(DeviceSync sync) {
   if (device_sync_running) return;
   device_sync_running = true;
   last_device_sync = env_.clock->monotonic();
-  std::optional<std::string> secret =
-      env_.make_secret ? ensure_device_secret(store, env_.make_secret) : std::optional<std::string>{};
+  std::optional<std::string> secret;
+  if (env_.make_secret) {
+    DeviceSecret made = ensure_device_secret(store, env_.make_secret);
+    report_save(made.saved);
+    secret = std::move(made.secret);
+  }
   const bool register_device = sync == DeviceSync::Register || !store.device;
   auto input = std::make_shared<SyncInput>(
       SyncInput{tx_, env_.service_base, std::move(secret), register_device, env_.repaint});
@@ -117,8 +121,7 @@ void App::import_playlist_from_phone(const PhonePlaylist& sent) {
   if (name.empty()) {
     name = store.playlists.empty() ? "Kerno" : "Kerno " + std::to_string(store.playlists.size() + 1);
   }
-  const uint64_t id = next_playlist_id(store);
-  store.playlists.push_back(Playlist{id, name, candidate, env_.clock->unix_seconds(), std::nullopt});
+  const uint64_t id = add_playlist(store, name, candidate, env_.clock->unix_seconds());
   save_library();
   select_playlist(id, LoadFrom::Provider);
   playlist_form.reset();

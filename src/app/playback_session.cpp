@@ -19,7 +19,7 @@ bool plays_in_builtin(PlayerChoice choice) { return choice == PlayerChoice::Auto
 
 }  // namespace
 
-void App::play_item(Item item, std::string subtitle) {
+void App::play_item(Item item, std::string subtitle, std::optional<double> start_at) {
   if (item.url().empty()) {
     fetch_item_details(item);
     return;
@@ -39,13 +39,9 @@ void App::play_item(Item item, std::string subtitle) {
     }
   }
 
-  // A player still starting opens the session's address when it is ready.
-  if (player) {
-    // A film's speed choice must not carry over: live channels have no
-    // control to undo it.
-    player->set_property("speed", format_speed(1.0));
-    player->load(address, item.name());
-  }
+  // Every start of a channel asks for its guide (the player's line names the
+  // programme on air); one already fresh or on its way is not asked again.
+  if (item.kind() == ItemKind::Live && item.stream_id()) fetch_epg(*item.stream_id());
   stall_snapshot = StallSnapshot{};
 
   // Changing channel or playing again from the player keeps where the user came from.
@@ -61,8 +57,16 @@ void App::play_item(Item item, std::string subtitle) {
   session.subtitle = subtitle;
   session.url = std::move(address);
   session.fallback_url = std::move(fallback);
+  session.origin = active_stream_origin();
+  session.resume_at = start_at;
   session.return_screen = return_to;
   now_playing = std::move(session);
+
+  // A film's speed choice must not carry over: live channels have no
+  // control to undo it.
+  if (player) player->set_property("speed", format_speed(1.0));
+  // A player still starting opens the session's address when it is ready.
+  load_session_stream();
 
   readings = PlayerReadings{};
   readings.volume = store.settings.volume;
@@ -72,6 +76,24 @@ void App::play_item(Item item, std::string subtitle) {
   if (playing_without_sound) tell_no_sound();
 
   if (store.active) report_save(add_recent(store, *store.active, item, std::move(subtitle)));
+}
+
+StreamOrigin App::active_stream_origin() const {
+  const Playlist* playlist = store.active_playlist();
+  return playlist && std::holds_alternative<M3uFileSource>(playlist->source) ? StreamOrigin::ChosenFile
+                                                                             : StreamOrigin::Network;
+}
+
+void App::load_session_stream() {
+  NowPlaying& session = *now_playing;
+  if (std::optional<std::string> refused = refused_stream(session.url, session.origin)) {
+    // Whatever played before ends: the screen says why nothing plays.
+    if (player) player->command({"stop"});
+    session.fallback_url.reset();
+    fail_playback(std::move(*refused));
+    return;
+  }
+  if (player) player->load(session.url, session.item.name(), session.resume_at);
 }
 
 void App::open_external(const Item& item, const std::string& subtitle) {
@@ -90,8 +112,11 @@ void App::reopen_in_builtin_player() {
   Item item = now_playing->item;
   std::string subtitle = now_playing->subtitle;
   const Screen return_to = now_playing->return_screen;
+  // A film that failed goes on where it stopped; one that finished starts over.
+  const std::optional<double> start_at =
+      now_playing->status.state == PlaybackState::Failed ? now_playing->resume_at : std::nullopt;
   screen = Screen::player();
-  play_item(std::move(item), std::move(subtitle));
+  play_item(std::move(item), std::move(subtitle), start_at);
   if (now_playing) now_playing->return_screen = return_to;
 }
 
@@ -137,10 +162,7 @@ void App::play_channel(size_t index) {
   const ItemList list = section_items(*shown, ItemKind::Live, CategoryScope::Chosen);
   const auto position = std::find(list->begin(), list->end(), static_cast<ItemIndex>(index));
   if (position != list->end()) scroll_row_into_view(view, static_cast<size_t>(position - list->begin()));
-  const Item& channel = shown->live.items[index];
-  // The player's line names the programme on air, as the Live TV page does.
-  if (channel.stream_id()) fetch_epg(*channel.stream_id());
-  play_item(channel, std::string());
+  play_item(shown->live.items[index], std::string());
 }
 
 void App::stop_playback() {

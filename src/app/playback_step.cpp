@@ -68,10 +68,14 @@ void App::apply_player_event(const MpvEvent& event) {
       on_file_loaded();
       break;
     case MpvEventKind::Ended:
-      if (!live) {
+      if (live) {
+        if (!reconnect(false)) session.status = {PlaybackState::Failed, kChannelStoppedMessage};
+      } else if (film_really_ended(session)) {
         session.status = {PlaybackState::Finished, {}};
-      } else if (!reconnect_live(false)) {
-        session.status = {PlaybackState::Failed, kChannelStoppedMessage};
+      } else {
+        // Its connection broke off: tried again where it stopped.
+        session.resume_at = film_position_reached(session);
+        if (!reconnect(false)) fail_playback(kFilmBrokeOffMessage);
       }
       break;
     case MpvEventKind::Failed:
@@ -83,12 +87,14 @@ void App::apply_player_event(const MpvEvent& event) {
         hls_failed_hosts.insert(stream_host(own));
         session.url = std::move(own);
         session.progress_mark.reset();
-        player->load(session.url, session.item.name());
-      } else if (live && session.opened) {
-        // A channel that played and then fails to load again is a provider
-        // gone for a moment: tried again like a channel that ended. One that
-        // never opened fails at once, with its reason.
-        if (!reconnect_live(false)) fail_playback(event.message);
+        load_session_stream();
+      } else if (session.opened) {
+        // A stream that played and then fails (to load again) is a provider
+        // gone for a moment: tried again like a channel that ended, a film
+        // where it stopped. One that never opened fails at once, with its
+        // reason.
+        if (!live) session.resume_at = film_position_reached(session);
+        if (!reconnect(false)) fail_playback(event.message);
       } else {
         fail_playback(event.message);
       }
@@ -96,7 +102,7 @@ void App::apply_player_event(const MpvEvent& event) {
   }
 }
 
-bool App::reconnect_live(bool at_once) {
+bool App::reconnect(bool at_once) {
   NowPlaying& session = *now_playing;
   if (session.reconnect_attempts >= kMaxReconnectAttempts) return false;
   const double pause = kReconnectDelays[session.reconnect_attempts];
@@ -104,6 +110,7 @@ bool App::reconnect_live(bool at_once) {
   session.status = {PlaybackState::Opening, {}};
   session.reconnecting = true;
   session.progress_mark.reset();
+  session.position_seen.reset();
   if (at_once) {
     reload_session();
   } else {
@@ -115,7 +122,7 @@ bool App::reconnect_live(bool at_once) {
 void App::reload_session() {
   NowPlaying& session = *now_playing;
   session.reconnect_at.reset();
-  player->load(session.url, session.item.name());
+  load_session_stream();
 }
 
 void App::fail_playback(std::string reason) {
@@ -123,6 +130,7 @@ void App::fail_playback(std::string reason) {
   session.status = {PlaybackState::Failed, std::move(reason)};
   session.reconnect_at.reset();
   if (!can_check_address(session.url)) return;
+  session.address_look = AddressLook::Running;
   start_job(
       env_, tx_, JobKind::AddressCheck,
       [check = env_.check_address, url = session.url, number = session.number]() -> AppMsg {
@@ -132,9 +140,24 @@ void App::fail_playback(std::string reason) {
 }
 
 void App::on(msg::AddressChecked& message) {
-  if (!message.cause || !now_playing || now_playing->number != message.session) return;
-  if (now_playing->status.state != PlaybackState::Failed) return;
+  if (!now_playing || now_playing->number != message.session) return;
+  now_playing->address_look = AddressLook::Done;
+  if (!message.cause || now_playing->status.state != PlaybackState::Failed) return;
   now_playing->status.message = std::move(*message.cause);
+}
+
+double film_position_reached(const NowPlaying& session) {
+  return session.position_seen.value_or(session.resume_at.value_or(0.0));
+}
+
+bool film_really_ended(const NowPlaying& session) {
+  const double reached = film_position_reached(session);
+  const double duration = session.duration_seen;
+  if (!(duration > 0.0)) return true;  // nothing to fall short of: a clean end is the end
+  if (reached >= duration - kFilmEndSlackSeconds) return true;
+  // Resumed, and over again where it resumed: the film ends there (its
+  // duration was an estimate).
+  return session.resume_at && reached - *session.resume_at < kFilmEndSlackSeconds;
 }
 
 void App::sound_output_failed() {
@@ -188,8 +211,10 @@ void App::refresh_tracks() {
 
 void App::read_player() {
   BuiltinPlayer& mpv = *player;
-  readings.position = player_seconds(mpv.get_f64("time-pos"));
-  readings.duration = player_seconds(mpv.get_f64("duration"));
+  const std::optional<double> position = mpv.get_f64("time-pos");
+  const std::optional<double> duration = mpv.get_f64("duration");
+  readings.position = player_seconds(position);
+  readings.duration = player_seconds(duration);
   readings.paused = mpv.get_flag("pause");
   readings.muted = mpv.get_flag("mute");
   if (std::optional<double> volume = mpv.get_f64("volume"); volume && std::isfinite(*volume)) {
@@ -200,6 +225,7 @@ void App::read_player() {
   readings.subtitle_delay = mpv.get_f64("sub-delay").value_or(0.0);
   readings.buffering = mpv.get_flag("paused-for-cache");
   readings.awaiting_picture = mpv.awaiting_picture();
+  readings.audio_only = audio_only(tracks);
   readings.cache_percent = mpv.get_i64("cache-buffering-state").value_or(0);
   std::optional<int64_t> width = mpv.get_i64("video-params/w");
   std::optional<int64_t> height = mpv.get_i64("video-params/h");
@@ -216,6 +242,10 @@ void App::read_player() {
   // Playback that runs on earns back a live channel's reconnections, also
   // without pictures: a radio channel's drop-outs hours apart never add up.
   NowPlaying& session = *now_playing;
+  if (session.status.state == PlaybackState::Playing) {
+    if (position) session.position_seen = readings.position;
+    if (duration && readings.duration > 0.0) session.duration_seen = readings.duration;
+  }
   if (session.status.state == PlaybackState::Playing && !readings.paused) {
     if (!session.progress_mark || readings.position < *session.progress_mark) {
       session.progress_mark = readings.position;
@@ -254,7 +284,7 @@ void App::watch_for_stalls() {
     case StallVerdict::ClockStopped:
       // Nothing arrives, or the stream's timestamps went where the player
       // can't follow: a reconnection, counted as one.
-      if (!reconnect_live(true)) session.status = {PlaybackState::Failed, kChannelStoppedMessage};
+      if (!reconnect(true)) session.status = {PlaybackState::Failed, kChannelStoppedMessage};
       return;
   }
 }

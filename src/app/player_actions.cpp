@@ -183,10 +183,24 @@ void App::set_sleep_timer(std::optional<uint32_t> minutes) {
   }
 }
 
+std::optional<std::string_view> nothing_to_capture(const std::optional<NowPlaying>& session,
+                                                   const PlayerReadings& readings) {
+  // Before the new stream's first picture the player still holds the last
+  // one, which is not on screen: saving it would name another channel's picture.
+  if (!session || session->status.state != PlaybackState::Playing || readings.awaiting_picture)
+    return kNothingToCapture;
+  if (readings.audio_only) return kNoPictureToCapture;
+  return std::nullopt;
+}
+
 void App::take_screenshot() {
   if (!player) return;
+  if (const std::optional<std::string_view> why = nothing_to_capture(now_playing, readings)) {
+    push_toast(std::string(*why), ToastKind::Info);
+    return;
+  }
   const std::filesystem::path folder = screenshot_folder();
-  const std::string title = now_playing ? std::string(now_playing->item.name()) : std::string();
+  const std::string title(now_playing->item.name());
   std::vector<std::filesystem::path> reserved;
   for (const auto& [id, waiting] : screenshots_in_flight_) reserved.push_back(waiting);
   const std::filesystem::path path =
@@ -275,6 +289,16 @@ void App::lift_subtitles(double lift, double screen_height) {
   if (subtitle_position_ == position) return;
   subtitle_position_ = position;
   player->set_property("sub-pos", std::to_string(position));
+}
+
+void App::keep_subtitles_left_of(double right_room, double screen_width) {
+  if (!player) return;
+  std::string margin = picture_right_margin(right_room, screen_width);
+  if (picture_right_margin_ == margin) return;
+  // Subtitles otherwise may use the room beside the picture.
+  player->set_property("sub-use-margins", margin == "0" ? "yes" : "no");
+  player->set_property("video-margin-ratio-right", margin);
+  picture_right_margin_ = std::move(margin);
 }
 
 void App::player_keys(const PlayerKeys& keys) {

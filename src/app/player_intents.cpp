@@ -87,6 +87,7 @@ void App::apply(const PlayerIntent& intent) {
           always_on_top = asked.on;
         } else if constexpr (std::is_same_v<Asked, LiftSubtitles>) {
           lift_subtitles(asked.pixels, asked.screen_height);
+          keep_subtitles_left_of(asked.right_room, asked.screen_width);
         } else {
           static_assert(!sizeof(Asked), "every player intent is applied");
         }

@@ -104,11 +104,14 @@ struct KeepWindowOnTop {
   bool on = false;
 };
 // Where the subtitles sit this frame: `pixels` above their usual place, on a
-// screen `screen_height` high, clear of the controls while they show; 0
-// puts them back.
+// screen `screen_height` high, clear of the controls while they show (0
+// puts them back); and left of the `right_room` px of a screen
+// `screen_width` wide that an open side panel covers.
 struct LiftSubtitles {
   double pixels = 0.0;
   double screen_height = 0.0;
+  double right_room = 0.0;
+  double screen_width = 0.0;
 };
 
 }  // namespace player_intent

@@ -46,7 +46,7 @@ void App::on(msg::PlayerStarted& message) {
     if (player_init_ && store.settings.volume != player_init_->volume) player->set_volume(store.settings.volume);
     if (player_init_ && store.settings.sub_scale != player_init_->sub_scale)
       set_subtitle_scale(store.settings.sub_scale, SaveTiming::Later);
-    player->load(now_playing->url, now_playing->item.name());
+    load_session_stream();
     return;
   }
   // No built-in player after all: the stream goes where it would have gone

@@ -147,8 +147,7 @@ bool App::submit_playlist_form() {
     return true;
   }
 
-  const uint64_t id = next_playlist_id(store);
-  store.playlists.push_back(Playlist{id, name, std::move(source), env_.clock->unix_seconds(), std::nullopt});
+  const uint64_t id = add_playlist(store, name, std::move(source), env_.clock->unix_seconds());
   save_library();
   select_playlist(id, LoadFrom::Provider);
   screen = Screen::home();

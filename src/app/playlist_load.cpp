@@ -19,6 +19,17 @@ namespace {
 constexpr std::string_view kEmptyCatalog = "The playlist loaded, but it doesn't contain any channels or videos.";
 constexpr std::string_view kLoadJobFailed = "Something went wrong while loading the playlist. Try again.";
 
+// The sentence for a load without items: it says why when every entry had a
+// line too long to read.
+std::string empty_catalog_error(size_t entries_too_long) {
+  if (entries_too_long == 0) return std::string(kEmptyCatalog);
+  if (entries_too_long == 1) {
+    return "The playlist loaded, but its only entry couldn't be used: it has a line longer than 64 KB.";
+  }
+  return "The playlist loaded, but none of its " + format_count(entries_too_long) +
+         " entries could be used: each has a line longer than 64 KB.";
+}
+
 void send_and_wake(const LoadJobInput& input, AppMsg message) {
   input.tx.send(std::move(message));
   input.repaint();
@@ -31,7 +42,8 @@ void send_catalog(const LoadJobInput& input, msg::PlaylistLoaded message) {
   send_and_wake(input, std::move(message));
 }
 
-Result<Catalog> download_m3u(const std::string& url, LoadProgress& progress, uint64_t playlist_id) {
+Result<Catalog> download_m3u(const std::string& url, LoadProgress& progress, uint64_t playlist_id,
+                             size_t& entries_too_long) {
   progress_set_steps(progress, {"Playlist"});
   load_step_sizes(progress, playlist_id);
   progress_set_step_str(progress, 0, StepState::Running, "");
@@ -42,23 +54,24 @@ Result<Catalog> download_m3u(const std::string& url, LoadProgress& progress, uin
     progress_set_step_str(progress, 0, StepState::Failed, "Couldn't download");
     return fail(body.error());
   }
-  Catalog catalog = parse_m3u_bytes(std::move(body).value());
+  Catalog catalog = parse_m3u_bytes(std::move(body).value(), &entries_too_long);
   progress_set_step(progress, 0, StepState::Done, counted(catalog.item_count(), "item", "items"));
   return catalog;
 }
 
 // A file has the limit of a download, and is refused by its size unread.
-Result<Catalog> read_m3u_file(const std::string& path) {
+Result<Catalog> read_m3u_file(const std::string& path, size_t& entries_too_long) {
   platform::ReadFailure failure;
   auto bytes = platform::read_whole_file_into_buffer(path, 0, &failure, kTextByteLimit);
   if (!bytes && failure.too_large) return fail(std::string(kPlaylistTooLarge));
   if (!bytes) return fail("Couldn't open the playlist file: " + failure.message);
-  return parse_m3u(std::move(*bytes));
+  return parse_m3u(std::move(*bytes), &entries_too_long);
 }
 
 // The fresh catalogue of a source; sends the account first when the source
-// answers as an Xtream Codes server.
-Result<Catalog> fetch_fresh(const LoadJobInput& input) {
+// answers as an Xtream Codes server. A playlist tells how many of its entries
+// were too long to read.
+Result<Catalog> fetch_fresh(const LoadJobInput& input, size_t& entries_too_long) {
   LoadProgress& progress = *input.progress;
   auto from_xtream = [&](const XtreamClient& client) -> Result<Catalog> {
     auto loaded = xtream_load_playlist(client, progress);
@@ -76,9 +89,9 @@ Result<Catalog> fetch_fresh(const LoadJobInput& input) {
       if (loaded.ok()) return loaded;
       // Not an Xtream Codes server after all: the link may still be a playlist.
     }
-    return download_m3u(link->url, progress, input.playlist_id);
+    return download_m3u(link->url, progress, input.playlist_id, entries_too_long);
   }
-  return read_m3u_file(std::get<M3uFileSource>(input.source).path);
+  return read_m3u_file(std::get<M3uFileSource>(input.source).path, entries_too_long);
 }
 
 }  // namespace
@@ -87,7 +100,7 @@ void load_playlist_job(const LoadJobInput& input) {
   if (input.from == LoadFrom::CacheFirst) {
     std::optional<StartupCatalog> cached = input.startup ? input.startup->take_cached_catalog(input.playlist_id)
                                                          : std::nullopt;
-    if (!cached) cached = StartupCatalog{load_cached_catalog(input.playlist_id), std::nullopt};
+    if (!cached) cached = StartupCatalog{load_cached_catalog(input.playlist_id, input.source), std::nullopt};
     if (cached->catalog) {
       const int64_t age = input.clock->unix_seconds() - cached->catalog->fetched_at;
       const bool refresh_follows = !std::holds_alternative<M3uFileSource>(input.source) && input.auto_refresh &&
@@ -101,12 +114,13 @@ void load_playlist_job(const LoadJobInput& input) {
   }
 
   load_step_sizes(*input.progress, input.playlist_id);
-  Result<Catalog> result = fetch_fresh(input);
+  size_t entries_too_long = 0;
+  Result<Catalog> result = fetch_fresh(input, entries_too_long);
   if (result.ok()) {
     if (result->item_count() == 0) {
-      result = fail(std::string(kEmptyCatalog));
+      result = fail(empty_catalog_error(entries_too_long));
     } else if (!input.removed->contains(input.playlist_id)) {
-      save_cached_catalog(input.playlist_id, *result, input.cache_generation);
+      save_cached_catalog(input.playlist_id, input.source, *result, input.cache_generation);
       save_step_sizes(*input.progress, input.playlist_id);
     }
   }
@@ -147,6 +161,7 @@ void App::select_playlist(uint64_t id, LoadFrom from) {
   forget_item_lists();
   top_rated.clear();
   for (auto& [kind, view] : section_views) view = {};
+  ++playlist_selections;
   series_info.clear();
   vod_info.clear();
   epg.clear();

@@ -16,7 +16,9 @@ std::optional<uint64_t> start_playlist_id(const Store& store) {
 
 std::shared_ptr<StartupRead> StartupRead::start(ReadStore read_store, ReadCache read_cache) {
   if (!read_store) read_store = [](StoreLoadReport* report) { return load_store(report); };
-  if (!read_cache) read_cache = [](uint64_t id) { return load_cached_catalog(id); };
+  if (!read_cache) {
+    read_cache = [](uint64_t id, const Source& source) { return load_cached_catalog(id, source); };
+  }
   std::shared_ptr<StartupRead> read(new StartupRead());
   try {
     // Detached: a program that ends before the read does abandons it.
@@ -29,6 +31,7 @@ std::shared_ptr<StartupRead> StartupRead::start(ReadStore read_store, ReadCache 
 
 void StartupRead::run(const ReadStore& read_store, const ReadCache& read_cache) {
   std::optional<uint64_t> playlist;
+  std::optional<Source> source;
   {
     std::optional<Store> store;
     StoreLoadReport report;
@@ -36,6 +39,7 @@ void StartupRead::run(const ReadStore& read_store, const ReadCache& read_cache) 
     try {
       store = read_store(&report);
       playlist = start_playlist_id(*store);
+      if (playlist) source = store->find_playlist(*playlist)->source;
     } catch (...) {
       failure = std::current_exception();
     }
@@ -52,7 +56,7 @@ void StartupRead::run(const ReadStore& read_store, const ReadCache& read_cache) 
   std::optional<StartupCatalog> cache;
   if (playlist) {
     try {
-      StartupCatalog read{read_cache(*playlist), std::nullopt};
+      StartupCatalog read{read_cache(*playlist, *source), std::nullopt};
       // Here rather than on the interface thread, while the window is made.
       if (read.catalog) read.views = catalog_views(*read.catalog);
       cache = std::move(read);

@@ -33,7 +33,7 @@ struct StartupCatalog {
 class StartupRead {
  public:
   using ReadStore = std::function<Store(StoreLoadReport*)>;
-  using ReadCache = std::function<std::optional<Catalog>(uint64_t playlist_id)>;
+  using ReadCache = std::function<std::optional<Catalog>(uint64_t playlist_id, const Source& source)>;
 
   // Starts reading at once on a new thread (on this one when no thread can be
   // had), with load_store and load_cached_catalog or the given readers.

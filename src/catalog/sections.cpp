@@ -1,5 +1,6 @@
 #include "catalog/sections.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -41,6 +42,14 @@ std::string url_host(std::string_view text) {
   // "user:password@" is not part of the host, and a label must never show a password.
   if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
   return std::string(authority);
+}
+
+std::string url_host_name(std::string_view text) {
+  std::string host = url_host(text);
+  // An IPv6 address has colons of its own inside its brackets.
+  const size_t after = host.starts_with('[') ? host.find(']') : 0;
+  if (after != std::string::npos) host.resize(std::min(host.size(), host.find(':', after)));
+  return host;
 }
 
 std::string source_label(const Source& source) {

@@ -19,8 +19,11 @@ Section build_section(std::vector<Item> items, const std::vector<std::string>& c
                       std::vector<SharedText> text = {});
 
 // The host part of an address: after "://" up to the first '/', '?' or '#',
-// without any "user:password@" in front.
+// without any "user:password@" in front (so never a password), with its port.
 std::string url_host(std::string_view text);
+// The same without the port: the server's name (an IPv6 address keeps its
+// brackets), as a sentence or an e-mail address names it.
+std::string url_host_name(std::string_view text);
 
 // "user @ host" for a login, the host for a link, the path for a file.
 std::string source_label(const Source& source);

@@ -15,6 +15,7 @@
 #include "mpv/mpv.hpp"
 #include "mpv/mpv_player.hpp"
 #include "pages/pages.hpp"
+#include "platform/library_logs.hpp"
 #include "player_ui/player_keys.hpp"
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_widgets.hpp"
@@ -44,10 +45,10 @@ ShortcutKeys read_shortcut_keys() {
   ShortcutKeys keys;
   keys.search = io.KeyCtrl && pressed_once(ImGuiKey_F);
   keys.refresh = pressed_once(ImGuiKey_F5) || (io.KeyCtrl && pressed_once(ImGuiKey_R));
-  keys.escape = pressed_once(ImGuiKey_Escape);
-  // An open menu (the playlist switcher scrolls with the arrows) keeps the
-  // list keys from the page under it.
+  // An open menu keeps Escape (which closes it) and the list keys (the
+  // playlist switcher scrolls with the arrows) from the page under it.
   if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup)) return keys;
+  keys.escape = pressed_once(ImGuiKey_Escape);
   keys.up = ImGui::IsKeyPressed(ImGuiKey_UpArrow);
   keys.down = ImGui::IsKeyPressed(ImGuiKey_DownArrow);
   keys.enter = pressed_once(ImGuiKey_Enter);
@@ -77,6 +78,10 @@ void modal_dialog(const char* id, const DialogStyle& style, const std::function<
   backdrop_vars.set(ImGuiStyleVar_WindowRounding, 0.0f).set(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::Begin((std::string(id) + "##backdrop").c_str(), nullptr,
                kPanelFlags & ~ImGuiWindowFlags_NoBringToFrontOnFocus);
+  // Over everything drawn before it (the mini player comes forward each
+  // frame), so the whole window is dimmed and a click anywhere beside the
+  // dialog is the backdrop's.
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   // Pressed and released on the backdrop, not a drag that began in the dialog.
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID pressed_key = ImGui::GetID("pressed");
@@ -126,6 +131,9 @@ class AppWindow final : public shell::Application {
     // libmpv loads and starts on the job's thread; the wakeup callback and
     // the render context are added on this one, with the GL context current.
     PlayerStart start_player = [repainter](const MpvInit& init) -> Result<PlayerAttach> {
+      // The start looks for a sound output, which the sound library would
+      // report on the terminal.
+      platform::quiet_sound_library();
       Result<MpvCore> core = Mpv::start_core(init);
       if (!core.ok()) return fail(core.error());
       return PlayerAttach([core = std::move(core).value(), repainter]() -> std::shared_ptr<BuiltinPlayer> {
@@ -165,7 +173,10 @@ class AppWindow final : public shell::Application {
     // The controls' idle test and clock texts advance without input.
     if (controls_shown) next = std::min(next, kControlsFrame);
     if (key_repeating) next = std::min(next, kKeyRepeatFrame);
-    if (!app.toasts.empty()) notice_area(app.toasts, notice_offset(app));
+    if (!app.toasts.empty()) {
+      if (const std::optional<size_t> dismissed = notice_area(app.toasts, notice_offset(app)))
+        app.dismiss_toast(*dismissed);
+    }
     apply_window_requests(app, frame);
     return next;
   }
@@ -207,6 +218,8 @@ class AppWindow final : public shell::Application {
       report_state("mini-player", "hidden");
     }
     dialogs(app, size, intents);
+    // Whether a menu (the switcher, a right-click menu) is open as the frame ends.
+    report_state("menu", ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup) ? "open" : "none");
     return false;
   }
 

@@ -57,11 +57,6 @@ void DecodeBudget::give_back(std::size_t bytes) {
   changed_.notify_all();
 }
 
-std::size_t DecodeBudget::in_use() const {
-  std::lock_guard lock(mutex_);
-  return in_use_;
-}
-
 std::size_t DecodeBudget::waiting() const {
   std::lock_guard lock(mutex_);
   return static_cast<std::size_t>(next_ticket_ - serving_);

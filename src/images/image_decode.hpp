@@ -73,7 +73,6 @@ class DecodeBudget {
   Reservation reserve(std::size_t bytes);
 
   std::size_t total() const { return total_; }
-  std::size_t in_use() const;
   // Reservations waiting for room.
   std::size_t waiting() const;
   // The most that was reserved at once.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <numeric>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -151,16 +152,15 @@ std::string name_from_url(std::string_view url) {
   return name;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The first four-digit year from 1920 to 2100 standing alone in the name.
 std::string_view year_in(std::string_view name) {
   for (size_t k = 0; k + 4 <= name.size(); ++k) {
-    if (!is_digit(name[k]) || !is_digit(name[k + 1]) || !is_digit(name[k + 2]) || !is_digit(name[k + 3])) continue;
+    const std::string_view digits = name.substr(k, 4);
+    if (!is_ascii_digits(digits)) continue;
     if (k > 0 && name[k - 1] != ' ' && name[k - 1] != '(' && name[k - 1] != '[') continue;
     if (k + 4 < name.size() && name[k + 4] != ' ' && name[k + 4] != ')' && name[k + 4] != ']') continue;
-    int value = (name[k] - '0') * 1000 + (name[k + 1] - '0') * 100 + (name[k + 2] - '0') * 10 + (name[k + 3] - '0');
-    if (value >= 1920 && value <= 2100) return name.substr(k, 4);
+    const uint64_t value = parse_unsigned_decimal(digits).value_or(0);
+    if (value >= 1920 && value <= 2100) return digits;
   }
   return {};
 }
@@ -226,8 +226,11 @@ struct Places {
 template <class Offset>
 using Candidates = std::vector<Candidate<Offset>, platform::LargePageAllocator<Candidate<Offset>>>;
 
+// `too_long` counts the entries dropped for a line over kLongestM3uLine: an
+// "#EXTINF" line, or an address line (one that holds "://" in the part that
+// could be read).
 template <class Offset>
-void scan(std::string_view piece, const Places<Offset>& places, Candidates<Offset>& out) {
+void scan(std::string_view piece, const Places<Offset>& places, Candidates<Offset>& out, size_t& too_long) {
   // Room for an entry every 128 bytes; untouched room costs no memory.
   out.reserve(piece.size() / 128 + 16);
   // A plain record and flags rather than an optional: GCC 12 at -O3 warns
@@ -248,7 +251,10 @@ void scan(std::string_view piece, const Places<Offset>& places, Candidates<Offse
     if (line.size() > kLongestM3uLine) {
       if (line.starts_with("#EXTINF")) {
         has_pending = dropped = true;
+        ++too_long;
       } else if (line.front() != '#') {
+        const bool entry_counted = has_pending && dropped;
+        if (!entry_counted && line.substr(0, kLongestM3uLine).find("://") != std::string_view::npos) ++too_long;
         has_pending = false;  // an address goes with its entry; plain words end it anyway
       }
       continue;
@@ -442,12 +448,14 @@ std::vector<std::string_view> split_at_entries(std::string_view text, size_t par
 // then written into that memory, each part's items over the front of its
 // own piece, where the lines they come from have been read already.
 template <class Offset>
-Catalog parse_text(std::string_view text, TextBlocks* owner) {
+Catalog parse_text(std::string_view text, TextBlocks* owner, size_t* entries_too_long) {
   const Places<Offset> places{text.data()};
   size_t workers = worker_count(text.size());
   std::vector<std::string_view> pieces = split_at_entries(text, workers);
   std::vector<Candidates<Offset>> found(pieces.size());
-  run_parts(pieces.size(), [&](size_t part) { scan(pieces[part], places, found[part]); });
+  std::vector<size_t> too_long(pieces.size(), 0);
+  run_parts(pieces.size(), [&](size_t part) { scan(pieces[part], places, found[part], too_long[part]); });
+  if (entries_too_long) *entries_too_long = std::accumulate(too_long.begin(), too_long.end(), size_t{0});
 
   // Duplicates and numbers follow the order of the whole text: each part
   // learns where its items of each kind begin.
@@ -593,17 +601,17 @@ std::string decode_playlist(char* input, size_t input_size) {
   return text;
 }
 
-Catalog parse(std::string_view text, TextBlocks* owner) {
+Catalog parse(std::string_view text, TextBlocks* owner, size_t* entries_too_long) {
   while (text.starts_with(kByteOrderMark)) text.remove_prefix(3);
-  if (text.size() <= UINT32_MAX) return parse_text<uint32_t>(text, owner);
-  return parse_text<uint64_t>(text, owner);
+  if (text.size() <= UINT32_MAX) return parse_text<uint32_t>(text, owner, entries_too_long);
+  return parse_text<uint64_t>(text, owner, entries_too_long);
 }
 
 // Bytes the parser owns (a file's buffer, a downloaded body): their memory
 // becomes the items' text, or that of their fixed copy when they are not all
 // UTF-8.
 template <class Bytes>
-Catalog parse_owned(Bytes bytes) {
+Catalog parse_owned(Bytes bytes, size_t* entries_too_long) {
   std::string_view text(bytes.data(), bytes.size());
   TextBlocks owner;
   if (is_valid_utf8(text)) {
@@ -616,17 +624,21 @@ Catalog parse_owned(Bytes bytes) {
     Bytes spent = std::move(bytes);  // gone at the end of this block, before the parse
     owner.adopt(std::move(fixed));
   }
-  return parse(owner.input(), &owner);
+  return parse(owner.input(), &owner, entries_too_long);
 }
 
 }  // namespace
 
 void set_m3u_part_bytes(size_t bytes) { test_part_bytes.store(bytes, std::memory_order_relaxed); }
 
-Catalog parse_m3u(std::string_view text) { return parse(text, nullptr); }
+Catalog parse_m3u(std::string_view text, size_t* entries_too_long) { return parse(text, nullptr, entries_too_long); }
 
-Catalog parse_m3u(platform::InputBuffer bytes) { return parse_owned(std::move(bytes)); }
+Catalog parse_m3u(platform::InputBuffer bytes, size_t* entries_too_long) {
+  return parse_owned(std::move(bytes), entries_too_long);
+}
 
-Catalog parse_m3u_bytes(std::string bytes) { return parse_owned(std::move(bytes)); }
+Catalog parse_m3u_bytes(std::string bytes, size_t* entries_too_long) {
+  return parse_owned(std::move(bytes), entries_too_long);
+}
 
 }  // namespace kerno

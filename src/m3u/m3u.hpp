@@ -23,14 +23,16 @@ inline constexpr size_t kLongestM3uLine = 65'536;
 
 // Live channels, movies and series of an M3U playlist, with their sections
 // built and search names filled. Never fails: lines that cannot be used are
-// skipped. `text` must be UTF-8 (see decode_utf8_lossy).
-Catalog parse_m3u(std::string_view text);
+// skipped. `text` must be UTF-8 (see decode_utf8_lossy). `entries_too_long`,
+// when given, receives how many entries a line over kLongestM3uLine dropped
+// (so that an empty result can say why).
+Catalog parse_m3u(std::string_view text, size_t* entries_too_long = nullptr);
 // The same from a playlist's bytes as read (ill-formed UTF-8 is replaced
 // here); the memory of the input is given back as it is read, which keeps the
 // peak of a large playlist low.
-Catalog parse_m3u(platform::InputBuffer bytes);
+Catalog parse_m3u(platform::InputBuffer bytes, size_t* entries_too_long = nullptr);
 // The same from a downloaded playlist's body as received.
-Catalog parse_m3u_bytes(std::string bytes);
+Catalog parse_m3u_bytes(std::string bytes, size_t* entries_too_long = nullptr);
 
 // A large playlist is read in parts on several threads (one per 2 MiB, as
 // many as there are processors, at most 8). Tests and fuzz targets set a

@@ -7,6 +7,7 @@
 #include "app/startup_read.hpp"
 #include "frame/app_window.hpp"
 #include "net/http.hpp"
+#include "platform/library_logs.hpp"
 #include "platform/memory.hpp"
 #include "shell/window_shell.hpp"
 #include "theme/assets.hpp"
@@ -20,8 +21,9 @@ int main(int, char** argv) {
 
   kerno::test_report::mark("main");
   // Before any thread starts: libmpv needs numbers read the C way, and the
-  // setting is process-wide.
+  // setting is process-wide; the environment is written only now.
   std::setlocale(LC_NUMERIC, "C");
+  kerno::platform::quiet_library_logs_before_threads();
   kerno::net_global_init();
 
   // The library and the start playlist's cached catalogue are read while the

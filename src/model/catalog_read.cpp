@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "json/stream_reader.hpp"
 #include "model/json_form.hpp"
@@ -170,8 +171,35 @@ struct SectionStreamFields : NamedFields<kSectionFieldNames, 3, 0b111> {
   }
 };
 
-struct CatalogStreamFields : NamedFields<kCatalogFieldNames, 3, 0b111> {
-  static void read(Catalog& catalog, int field, ondemand::value value, CatalogStream& stream) {
+// A cache file: the catalogue's members, then the owner's (in the object
+// form only: an array holds the catalogue's members alone).
+constexpr int kOwnerIdIndex = 4;
+constexpr int kOwnerSourceIndex = 5;
+
+// The owner's members as read, before they are known to be both there.
+struct CacheFileRecord {
+  CachedCatalog file;
+  std::optional<uint64_t> owner_id;
+  std::optional<std::string> owner_source;
+};
+
+struct CacheFileStreamFields : NamedFields<kCatalogFieldNames, 3, 0b111> {
+  static int field(std::string_view name) {
+    if (name == kOwnerIdField) return kOwnerIdIndex;
+    if (name == kOwnerSourceField) return kOwnerSourceIndex;
+    return NamedFields::field(name);
+  }
+  static void read(CacheFileRecord& record, int field, ondemand::value value, CatalogStream& stream) {
+    if (field == kOwnerIdIndex) {
+      record.owner_id = stream.read_u64(value);
+      return;
+    }
+    if (field == kOwnerSourceIndex) {
+      record.owner_source = std::string(stream.text(value));
+      stream.forget_strings();
+      return;
+    }
+    Catalog& catalog = record.file.catalog;
     auto which = static_cast<CatalogField>(field);
     if (which == CatalogField::FetchedAt) {
       catalog.fetched_at = stream.read_i64(value);
@@ -183,7 +211,7 @@ struct CatalogStreamFields : NamedFields<kCatalogFieldNames, 3, 0b111> {
 
 }  // namespace
 
-Result<Catalog> read_catalog(platform::InputBuffer input) {
+Result<CachedCatalog> read_cached_catalog(platform::InputBuffer input) {
   try {
     char* data = input.data();
     size_t size = input.size();
@@ -191,9 +219,10 @@ Result<Catalog> read_catalog(platform::InputBuffer input) {
     if (capacity < size + simdjson::SIMDJSON_PADDING) return fail("the input has no room for the parser");
     CatalogStream stream(data, size, capacity);
     stream.in_place.adopt(std::move(input));
-    Catalog catalog;
-    stream_read_record<Catalog, CatalogStreamFields>(stream, catalog, stream.root(), kCatalogDepth);
+    CacheFileRecord record;
+    stream_read_record<CacheFileRecord, CacheFileStreamFields>(stream, record, stream.root(), kCatalogDepth);
     stream.expect_end();
+    Catalog& catalog = record.file.catalog;
     stream.in_place.release_unused();
     auto in_place = std::make_shared<const TextBlocks>(std::move(stream.in_place));
     auto spilled = std::make_shared<const TextBlocks>(std::move(stream.spilled));
@@ -201,10 +230,19 @@ Result<Catalog> read_catalog(platform::InputBuffer input) {
       section->text.push_back(in_place);
       section->text.push_back(spilled);
     }
-    return catalog;
+    if (record.owner_id && record.owner_source) {
+      record.file.owner = CacheOwner{*record.owner_id, std::move(*record.owner_source)};
+    }
+    return std::move(record.file);
   } catch (const JsonReadError& error) {
     return fail(error.what());
   }
+}
+
+Result<Catalog> read_catalog(platform::InputBuffer input) {
+  auto read = read_cached_catalog(std::move(input));
+  if (!read.ok()) return fail(read.error());
+  return std::move(read->catalog);
 }
 
 Result<Catalog> parse_catalog(std::string_view bytes) {

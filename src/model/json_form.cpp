@@ -243,11 +243,6 @@ void write_item(JsonWriter& w, const Item& item) {
   w.end_object();
 }
 
-void write_item_compact(std::string& out, const Item& item) {
-  JsonWriter w(out, JsonStyle::Compact);
-  write_item(w, item);
-}
-
 void write_section(JsonWriter& w, const Section& section) {
   w.begin_object();
   w.key(kSectionFieldNames[static_cast<size_t>(SectionField::Items)]);
@@ -265,8 +260,14 @@ void write_section(JsonWriter& w, const Section& section) {
   w.end_object();
 }
 
-void write_catalog(JsonWriter& w, const Catalog& catalog) {
+void write_catalog(JsonWriter& w, const Catalog& catalog, const CacheOwner* owner) {
   w.begin_object();
+  if (owner) {
+    w.key(kOwnerIdField);
+    w.u64(owner->playlist_id);
+    w.key(kOwnerSourceField);
+    w.string(owner->source_digest);
+  }
   for (auto field : {CatalogField::Live, CatalogField::Movies, CatalogField::Series}) {
     w.key(kCatalogFieldNames[static_cast<size_t>(field)]);
     write_section(w, catalog_section(catalog, field));
@@ -414,11 +415,11 @@ size_t estimated_compact_size(const Catalog& catalog) {
 
 }  // namespace
 
-std::string catalog_to_json(const Catalog& catalog) {
+std::string catalog_to_json(const Catalog& catalog, const CacheOwner* owner) {
   std::string out;
-  out.reserve(estimated_compact_size(catalog));
+  out.reserve(estimated_compact_size(catalog) + (owner ? 64 + owner->source_digest.size() : 0));
   JsonWriter w(out, JsonStyle::Compact);
-  write_catalog(w, catalog);
+  write_catalog(w, catalog, owner);
   return out;
 }
 

@@ -31,6 +31,24 @@ enum class SectionField : int { Items, Groups, Counts };
 inline constexpr std::array<std::string_view, 3> kSectionFieldNames = {"items", "groups", "counts"};
 enum class CatalogField : int { Live, Movies, Series, FetchedAt };
 inline constexpr std::array<std::string_view, 4> kCatalogFieldNames = {"live", "movies", "series", "fetched_at"};
+// Which playlist a cache file belongs to: the playlist's id and a digest of
+// its source (store/library.hpp makes it). A cache is read only for the
+// playlist that wrote it.
+struct CacheOwner {
+  uint64_t playlist_id = 0;
+  std::string source_digest;
+  bool operator==(const CacheOwner&) const = default;
+};
+// A cache file as read: its catalogue, and its owner when it names one (a
+// cache of an earlier version does not).
+struct CachedCatalog {
+  Catalog catalog;
+  std::optional<CacheOwner> owner;
+};
+// The cache file's members beside the catalogue's, written before them.
+inline constexpr std::string_view kOwnerIdField = "playlist_id";
+inline constexpr std::string_view kOwnerSourceField = "source_sha256";
+
 // The section a catalogue field names (Live, Movies or Series).
 const Section& catalog_section(const Catalog& catalog, CatalogField field);
 Section& catalog_section(Catalog& catalog, CatalogField field);
@@ -61,9 +79,9 @@ void read_item_field(ItemViews& item, ItemField field, Value&& value) {
 // Writing. Each appends to the writer's buffer in the writer's form.
 void write_item_kind_field(JsonWriter& w, ItemKind kind);
 void write_item(JsonWriter& w, const Item& item);
-void write_item_compact(std::string& out, const Item& item);
 void write_section(JsonWriter& w, const Section& section);
-void write_catalog(JsonWriter& w, const Catalog& catalog);
+// With an owner, its members come first.
+void write_catalog(JsonWriter& w, const Catalog& catalog, const CacheOwner* owner = nullptr);
 void write_source(JsonWriter& w, const Source& source);
 void write_account(JsonWriter& w, const Account& account);
 void write_playlist(JsonWriter& w, const Playlist& playlist);
@@ -72,8 +90,9 @@ void write_device(JsonWriter& w, const Device& device);
 void write_settings(JsonWriter& w, const Settings& settings);
 void write_store(JsonWriter& w, const Store& store);
 
-// The cache-file form of a catalogue and the library-file form of a store.
-std::string catalog_to_json(const Catalog& catalog);
+// The cache-file form of a catalogue (with the playlist it belongs to, when
+// given) and the library-file form of a store.
+std::string catalog_to_json(const Catalog& catalog, const CacheOwner* owner = nullptr);
 std::string store_to_json(const Store& store);
 
 // Reading. Each throws JsonReadError on the first failure; read_document
@@ -98,8 +117,11 @@ PlayerChoice deserialize_player_choice(JsonValue value);
 Settings deserialize_settings(JsonValue value);
 Store deserialize_store(JsonValue value);
 
-// A whole cache file. `read_catalog` takes the buffer over: the catalogue's
-// text ends up in it (the buffer needs SIMDJSON_PADDING bytes of room).
+// A whole cache file. `read_cached_catalog` takes the buffer over: the
+// catalogue's text ends up in it (the buffer needs SIMDJSON_PADDING bytes of
+// room). An owner with one of its two members missing counts as none.
+// `read_catalog` and `parse_catalog` give the catalogue alone.
+Result<CachedCatalog> read_cached_catalog(platform::InputBuffer input);
 Result<Catalog> read_catalog(platform::InputBuffer input);
 Result<Catalog> parse_catalog(std::string_view bytes);
 

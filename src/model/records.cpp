@@ -216,12 +216,6 @@ void TextBlocks::release() {
   room_size_ = room_used_ = 0;
 }
 
-size_t TextBlocks::bytes_used() const {
-  size_t used = room_used_;
-  for (const Block& block : blocks_) used += block.used;
-  return used;
-}
-
 char* TextBlocks::room(size_t bytes) {
   if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < bytes) {
     // Blocks grow fourfold up to a few large pages, so a small catalogue

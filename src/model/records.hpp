@@ -127,7 +127,6 @@ class TextBlocks {
   // knows roughly how much it will add: a large one then fills large pages
   // from its first item.
   void reserve(size_t bytes);
-  size_t bytes_used() const;
 
   // Keeps `buffer`, the input a reader is going through, to write items'
   // text into from its front: the reader's input becomes the catalogue's

@@ -2,9 +2,11 @@
 // The built-in player: libmpv loaded at run time, driven from the interface
 // thread, its video drawn into the window's OpenGL framebuffer.
 //
-// Use from the application (interface thread only):
-//   start, once the window's GL context is current:
-//     Mpv::create(MpvInit{volume, sub_scale},
+// Use from the application:
+//   start, on any thread: Mpv::start_core(MpvInit{volume, sub_scale}), then
+//     on the interface thread (all later calls too), with the window's GL
+//     context current:
+//     Mpv::attach(std::move(core),
 //                 MpvHost{.wake = [] { glfwPostEmptyEvent(); },
 //                         .gl_proc_address = [](const char* name) {
 //                           return reinterpret_cast<void*>(glfwGetProcAddress(name)); }});
@@ -88,13 +90,10 @@ class MpvCore {
 // last copy to go releases it (libmpv itself stays loaded for the process).
 class Mpv {
  public:
-  // Loads libmpv from the usual places and starts a player core; or the
-  // sentence that says why there is no built-in player.
-  static Result<Mpv> create(const MpvInit& init, MpvHost host);
-  static Result<Mpv> create(const LibmpvSearch& search, const MpvInit& init, MpvHost host);
-  // The same in two steps: the part that needs no window (any thread, same
-  // sentences on failure), then the wakeup callback and the render context
-  // on the interface thread with the window's GL context current.
+  // Loads libmpv from the usual places (or `search`'s) and starts a player
+  // core without a window, on any thread; or the sentence that says why there
+  // is no built-in player. `attach` then adds the wakeup callback and the
+  // render context on the interface thread with the window's GL context current.
   static Result<MpvCore> start_core(const MpvInit& init);
   static Result<MpvCore> start_core(const LibmpvSearch& search, const MpvInit& init);
   static Mpv attach(MpvCore core, MpvHost host);
@@ -118,8 +117,9 @@ class Mpv {
   // CommandDone event carrying `id`. For commands that take long (a
   // screenshot waits for the video path, which the interface thread runs).
   void run_command_async(uint64_t id, const std::vector<std::string>& words) const;
-  // Sets the title, opens `url` in place of what plays and unpauses.
-  void load(std::string_view url, std::string_view title) const;
+  // Sets the title, opens `url` in place of what plays and unpauses; with
+  // `start`, playback begins that many seconds in.
+  void load(std::string_view url, std::string_view title, std::optional<double> start = std::nullopt) const;
   void seek_absolute(double seconds) const;
   void seek_relative(double seconds) const;
 

@@ -88,17 +88,20 @@ void Mpv::run_command_async(uint64_t id, const std::vector<std::string>& words) 
   });
 }
 
-void Mpv::load(std::string_view url, std::string_view title) const {
+void Mpv::load(std::string_view url, std::string_view title, std::optional<double> start) const {
   {
     std::lock_guard guard(inner_->render_mutex);
     inner_->render.hide_picture = true;
   }
   inner_->loaded_entry_started = false;
   set_property("force-media-title", title);
+  // The start option holds for every later file too: each load sets it.
+  set_property("start", start ? format_command_number(*start) : "none");
   command({"loadfile", std::string(url), "replace"});
   // "replace" leaves the new file as the playlist's only entry; its id tells
   // the ends of earlier files apart from its own.
   inner_->loaded_entry_id = get_i64("playlist/0/id").value_or(0);
+  inner_->loaded_entry_last = inner_->loaded_entry_id;
   set_property("pause", "no");
 }
 
@@ -155,8 +158,7 @@ std::vector<MpvEvent> Mpv::poll_events() const {
     switch (event->event_id) {
       case MPV_EVENT_START_FILE: {
         const auto* start = static_cast<const mpv_event_start_file*>(event->data);
-        if (start != nullptr && start->playlist_entry_id == inner_->loaded_entry_id)
-          inner_->loaded_entry_started = true;
+        if (start != nullptr && inner_->is_loaded_entry(start->playlist_entry_id)) inner_->loaded_entry_started = true;
         events.push_back({MpvEventKind::Started, {}});
         break;
       }
@@ -174,8 +176,23 @@ std::vector<MpvEvent> Mpv::poll_events() const {
       case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event->data);
         if (end == nullptr) break;
-        // The end of an earlier file must not act on the one just loaded.
-        if (inner_->loaded_entry_id != 0 && end->playlist_entry_id != inner_->loaded_entry_id) break;
+        if (inner_->loaded_entry_id != 0) {
+          // The end of an earlier file must not act on the one just loaded.
+          if (!inner_->is_loaded_entry(end->playlist_entry_id)) break;
+          if (end->reason == MPV_END_FILE_REASON_REDIRECT) {
+            // The stream was a list: its entries stand for it now, so that
+            // their end, or their failure (say an entry the player refused),
+            // reaches the session.
+            if (end->playlist_entry_id == inner_->loaded_entry_last && end->playlist_insert_id > 0 &&
+                end->playlist_insert_num_entries > 0) {
+              inner_->loaded_entry_id = end->playlist_insert_id;
+              inner_->loaded_entry_last = end->playlist_insert_id + end->playlist_insert_num_entries - 1;
+            }
+            break;
+          }
+          // Another entry of the list follows: the stream goes on.
+          if (end->playlist_entry_id != inner_->loaded_entry_last) break;
+        }
         if (end->reason == MPV_END_FILE_REASON_EOF) {
           events.push_back({MpvEventKind::Ended, {}});
         } else if (end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_AO_INIT_FAILED) {

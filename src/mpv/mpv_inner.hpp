@@ -92,11 +92,15 @@ struct MpvInner {
   std::optional<std::chrono::steady_clock::time_point> last_paint;
   GlFunctions gl;
   void* (*gl_proc_address)(const char*) = nullptr;
-  // The playlist entry of the latest load; an end of any other entry belongs
-  // to an earlier file. Zero while unknown.
+  // The playlist entries that stand for the latest load, first to last: the
+  // loaded entry, or the entries of the list it turned out to be (an M3U or
+  // HLS list read as a playlist), which play in turn. An end of any other
+  // entry belongs to an earlier file. Zero while unknown.
   int64_t loaded_entry_id = 0;
-  // That entry has started: its next playback restart is its first picture.
+  int64_t loaded_entry_last = 0;
+  // One of them has started: its next playback restart is its first picture.
   bool loaded_entry_started = false;
+  bool is_loaded_entry(int64_t id) const { return id >= loaded_entry_id && id <= loaded_entry_last; }
   // The start found no sound output: the first poll tells it.
   bool sound_failure_pending = false;
 };

@@ -62,6 +62,11 @@ std::vector<std::pair<std::string, std::string>> start_options(const MpvInit& in
       {"input-vo-keyboard", "no"},
       {"osc", "no"},
       {"ytdl", "no"},
+      // A stream's playlist or reference (an HLS or M3U list, an EDL or CUE
+      // file) may name only network streams when it came over the network,
+      // never local files or the player's special inputs. libmpv's default,
+      // set so that no configuration changes it.
+      {"load-unsafe-playlists", "no"},
       {"audio-client-name", "Kerno"},
       {"user-agent", std::string(kStreamUserAgent)},
       {"network-timeout", "20"},
@@ -138,18 +143,6 @@ void request_repaint_callback(void* data) {
   if (data == nullptr) return;
   auto* context = static_cast<RepaintContext*>(data);
   if (context->wake) context->wake();
-}
-
-Result<Mpv> Mpv::create(const MpvInit& init, MpvHost host) {
-  Result<MpvCore> core = start_core(init);
-  if (!core.ok()) return fail(core.error());
-  return attach(std::move(core).value(), std::move(host));
-}
-
-Result<Mpv> Mpv::create(const LibmpvSearch& search, const MpvInit& init, MpvHost host) {
-  Result<MpvCore> core = start_core(search, init);
-  if (!core.ok()) return fail(core.error());
-  return attach(std::move(core).value(), std::move(host));
 }
 
 Result<MpvCore> Mpv::start_core(const MpvInit& init) {

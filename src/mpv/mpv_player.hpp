@@ -20,7 +20,9 @@ class MpvPlayer final : public BuiltinPlayer, private VideoPicture {
   void set_mute(bool on) override { mpv_.set_mute(on); }
   void seek_absolute(double seconds) override { mpv_.seek_absolute(seconds); }
   void seek_relative(double seconds) override { mpv_.seek_relative(seconds); }
-  void load(std::string_view url, std::string_view title) override { mpv_.load(url, title); }
+  void load(std::string_view url, std::string_view title, std::optional<double> start) override {
+    mpv_.load(url, title, start);
+  }
   Status run_command(const std::vector<std::string>& words) override { return mpv_.run_command(words); }
   void run_command_async(uint64_t id, const std::vector<std::string>& words) override {
     mpv_.run_command_async(id, words);

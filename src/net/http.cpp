@@ -7,6 +7,8 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <span>
+#include <vector>
 
 #include "json/dynamic.hpp"
 #include "platform/memory.hpp"
@@ -128,33 +130,43 @@ struct Transfer {
   }
 };
 
-// A "Content-Length" value: decimal digits, one leading "+" allowed, white
-// space around ignored; anything else (a sign alone, "-", inner spaces,
-// overflow) is unusable.
+// A "Content-Length" value: an unsigned decimal, white space around ignored.
 std::optional<uint64_t> parse_content_length(std::string_view text) {
-  text = trim_ascii(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    uint64_t digit = uint64_t(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
+  return parse_unsigned_decimal(trim_ascii(text));
 }
 
-// Room for an announced body (and the JSON parser's padding after it), so
-// that a large answer is not copied each time the buffer grows. The
-// announcement is the server's word: it is capped, and room not written
-// costs no memory.
+// Room after a body for the JSON parser, which reads a little past the end.
+constexpr size_t kParserPadding = 64;
+// Below this the body grows by doubling, copied each time. Past it, it takes
+// room for all it may still receive at once: a later growth would copy a
+// large body and hold it twice for a moment.
+constexpr uint64_t kDoublingEnds = uint64_t{64} << 20;
+
+void take_room(Transfer& transfer, uint64_t room) {
+  transfer.body.reserve(static_cast<size_t>(room) + kParserPadding);
+  platform::advise_large_pages(transfer.body.data(), transfer.body.capacity());
+}
+
+// Room for an announced body, so that a large answer is not copied each time
+// the buffer grows. The announcement is the server's word: it is capped, and
+// room not written costs no memory.
 void reserve_body(Transfer& transfer, uint64_t announced) {
   constexpr uint64_t kMostReserved = uint64_t{256} << 20;
   uint64_t room = std::min({announced, transfer.allowance, kMostReserved});
   if (room < kReadBlock) return;
-  transfer.body.reserve(static_cast<size_t>(room) + 64);
-  platform::advise_large_pages(transfer.body.data(), transfer.body.capacity());
+  take_room(transfer, room);
+}
+
+// Room for `more` bytes of the body, never past what the allowance lets it
+// reach: the memory of a body stays near the limit, whatever was announced.
+void make_room(Transfer& transfer, size_t more) {
+  const std::string& body = transfer.body;
+  const uint64_t needed = uint64_t{body.size()} + more;
+  if (needed + kParserPadding <= body.capacity()) return;
+  const uint64_t most = uint64_t{body.size()} + transfer.allowance;
+  uint64_t room = std::max<uint64_t>(needed, uint64_t{body.capacity()} * 2);
+  if (room > kDoublingEnds) room = most;
+  take_room(transfer, std::clamp(room, needed, most));
 }
 
 // Called at the blank line that ends the headers of the final answer.
@@ -214,6 +226,7 @@ size_t write_callback(char* data, size_t size, size_t count, void* user) {
     }
     if (transfer.refused || transfer.limit_reached) return 0;
     size_t taken = static_cast<size_t>(std::min<uint64_t>(length, transfer.allowance));
+    make_room(transfer, taken);
     transfer.body.append(data, taken);
     transfer.allowance -= taken;
     transfer.unreported += taken;
@@ -434,12 +447,6 @@ Result<std::string> http_get_playlist(std::string_view address, const ByteCallba
   return provider_get(address, kTextByteLimit, true, kProviderReadTimeout, on_total, on_bytes);
 }
 
-Result<std::string> http_get_text(std::string_view address, const ByteCallback& on_total, const ByteCallback& on_bytes) {
-  auto body = http_get_playlist(address, on_total, on_bytes);
-  if (!body) return body;
-  return decode_utf8_lossy(std::move(body).value());
-}
-
 std::string url_encode(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
@@ -459,32 +466,129 @@ std::string url_encode(std::string_view text) {
   return out;
 }
 
-std::string redact_address(std::string_view address) {
-  std::string out(address);
-  // "password=" query values.
-  for (size_t at = 0; (at = out.find("password=", at)) != std::string::npos;) {
-    bool starts_key = at == 0 || out[at - 1] == '?' || out[at - 1] == '&' || out[at - 1] == ';';
-    at += 9;
-    if (!starts_key) continue;
-    size_t end = out.find_first_of("&#; \t\r\n)", at);
-    if (end == std::string::npos) end = out.size();
-    out.replace(at, end - at, "***");
-    at += 3;
+namespace {
+
+constexpr std::string_view kHidden = "***";
+
+// Where a part of an address ends inside a sentence.
+bool ends_address_part(char c, std::string_view also) { return is_ascii_space(c) || also.find(c) != std::string_view::npos; }
+
+// "scheme://USER:PASS@host": the password is hidden and the user name kept,
+// as the playlist's card shows it; user info without a password is a token
+// and is hidden whole.
+void hide_user_info(std::string& text) {
+  for (size_t at = 0; (at = text.find("://", at)) != std::string::npos;) {
+    const size_t start = at + 3;
+    size_t end = start;
+    while (end < text.size() && !ends_address_part(text[end], "/?#")) ++end;
+    const size_t sign = std::string_view(text).substr(start, end - start).rfind('@');
+    if (sign == std::string_view::npos) {
+      at = end;
+      continue;
+    }
+    const size_t user_end = start + sign;
+    const size_t colon = std::string_view(text).substr(start, sign).find(':');
+    const size_t hide_from = colon == std::string_view::npos ? start : start + colon + 1;
+    if (hide_from < user_end) text.replace(hide_from, user_end - hide_from, kHidden);
+    at = std::min(hide_from, user_end) + kHidden.size();
   }
-  // Stream paths: /live/USER/PASS/..., likewise movie, series and timeshift.
-  for (std::string_view kind : {"/live/", "/movie/", "/series/", "/timeshift/"}) {
-    for (size_t at = 0; (at = out.find(kind, at)) != std::string::npos;) {
-      size_t user = at + kind.size();
-      size_t user_end = out.find('/', user);
-      if (user_end == std::string::npos) break;
-      size_t pass = user_end + 1;
-      size_t pass_end = out.find('/', pass);
-      if (pass_end == std::string::npos) break;
-      std::string masked = "***/***";
-      out.replace(user, pass_end - user, masked);
-      at = user + masked.size();
+}
+
+// The length of "password=", "pass=" or "pwd=" (any case) at the start of
+// `text`, or 0.
+size_t password_key_at(std::string_view text) {
+  for (std::string_view name : {"password", "pass", "pwd"}) {
+    if (text.size() > name.size() && text[name.size()] == '=' &&
+        equals_ignoring_ascii_case(text.substr(0, name.size()), name)) {
+      return name.size() + 1;
     }
   }
+  return 0;
+}
+
+// "password=", "pass=" and "pwd=" query values, the key in any case.
+void hide_password_values(std::string& text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (at > 0 && text[at - 1] != '?' && text[at - 1] != '&' && text[at - 1] != ';') continue;
+    const size_t key = password_key_at(std::string_view(text).substr(at));
+    if (key == 0) continue;
+    const size_t value = at + key;
+    size_t end = value;
+    while (end < text.size() && !ends_address_part(text[end], "&#;")) ++end;
+    if (end > value) text.replace(value, end - value, kHidden);
+  }
+}
+
+// The segments of a path that hold a login: the two after "live", "movie",
+// "series", "timeshift", "playlist" or "get.php" (".../live/USER/PASS/1.ts"),
+// and the two before a last segment "list" or "get.php" (".../USER/PASS/list").
+constexpr std::string_view kLoginFollows[] = {"live", "movie", "series", "timeshift", "playlist", "get.php"};
+constexpr std::string_view kLoginPrecedes[] = {"list", "get.php"};
+
+bool names_one_of(std::string_view segment, std::span<const std::string_view> names) {
+  for (std::string_view name : names) {
+    if (equals_ignoring_ascii_case(segment, name)) return true;
+  }
+  return false;
+}
+
+void hide_login_segments(std::string& text) {
+  // Every segment that follows a "/", up to the next "/", "?", "#" or space.
+  struct Segment {
+    size_t begin, end;
+    bool in_path;  // not the host after "//", not empty
+  };
+  std::vector<Segment> segments;
+  for (size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', slash + 1)) {
+    size_t end = slash + 1;
+    while (end < text.size() && !ends_address_part(text[end], "/?#")) ++end;
+    const bool host = slash > 0 && text[slash - 1] == '/';
+    segments.push_back({slash + 1, end, !host && end > slash + 1});
+  }
+  auto view = [&](const Segment& segment) { return std::string_view(text).substr(segment.begin, segment.end - segment.begin); };
+  // Whether segment i is directly followed by segment i + 1.
+  auto joined = [&](size_t i) { return i + 1 < segments.size() && segments[i + 1].begin == segments[i].end + 1; };
+  // The login in segments i and i + 1, each its own segment of the path.
+  auto login_at = [&](size_t i) { return segments[i].in_path && segments[i + 1].in_path && joined(i); };
+
+  std::vector<std::pair<size_t, size_t>> hidden;  // first and last segment of each login
+  for (size_t i = 0; i < segments.size(); ++i) {
+    if (!segments[i].in_path) continue;
+    if (names_one_of(view(segments[i]), kLoginFollows) && joined(i) && i + 2 < segments.size() && login_at(i + 1) &&
+        joined(i + 2)) {
+      hidden.emplace_back(i + 1, i + 2);
+    }
+    // A sentence may go on right after the address: "…/list: Connection Failed".
+    std::string_view last = view(segments[i]);
+    while (!last.empty() && std::string_view(":.,;)").find(last.back()) != std::string_view::npos) last.remove_suffix(1);
+    if (i >= 2 && names_one_of(last, kLoginPrecedes) && !joined(i) && joined(i - 1) && login_at(i - 2)) {
+      hidden.emplace_back(i - 2, i - 1);
+    }
+  }
+  // Logins that overlap are hidden as one.
+  std::sort(hidden.begin(), hidden.end());
+  std::vector<std::pair<size_t, size_t>> merged;
+  for (const auto& login : hidden) {
+    if (!merged.empty() && login.first <= merged.back().second) {
+      merged.back().second = std::max(merged.back().second, login.second);
+    } else {
+      merged.push_back(login);
+    }
+  }
+  // From the back, so that the places before each stay where they are.
+  for (auto it = merged.rbegin(); it != merged.rend(); ++it) {
+    const size_t begin = segments[it->first].begin;
+    text.replace(begin, segments[it->second].end - begin, "***/***");
+  }
+}
+
+}  // namespace
+
+std::string redact_address(std::string_view address) {
+  std::string out(address);
+  hide_login_segments(out);
+  hide_user_info(out);
+  hide_password_values(out);
   return out;
 }
 

@@ -73,8 +73,6 @@ Result<Json> http_get_json(std::string_view address, const ByteCallback& on_tota
 // but refused with kPlaylistTooLarge (at once when its length is announced).
 Result<std::string> http_get_playlist(std::string_view address, const ByteCallback& on_total,
                                       const ByteCallback& on_bytes);
-// `http_get_playlist` decoded as UTF-8 (invalid sequences become U+FFFD).
-Result<std::string> http_get_text(std::string_view address, const ByteCallback& on_total, const ByteCallback& on_bytes);
 
 // What one quick request to an address found, before it becomes a sentence:
 // an answer with its status, or why there was none.
@@ -98,9 +96,13 @@ Result<Json> parse_provider_json(std::string body);
 // byte becomes %XX (upper-case hexadecimal).
 std::string url_encode(std::string_view text);
 
-// The address with its "password=" query values and the credential segments
-// of stream paths ("/live/USER/PASS/...", "/movie/...", "/series/...",
-// "/timeshift/...") replaced by "***", for any text shown to the user.
+// The text with every login in the addresses it holds replaced by "***", for
+// any text shown to the user or put in a sentence: the password of user info
+// ("http://USER:***@host/", user info without a password hidden whole), the
+// values of "password", "pass" and "pwd" query keys in any case, and the
+// user name and password of Xtream paths: the two segments after "live",
+// "movie", "series", "timeshift", "playlist" or "get.php" ("/live/***/***/1.ts")
+// and the two before a last segment "list" or "get.php" ("/***/***/list").
 std::string redact_address(std::string_view address);
 
 // A request to the vendor's web service. `service_base` ("https://host", no

@@ -19,6 +19,7 @@
 #include "pages/browse_parts.hpp"
 #include "pages/browse_widgets.hpp"
 #include "text/text.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "util/test_report.hpp"
@@ -89,10 +90,15 @@ bool category_row(std::string_view label_text, uint64_t count, bool selected, fl
     colour = palette::TEXT_SOFT;
   }
   const float middle = row.centre().y;
-  const TextBlock name = text_label(label_text, 13.5f, colour, width - 64.0f, 1);
+  const float name_width = width - 64.0f;
+  const TextBlock name = text_label(label_text, 13.5f, colour, name_width, 1);
   paint_text_block(painter, name, ImVec2(row.min.x + 10.0f, middle - name.extent.y / 2.0f));
   paint_text(painter, ImVec2(row.max.x - 10.0f, middle), Anchor::RightCentre, format_count(count), 12.0f,
              palette::TEXT_DIM);
+  // A name cut short shows whole under the pointer.
+  if (row.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip) &&
+      text_size(label_text, 13.5f).x > name_width)
+    tooltip(label_text);
   return row.clicked;
 }
 
@@ -154,19 +160,31 @@ void categories_panel(const App& app, const Section& section, ItemKind kind, flo
 
 // --- central area ------------------------------------------------------------------
 
+// The category's name and the count after it. The name takes what room the
+// count leaves and wraps rather than being cut (a narrow window's category
+// panel cuts long names); a name that would still be cut shows whole under
+// the pointer.
 void items_header(const std::optional<std::string>& category, ItemKind kind, size_t count) {
+  constexpr int kTitleRows = 3;
   const float width = ImGui::GetContentRegionAvail().x;
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const TextBlock title =
-      text_label(category ? std::string_view(*category) : all_categories_label(kind), 17.0f, palette::TEXT,
-                 width - 150.0f, 1);
   const std::string counted = format_count(count);
+  const float count_width = text_size(counted, kBodySize).x;
+  const std::string_view name = category ? std::string_view(*category) : all_categories_label(kind);
+  const TextBlock title = text_label(name, 17.0f, palette::TEXT, width - count_width - 10.0f, kTitleRows);
   const float height = std::max(title.extent.y, 24.0f);
   ImGui::Dummy(ImVec2(width, height));
   ImDrawList* painter = ImGui::GetWindowDrawList();
-  paint_text_block(painter, title, ImVec2(at.x, at.y + (height - title.extent.y) / 2.0f));
-  paint_text(painter, ImVec2(at.x + title.extent.x + 10.0f, at.y + height / 2.0f), Anchor::LeftCentre, counted,
-             kBodySize, palette::TEXT_DIM);
+  const float top = at.y + (height - title.extent.y) / 2.0f;
+  paint_text_block(painter, title, ImVec2(at.x, top));
+  // After the name's last row.
+  const int last = title.row_count - 1;
+  const float last_end = title.rows[static_cast<size_t>(last)].x + text_row_width(title, last);
+  paint_text(painter, ImVec2(at.x + last_end + 10.0f, top + title.size * (static_cast<float>(last) + 0.5f)),
+             Anchor::LeftCentre, counted, kBodySize, palette::TEXT_DIM);
+  if (title.row_count == kTitleRows && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip) &&
+      text_label(name, 17.0f, palette::TEXT, width - count_width - 10.0f, kTitleRows + 1).row_count > kTitleRows)
+    tooltip(name, 420.0f);
 }
 
 void channel_list(const App& app, ImageLoader& images, const Section& section, const std::vector<ItemIndex>& list,
@@ -200,6 +218,8 @@ void channel_list(const App& app, ImageLoader& images, const Section& section, c
     finish_scroll_request(applying, static_cast<float>(list.size()) * kChannelRowPitch, intents);
     view.list_offset = ImGui::GetScrollY();
     view.list_viewport = ImGui::GetWindowHeight();
+    if (test_report::active())
+      test_report::state("channel-list-offset", std::to_string(static_cast<int>(view.list_offset)));
   }
   ImGui::EndChild();
 
@@ -214,14 +234,14 @@ void card_context_menu(const Item& item, ItemIndex index, bool favourite, std::o
                        std::optional<std::pair<ItemIndex, ItemAction>>& menu_result) {
   if (!begin_menu_popup("card-menu")) return;
   const bool playable = !item.url().empty();
-  if (playable && ImGui::MenuItem("\xE2\x96\xB6  Play")) menu_result = std::make_pair(index, ItemAction::Play);
+  if (playable && ImGui::MenuItem("▶  Play"_ui.data())) menu_result = std::make_pair(index, ItemAction::Play);
   if (playable) mark_item("menu-play");
-  if (ImGui::MenuItem("\xE2\x84\xB9  Details")) clicked_card = index;
+  if (ImGui::MenuItem("ℹ  Details"_ui.data())) clicked_card = index;
   mark_item("menu-details");
-  if (ImGui::MenuItem(favourite ? "\xE2\x98\x86  Remove from favorites" : "\xE2\x98\x85  Add to favorites"))
+  if (ImGui::MenuItem((favourite ? "☆  Remove from favorites"_ui : "★  Add to favorites"_ui).data()))
     menu_result = std::make_pair(index, ItemAction::ToggleFavorite);
   mark_item("menu-favorite");
-  if (playable && ImGui::MenuItem("\xF0\x9F\x93\x8B  Copy link")) menu_result = std::make_pair(index, ItemAction::CopyLink);
+  if (playable && ImGui::MenuItem("📋  Copy link"_ui.data())) menu_result = std::make_pair(index, ItemAction::CopyLink);
   if (playable) mark_item("menu-copy");
   end_menu_popup();
 }
@@ -286,7 +306,7 @@ void items_view(const App& app, ImageLoader& images, const Catalog& catalog, Ite
   gap(6.0f);
 
   if (list->empty()) {
-    empty_state("\xF0\x9F\x94\x8D", "No " + std::string(kind_display_name_lower(kind)) + " match " + in_quotes(search),
+    empty_state("🔍"_ui, "No " + std::string(kind_display_name_lower(kind)) + " match " + in_quotes(search),
                 category ? "Try " + in_quotes("All") + " in the category list, or a different search."
                          : "Try a different search.");
     return;

@@ -9,6 +9,7 @@
 #include "app/item_actions.hpp"
 #include "pages/browse_parts.hpp"
 #include "pages/browse_widgets.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "util/test_report.hpp"
@@ -37,8 +38,8 @@ Interaction panel_button(std::string_view id, std::string_view text, ImVec2 size
 
 void channel_actions(const App& app, const Item& item, float width, Intents& intents) {
   const bool favourite = is_favorite_of_active(app, item);
-  const std::string_view star_text = favourite ? "\xE2\x98\x85  Favorite" : "\xE2\x98\x86  Add to favorites";
-  const std::string_view copy_text = "\xF0\x9F\x93\x8B  Copy link";
+  const std::string_view star_text = favourite ? "★  Favorite"_ui : "☆  Add to favorites"_ui;
+  const std::string_view copy_text = "📋  Copy link"_ui;
   // Side by side while both texts fit their half; one above the other in a narrow panel.
   const float half = std::max((width - 8.0f) / 2.0f, 1.0f);
   const float widest = std::max(text_size(star_text, 14.0f).x, text_size(copy_text, 14.0f).x) + 16.0f;
@@ -66,7 +67,7 @@ void channel_header(const App& app, ImageLoader& images, const Item& item, float
   const std::string line = "Channel " + std::to_string(item.number()) + "  \xC2\xB7  " + std::string(item.group());
   wrapped_text(line, 13.0f, palette::TEXT_MUTED, width, 1);
   gap(10.0f);
-  const Interaction watch = panel_button("watch-now", "\xE2\x96\xB6   Watch now", ImVec2(width, 40.0f), 15.0f,
+  const Interaction watch = panel_button("watch-now", "▶   Watch now"_ui, ImVec2(width, 40.0f), 15.0f,
                                          palette::WHITE, palette::ACCENT, 10.0f);
   mark_item("watch-now");
   gap(4.0f);
@@ -154,7 +155,7 @@ void tv_guide_section(const App& app, const Item& item, float width, Intents& in
 
 void no_channel_hint() {
   page_card([](float width) {
-    wrapped_text("\xF0\x9F\x93\xBA", 30.0f, palette::TEXT_DIM, width, 1);
+    wrapped_text("📺"_ui, 30.0f, palette::TEXT_DIM, width, 1);
     gap(4.0f);
     wrapped_text("Pick a channel", 16.0f, palette::TEXT, width, 1, bold_family());
     wrapped_text("Click a channel to see what's on. Double-click, or press Enter, to watch it.", kBodySize,

@@ -11,6 +11,7 @@
 #include "app/detail_text.hpp"
 #include "app/library_views.hpp"
 #include "pages/pages.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -54,7 +55,7 @@ void details_header(const TextBlock& title, bool& close) {
   text_rows(title);
   const ImVec2 after = ImGui::GetCursorPos();
   ImGui::SetCursorPos(ImVec2(start.x + width - 32.0f, start.y));
-  if (icon_button("\xE2\x9C\x96", "Close  (Esc)").clicked) close = true;
+  if (icon_button("✖"_ui, "Close  (Esc)").clicked) close = true;
   mark_item("details-close");
   ImGui::SetCursorPos(after);
 }
@@ -67,7 +68,7 @@ void details_buttons(const App& app, const Item& item, Intents& intents) {
   };
   if (!item.url().empty()) {
     next();
-    if (primary_button("\xE2\x96\xB6   Play").clicked) intents.push(ask::PlayItem{item, std::string()});
+    if (primary_button("▶   Play"_ui).clicked) intents.push(ask::PlayItem{item, std::string()});
     mark_item("details-play");
   }
   if (app.store.active) {
@@ -80,7 +81,7 @@ void details_buttons(const App& app, const Item& item, Intents& intents) {
         .set(ImGuiCol_Text, favourite ? STAR : TEXT);
     StyleVars vars;
     vars.set(ImGuiStyleVar_FrameRounding, 9.0f);
-    const char* text = favourite ? "\xE2\x98\x85  In favorites###favourite" : "\xE2\x98\x86  Add to favorites###favourite";
+    const char* text = (favourite ? "★  In favorites###favourite"_ui : "☆  Add to favorites###favourite"_ui).data();
     const ImVec2 text_extent = ImGui::CalcTextSize(text, nullptr, true);
     const float padding = ImGui::GetStyle().FramePadding.x;
     const bool clicked = ImGui::Button(text, ImVec2(text_extent.x + 2.0f * padding + 8.0f, 36.0f));
@@ -92,7 +93,7 @@ void details_buttons(const App& app, const Item& item, Intents& intents) {
   }
   if (!item.url().empty()) {
     next();
-    if (secondary_button("\xF0\x9F\x93\x8B  Copy link").clicked) intents.push(ask::OnItem{item, ItemAction::CopyLink});
+    if (secondary_button("📋  Copy link"_ui).clicked) intents.push(ask::OnItem{item, ItemAction::CopyLink});
   }
 }
 
@@ -184,7 +185,7 @@ std::optional<Episode> episode_rows(const std::vector<Episode>& episodes) {
       if (!episode.duration.empty())
         paint_text(painter, ImVec2(row.max.x - 56.0f, middle), Anchor::RightCentre, episode.duration, 12.5f,
                    TEXT_DIM);
-      paint_text(painter, ImVec2(row.max.x - 22.0f, middle), Anchor::CentreCentre, "\xE2\x96\xB6", 14.0f,
+      paint_text(painter, ImVec2(row.max.x - 22.0f, middle), Anchor::CentreCentre, "▶"_ui, 14.0f,
                  row.hovered ? ACCENT_SOFT : TEXT_MUTED);
       if (row.hovered && !episode.plot.empty()) tooltip(episode.plot, ImGui::GetFontSize() * 30.0f);
     }

@@ -13,6 +13,7 @@
 #include "pages/pages.hpp"
 #include "store/bookkeeping.hpp"
 #include "text/text.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/cards.hpp"
@@ -24,6 +25,11 @@ namespace kerno {
 namespace {
 
 using namespace palette;
+
+// "🎬  Movies   3": a kind button of the page.
+std::string favorite_chip_text(ItemKind kind, size_t count) {
+  return std::string(kind_icon(kind)) + "  " + std::string(kind_display_name(kind)) + "   " + std::to_string(count);
+}
 
 void favorite_kind_chips(const App& app, const std::vector<Saved>& saved, Intents& intents) {
   for (ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series}) {
@@ -87,7 +93,7 @@ void favorites_page(const App& app, ImageLoader& images, Intents& intents) {
   const std::string query = prepare_query(app.search);
   std::vector<Saved> saved = saved_for_playlist(app.store.favorites, app.store.active);
   if (saved.empty()) {
-    empty_state("\xE2\xAD\x90", "No favorites yet",
+    empty_state("⭐"_ui, "No favorites yet",
                 "Click the star next to a channel, or right-click a movie or series, to save it here.");
     return;
   }

@@ -5,6 +5,7 @@
 #include "catalog/sections.hpp"
 #include "cloud/vendor.hpp"
 #include "pages/page_parts.hpp"
+#include "theme/icons.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/test_marks.hpp"
@@ -20,7 +21,7 @@ void next_in_row(std::string_view text) {
 
 }  // namespace
 
-std::string contact_email() { return "support@" + url_host(vendor_base_url()); }
+std::string contact_email() { return "support@" + url_host_name(vendor_base_url()); }
 
 void help_links(Intents& intents) {
   const std::string site(vendor_base_url());
@@ -28,14 +29,14 @@ void help_links(Intents& intents) {
   std::string_view shown_site = site;
   if (shown_site.starts_with("https://")) shown_site.remove_prefix(8);
 
-  const std::string mail_text = "\xE2\x9C\x89  " + email;
+  const std::string mail_text = std::string("✉  "_ui) + email;
   if (hyperlink(mail_text)) intents.push(ask::OpenWebPage{"mailto:" + email});
   mark_item("help-mail");
-  const std::string site_text = "\xF0\x9F\x8C\x90  " + std::string(shown_site);
+  const std::string site_text = std::string("🌐  "_ui) + std::string(shown_site);
   next_in_row(site_text);
   if (hyperlink(site_text)) intents.push(ask::OpenWebPage{site});
   mark_item("help-site");
-  const std::string guide_text = "\xF0\x9F\x93\x96  Setup guide";
+  const std::string guide_text("📖  Setup guide"_ui);
   next_in_row(guide_text);
   if (hyperlink(guide_text)) intents.push(ask::OpenWebPage{site + "/download"});
   mark_item("help-guide");

@@ -12,6 +12,7 @@
 #include "display/display.hpp"
 #include "pages/pages.hpp"
 #include "text/text.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -29,7 +30,7 @@ using Entries = std::vector<std::pair<size_t, Saved>>;
 
 void history_header(const Entries& entries, Intents& intents) {
   // One row, centred on the button's height; the button ends at the right edge.
-  const char* text = "\xF0\x9F\x97\x91  Clear history";
+  const std::string_view text = "🗑  Clear history"_ui;
   constexpr float kButtonHeight = 36.0f;
   const float button = button_width(text);
   const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
@@ -59,7 +60,7 @@ void paint_history_row(ImageLoader& images, const Saved& entry, const Interactio
   paint_text_block(painter, text_label(second, 12.5f, TEXT_MUTED, text_width, 1), ImVec2(l + 108.0f, t + 35.0f));
   paint_text(painter, ImVec2(r - 64.0f, c), Anchor::RightCentre, time_ago(entry.at), 12.5f, TEXT_DIM);
   if (area.hovered) {
-    paint_text(painter, ImVec2(r - 26.0f, c), Anchor::CentreCentre, "\xE2\x9C\x96", 13.0f, TEXT_MUTED);
+    paint_text(painter, ImVec2(r - 26.0f, c), Anchor::CentreCentre, "✖"_ui, 13.0f, TEXT_MUTED);
     tooltip("Click to play again");
   }
 }
@@ -95,7 +96,7 @@ void history_page(const App& app, ImageLoader& images, Intents& intents) {
   while (auto next = saved_search_next(app.store.recent, app.store.active, query, cursor))
     entries.push_back(std::move(*next));
   if (entries.empty()) {
-    empty_state("\xF0\x9F\x95\x98", "Nothing watched yet", "Channels, movies and episodes you play will show up here.");
+    empty_state("🕘"_ui, "Nothing watched yet", "Channels, movies and episodes you play will show up here.");
     mark_item("history-empty");
     return;
   }

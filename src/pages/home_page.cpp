@@ -54,18 +54,16 @@ void content_stat_cards(const Catalog& catalog, Intents& intents) {
   const float width = std::max((ImGui::GetContentRegionAvail().x - 32.0f) / 3.0f, 150.0f);
   struct Card {
     ItemKind kind;
-    const char* icon;
     const char* mark;
   };
-  constexpr Card kCards[] = {{ItemKind::Live, "\xF0\x9F\x93\xBA", "home-live"},
-                             {ItemKind::Movie, "\xF0\x9F\x8E\xAC", "home-movies"},
-                             {ItemKind::Series, "\xF0\x9F\x8E\x9E", "home-series"}};
+  constexpr Card kCards[] = {{ItemKind::Live, "home-live"}, {ItemKind::Movie, "home-movies"},
+                             {ItemKind::Series, "home-series"}};
   std::optional<ItemKind> opened;
   for (const Card& card : kCards) {
     if (card.kind != ItemKind::Live) ImGui::SameLine(0.0f, 16.0f);
     const Section& section = catalog.section(card.kind);
     ImGui::PushID(card.mark);
-    if (stat_card(width, card.icon, format_count(section.items.size()), stat_card_label(card.kind, section)))
+    if (stat_card(width, kind_icon(card.kind), format_count(section.items.size()), stat_card_label(card.kind, section)))
       opened = card.kind;
     mark_item(card.mark);
     // End-to-end tests read the count drawn through a second mark.

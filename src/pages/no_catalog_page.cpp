@@ -13,6 +13,7 @@
 #include "pages/help_links.hpp"
 #include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -141,8 +142,8 @@ struct FailedIntent {
 
 FailedIntent load_failed_buttons() {
   FailedIntent intent;
-  const char* retry = "\xF0\x9F\x94\x84  Try again";
-  const char* edit = "\xE2\x9C\x8F  Edit playlist";
+  const std::string_view retry = "🔄  Try again"_ui;
+  const std::string_view edit = "✏  Edit playlist"_ui;
   const ImGuiStyle& style = ImGui::GetStyle();
   const float width = text_size(retry, kButtonSize, FontFace::SemiBold).x + text_size(edit, kButtonSize).x +
                       style.FramePadding.x * 4.0f + style.ItemSpacing.x;
@@ -157,7 +158,7 @@ FailedIntent load_failed_buttons() {
 }
 
 void failed_state(const App& app, const std::string& name, const std::string& error, Intents& intents) {
-  centred_label("\xE2\x9A\xA0", 40.0f, palette::STAR);
+  centred_label("⚠"_ui, 40.0f, palette::STAR);
   gap(8.0f);
   centred_label("Couldn't load " + in_quotes(name), 19.0f, palette::TEXT, bold_family(), TextWrap::AtWidth);
   gap(4.0f);
@@ -194,7 +195,7 @@ void no_catalog_page(const App& app, const std::string& name, Intents& intents) 
     failed_state(app, name, error, intents);
     return;
   }
-  empty_state("\xF0\x9F\x93\x82", "Choose a playlist", "Pick a playlist from the menu on the left.");
+  empty_state("📂"_ui, "Choose a playlist", "Pick a playlist from the menu on the left.");
 }
 
 }  // namespace kerno

@@ -9,6 +9,7 @@
 #include "app/settings_texts.hpp"
 #include "pages/page_parts.hpp"
 #include "players/external_players.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -48,7 +49,7 @@ void no_player_card(Intents& intents) {
 void player_availability(const App& app, bool available, const std::string& name, Intents& intents) {
   if (available) {
     ImGui::AlignTextToFramePadding();
-    label("\xE2\x9C\x94", 16.0f, SUCCESS);
+    label("✔"_ui, 16.0f, SUCCESS);
     ImGui::SameLine(0.0f, 10.0f);
     const std::string text = player_ready_text(app.builtin_player_expected(), app.store.settings.player, name);
     label(text, ImGui::GetFontSize(), TEXT);
@@ -56,12 +57,12 @@ void player_availability(const App& app, bool available, const std::string& name
   }
   // The mark stands at the middle of the block beside it.
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const ImVec2 mark = text_size("\xE2\x9A\xA0", 16.0f);
+  const ImVec2 mark = text_size("⚠"_ui, 16.0f);
   ImGui::SetCursorScreenPos(ImVec2(at.x + mark.x + 10.0f, at.y));
   no_player_card(intents);
   const float middle = (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) * 0.5f;
   ImGui::SetCursorScreenPos(ImVec2(at.x, middle - mark.y * 0.5f));
-  label("\xE2\x9A\xA0", 16.0f, STAR);
+  label("⚠"_ui, 16.0f, STAR);
   mark_item("no-player-mark");
 }
 

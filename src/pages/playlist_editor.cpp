@@ -8,6 +8,7 @@
 #include "app/playlist_texts.hpp"
 #include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -75,7 +76,7 @@ void secret_field(const char* id, const char* mark, std::string& text, std::stri
   text_field(id, text, hint, width, !show);
   mark_item(mark);
   ImGui::SameLine(0.0f, 12.0f);
-  if (icon_button("\xF0\x9F\x91\x81", show ? "Hide password" : "Show password").clicked) show = !show;
+  if (icon_button("👁"_ui, show ? "Hide password" : "Show password").clicked) show = !show;
   mark_item("editor-eye");
 }
 
@@ -93,7 +94,7 @@ void link_fields(PlaylistForm& form, bool focus) {
   }
   if (parse_xtream_link(form.url)) {
     gap(4.0f);
-    label("\xE2\x9C\x94  Link recognized: you'll get live TV, movies, series and the TV guide.", 13.0f,
+    label("✔  Link recognized: you'll get live TV, movies, series and the TV guide."_ui, 13.0f,
           palette::SUCCESS, FontFace::Regular, TextWrap::AtWidth);
   }
 }
@@ -124,8 +125,9 @@ void playlist_file_row(PlaylistForm& form, bool focus, Intents& intents) {
 
 void editor_error_line(const std::string& error) {
   gap(10.0f);
+  const std::string text = std::string("⚠  "_ui) + error;
   framed_card(CardLook{kErrorFill, 0, 8.0f, 10.0f},
-              [&] { label("\xE2\x9A\xA0  " + error, kBodySize, kErrorText, FontFace::Regular, TextWrap::AtWidth); });
+              [&] { label(text, kBodySize, kErrorText, FontFace::Regular, TextWrap::AtWidth); });
 }
 
 void editor_buttons(const PlaylistForm& form, EditorChoice& choice) {

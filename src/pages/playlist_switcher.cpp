@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pages/pages.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -43,8 +44,10 @@ void playlist_rows(const App& app, float row_width, bool opening, SwitcherChoice
     mark_item("switcher-" + id);
     // The menu opens on the active playlist.
     if (active && opening) ImGui::SetScrollHereY(0.5f);
-    const std::string text = playlist.name + "   ";
-    const TextBlock name = text_label(text, kBodySize, active ? palette::TEXT : palette::TEXT_SOFT, row_width - 16.0f, 1);
+    // The name alone: the row's margins keep it off the edges, and spaces
+    // after a right-to-left name would stand at its left, pushing it in.
+    const TextBlock name =
+        text_label(playlist.name, kBodySize, active ? palette::TEXT : palette::TEXT_SOFT, row_width - 16.0f, 1);
     paint_text_block(ImGui::GetWindowDrawList(), name, ImVec2(at.x + 8.0f, at.y + (kRowHeight - name.extent.y) * 0.5f));
     ImGui::PopID();
   }
@@ -94,9 +97,9 @@ SwitcherChoice playlist_switcher_menu(const App& app, float popup_width, float s
   gap(6.0f);
   ImGui::Separator();
   gap(6.0f);
-  if (ImGui::Selectable("\xE2\x9E\x95  Add playlist")) choice.add = true;
+  if (ImGui::Selectable("➕  Add playlist"_ui.data())) choice.add = true;
   mark_item("switcher-add");
-  if (ImGui::Selectable("\xF0\x9F\x93\x82  Manage playlists")) choice.manage = true;
+  if (ImGui::Selectable("📂  Manage playlists"_ui.data())) choice.manage = true;
   mark_item("switcher-manage");
   return choice;
 }

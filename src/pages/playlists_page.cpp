@@ -10,6 +10,7 @@
 #include "pages/browse_widgets.hpp"
 #include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -24,7 +25,7 @@ constexpr ImU32 kBadgeFill = palette::rgb(18, 44, 36);
 
 void playlists_header(Intents& intents) {
   const float row_top = ImGui::GetCursorPosY();
-  const char* button_text = "\xE2\x9E\x95  Add playlist";
+  const std::string_view button_text = "➕  Add playlist"_ui;
   const float add_width = button_width(button_text, FontFace::SemiBold);
   ImGui::SetCursorPosY(row_top + (36.0f - text_size("Y", kBodySize).y) * 0.5f);
   label("Your TV services. The active playlist is what you browse.", kBodySize, palette::TEXT_MUTED);
@@ -84,8 +85,7 @@ void playlist_card(const App& app, const Playlist& playlist, bool is_active, std
 
   // The buttons' widths, to leave them room at the right.
   const bool updating = is_active && app.loading.has_value();
-  const char* main_text = is_active ? (updating ? "Updating\xE2\x80\xA6" : "\xF0\x9F\x94\x84  Refresh")
-                                    : "Use this playlist";
+  const std::string_view main_text = is_active ? (updating ? "Updating…" : "🔄  Refresh"_ui) : "Use this playlist";
   const float main_width = button_width(main_text, is_active ? FontFace::Regular : FontFace::SemiBold);
   const float buttons_width = main_width + 32.0f * 2.0f + style.ItemSpacing.x * 2.0f;
 
@@ -97,7 +97,7 @@ void playlist_card(const App& app, const Playlist& playlist, bool is_active, std
                          is_active ? palette::ACCENT_TINT : palette::SURFACE_RAISED, 12.0f);
   const bool login = std::holds_alternative<XtreamSource>(playlist.source);
   paint_text(painter, ImVec2(icon_at.x + 23.0f, icon_at.y + 23.0f), Anchor::CentreCentre,
-             login ? "\xF0\x9F\x94\x91" : "\xF0\x9F\x93\x84", 20.0f, palette::TEXT_SOFT);
+             login ? "🔑"_ui : "📄"_ui, 20.0f, palette::TEXT_SOFT);
   ImGui::SameLine(0.0f, 6.0f + style.ItemSpacing.x);
   const float info_width = std::max(row_width - 46.0f - 6.0f - style.ItemSpacing.x * 2.0f - buttons_width, 60.0f);
   playlist_card_info(playlist, is_active, catalog, app.env().clock->unix_seconds(), info_width);
@@ -110,7 +110,7 @@ void playlist_card(const App& app, const Playlist& playlist, bool is_active, std
   if (is_active) {
     if (updating) ImGui::BeginDisabled();
     ImGui::SetCursorPosY(row_top + (row_height - 32.0f) * 0.5f);
-    if (ImGui::Button(main_text, ImVec2(0.0f, 32.0f))) intent = PageIntent{ask::RefreshPlaylist{}};
+    if (ImGui::Button(main_text.data(), ImVec2(0.0f, 32.0f))) intent = PageIntent{ask::RefreshPlaylist{}};
     mark_item("playlist-refresh-" + id);
     if (updating) ImGui::EndDisabled();
   } else {
@@ -150,7 +150,7 @@ void playlists_page(const App& app, Intents& intents) {
   playlists_header(intents);
   gap(14.0f);
   if (app.store.playlists.empty()) {
-    empty_state("\xF0\x9F\x93\x82", "No playlists yet",
+    empty_state("📂"_ui, "No playlists yet",
                 "Add the playlist details from your TV provider to start watching.");
     return;
   }

@@ -8,6 +8,7 @@
 
 #include "app/library_views.hpp"
 #include "pages/pages.hpp"
+#include "theme/icons.hpp"
 #include "widgets/cards.hpp"
 #include "widgets/items.hpp"
 #include "widgets/test_marks.hpp"
@@ -65,7 +66,7 @@ void search_page(const App& app, ImageLoader& images, const Catalog& catalog, In
   const std::string query(search_query(app));
   const std::vector<SearchSection> sections = search_sections(app, catalog);
   if (sections.empty()) {
-    empty_state("\xF0\x9F\x94\x8D", search_nothing_title(query), "Check the spelling, or try a shorter word.");
+    empty_state("🔍"_ui, search_nothing_title(query), "Check the spelling, or try a shorter word.");
     return;
   }
   const FavoriteKeys& favourites = app.favorite_keys();

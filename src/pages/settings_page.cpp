@@ -15,6 +15,7 @@
 #include "pages/pairing_card.hpp"
 #include "players/external_players.hpp"
 #include "store/files.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "updater/update.hpp"
@@ -29,7 +30,6 @@ namespace {
 
 constexpr float kColumnWidth = 760.0f;
 constexpr float kCardGap = 14.0f;
-constexpr float kHintIndent = 28.0f;
 constexpr float kHintSize = 12.5f;
 constexpr float kCustomPathWidth = 420.0f;
 
@@ -76,7 +76,7 @@ void custom_player_row(const App& app, Intents& intents) {
 
 void player_detection_row(Intents& intents) {
   const float top = ImGui::GetCursorPosY();
-  const bool again = secondary_button("\xF0\x9F\x94\x84  Look for players again").clicked;
+  const bool again = secondary_button("🔄  Look for players again"_ui).clicked;
   mark_item("look-for-players");
   const float link_top = top + (ImGui::GetItemRectSize().y - text_size("Download VLC", kBodySize).y) / 2.0f;
   ImGui::SameLine(0.0f, 16.0f);
@@ -101,14 +101,16 @@ void video_player_card(const App& app, Intents& intents) {
     StyleColors colours;
     colours.set(ImGuiCol_Text, palette::TEXT);
     if (radio_button(radio_label.c_str(), app.store.settings.player == row.value)) chosen = row.value;
+    // The hint starts where the label does.
+    const float hint_indent = radio_label_offset();
     colours.pop();
     pop_font();
     mark_item("player-" + std::string(player_choice_name(row.value)));
-    ImGui::Indent(kHintIndent);
+    ImGui::Indent(hint_indent);
     hint_text(row.hint);
     if (row.value == PlayerChoice::Custom && app.store.settings.player == PlayerChoice::Custom)
       custom_player_row(app, intents);
-    ImGui::Unindent(kHintIndent);
+    ImGui::Unindent(hint_indent);
     gap(4.0f);
     ImGui::PopID();
   }
@@ -145,9 +147,9 @@ void playlists_settings_card(const App& app, Intents& intents) {
 void your_data_card(Intents& intents) {
   card_title("Your data");
   gap(6.0f);
-  const std::string_view open_text = "\xF0\x9F\x93\x81  Open data folder";
-  const std::string_view history_text = "\xF0\x9F\x97\x91  Clear watch history";
-  const std::string_view cache_text = "\xF0\x9F\x97\x91  Clear saved playlist data";
+  const std::string_view open_text = "📁  Open data folder"_ui;
+  const std::string_view history_text = "🗑  Clear watch history"_ui;
+  const std::string_view cache_text = "🗑  Clear saved playlist data"_ui;
   const bool open = secondary_button(open_text).clicked;
   mark_item("open-data-folder");
   wrap_before(button_width(history_text));

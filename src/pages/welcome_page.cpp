@@ -10,6 +10,7 @@
 #include "pages/pages.hpp"
 #include "pages/pairing_card.hpp"
 #include "pages/player_status_card.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -39,14 +40,14 @@ void welcome_choices(Intents& intents) {
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + lead);
   std::optional<SourceKind> chosen;
   ImGui::PushID("paste");
-  if (choice_card(kChoiceWidth, "\xF0\x9F\x93\x8B", "Paste your link",
+  if (choice_card(kChoiceWidth, "📋"_ui, "Paste your link",
                   "An M3U link or an Xtream get.php link from your provider."))
     chosen = SourceKind::Link;
   mark_item("welcome-link");
   ImGui::PopID();
   ImGui::SameLine(0.0f, kChoiceGap);
   ImGui::PushID("login");
-  if (choice_card(kChoiceWidth, "\xF0\x9F\x94\x91", "Log in", "Server address, username and password from your provider."))
+  if (choice_card(kChoiceWidth, "🔑"_ui, "Log in", "Server address, username and password from your provider."))
     chosen = SourceKind::Login;
   mark_item("welcome-login");
   ImGui::PopID();

@@ -28,9 +28,12 @@ Status write_file_durably(const std::filesystem::path& path, std::string_view by
 Status replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The whole content of a file; the failure says why it could not be read.
+// Anything but a regular file (a folder, a named pipe, a device) is refused
+// unread, with the message "PATH is not a file".
 struct ReadFailure {
-  bool missing = false;    // the file does not exist
-  bool too_large = false;  // more bytes than the caller takes
+  bool missing = false;     // the file does not exist
+  bool too_large = false;   // more bytes than the caller takes
+  bool not_a_file = false;  // a folder, a named pipe, a device
   std::string message;
 };
 std::optional<std::string> read_whole_file(const std::filesystem::path& path, ReadFailure* failure = nullptr);

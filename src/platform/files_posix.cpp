@@ -54,22 +54,36 @@ ssize_t read_some(int fd, char* into, size_t bytes) {
 }
 
 // Opens a regular file for reading and tells its size now; -1 and the
-// failure noted when it cannot be read.
+// failure noted when it cannot be read. The open does not wait: a named pipe
+// with no writer would hold it for good, and a device never ends. Anything
+// but a regular file is refused before a byte is read.
 int open_regular_file(const fs::path& path, size_t& size, ReadFailure* failure) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) {
     note_read_failure(failure, errno);
     return -1;
   }
   struct stat info {};
-  int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EISDIR;
-  if (error != 0) {
-    ::close(fd);
-    note_read_failure(failure, error);
+  if (::fstat(fd.get(), &info) != 0) {
+    note_read_failure(failure, errno);
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    if (failure) {
+      *failure = ReadFailure{};
+      failure->not_a_file = true;
+      failure->message = path.string() + " is not a file";
+    }
+    return -1;
+  }
+  // Reads of a file wait for the disk as usual.
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    note_read_failure(failure, errno);
     return -1;
   }
   size = static_cast<size_t>(info.st_size);
-  return fd;
+  return fd.release();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "player_ui/player_layout.hpp"
 #include "player_ui/player_texts.hpp"
 #include "player_ui/player_widgets.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -110,7 +111,7 @@ void channel_list_panel(const App& app, ImageLoader& images, Intents& intents) {
   label("Channels", 16.0f, palette::TEXT, bold_family());
   ImGui::SameLine();
   ImGui::SetCursorPosY(top + 3.0f);
-  const float cross_width = text_size("\u2716", 12.0f).x + 8.0f;
+  const float cross_width = text_size("✖"_ui, 12.0f).x + 8.0f;
   const TextBlock category = text_label(subtitle, 12.5f, palette::TEXT_MUTED,
                                         ImGui::GetContentRegionAvail().x - cross_width - 8.0f, 1);
   const ImVec2 category_at = ImGui::GetCursorScreenPos();
@@ -120,14 +121,14 @@ void channel_list_panel(const App& app, ImageLoader& images, Intents& intents) {
   ImGui::SetCursorPos(
       ImVec2(ImGui::GetCursorPosX() + std::max(ImGui::GetContentRegionAvail().x - cross_width, 0.0f), top + 2.0f));
   const Interaction cross = clickable_area("close", ImVec2(cross_width, 18.0f));
-  paint_text(ImGui::GetWindowDrawList(), cross.centre(), Anchor::CentreCentre, "\u2716", 12.0f,
+  paint_text(ImGui::GetWindowDrawList(), cross.centre(), Anchor::CentreCentre, "✖"_ui, 12.0f,
              cross.hovered ? palette::TEXT : palette::TEXT_MUTED);
   mark_item("channels-close");
   const bool close = cross.clicked;
 
   ImGui::SetNextItemWidth(-FLT_MIN);
   std::string search = app.channel_search;
-  if (text_input("##find-channel", search, 0, "\xF0\x9F\x94\x8D  Find a channel"))
+  if (text_input("##find-channel", search, 0, "🔍  Find a channel"_ui.data()))
     intents.push(player_intent::SetChannelSearch{std::move(search)});
   mark_item("channels-search");
   gap(4.0f);
@@ -140,16 +141,24 @@ void channel_list_panel(const App& app, ImageLoader& images, Intents& intents) {
   const ImGuiID playing_slot = ImGui::GetID("playing");
   const auto playing_hash = static_cast<int>(ImHashStr(playing_key.data(), playing_key.size()));
   const bool opening = ImGui::IsWindowAppearing();
-  const bool playing_changed = ImGui::GetStateStorage()->GetInt(playing_slot) != playing_hash;
-  ImGui::GetStateStorage()->SetInt(playing_slot, playing_hash);
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const bool playing_changed = storage->GetInt(playing_slot) != playing_hash;
+  storage->SetInt(playing_slot, playing_hash);
+  // Another search text lists other channels: they show from the first match.
+  const ImGuiID query_slot = ImGui::GetID("query");
+  const auto query_hash = static_cast<int>(ImHashStr(query.data(), query.size()));
+  const bool query_changed = storage->GetInt(query_slot) != query_hash;
+  storage->SetInt(query_slot, query_hash);
   std::optional<size_t> playing_row;
-  if (opening || playing_changed) playing_row = row_of(shown, items, playing_key);
+  if (opening || (playing_changed && !query_changed)) playing_row = row_of(shown, items, playing_key);
   const float rows_height = std::max(ImGui::GetContentRegionAvail().y, 1.0f);
   if (opening && playing_row) {
     // Set before the list exists, with its height known, so its first frame
     // already shows the row.
     ImGui::SetNextWindowContentSize(ImVec2(0.0f, static_cast<float>(shown.size()) * kRowPitch));
     ImGui::SetNextWindowScroll(ImVec2(0.0f, centred_scroll(*playing_row, rows_height)));
+  } else if (query_changed && !opening) {
+    ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f));
   }
   if (ImGui::BeginChild("##channel-rows", ImVec2(0.0f, rows_height))) {
     if (!opening && playing_row) {

@@ -5,9 +5,11 @@
 #include <imgui_internal.h>
 
 #include "app/app.hpp"
+#include "player_ui/player_layout.hpp"
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_video.hpp"
 #include "player_ui/player_widgets.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -49,6 +51,10 @@ void paint_shadow(ImDrawList* painter, ImVec2 min, ImVec2 max) {
 
 }  // namespace
 
+float mini_player_room(const App& app) {
+  return app.now_playing && app.screen.kind != Screen::Kind::Player ? kMiniPlayerHeight : 0.0f;
+}
+
 void mini_player(const App& app, ImageLoader& images, Intents& intents) {
   if (!app.now_playing) return;
   const NowPlaying& session = *app.now_playing;
@@ -63,11 +69,16 @@ void mini_player(const App& app, ImageLoader& images, Intents& intents) {
       .set(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
   // The window paints its own frame, over its shadow: the shadow then lies in
   // front of the page and behind the player.
+  // Under an open dialog it is dimmed with the page and takes no clicks: a
+  // click there is a click beside the dialog.
+  const bool under_dialog = app.any_dialog_open();
   ImGui::Begin("##mini-player", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                   ImGuiWindowFlags_NoBackground);
+                   ImGuiWindowFlags_NoBackground | (under_dialog ? ImGuiWindowFlags_NoInputs : 0));
   ImGuiWindow* window = ImGui::GetCurrentWindow();
+  // Above the pages (a click on a page brings its window forward); the
+  // dialogs, drawn after it, come forward over it in turn.
   ImGui::BringWindowToDisplayFront(window);
   {
     const ImVec2 frame_min = window->Pos;
@@ -87,7 +98,8 @@ void mini_player(const App& app, ImageLoader& images, Intents& intents) {
   // after the pointer rested on it for a frame.)
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const ImVec2 max(min.x + kVideoWidth, min.y + kVideoHeight);
-  const bool area_hovered = ImGui::IsMouseHoveringRect(min, max) && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  const bool area_hovered = !under_dialog && ImGui::IsMouseHoveringRect(min, max) &&
+                            ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   // Square corners inside the rounded frame: the top corners are clipped by
   // the window's rounding anyway.
@@ -106,6 +118,8 @@ void mini_player(const App& app, ImageLoader& images, Intents& intents) {
     case PlaybackState::Opening:
     case PlaybackState::Playing:
       if (app.player) add_video(painter, app.player->picture(), min, max);
+      if (session.status.state == PlaybackState::Playing && app.readings.audio_only && !app.readings.awaiting_picture)
+        audio_only_card(painter, images, session.item, min, max, true);
       if (session.status.state == PlaybackState::Opening || app.readings.buffering || app.readings.awaiting_picture)
         paint_spinner(painter, centre, 24.0f, palette::ACCENT_SOFT, 2.5f);
       break;
@@ -118,19 +132,19 @@ void mini_player(const App& app, ImageLoader& images, Intents& intents) {
     painter->AddRectFilled(min, max, palette::rgb(0, 0, 0, 110));
     const bool paused = app.readings.paused;
     toggle_pause = mini_player_button("pause", ImVec2(centre.x - 24.0f, centre.y - 24.0f),
-                                      ImVec2(centre.x + 24.0f, centre.y + 24.0f), paused ? "\u25B6" : "\u23F8",
+                                      ImVec2(centre.x + 24.0f, centre.y + 24.0f), paused ? "▶"_ui : "⏸"_ui,
                                       paused ? "Play" : "Pause");
     mark_item("mini-pause");
     stop = mini_player_button("stop", ImVec2(max.x - 42.0f, min.y + 8.0f), ImVec2(max.x - 8.0f, min.y + 42.0f),
-                              "\u2716", "Stop");
+                              "✖"_ui, "Stop");
     mark_item("mini-stop");
     open_full_player = mini_player_button("open", ImVec2(min.x + 8.0f, min.y + 8.0f),
-                                          ImVec2(min.x + 42.0f, min.y + 42.0f), "\u26F6", "Open the full player");
+                                          ImVec2(min.x + 42.0f, min.y + 42.0f), "⛶"_ui, "Open the full player");
     mark_item("mini-open");
   }
   ImGui::SetCursorScreenPos(min);
   ImGui::InvisibleButton("##mini-video", ImVec2(kVideoWidth, kVideoHeight));
-  const bool released_on_video = ImGui::IsItemDeactivated() && ImGui::IsItemHovered();
+  const bool released_on_video = !under_dialog && ImGui::IsItemDeactivated() && ImGui::IsItemHovered();
   mark_item("mini-video");
   // A click on the picture itself, not on one of its buttons, opens the player.
   if (released_on_video && !toggle_pause && !stop) open_full_player = true;

@@ -1,15 +1,16 @@
 #include "player_ui/player_bars.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 
 #include <imgui_internal.h>
 
 #include "app/app.hpp"
+#include "app/item_actions.hpp"
 #include "player_ui/player_texts.hpp"
 #include "player_ui/player_widgets.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/painting.hpp"
@@ -42,10 +43,7 @@ void now_playing_line(const App& app, const PlayerFrame& frame) {
     next(20.0f);
     live_badge();
     if (frame.item.number() != 0) text("Channel " + std::to_string(frame.item.number()), kBodySize, palette::TEXT_SOFT);
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    if (auto title = on_air_title(app, frame.item, now)) {
+    if (auto title = now_playing_title(app, frame.item.stream_id())) {
       text("\u00B7  " + *title, kBodySize, palette::TEXT_SOFT);
       report_state("player-guide", *title);
     }
@@ -71,10 +69,10 @@ void player_control_buttons(const App& app, const PlayerFrame& frame, float row_
   const PlayerReadings& readings = frame.readings;
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   const std::string_view mute = mute_icon(readings.muted, readings.volume);
-  constexpr std::string_view kFull = "\u26F6";
-  constexpr std::string_view kSettings = "\u2699";
-  constexpr std::string_view kAudio = "\xF0\x9F\x8E\xA7";     // 🎧
-  constexpr std::string_view kChannels = "\xF0\x9F\x93\xBA";  // 📺
+  constexpr std::string_view kFull = "⛶"_ui;
+  constexpr std::string_view kSettings = "⚙"_ui;
+  constexpr std::string_view kAudio = "🎧"_ui;
+  constexpr std::string_view kChannels = "📺"_ui;
   // Left to right: mute, volume, (channels), subtitles, audio, playback settings, full screen.
   float total = player_icon_button_width(mute, kPlayerIconSmall) + 110.0f + 10.0f +
                 player_toggle_button_width("CC") + player_toggle_button_width(kAudio) +
@@ -130,26 +128,15 @@ void player_control_buttons(const App& app, const PlayerFrame& frame, float row_
 
 }  // namespace
 
-std::optional<std::string> on_air_title(const App& app, const Item& channel, int64_t now) {
-  if (!channel.stream_id()) return std::nullopt;
-  const auto found = app.epg.find(*channel.stream_id());
-  if (found == app.epg.end()) return std::nullopt;
-  const auto* entries = std::get_if<std::vector<EpgEntry>>(&found->second.state);
-  if (!entries) return std::nullopt;
-  for (const EpgEntry& entry : *entries)
-    if (entry.start <= now && now < entry.stop && !entry.title.empty()) return entry.title;
-  return std::nullopt;
-}
-
 void player_top_bar(const App& app, const PlayerFrame& frame, Intents& intents) {
   const float top = ImGui::GetCursorPosY();
-  if (player_icon_button("back", "\u2039", "Back to browsing. Keeps playing in a small window  (Esc)",
+  if (player_icon_button("back", "‹"_ui, "Back to browsing. Keeps playing in a small window  (Esc)",
                          kPlayerIconLarge)
           .clicked)
     intents.push(player_intent::LeavePlayerView{});
   mark_item("player-back");
   ImGui::SameLine(0.0f, 6.0f);
-  const float close_width = player_icon_button_width("\u2716", kPlayerIconSmall);
+  const float close_width = player_icon_button_width("✖"_ui, kPlayerIconSmall);
   const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
   ImGui::SetCursorPosY(top);
   ImGui::BeginGroup();
@@ -159,7 +146,7 @@ void player_top_bar(const App& app, const PlayerFrame& frame, Intents& intents) 
   ImGui::EndGroup();
   ImGui::SameLine();
   ImGui::SetCursorPos(ImVec2(std::max(right - close_width, ImGui::GetCursorPosX()), top));
-  if (player_icon_button("close", "\u2716", "Stop and close the player", kPlayerIconSmall).clicked)
+  if (player_icon_button("close", "✖"_ui, "Stop and close the player", kPlayerIconSmall).clicked)
     intents.push(player_intent::StopPlayback{});
   mark_item("player-close");
 }
@@ -232,18 +219,18 @@ void player_transport_bar(const App& app, const PlayerFrame& frame, Intents& int
   // button shows ▶ and, as the seek buttons, rests; channels still step.
   const bool playing = !frame.ended;
   if (frame.is_live) {
-    if (player_icon_button("previous", "\u23EE", "Previous channel  (Page Up)", kPlayerIconMedium).clicked)
+    if (player_icon_button("previous", "⏮"_ui, "Previous channel  (Page Up)", kPlayerIconMedium).clicked)
       intents.push(player_intent::StepChannel{-1});
     mark_item("player-previous");
   } else {
-    if (player_icon_button("back10", "\u23EA", "Back 10 seconds  (Left)", kPlayerIconMedium, playing).clicked)
+    if (player_icon_button("back10", "⏪"_ui, "Back 10 seconds  (Left)", kPlayerIconMedium, playing).clicked)
       intents.push(player_intent::SeekBy{-10.0});
     mark_item("player-back10");
   }
   ImGui::SameLine();
   centre_in_row(top, kRow, kRow);
   const bool show_play = readings.paused || frame.ended;
-  if (player_icon_button("pause", show_play ? "\u25B6" : "\u23F8", show_play ? "Play  (Space)" : "Pause  (Space)",
+  if (player_icon_button("pause", show_play ? "▶"_ui : "⏸"_ui, show_play ? "Play  (Space)" : "Pause  (Space)",
                          kPlayerIconLarge, playing)
           .clicked)
     intents.push(player_intent::TogglePause{});
@@ -252,11 +239,11 @@ void player_transport_bar(const App& app, const PlayerFrame& frame, Intents& int
   ImGui::SameLine();
   centre_in_row(top, kRow, kPlayerIconMedium + 18.0f);
   if (frame.is_live) {
-    if (player_icon_button("next", "\u23ED", "Next channel  (Page Down)", kPlayerIconMedium).clicked)
+    if (player_icon_button("next", "⏭"_ui, "Next channel  (Page Down)", kPlayerIconMedium).clicked)
       intents.push(player_intent::StepChannel{1});
     mark_item("player-next");
   } else {
-    if (player_icon_button("forward10", "\u23E9", "Forward 10 seconds  (Right)", kPlayerIconMedium, playing).clicked)
+    if (player_icon_button("forward10", "⏩"_ui, "Forward 10 seconds  (Right)", kPlayerIconMedium, playing).clicked)
       intents.push(player_intent::SeekBy{10.0});
     mark_item("player-forward10");
   }

@@ -35,7 +35,4 @@ void player_top_bar(const App& app, const PlayerFrame& frame, Intents& intents);
 void seek_bar(PlayerFrame& frame, Intents& intents);
 void player_transport_bar(const App& app, const PlayerFrame& frame, Intents& intents);
 
-// The title of the guide entry on air at `now` (Unix seconds), if any.
-std::optional<std::string> on_air_title(const App& app, const Item& channel, int64_t now);
-
 }  // namespace kerno

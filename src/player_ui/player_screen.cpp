@@ -10,6 +10,7 @@
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_video.hpp"
 #include "player_ui/player_widgets.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -76,15 +77,28 @@ void wrapped(std::string_view text, float size, ImU32 colour, FontFace face = Fo
   label(text, size, colour, face, TextWrap::AtWidth);
 }
 
-DialogChoice playback_error_dialog_body(const App& app, bool is_live, const std::string& message) {
-  label("\u26A0", 30.0f, palette::STAR);
+// The lines kept for the failure's details while a look at the address may
+// bring a longer sentence: the buttons stay where they are when it comes.
+constexpr int kDetailLinesKept = 3;
+
+DialogChoice playback_error_dialog_body(const App& app, bool is_live, const NowPlaying& session) {
+  label("⚠"_ui, 30.0f, palette::STAR);
   wrapped(playback_error_title(is_live), 19.0f, palette::TEXT, bold_family());
   wrapped("It may be offline right now, or your provider may be limiting how many streams you can watch at once.",
           kBodySize, palette::TEXT_MUTED);
-  wrapped("Details: " + message, 12.0f, palette::TEXT_DIM);
+  const float details_top = ImGui::GetCursorPosY();
+  const bool checking = session.address_look == AddressLook::Running;
+  wrapped(checking ? std::string("Checking\u2026") : "Details: " + session.status.message, 12.0f, palette::TEXT_DIM);
+  report_state("player-details", checking ? "checking" : session.status.message);
+  if (session.address_look != AddressLook::None) {
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    const float kept = kDetailLinesKept * text_size("Ag", 12.0f).y;
+    const float used = ImGui::GetCursorPosY() - details_top - spacing;
+    if (kept - used > spacing) ImGui::Dummy(ImVec2(1.0f, kept - used - spacing));
+  }
   gap(10.0f);
   DialogChoice choice = DialogChoice::None;
-  if (primary_button("\xF0\x9F\x94\x84  Try again").clicked) choice = DialogChoice::Again;
+  if (primary_button("🔄  Try again"_ui).clicked) choice = DialogChoice::Again;
   mark_item("player-try-again");
   ImGui::SameLine();
   if (secondary_button("Open in " + std::string(external_player_word(app.players))).clicked)
@@ -101,8 +115,7 @@ DialogChoice playback_finished_dialog_body(const Item& item) {
   wrapped(item.name(), kBodySize, palette::TEXT_MUTED);
   gap(10.0f);
   DialogChoice choice = DialogChoice::None;
-  // The font draws ⟲ at about half the height of the letters beside it.
-  if (primary_button("\u27F2", 2.0f * kButtonSize, "Watch again").clicked) choice = DialogChoice::Again;
+  if (primary_button("⟲  Watch again"_ui).clicked) choice = DialogChoice::Again;
   mark_item("player-watch-again");
   ImGui::SameLine();
   if (secondary_button("Back").clicked) choice = DialogChoice::Back;
@@ -142,7 +155,7 @@ void control_area(const char* id, ImVec2 min, ImVec2 max, bool shown, Intents& i
 
 }  // namespace
 
-PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Intents& intents) {
+PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& intents) {
   PlayerScreenResult result;
   if (!app.now_playing) return result;
   PlayerFrame frame;
@@ -171,6 +184,9 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Intent
   // 2. The video, in Opening and Playing.
   const bool has_picture = status.state == PlaybackState::Opening || status.state == PlaybackState::Playing;
   if (has_picture && app.player) add_video(ImGui::GetWindowDrawList(), app.player->picture(), min, max);
+  // A stream without a picture shows whose sound it is rather than black.
+  if (status.state == PlaybackState::Playing && frame.readings.audio_only && !frame.readings.awaiting_picture)
+    audio_only_card(ImGui::GetWindowDrawList(), images, frame.item, min, max, false);
 
   // 3. Double click: full screen.
   if (screen_double_clicked) intents.push(player_intent::ToggleFullscreen{});
@@ -184,8 +200,9 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Intent
                                             .panel_open = app.overlay.has_value()});
   if (!result.controls_shown) ImGui::SetMouseCursor(ImGuiMouseCursor_None);
   report_state("player-controls", result.controls_shown ? "shown" : "hidden");
-  // The subtitles clear the bar while it shows.
-  intents.push(player_intent::LiftSubtitles{result.controls_shown ? kSubtitleLift : 0.0, max.y - min.y});
+  // The subtitles clear the bar while it shows, and an open side panel.
+  intents.push(player_intent::LiftSubtitles{result.controls_shown ? kSubtitleLift : 0.0, max.y - min.y,
+                                            side_panel_room(app), max.x - min.x});
 
   // 5. The message box or a dialog.
   if (auto message = osd_message(osd_state(status.state, frame.readings.awaiting_picture, app.now_playing->reconnecting), frame.readings.buffering, frame.readings.cache_percent,
@@ -194,7 +211,7 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Intent
   DialogChoice choice = DialogChoice::None;
   if (status.state == PlaybackState::Failed) {
     choice = player_dialog_frame(
-        min, max, [&] { return playback_error_dialog_body(app, frame.is_live, status.message); });
+        min, max, [&] { return playback_error_dialog_body(app, frame.is_live, *app.now_playing); });
     report_state("player-dialog", "failed");
   } else if (status.state == PlaybackState::Finished) {
     choice = player_dialog_frame(min, max, [&] { return playback_finished_dialog_body(frame.item); });
@@ -228,6 +245,15 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& /*images*/, Intent
   return result;
 }
 
+float side_panel_room(const App& app) {
+  if (!app.now_playing || !app.overlay) return 0.0f;
+  // The channel list shows over live channels of a catalogue only.
+  if (*app.overlay == OverlayPanel::Channels && (app.now_playing->item.kind() != ItemKind::Live || !app.catalog))
+    return 0.0f;
+  const float panel_left = kSidePanelRight + kSidePanelWidth + 2.0f * kSidePanelPadding;
+  return std::max(panel_left, kChannelListLeft) + 16.0f;
+}
+
 NoticeOffset notice_offset(const App& app) {
   NoticeOffset offset;
   if (!app.now_playing) return offset;
@@ -236,12 +262,7 @@ NoticeOffset notice_offset(const App& app) {
     return offset;
   }
   offset.bottom = kPlayerNoticesBottom;
-  // The channel list shows over live channels only.
-  const bool live = app.now_playing->item.kind() == ItemKind::Live;
-  if (app.overlay && (*app.overlay != OverlayPanel::Channels || live)) {
-    const float panel_left = kSidePanelRight + kSidePanelWidth + 2.0f * kSidePanelPadding;
-    offset.right = std::max(panel_left, kChannelListLeft) + 16.0f;
-  }
+  if (const float room = side_panel_room(app); room > 0.0f) offset.right = room;
   return offset;
 }
 

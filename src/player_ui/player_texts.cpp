@@ -9,6 +9,7 @@
 #include "model/records.hpp"
 #include "players/external_players.hpp"
 #include "text/text.hpp"
+#include "theme/icons.hpp"
 
 namespace kerno {
 namespace {
@@ -87,8 +88,8 @@ std::string volume_tooltip(double volume) {
 }
 
 std::string_view mute_icon(bool muted, double volume) {
-  if (muted || !(volume > 0.0)) return "\xF0\x9F\x94\x87";  // 🔇
-  return "\xF0\x9F\x94\x8A";                                // 🔊
+  if (muted || !(volume > 0.0)) return "🔇"_ui;
+  return "🔊"_ui;
 }
 
 std::string_view external_player_word(const DetectedPlayers& players) {

@@ -33,7 +33,14 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& i
 // The stream information window (when asked for) and the open side panel.
 void show_player_overlays(const App& app, ImageLoader& images, Intents& intents);
 
+// While a dialog is open it lies under the dialog's backdrop and takes no
+// input.
 void mini_player(const App& app, ImageLoader& images, Intents& intents);
+
+// The room the library pages leave free at the bottom of the window for the
+// mini player while it shows (0 otherwise): their lists and cards end above
+// it, and all of them can be scrolled into view.
+float mini_player_room(const App& app);
 
 // Where the notices' column sits, from the window's bottom-right corner to
 // its own: above the mini player while it shows; on the player screen above
@@ -43,5 +50,9 @@ struct NoticeOffset {
   float bottom = 22.0f;
 };
 NoticeOffset notice_offset(const App& app);
+
+// The width at the right of the player screen that an open side panel or
+// channel list takes, with a gap before it; 0 while none is open.
+float side_panel_room(const App& app);
 
 }  // namespace kerno

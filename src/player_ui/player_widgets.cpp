@@ -6,10 +6,14 @@
 
 #include <imgui_internal.h>
 
+#include "model/records.hpp"
 #include "player_ui/player_texts.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "util/test_report.hpp"
+#include "widgets/items.hpp"
+#include "widgets/test_marks.hpp"
 
 namespace kerno {
 
@@ -97,7 +101,7 @@ bool check_row(std::string_view id, std::string_view text, bool selected) {
   const float middle = result.centre().y;
   if (selected) {
     painter->AddRectFilled(result.min, result.max, palette::ACCENT_TINT, 8.0f);
-    paint_text(painter, ImVec2(result.min.x + 16.0f, middle), Anchor::CentreCentre, "\u2714", 13.0f,
+    paint_text(painter, ImVec2(result.min.x + 16.0f, middle), Anchor::CentreCentre, "✔"_ui, 13.0f,
                palette::ACCENT_SOFT);
   } else if (result.hovered) {
     painter->AddRectFilled(result.min, result.max, palette::SURFACE_RAISED, 8.0f);
@@ -191,5 +195,36 @@ void delay_adjust_row(std::string_view label, std::string_view property, double 
 
 
 void report_state(std::string_view key, std::string_view value) { test_report::state(key, value); }
+
+void audio_only_card(ImDrawList* painter, ImageLoader& images, const Item& item, ImVec2 min, ImVec2 max,
+                     bool compact) {
+  constexpr std::string_view kAudioOnly = "Audio only";
+  const float width = max.x - min.x, height = max.y - min.y;
+  const ImVec2 centre((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+  const float note_size = compact ? 13.0f : 16.0f;
+  const float note_height = text_size(kAudioOnly, note_size).y;
+  const float space = compact ? 6.0f : 16.0f;
+  ImVec2 top_left, bottom_right;
+  if (!item.logo().empty()) {
+    // The logo fitted whole in a 16:9 box; its initials while it loads.
+    const float box_width = compact ? width - 80.0f : std::min(width * 0.4f, 360.0f);
+    const float box_height = std::min(box_width * 9.0f / 16.0f, height - note_height - space - (compact ? 16.0f : 40.0f));
+    const float top = centre.y - (box_height + space + note_height) * 0.5f;
+    top_left = ImVec2(centre.x - box_width * 0.5f, top);
+    bottom_right = ImVec2(centre.x + box_width * 0.5f, top + std::max(box_height, 1.0f));
+    poster_image(images, top_left, bottom_right, item.logo(), item.name(), compact ? 8.0f : 14.0f, ImageFit::Contain);
+  } else {
+    const TextBlock name = text_label(item.name(), compact ? 16.0f : 26.0f, palette::TEXT,
+                                      std::max(width * (compact ? 0.85f : 0.6f), 10.0f), 2, bold_family());
+    const float top = centre.y - (name.extent.y + space + note_height) * 0.5f;
+    top_left = ImVec2(centre.x - width * 0.5f, top);
+    bottom_right = ImVec2(centre.x + width * 0.5f, top + name.extent.y);
+    paint_centred_rows(painter, name, top_left, width);
+  }
+  paint_text(painter, ImVec2(centre.x, bottom_right.y + space + note_height * 0.5f), Anchor::CentreCentre,
+             kAudioOnly, note_size, palette::TEXT_MUTED);
+  mark_rect(compact ? "mini-audio-only" : "player-audio-only", top_left,
+            ImVec2(bottom_right.x, bottom_right.y + space + note_height));
+}
 
 }  // namespace kerno

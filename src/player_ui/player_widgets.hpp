@@ -15,6 +15,9 @@
 
 namespace kerno {
 
+class ImageLoader;
+struct Item;
+
 // Icon sizes of the bars.
 inline constexpr float kPlayerIconLarge = 26.0f;   // back, play / pause
 inline constexpr float kPlayerIconMedium = 20.0f;  // seek, channels, full screen
@@ -60,6 +63,12 @@ void delay_adjust_row(std::string_view label, std::string_view property, double 
                       std::string_view later, Intents& intents);
 // The toolkit's tooltip with `text` as it is, when the last item is hovered.
 void text_tooltip(std::string_view text);
+
+// In place of the picture of a stream that has none (a radio channel), in
+// `min`–`max`: the channel's logo, or its name, and "Audio only" below,
+// centred. `compact` for the mini player's small picture.
+void audio_only_card(ImDrawList* painter, ImageLoader& images, const Item& item, ImVec2 min, ImVec2 max,
+                     bool compact);
 
 // For end-to-end tests: an "event <key> <value>" line of the test report
 // when the value of `key` changed (nothing unless the report is written).

@@ -13,6 +13,7 @@
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_widgets.hpp"
 #include "players/tracks.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -87,7 +88,7 @@ void subtitles_body(const App& app, Intents& intents) {
   if (tracks.empty()) note("This stream has no built-in subtitles.");
   if (chosen) intents.push(player_intent::SetSubtitleTrack{*chosen});
   gap(4.0f);
-  if (secondary_button("\xF0\x9F\x93\x82  Load a subtitle file\u2026").clicked)
+  if (secondary_button("📂  Load a subtitle file…"_ui).clicked)
     intents.push(player_intent::LoadSubtitleFile{});
   text_tooltip(".srt, .ass, .vtt");
   separator();
@@ -173,7 +174,7 @@ void playback_body(const App& app, Intents& intents) {
   if (sleep) intents.push(player_intent::SetSleepTimer{*sleep});
   // The countdown's line is kept while no timer runs, so that arming one
   // moves nothing in the panel (which grows upwards from the bottom).
-  constexpr std::string_view kSleeping = "\xF0\x9F\x92\xA4  Pausing in ";
+  constexpr std::string_view kSleeping = "💤  Pausing in "_ui;
   if (app.sleep_deadline)
     label(std::string(kSleeping) + sleep_countdown(*app.sleep_deadline, app.gui_time), 12.5f, palette::ACCENT_SOFT);
   else
@@ -188,7 +189,7 @@ void playback_body(const App& app, Intents& intents) {
   mark_item("keep-on-top");
 
   gap(4.0f);
-  if (secondary_button("\xF0\x9F\x93\xB7  Screenshot  (S)").clicked)
+  if (secondary_button("📷  Screenshot  (S)"_ui).clicked)
     intents.push(player_intent::TakeScreenshot{});
   ImGui::SameLine();
   if (secondary_button("Open in " + std::string(external_player_word(app.players))).clicked)
@@ -209,11 +210,11 @@ bool side_panel(const char* title, const std::function<void()>& body) {
   const float top = ImGui::GetCursorPosY();
   label(title, 16.0f, palette::TEXT, bold_family());
   ImGui::SameLine();
-  const ImVec2 cross = text_size("\u2716", 12.0f);
+  const ImVec2 cross = text_size("✖"_ui, 12.0f);
   ImGui::SetCursorPos(ImVec2(ImGui::GetCursorPosX() + std::max(ImGui::GetContentRegionAvail().x - cross.x - 8.0f, 0.0f),
                              top + 2.0f));
   const Interaction close_button = clickable_area("close", ImVec2(cross.x + 8.0f, cross.y + 6.0f));
-  paint_text(ImGui::GetWindowDrawList(), close_button.centre(), Anchor::CentreCentre, "\u2716", 12.0f,
+  paint_text(ImGui::GetWindowDrawList(), close_button.centre(), Anchor::CentreCentre, "✖"_ui, 12.0f,
              close_button.hovered ? palette::TEXT : palette::TEXT_MUTED);
   text_tooltip("Close  (Esc)");
   mark_item("panel-close");

@@ -27,8 +27,9 @@ class BuiltinPlayer {
   virtual void set_mute(bool on) = 0;
   virtual void seek_absolute(double seconds) = 0;
   virtual void seek_relative(double seconds) = 0;
-  // Sets the title, opens `url` in place of what plays and unpauses.
-  virtual void load(std::string_view url, std::string_view title) = 0;
+  // Sets the title, opens `url` in place of what plays and unpauses; with
+  // `start`, playback begins that many seconds in (a film resumed).
+  virtual void load(std::string_view url, std::string_view title, std::optional<double> start) = 0;
   // A command whose outcome matters: the player's reason when it failed.
   virtual Status run_command(const std::vector<std::string>& words) = 0;
   // The same without waiting; poll_events hands back a CommandDone with `id`.

@@ -4,6 +4,7 @@
 
 #include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "players/playback.hpp"
 #include "text/text.hpp"
 
 namespace kerno {
@@ -76,16 +77,6 @@ std::string program_display_name(std::string_view program, std::string_view fall
   return stem.empty() ? std::string(fallback) : stem;
 }
 
-bool is_network_stream_address(std::string_view url) {
-  size_t separator = url.find("://");
-  if (separator == std::string_view::npos) return false;
-  std::string scheme = to_lower(url.substr(0, separator));
-  for (const char* allowed : {"http", "https", "rtsp", "rtmp", "rtp", "udp", "mms"}) {
-    if (scheme == allowed) return true;
-  }
-  return false;
-}
-
 Result<std::string> launch_vlc(std::string_view url, std::string_view title, const fs::path& vlc) {
   if (looks_like_option(url)) return fail(kOptionLikeAddress);
   return start(vlc,
@@ -101,6 +92,7 @@ Result<std::string> launch_mpv(std::string_view url, std::string_view title, con
 }
 
 Result<std::string> open_with_default_app(std::string_view target) {
+  // The system's opener may be handed network streams only.
   if (looks_like_option(target) || !is_network_stream_address(target)) return fail(kNotNetworkAddress);
   const fs::path opener = platform::find_on_path(platform::kSystemOpener);
   if (opener.empty()) return fail(no_opener_message());

@@ -45,7 +45,4 @@ Result<std::string> open_with_default_app(std::string_view target);
 // extension, or `fallback` when that is empty.
 std::string program_display_name(std::string_view program, std::string_view fallback);
 
-// Whether the system's opener may be handed `url`: network streams only.
-bool is_network_stream_address(std::string_view url);
-
 }  // namespace kerno

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "catalog/sections.hpp"
 #include "display/display.hpp"
 #include "text/ascii.hpp"
 
@@ -56,6 +57,12 @@ int64_t subtitle_position(double lift, double screen_height) {
   if (!(lift > 0.0) || !(screen_height > 0.0) || !std::isfinite(lift) || !std::isfinite(screen_height)) return 100;
   const double percent = std::ceil(std::min(lift / screen_height, 1.0) * 100.0);
   return 100 - static_cast<int64_t>(percent);
+}
+
+std::string picture_right_margin(double right_room, double screen_width) {
+  if (!(right_room > 0.0) || !(screen_width > 0.0) || !std::isfinite(right_room) || !std::isfinite(screen_width))
+    return "0";
+  return fixed_decimals(std::min(right_room / screen_width, 0.9), 3);
 }
 
 namespace {
@@ -129,6 +136,48 @@ StallCheck stall_verdict(const StallSnapshot& snapshot, const StallView& view) {
   return check;
 }
 
+namespace {
+
+// The scheme of an address as the player reads it: a letter, then letters,
+// digits, "+", "-" or ".", then "://". None: a path.
+std::optional<std::string> address_scheme(std::string_view url) {
+  const size_t end = url.find("://");
+  if (end == std::string_view::npos || end == 0) return std::nullopt;
+  const std::string_view scheme = url.substr(0, end);
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(scheme[0])) return std::nullopt;
+  for (const char c : scheme) {
+    if (!letter(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+  }
+  std::string lower;
+  for (const char c : scheme) lower += ascii_lower(c);
+  return lower;
+}
+
+constexpr std::string_view kNetworkSchemes[] = {"http", "https", "rtmp", "rtmps", "rtsp", "rtsps",
+                                                "rtp",  "udp",   "mms",  "mmsh",  "mmst", "srt"};
+
+}  // namespace
+
+bool is_network_stream_address(std::string_view url) {
+  const std::optional<std::string> scheme = address_scheme(url);
+  return scheme && std::find(std::begin(kNetworkSchemes), std::end(kNetworkSchemes), *scheme) !=
+                       std::end(kNetworkSchemes);
+}
+
+std::optional<std::string> refused_stream(std::string_view url, StreamOrigin origin) {
+  if (is_network_stream_address(url)) return std::nullopt;
+  const std::optional<std::string> scheme = address_scheme(url);
+  const bool from_file = origin == StreamOrigin::ChosenFile;
+  // "-" is the player's standard input, not a file.
+  if (from_file && (scheme ? *scheme == "file" : url != "-")) return std::nullopt;
+  std::string sentence = from_file ? "The built-in player plays only network streams and files on this computer; "
+                                   : "The built-in player plays only network streams from this playlist; ";
+  if (scheme) return sentence + "this address begins with " + in_quotes(*scheme + "://") + ".";
+  if (from_file) return sentence + "this address names no file.";
+  return sentence + "this address is a file on this computer.";
+}
+
 bool can_check_address(std::string_view url) {
   const size_t scheme = url.find("://");
   if (scheme == std::string_view::npos) return false;
@@ -136,16 +185,8 @@ bool can_check_address(std::string_view url) {
   return equals_ignoring_ascii_case(name, "http") || equals_ignoring_ascii_case(name, "https");
 }
 
-std::string shown_host(std::string_view url) {
-  std::string_view host = url;
-  if (size_t scheme = host.find("://"); scheme != std::string_view::npos) host = host.substr(scheme + 3);
-  host = host.substr(0, host.find_first_of("/?#"));
-  if (size_t at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
-  return std::string(host);
-}
-
 std::optional<std::string> stream_failure_cause(std::string_view url, const AddressCheck& check) {
-  const std::string host = in_quotes(shown_host(url));
+  const std::string host = in_quotes(url_host_name(url));
   using Found = AddressCheck::Outcome;
   switch (check.outcome) {
     case Found::HostNotFound:

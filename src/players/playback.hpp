@@ -52,6 +52,12 @@ std::string format_speed(double speed);
 // sit, 100 being their usual place; whole percents, rounded towards more lift.
 int64_t subtitle_position(double lift, double screen_height);
 
+// "video-margin-ratio-right" for a picture kept left of `right_room` px of a
+// screen `screen_width` wide (a side panel over it): the share of the width,
+// three decimals, at most 0.9; "0" for none. The subtitles stay inside the
+// picture, so they stay clear of the panel too.
+std::string picture_right_margin(double right_room, double screen_width);
+
 // The live stall watchdog's memory: the last sample of the picture watch
 // (frames, time, position) and of the clock watch (the position last seen,
 // when it last changed, whether it moved since the stream opened).
@@ -102,6 +108,25 @@ inline constexpr double kClockStallSeconds = 8.0;
 inline constexpr double kClockStartSeconds = 15.0;
 StallCheck stall_verdict(const StallSnapshot& snapshot, const StallView& view);
 
+// Where a playlist's addresses came from, which decides what the built-in
+// player opens of them. A provider is not trusted to make the player read
+// the user's files or reach its other inputs (devices, filter graphs, file
+// descriptors): what came over the network may name network streams only.
+enum class StreamOrigin : uint8_t {
+  Network,     // an Xtream server, or a playlist downloaded from a link
+  ChosenFile,  // an M3U file the user chose: its local media files too
+};
+
+// Whether `url` names a network stream: http, https, rtmp(s), rtsp(s), rtp,
+// udp, mms (mmsh, mmst), srt, in any case.
+bool is_network_stream_address(std::string_view url);
+// Why the built-in player won't open `url` from a playlist of `origin`, as a
+// sentence that names the address's scheme, never the address (it may hold
+// a login); none when it may. A local file is a "file://" address or a path
+// (no scheme, as the player reads it: letters, digits, "+", "-" or "."
+// before "://", a letter first).
+std::optional<std::string> refused_stream(std::string_view url, StreamOrigin origin);
+
 // The user agent the built-in player and our own look at a stream send:
 // some providers answer players only.
 inline constexpr std::string_view kStreamUserAgent = "VLC/3.0.21 LibVLC/3.0.21";
@@ -110,9 +135,6 @@ inline constexpr std::chrono::milliseconds kAddressCheckTimeout{5000};
 
 // Whether a look of our own can tell why an address failed: http and https.
 bool can_check_address(std::string_view url);
-// The server of an address as the user may see it: host and port, without
-// a user name, password, path or query.
-std::string shown_host(std::string_view url);
 // Why a stream failed, in words the user can act on, from a look at its
 // address; none when that tells nothing better than the player's own text.
 std::optional<std::string> stream_failure_cause(std::string_view url, const AddressCheck& check);

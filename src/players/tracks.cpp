@@ -181,6 +181,13 @@ std::vector<Track> subtitle_tracks(const std::vector<Track>& tracks) {
   return copy_if(tracks, [](const Track& track) { return track.kind == "sub"; });
 }
 
+bool audio_only(const std::vector<Track>& tracks) {
+  const auto of_kind = [&](std::string_view kind) {
+    return std::any_of(tracks.begin(), tracks.end(), [&](const Track& track) { return track.kind == kind; });
+  };
+  return of_kind("audio") && !of_kind("video");
+}
+
 std::vector<Track> tracks_of_kind(std::vector<Track> tracks, std::string_view kind) {
   std::erase_if(tracks, [kind](const Track& track) { return track.kind != kind; });
   return tracks;

@@ -41,6 +41,8 @@ std::vector<Track> audio_tracks(const std::vector<Track>& tracks);
 std::vector<Track> video_tracks(const std::vector<Track>& tracks);  // with a height only
 std::vector<Track> subtitle_tracks(const std::vector<Track>& tracks);
 std::vector<Track> tracks_of_kind(std::vector<Track> tracks, std::string_view kind);
+// Sound and no picture at all (a radio channel): audio tracks, no video track.
+bool audio_only(const std::vector<Track>& tracks);
 
 // An English name for a language code, the code as it is when unknown, or
 // none for an empty code and "und".

@@ -4,9 +4,9 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <charconv>
 
 #include "platform/files.hpp"
+#include "text/ascii.hpp"
 #include "store/files.hpp"
 
 namespace kerno {
@@ -101,10 +101,6 @@ float progress_fraction(const LoadProgress& progress) {
   return steps_fraction(progress.steps);
 }
 
-std::filesystem::path step_sizes_path(uint64_t playlist_id) {
-  return data_dir() / ("sizes_" + std::to_string(playlist_id) + ".txt");
-}
-
 std::optional<std::vector<uint64_t>> parse_step_sizes(std::string_view text) {
   std::vector<uint64_t> numbers;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -114,13 +110,7 @@ std::optional<std::vector<uint64_t>> parse_step_sizes(std::string_view text) {
   int32_t piece_start = 0;
   auto take_piece = [&](int32_t end) {
     std::string_view piece = text.substr(static_cast<size_t>(piece_start), static_cast<size_t>(end - piece_start));
-    if (piece.empty()) return;
-    if (piece.front() == '+') piece.remove_prefix(1);
-    // from_chars alone would accept a leading minus and stop at a letter.
-    if (piece.empty() || piece.front() < '0' || piece.front() > '9') return;
-    uint64_t value = 0;
-    auto [end_of_number, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (error == std::errc() && end_of_number == piece.data() + piece.size()) numbers.push_back(value);
+    if (auto value = parse_unsigned_decimal(piece)) numbers.push_back(*value);
   };
   while (position < length) {
     int32_t start = position;
@@ -152,10 +142,9 @@ void save_step_sizes(const LoadProgress& progress, uint64_t playlist_id) {
     if (!text.empty()) text += ' ';
     text += std::to_string(step.received);
   }
-  std::filesystem::path path = step_sizes_path(playlist_id);
-  // The sizes only make the next bar smoother: a failed write is not worth a word.
-  (void)platform::create_private_directories(path.parent_path());
-  (void)platform::write_file_durably(path, text);
+  // The sizes only make the next bar smoother: a failed write is not worth a
+  // word, and leaves the previous file as it was.
+  (void)write_atomic(step_sizes_path(playlist_id), text);
 }
 
 void delete_step_sizes(uint64_t playlist_id) {

@@ -11,12 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "store/files.hpp"
+
 namespace kerno {
 
 enum class StepState : uint8_t { Waiting = 0, Running = 1, Done = 2, Failed = 3 };
-
-// Done and Failed both end a step.
-inline bool is_complete(StepState state) { return state == StepState::Done || state == StepState::Failed; }
 
 struct LoadStep {
   std::string detail;       // the status line beside the label
@@ -59,9 +58,10 @@ float step_fraction(const LoadStep& step);
 float steps_fraction(const std::vector<LoadStep>& steps);
 
 // The byte counts of the last fresh load of a playlist, used as the expected
-// sizes of the next one. Neither reports a failure: a missing or unusable
-// file changes nothing, a failed write is dropped.
-std::filesystem::path step_sizes_path(uint64_t playlist_id);
+// sizes of the next one, in the file step_sizes_path names
+// (store/files.hpp). Neither reports a failure: a missing or unusable file
+// changes nothing, a failed write is dropped and leaves the previous file
+// whole (it is written to a temporary first).
 void load_step_sizes(LoadProgress& progress, uint64_t playlist_id);
 void save_step_sizes(const LoadProgress& progress, uint64_t playlist_id);
 // Removes the sizes file of a playlist; errors are ignored.

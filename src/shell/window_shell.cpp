@@ -75,15 +75,13 @@ void draw_frame(GLFWwindow* window) {
   glfwSwapBuffers(window);
 }
 
-}  // namespace
-
-void FrameContext::close_window() const { glfwSetWindowShouldClose(window, GLFW_TRUE); }
-
-int run(const WindowOptions& options, const ApplicationFactory& factory) {
+// Opens the window with its OpenGL 3.3 context current; none (the reason
+// written to standard error, GLFW ended) when there can be none.
+GLFWwindow* open_window(const WindowOptions& options) {
   if (!glfwInit()) {
     // No window, so no other way to say why the program ends at once.
     std::fputs("Kerno: the window system could not be started\n", stderr);
-    return 1;
+    return nullptr;
   }
   test_report::mark("glfw");
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -94,24 +92,18 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   if (!window) {
     std::fputs("Kerno: no window with OpenGL 3.3 could be opened\n", stderr);
     glfwTerminate();
-    return 1;
+    return nullptr;
   }
-  // A logout or `kill` ends the program the way closing the window does:
-  // the loop below sees the request and leaves through its normal end.
-  std::optional<platform::TerminationWatch> termination(std::in_place, [] { glfwPostEmptyEvent(); });
   glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
   test_report::mark("window");
+  return window;
+}
 
-  WindowEvents events;
-  glfwSetWindowUserPointer(window, &events);
-  install_event_callbacks(window);
-
+// The toolkit, drawing with `fonts` into the window.
+void start_toolkit(GLFWwindow* window, FontLibrary& fonts) {
   IMGUI_CHECKVERSION();
-  // Opening the font files takes a few milliseconds; glyphs are rasterised
-  // when text first needs them, and the renderer backend uploads them.
-  FontLibrary fonts;
   if (test_report::active()) {
     fonts.on_missing_glyph([](char32_t c) {
       char text[32];
@@ -130,76 +122,136 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 330");
   test_report::mark("fonts");
+}
 
+void stop_toolkit() {
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+}
+
+// Runs frames until the window is to close: each when one is due, sleeping
+// in between.
+class FrameLoop {
+ public:
+  FrameLoop(GLFWwindow* window, WindowEvents& events, Repainter& repainter, FontLibrary& fonts, Application& app,
+            std::span<const unsigned char> icon_png)
+      : window_(window),
+        events_(events),
+        repainter_(repainter),
+        fonts_(fonts),
+        app_(app),
+        icon_png_(icon_png),
+        schedule_(hover_delays(ImGui::GetStyle())) {}
+
+  void run(const platform::TerminationWatch& termination) {
+    // The window's first events (mapping, focus, size) arrive at once: take
+    // them before the first wait so they do not cut it short.
+    glfwPollEvents();
+    while (!glfwWindowShouldClose(window_)) {
+      if (termination.requested()) {
+        glfwSetWindowShouldClose(window_, GLFW_TRUE);
+        continue;
+      }
+      if (!wait_unless_frame_due()) continue;
+      // A frame is due. Whatever the window received since the last one is
+      // read first: when frames follow each other without a wait (a playing
+      // video asks for them), this is the only place input gets in, and a key
+      // release that stays unread leaves the toolkit thinking the key is held.
+      glfwPollEvents();
+      if (glfwWindowShouldClose(window_)) break;
+      run_frame();
+    }
+  }
+
+ private:
+  void take_input(Clock::time_point now) {
+    if (!events_.input) return;
+    events_.input = false;
+    schedule_.input_arrived(now);
+  }
+
+  // Whether a frame is due now; otherwise waits for the next event or the
+  // time of the next frame, and the loop looks again.
+  bool wait_unless_frame_due() {
+    const Clock::time_point now = Clock::now();
+    take_input(now);
+    const std::optional<Clock::time_point> next =
+        earliest(earliest(app_deadline_, repainter_.deadline()), schedule_.next_frame());
+    if (events_.redraw || (next && *next <= now)) return true;
+    if (next)
+      glfwWaitEventsTimeout(std::max(std::chrono::duration<double>(*next - now).count(), 1e-4));
+    else
+      glfwWaitEvents();
+    return false;
+  }
+
+  void run_frame() {
+    const Clock::time_point start = Clock::now();
+    take_input(start);
+    events_.redraw = false;
+
+    const double cpu_start = platform::thread_cpu_seconds();
+    repainter_.begin_frame(start);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    fonts_.new_frame();
+    ImGui::NewFrame();
+    FrameContext frame{window_, repainter_, fonts_, ImGui::GetTime()};
+    const std::chrono::milliseconds delay = app_.update(frame);
+    draw_frame(window_);
+
+    const Clock::time_point end = Clock::now();
+    app_deadline_ = end + std::max(delay, std::chrono::milliseconds(0));
+    schedule_.frame_done(end, ImGui::GetCurrentContext()->InputEventsQueue.Size > 0);
+    if (test_report::active())
+      test_report::frame((platform::thread_cpu_seconds() - cpu_start) * 1e3,
+                         std::chrono::duration<double, std::milli>(end - start).count());
+    if (!first_frame_shown_) {
+      first_frame_shown_ = true;
+      test_report::mark("first-frame");
+      // Decoding the icon and handing its pixels to the window system takes
+      // longer than the first frame can wait.
+      set_window_icon(window_, icon_png_);
+      app_.first_frame_shown();
+    }
+  }
+
+  GLFWwindow* window_;
+  WindowEvents& events_;
+  Repainter& repainter_;
+  FontLibrary& fonts_;
+  Application& app_;
+  std::span<const unsigned char> icon_png_;
+  FrameSchedule schedule_;
+  std::optional<Clock::time_point> app_deadline_ = Clock::now();
+  bool first_frame_shown_ = false;
+};
+
+}  // namespace
+
+void FrameContext::close_window() const { glfwSetWindowShouldClose(window, GLFW_TRUE); }
+
+int run(const WindowOptions& options, const ApplicationFactory& factory) {
+  GLFWwindow* window = open_window(options);
+  if (!window) return 1;
+  // A logout or `kill` ends the program the way closing the window does:
+  // the loop sees the request and leaves through its normal end.
+  std::optional<platform::TerminationWatch> termination(std::in_place, [] { glfwPostEmptyEvent(); });
+  WindowEvents events;
+  glfwSetWindowUserPointer(window, &events);
+  install_event_callbacks(window);
+
+  // Opening the font files takes a few milliseconds; glyphs are rasterised
+  // when text first needs them, and the renderer backend uploads them.
+  FontLibrary fonts;
+  start_toolkit(window, fonts);
   auto repainter = std::make_shared<Repainter>([] { glfwPostEmptyEvent(); });
   CreationContext creation{window, repainter, fonts};
   std::unique_ptr<Application> app = factory(creation);
   test_report::mark("app");
 
-  FrameSchedule schedule(hover_delays(ImGui::GetStyle()));
-  std::optional<Clock::time_point> app_deadline = Clock::now();
-  // The window's first events (mapping, focus, size) arrive at once: take
-  // them before the first wait so they do not cut it short.
-  glfwPollEvents();
-
-  bool first_frame_shown = false;
-  while (!glfwWindowShouldClose(window)) {
-    if (termination->requested()) {
-      glfwSetWindowShouldClose(window, GLFW_TRUE);
-      continue;
-    }
-    Clock::time_point now = Clock::now();
-    if (events.input) {
-      events.input = false;
-      schedule.input_arrived(now);
-    }
-    const std::optional<Clock::time_point> next =
-        earliest(earliest(app_deadline, repainter->deadline()), schedule.next_frame());
-    if (!events.redraw && (!next || *next > now)) {
-      if (next)
-        glfwWaitEventsTimeout(std::max(std::chrono::duration<double>(*next - now).count(), 1e-4));
-      else
-        glfwWaitEvents();
-      continue;
-    }
-    // A frame is due. Whatever the window received since the last one is
-    // read first: when frames follow each other without a wait (a playing
-    // video asks for them), this is the only place input gets in, and a key
-    // release that stays unread leaves the toolkit thinking the key is held.
-    glfwPollEvents();
-    if (glfwWindowShouldClose(window)) break;
-    now = Clock::now();
-    if (events.input) {
-      events.input = false;
-      schedule.input_arrived(now);
-    }
-    events.redraw = false;
-
-    const double cpu_start = platform::thread_cpu_seconds();
-    repainter->begin_frame(now);
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    fonts.new_frame();
-    ImGui::NewFrame();
-    FrameContext frame{window, *repainter, fonts, ImGui::GetTime()};
-    const std::chrono::milliseconds delay = app->update(frame);
-    draw_frame(window);
-
-    const Clock::time_point end = Clock::now();
-    app_deadline = end + std::max(delay, std::chrono::milliseconds(0));
-    schedule.frame_done(end, ImGui::GetCurrentContext()->InputEventsQueue.Size > 0);
-    if (test_report::active())
-      test_report::frame((platform::thread_cpu_seconds() - cpu_start) * 1e3,
-                         std::chrono::duration<double, std::milli>(end - now).count());
-    if (!first_frame_shown) {
-      first_frame_shown = true;
-      test_report::mark("first-frame");
-      // Decoding the icon and handing its pixels to the window system takes
-      // longer than the first frame can wait.
-      set_window_icon(window, options.icon_png);
-      app->first_frame_shown();
-    }
-  }
+  FrameLoop(window, events, *repainter, fonts, *app, options.icon_png).run(*termination);
 
   test_report::mark("closing");
   app->on_exit();
@@ -209,9 +261,7 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   termination.reset();
   // Jobs may still hold the Repainter: from here on it wakes nothing.
   repainter->detach();
-  ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplGlfw_Shutdown();
-  ImGui::DestroyContext();
+  stop_toolkit();
   glfwDestroyWindow(window);
   glfwTerminate();
   return 0;

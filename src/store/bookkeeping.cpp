@@ -85,8 +85,20 @@ uint64_t next_playlist_id(Store& store) {
     while (store.find_playlist(candidate) != nullptr) ++candidate;
     return candidate;
   }
-  store.next_id = largest + 1;
-  return store.next_id;
+  // An id whose files are still there (a library set aside, a hand edit) is
+  // passed over: a new playlist starts with none.
+  uint64_t id = largest + 1;
+  while (id < std::numeric_limits<uint64_t>::max() && playlist_files_exist(id)) ++id;
+  store.next_id = id;
+  return id;
+}
+
+uint64_t add_playlist(Store& store, std::string name, Source source, int64_t added_at) {
+  const uint64_t id = next_playlist_id(store);
+  // Only an id handed out at the top of the range can still have files.
+  remove_playlist_files(id);
+  store.playlists.push_back(Playlist{id, std::move(name), std::move(source), added_at, std::nullopt});
+  return id;
 }
 
 size_t renumber_duplicate_playlists(Store& store) {
@@ -101,14 +113,12 @@ size_t renumber_duplicate_playlists(Store& store) {
   return repeated.size();
 }
 
-std::optional<std::string> ensure_device_secret(Store& store, const SecretGenerator& generate) {
-  if (store.device_secret.empty()) {
-    auto secret = generate ? generate() : std::nullopt;
-    if (!secret || secret->empty()) return std::nullopt;
-    store.device_secret = std::move(*secret);
-    save_store(store);
-  }
-  return store.device_secret;
+DeviceSecret ensure_device_secret(Store& store, const SecretGenerator& generate) {
+  if (!store.device_secret.empty()) return {store.device_secret, {}};
+  auto secret = generate ? generate() : std::nullopt;
+  if (!secret || secret->empty()) return {};
+  store.device_secret = std::move(*secret);
+  return {store.device_secret, save_store(store)};
 }
 
 }  // namespace kerno

@@ -25,7 +25,12 @@ struct FavoriteToggle {
 FavoriteToggle toggle_favorite(Store& store, uint64_t playlist_id, const Item& item);
 Status remove_playlist(Store& store, uint64_t playlist_id);
 
+// A new playlist id: above every id handed out before, and passing over ids
+// whose files (cache, sizes) are still in the data folder.
 uint64_t next_playlist_id(Store& store);
+// Adds a playlist under a new id, with no files of an earlier playlist of
+// that id, and gives the id; saves nothing.
+uint64_t add_playlist(Store& store, std::string name, Source source, int64_t added_at);
 
 // A library file edited by hand (or written by a faulty version) may hold two
 // playlists with one id, which would share a cache file: every playlist after
@@ -33,10 +38,14 @@ uint64_t next_playlist_id(Store& store);
 // were renumbered; saves nothing.
 size_t renumber_duplicate_playlists(Store& store);
 
-// The stored pairing secret, made (and saved) when there is none yet. None when
-// no secret could be made; the caller tries again on its next sync.
+// The stored pairing secret, made (and saved) when there is none yet. No
+// secret when none could be made; the caller tries again on its next sync.
 using SecretGenerator = std::function<std::optional<std::string>()>;
-std::optional<std::string> ensure_device_secret(Store& store, const SecretGenerator& generate);
+struct DeviceSecret {
+  std::optional<std::string> secret;
+  Status saved;  // the save of a new secret; nothing to tell when none was made
+};
+DeviceSecret ensure_device_secret(Store& store, const SecretGenerator& generate);
 
 bool is_favorite(const Store& store, uint64_t playlist_id, std::string_view key);
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/files.hpp"
 
@@ -31,11 +32,17 @@ fs::path data_dir() {
   return fs::path(".") / "Kerno";
 }
 
+fs::path step_sizes_path(uint64_t playlist_id) {
+  return data_dir() / ("sizes_" + std::to_string(playlist_id) + ".txt");
+}
+
 fs::path temporary_sibling(const fs::path& path) {
   fs::path sibling = path;
   sibling.replace_extension("tmp");
   return sibling;
 }
+
+std::unique_lock<std::mutex> hold_writes_of(const fs::path& path) { return std::unique_lock(lock_for(path)); }
 
 Status write_atomic(const fs::path& path, std::string_view bytes) {
   if (path.has_parent_path()) {

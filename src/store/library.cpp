@@ -1,6 +1,10 @@
 #include "store/library.hpp"
 
+#include <openssl/evp.h>
+
+#include <charconv>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -39,23 +43,47 @@ fs::path keep_damaged_file_aside(const fs::path& path) {
 
 }  // namespace
 
+namespace {
+
+// Whether `file` is named PREFIX<id>EXTENSION, as a playlist's files are.
+std::optional<uint64_t> playlist_id_in_name(const fs::path& file, std::string_view prefix, std::string_view extension) {
+  if (file.extension() != extension) return std::nullopt;
+  const std::string stem = file.stem().string();
+  if (!stem.starts_with(prefix)) return std::nullopt;
+  const std::string_view digits = std::string_view(stem).substr(prefix.size());
+  if (!is_ascii_digits(digits)) return std::nullopt;
+  uint64_t id = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return id;
+}
+
+// The files of a folder that `wanted` picks; none when it cannot be listed.
+template <class Wanted>
+std::vector<fs::path> files_named(const fs::path& folder, Wanted wanted) {
+  std::error_code listing_failed;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(folder, listing_failed), end; !listing_failed && it != end;
+       it.increment(listing_failed)) {
+    if (wanted(it->path())) found.push_back(it->path());
+  }
+  return found;
+}
+
+}  // namespace
+
 void remove_leftover_temporaries() {
   std::error_code ignored;
   fs::remove(temporary_sibling(library_path()), ignored);
-  const fs::path cache_folder = data_dir() / "cache";
-  std::error_code listing_failed;
-  std::vector<fs::path> leftovers;
-  for (fs::directory_iterator it(cache_folder, listing_failed), end; !listing_failed && it != end;
-       it.increment(listing_failed)) {
-    const fs::path& file = it->path();
-    const std::string stem = file.stem().string();
-    constexpr std::string_view kPrefix = "playlist-";
-    if (file.extension() == ".tmp" && stem.starts_with(kPrefix) &&
-        is_ascii_digits(std::string_view(stem).substr(kPrefix.size()))) {
-      leftovers.push_back(file);
-    }
+  const auto caches = files_named(data_dir() / "cache", [](const fs::path& file) {
+    return playlist_id_in_name(file, "playlist-", ".tmp").has_value();
+  });
+  const auto sizes = files_named(data_dir(), [](const fs::path& file) {
+    return playlist_id_in_name(file, "sizes_", ".tmp").has_value();
+  });
+  for (const auto& list : {caches, sizes}) {
+    for (const fs::path& file : list) fs::remove(file, ignored);
   }
-  for (const fs::path& file : leftovers) fs::remove(file, ignored);
 }
 
 Store load_store(StoreLoadReport* report) {
@@ -70,14 +98,17 @@ Store load_store(StoreLoadReport* report) {
   }
   if (!store) {
     bool damaged = bytes.has_value() || !failure.missing;
+    store.emplace();
     if (damaged) {
       fs::path aside = keep_damaged_file_aside(path);
       if (report) {
         report->damaged = true;
         report->kept_aside_as = aside;
       }
+      // Ids start again at 1: the files of the lost playlists would pass for
+      // the new ones'.
+      remove_files_of_no_playlist(*store);
     }
-    store.emplace();
   }
   const size_t renumbered = renumber_duplicate_playlists(*store);
   if (report) report->renumbered = renumbered;
@@ -96,12 +127,77 @@ fs::path cached_catalog_path(uint64_t playlist_id) {
   return data_dir() / "cache" / ("playlist-" + std::to_string(playlist_id) + ".json");
 }
 
-std::optional<Catalog> load_cached_catalog(uint64_t playlist_id) {
-  auto bytes = platform::read_whole_file_into_buffer(cached_catalog_path(playlist_id), simdjson::SIMDJSON_PADDING);
+namespace {
+
+std::string hex_of(const unsigned char* bytes, size_t size) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(size * 2);
+  for (size_t i = 0; i < size; ++i) {
+    text.push_back(kHex[bytes[i] >> 4]);
+    text.push_back(kHex[bytes[i] & 15]);
+  }
+  return text;
+}
+
+CacheOwner cache_owner(uint64_t playlist_id, const Source& source) {
+  std::string written;
+  JsonWriter w(written, JsonStyle::Compact);
+  write_source(w, source);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(written.data(), written.size(), digest, &size, EVP_sha256(), nullptr) != 1) {
+    throw std::runtime_error("no SHA-256");
+  }
+  return CacheOwner{playlist_id, hex_of(digest, size)};
+}
+
+}  // namespace
+
+std::optional<Catalog> load_cached_catalog(uint64_t playlist_id, const Source& source) {
+  const fs::path path = cached_catalog_path(playlist_id);
+  // A cache of another playlist is removed only while it is still the file
+  // that was read.
+  auto holding = hold_writes_of(path);
+  auto bytes = platform::read_whole_file_into_buffer(path, simdjson::SIMDJSON_PADDING);
   if (!bytes) return std::nullopt;
-  auto parsed = read_catalog(std::move(*bytes));
-  if (!parsed.ok()) return std::nullopt;
-  return std::move(parsed).value();
+  auto parsed = read_cached_catalog(std::move(*bytes));
+  if (!parsed.ok()) return std::nullopt;  // damaged: the next save replaces it
+  if (parsed->owner != cache_owner(playlist_id, source)) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    return std::nullopt;
+  }
+  return std::move(parsed->catalog);
+}
+
+bool playlist_files_exist(uint64_t playlist_id) {
+  std::error_code error;
+  for (const fs::path& file : {cached_catalog_path(playlist_id), step_sizes_path(playlist_id)}) {
+    // The link itself counts, even when it leads nowhere.
+    if (fs::exists(fs::symlink_status(file, error))) return true;
+  }
+  return false;
+}
+
+void remove_playlist_files(uint64_t playlist_id) {
+  std::error_code ignored;
+  fs::remove(cached_catalog_path(playlist_id), ignored);
+  fs::remove(step_sizes_path(playlist_id), ignored);
+}
+
+void remove_files_of_no_playlist(const Store& store) {
+  auto of_no_playlist = [&](std::string_view prefix, std::string_view extension) {
+    return [&store, prefix, extension](const fs::path& file) {
+      const auto id = playlist_id_in_name(file, prefix, extension);
+      return id && !store.find_playlist(*id);
+    };
+  };
+  std::error_code ignored;
+  for (const auto& list : {files_named(data_dir() / "cache", of_no_playlist("playlist-", ".json")),
+                           files_named(data_dir(), of_no_playlist("sizes_", ".txt"))}) {
+    for (const fs::path& file : list) fs::remove(file, ignored);
+  }
 }
 
 namespace {
@@ -136,9 +232,11 @@ uint64_t cache_generation() {
   return clears.count;
 }
 
-void save_cached_catalog(uint64_t playlist_id, const Catalog& catalog, std::optional<uint64_t> generation) {
+void save_cached_catalog(uint64_t playlist_id, const Source& source, const Catalog& catalog,
+                         std::optional<uint64_t> generation) {
   try {
-    const std::string bytes = catalog_to_json(catalog);
+    const CacheOwner owner = cache_owner(playlist_id, source);
+    const std::string bytes = catalog_to_json(catalog, &owner);
     CacheClears& clears = cache_clears();
     std::lock_guard guard(clears.lock);
     if (generation && *generation != clears.count) return;

@@ -1,7 +1,11 @@
 #pragma once
-// ASCII-only comparisons and trimming, for protocol words (header values,
-// fixed status words) where Unicode rules must not apply.
+// ASCII-only comparisons, trimming and numbers, for protocol words (header
+// values, fixed status words, keys) where Unicode rules must not apply.
 
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string_view>
 
 namespace kerno {
@@ -25,6 +29,18 @@ inline bool is_ascii_digits(std::string_view text) {
     if (!is_ascii_digit(c)) return false;
   }
   return true;
+}
+
+// An unsigned decimal number: one or more of 0-9, after at most one '+', and
+// nothing else (no white space, no minus); none when it is more than `most`.
+inline std::optional<uint64_t> parse_unsigned_decimal(std::string_view text,
+                                                      uint64_t most = std::numeric_limits<uint64_t>::max()) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  // from_chars reads no sign for an unsigned type, so "++1" and "+-1" fail here too.
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > most) return std::nullopt;
+  return value;
 }
 
 inline bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

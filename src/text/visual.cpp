@@ -15,6 +15,7 @@ namespace kerno {
 namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+constexpr char16_t kArabicLetterMark = 0x061C;
 
 // Characters of right-to-left scripts, and the explicit direction marks.
 bool moves_text(UChar32 c) {
@@ -48,6 +49,12 @@ std::string to_utf8(std::u16string_view text) {
   out.resize(U_SUCCESS(status) ? static_cast<size_t>(length) : 0);
   return out;
 }
+
+// The alefs ICU joins to a preceding lam, and the ligatures it makes of them.
+bool is_alef(char16_t c) { return c == 0x0622 || c == 0x0623 || c == 0x0625 || c == 0x0627; }
+bool is_lam_alef(char16_t c) { return c >= 0xFEF5 && c <= 0xFEFC; }
+// Characters handed to ICU as stand-ins (see join_arabic_letters).
+bool is_stand_in_source(char16_t c) { return c == 0 || c == 0xFFFE || c == 0xFFFF || (c >= 0x065C && c <= 0x065F); }
 
 struct BidiCloser {
   void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
@@ -97,26 +104,56 @@ TextDirection paragraph_direction(std::string_view text) {
 
 std::string join_arabic_letters(std::string_view text) {
   const std::u16string source = to_utf16(text);
+  // What ICU must not see: NUL ends the text in its pass that removes the
+  // room a lam-alef ligature frees; U+FFFE and U+FFFF are its own markers of
+  // that room; U+065C to U+065F, marks since Unicode 4.1, are its internal
+  // codes for the four lam-alef ligatures. They go in as stand-ins that join
+  // alike (a control: joins nothing; U+0655, a mark: transparent) and come
+  // back from the source.
+  std::u16string shaped_in = source;
+  for (char16_t& c : shaped_in) {
+    if (c == 0 || c == 0xFFFE || c == 0xFFFF) c = 0x0001;
+    else if (c >= 0x065C && c <= 0x065F) c = 0x0655;
+  }
   // Joining replaces letters one for one; a lam-alef pair shrinks to one.
-  std::u16string joined(source.size(), u'\0');
+  std::u16string shaped(source.size(), u'\0');
   UErrorCode status = U_ZERO_ERROR;
   const int32_t length =
-      u_shapeArabic(source.data(), static_cast<int32_t>(source.size()), joined.data(),
-                    static_cast<int32_t>(joined.size()),
+      u_shapeArabic(shaped_in.data(), static_cast<int32_t>(shaped_in.size()), shaped.data(),
+                    static_cast<int32_t>(shaped.size()),
                     U_SHAPE_LETTERS_SHAPE | U_SHAPE_TEXT_DIRECTION_LOGICAL | U_SHAPE_LENGTH_GROW_SHRINK |
                         U_SHAPE_PRESERVE_PRESENTATION,
                     &status);
-  if (U_FAILURE(status)) return std::string(text);
-  joined.resize(static_cast<size_t>(length));
-  // Joining turns the vowel marks into spacing forms (a tatweel or a space
-  // under the mark). Put back the combining marks, which take no room and
-  // are drawn over their letter.
-  // U+FE70 to U+FE7F, isolated and medial forms of fathatan to sukun (FE73 is
-  // no mark, FE75 is unassigned).
-  static constexpr char16_t kMarks[16] = {0x064B, 0x064B, 0x064C, 0,      0x064D, 0,      0x064E, 0x064E,
-                                          0x064F, 0x064F, 0x0650, 0x0650, 0x0651, 0x0651, 0x0652, 0x0652};
-  for (char16_t& c : joined)
-    if (c >= 0xFE70 && c <= 0xFE7F && kMarks[c - 0xFE70] != 0) c = kMarks[c - 0xFE70];
+  if (U_FAILURE(status) || length < 0 || static_cast<size_t>(length) > source.size()) return std::string(text);
+  shaped.resize(static_cast<size_t>(length));
+
+  // Each source unit against its shaped one: only the alef of a lam-alef
+  // ligature has none.
+  std::u16string joined;
+  joined.reserve(shaped.size());
+  bool alef_taken = false;  // a lam became a lam-alef ligature: the next alef is in it
+  size_t at = 0;
+  for (const char16_t c : source) {
+    if (alef_taken && is_alef(c)) {
+      alef_taken = false;
+      continue;
+    }
+    if (at == shaped.size()) return std::string(text);
+    const char16_t form = shaped[at++];
+    if (is_lam_alef(form) && !is_lam_alef(c)) alef_taken = true;
+    if (is_stand_in_source(c)) {
+      joined += c;
+    } else if (c >= 0x064B && c <= 0x0652 && form >= 0xFE70 && form <= 0xFE7F) {
+      // Joining turns the vowel marks into spacing forms (over a tatweel or
+      // a space); the combining mark takes no room and is drawn over its letter.
+      joined += c;
+    } else {
+      joined += form;
+    }
+  }
+  // Anything else means ICU did what this reading does not know: keep the
+  // text whole rather than lose a letter.
+  if (at != shaped.size() || alef_taken) return std::string(text);
   return to_utf8(joined);
 }
 
@@ -136,6 +173,9 @@ std::string visual_order(std::string_view line, TextDirection paragraph) {
                                               UBIDI_DO_MIRRORING | UBIDI_REMOVE_BIDI_CONTROLS, &status);
   if (U_FAILURE(status)) return std::string(line);
   visual.resize(static_cast<size_t>(length));
+  // The Arabic letter mark has done its work once the line is ordered, like
+  // the marks ICU removes: a format character, never drawn.
+  std::erase(visual, kArabicLetterMark);
   return to_utf8(visual);
 }
 

@@ -29,13 +29,15 @@ TextDirection paragraph_direction(std::string_view text);
 
 // `text` with its Arabic letters in their joined forms, still in reading
 // order; a lam followed by an alef becomes their one ligature, so the text may
-// get shorter. Presentation forms already in the text are kept.
+// get shorter. Every other character comes out as it went in: presentation
+// forms already in the text, vowel marks (combining, drawn over their
+// letter), NUL.
 std::string join_arabic_letters(std::string_view text);
 
 // One line of a paragraph of direction `paragraph`, in the order it is drawn
 // from left to right: right-to-left runs reversed, digits and left-to-right
 // words inside them kept in reading order, brackets mirrored in right-to-left
-// runs, direction marks removed. A vowel mark ends up just before its letter
+// runs, direction marks (the Arabic letter mark too) removed. A vowel mark ends up just before its letter
 // in a reversed run: the Hebrew and Arabic faces draw a mark right of the pen,
 // over the glyph that follows it.
 // Letters are not joined: join the paragraph first, then lay it out in lines.

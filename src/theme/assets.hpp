@@ -11,6 +11,7 @@ std::span<const unsigned char> inter_regular();   // Inter, weight 400 (OpenType
 std::span<const unsigned char> inter_semibold();  // Inter, weight 600 (OpenType)
 std::span<const unsigned char> symbola();         // symbols and emoji, monochrome outlines
 std::span<const unsigned char> emoji_face();      // Noto Color Emoji: colour bitmaps (CBDT), for shaped text
+std::span<const unsigned char> icon_face();       // Material Icons: the interface's icons (theme/icons.hpp)
 // Faces for the scripts of catalogue names that Inter lacks.
 std::span<const unsigned char> cjk_face();         // WenQuanYi Micro Hei (collection, face 0): CJK and Hangul
 std::span<const unsigned char> arabic_face();      // Noto Sans Arabic

@@ -12,6 +12,7 @@
 
 #include "theme/assets.hpp"
 #include "theme/shaping.hpp"
+#include "theme/icons.hpp"
 
 namespace kerno {
 namespace {
@@ -114,8 +115,10 @@ void point_at(ImFontConfig& config, std::span<const unsigned char> bytes) {
   config.FontDataOwnedByAtlas = false;
 }
 
-ImFont* add_face(ImFontAtlas& atlas, std::span<const unsigned char> bytes, float size, bool merge) {
+ImFont* add_face(ImFontAtlas& atlas, std::span<const unsigned char> bytes, float size, bool merge,
+                 const ImWchar* exclude = nullptr) {
   ImFontConfig config;
+  config.GlyphExcludeRanges = exclude;
   // "Owned" only to keep the atlas from copying the bytes; ownership is
   // handed back below, as they are the program's static data.
   config.FontDataOwnedByAtlas = true;
@@ -209,10 +212,13 @@ FontLibrary::FontLibrary()
       config.SizePixels = face == FontFace::Monospace ? kReferenceSize - 1.0f : kReferenceSize;
       font = atlas_->AddFontDefault(&config);
     } else {
+      // The icons' code points are the icon face's, which follows Inter.
+      static constexpr ImWchar kIcons[] = {kIconsFirst, kIconsLast, 0};
       font = add_face(*atlas_, face == FontFace::SemiBold ? assets::inter_semibold() : assets::inter_regular(),
-                      kReferenceSize, false);
+                      kReferenceSize, false, kIcons);
+      add_icon_face(*atlas_, kReferenceSize);
     }
-    // The interface's icons are in the first frame: Symbola opens now.
+    // Symbola, for the symbols and emoji of names, opens now as Inter does.
     if (symbola_share > 0.0f)
       add_face(*atlas_, assets::symbola(), font->Sources[0]->SizePixels * scale_to_inter(main_share_, symbola_share),
                true);

@@ -3,8 +3,9 @@
 //
 // Each face is one toolkit font for every size: the toolkit rasterises a
 // glyph the first time text needs it at a size, so no script or size has to
-// be named in advance. Inter carries Latin, Greek and Cyrillic, and Symbola
-// (icons, emoji as outlines) is merged behind it. The faces of other scripts
+// be named in advance. Inter carries Latin, Greek and Cyrillic; behind it
+// come the interface's icons (theme/icons.hpp, their own code points only)
+// and Symbola (symbols, emoji as outlines). The faces of other scripts
 // (WenQuanYi Micro Hei for CJK and Hangul, Noto Sans for Thai, Arabic, Hebrew,
 // the Indic scripts, Sinhala, Lao, Myanmar, Khmer, Georgian, Armenian and
 // Ethiopic) are opened the first time a text needs one of their letters, so a

@@ -20,6 +20,7 @@
 #include "text/clusters.hpp"
 #include "text/visual.hpp"
 #include "theme/assets.hpp"
+#include "theme/icons.hpp"
 
 namespace kerno {
 namespace {
@@ -72,6 +73,7 @@ struct TextShaper::Faces {
     faces[kInterSemiBold].bytes = assets::inter_semibold();
     faces[kSymbola].bytes = assets::symbola();
     faces[kEmoji].bytes = assets::emoji_face();
+    faces[kIcons].bytes = assets::icon_face();
     for (size_t i = 0; i < script_face_count(); ++i) {
       faces[kFirstScriptFace + i].bytes = script_face_bytes(i);
       faces[kFirstScriptFace + i].script = static_cast<int>(i);
@@ -138,6 +140,7 @@ struct TextShaper::Faces {
         break;
       }
     if (base == 0) return previous;  // joiners and marks of direction go with what is beside them
+    if (base >= kIconsFirst && base <= kIconsLast && has(kIcons, base)) return kIcons;
     if (emoji_cluster(points) && has(kEmoji, base)) return kEmoji;
     for (uint16_t face : {main, uint16_t{kSymbola}})
       if (has_all(face, points)) return face;
@@ -241,6 +244,9 @@ TextShaper::TextShaper(ImFontAtlas* atlas, float em_share, std::function<void(ch
                        std::function<void(size_t)> on_script_face)
     : em_share_(em_share > 0.0f ? em_share : 0.8f), faces_(std::make_unique<Faces>()), atlas_(std::make_unique<Atlas>()) {
   atlas_->atlas = atlas;
+  const IconPlacement icons = icon_placement();
+  icon_em_ = icons.em;
+  icon_drop_ = icons.drop;
   atlas->TexPixelsUseColors = true;  // colour emoji among the glyphs
   faces_->on_missing = std::move(on_missing);
   faces_->on_script_face = std::move(on_script_face);
@@ -250,7 +256,9 @@ TextShaper::~TextShaper() = default;
 
 std::span<const unsigned char> TextShaper::face_bytes(uint16_t face) const { return faces_->faces[face].bytes; }
 
-float TextShaper::em_pixels(float size) const { return size * em_share_; }
+float TextShaper::em_pixels(float size, uint16_t face) const {
+  return size * (face == kIcons ? icon_em_ : em_share_);
+}
 
 size_t TextShaper::atlas_glyphs() const { return atlas_->glyphs.size(); }
 
@@ -289,7 +297,7 @@ const ShapedLine& TextShaper::line(std::string_view text, FontFace face, float s
   }
   const uint16_t main = face == FontFace::SemiBold ? kInterSemiBold : kInterRegular;
   Entry entry;
-  entry.line = shape(text, main, em_pixels(static_cast<float>(size64) / 64.0f), direction);
+  entry.line = shape(text, main, static_cast<float>(size64) / 64.0f, direction);
   entry.frame = frame_;
   entry.bytes = text.size() + entry.line.glyphs.capacity() * sizeof(ShapedGlyph) + sizeof(Entry) + sizeof(Key) + 32;
   line_bytes_ += entry.bytes;
@@ -298,7 +306,7 @@ const ShapedLine& TextShaper::line(std::string_view text, FontFace face, float s
   return placed->second.line;
 }
 
-ShapedLine TextShaper::shape(std::string_view text, uint16_t main, float em, LineDirection direction) {
+ShapedLine TextShaper::shape(std::string_view text, uint16_t main, float size, LineDirection direction) {
   ShapedLine out;
   if (text.empty() || text.size() > INT32_MAX / 2) return out;
   Faces& faces = *faces_;
@@ -374,7 +382,6 @@ ShapedLine TextShaper::shape(std::string_view text, uint16_t main, float em, Lin
   // Each run in pieces of one face, shaped one after the other.
   hb_buffer_t* buffer = faces.buffer;
   float pen = 0.0f;
-  const auto scale = static_cast<int>(std::lround(em * 64.0f));
   struct Piece {
     size_t begin, end;
     uint16_t face;
@@ -393,10 +400,12 @@ ShapedLine TextShaper::shape(std::string_view text, uint16_t main, float em, Lin
     }
     if (run.right_to_left) std::reverse(pieces.begin(), pieces.end());
     for (const Piece& piece : pieces) {
-      hb_font_t* font = faces.font(piece.face);
-      if (!font) font = faces.font(main);
+      const uint16_t face = faces.font(piece.face) ? piece.face : main;
+      hb_font_t* font = faces.font(face);
       if (!font) continue;
+      const auto scale = static_cast<int>(std::lround(em_pixels(size, face) * 64.0f));
       hb_font_set_scale(font, scale, scale);
+      const float drop = face == kIcons ? icon_drop_ * size : 0.0f;
       hb_buffer_clear_contents(buffer);
       hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(piece.begin),
                          static_cast<int>(piece.end - piece.begin));
@@ -409,9 +418,9 @@ ShapedLine TextShaper::shape(std::string_view text, uint16_t main, float em, Lin
       for (unsigned g = 0; g < count; ++g) {
         ShapedGlyph glyph;
         glyph.id = info[g].codepoint;
-        glyph.face = faces.font(piece.face) ? piece.face : main;
+        glyph.face = face;
         glyph.x = pen + static_cast<float>(position[g].x_offset) / 64.0f;
-        glyph.y = static_cast<float>(position[g].y_offset) / 64.0f;
+        glyph.y = static_cast<float>(position[g].y_offset) / 64.0f - drop;
         glyph.advance = static_cast<float>(position[g].x_advance) / 64.0f;
         glyph.cluster = info[g].cluster;
         out.glyphs.push_back(glyph);
@@ -482,7 +491,6 @@ void TextShaper::paint(ImDrawList* painter, const ShapedLine& line, float size, 
   start_frame_if_new();
   if (line.glyphs.empty() || (colour & IM_COL32_A_MASK) == 0) return;
   Atlas& atlas = *atlas_;
-  const auto size64 = static_cast<uint32_t>(std::lround(em_pixels(size) * 64.0f));
   // Every glyph rasterised first: a new one may move the others in a grown
   // atlas, or the atlas may be built afresh (then those found before are gone).
   thread_local std::vector<Atlas::Glyph*> found;
@@ -490,6 +498,7 @@ void TextShaper::paint(ImDrawList* painter, const ShapedLine& line, float size, 
     const uint64_t generation = atlas.generation;
     found.clear();
     for (const ShapedGlyph& glyph : line.glyphs) {
+      const auto size64 = static_cast<uint32_t>(std::lround(em_pixels(size, glyph.face) * 64.0f));
       const uint64_t key = glyph_key(glyph.face, size64, glyph.id);
       auto at = atlas.glyphs.find(key);
       if (at == atlas.glyphs.end()) at = atlas.glyphs.emplace(key, atlas.rasterise(*faces_, glyph, size64)).first;

@@ -6,7 +6,8 @@
 // at the paragraph's direction), each run into pieces of one face: for every
 // grapheme cluster the first face of the chain that has all its characters
 // (Inter, Symbola, then the script faces of its blocks, opened when first
-// needed), and Noto Color Emoji for emoji. Each piece is shaped on its own and
+// needed), Noto Color Emoji for emoji, and for the interface's icons
+// (theme/icons.hpp) the icon face, placed as the toolkit's fonts place it. Each piece is shaped on its own and
 // the glyphs are placed at HarfBuzz's advances and offsets, so Indic vowel
 // signs stand where they are read, conjuncts and Arabic ligatures form, marks
 // sit on their letters, and a flag or an emoji sequence is one picture.
@@ -58,7 +59,7 @@ struct ShapedLine {
 class TextShaper {
  public:
   // Faces of its own, indices of ShapedGlyph::face; the script faces follow.
-  enum : uint16_t { kInterRegular, kInterSemiBold, kSymbola, kEmoji, kFirstScriptFace };
+  enum : uint16_t { kInterRegular, kInterSemiBold, kSymbola, kEmoji, kIcons, kFirstScriptFace };
   // Shaped lines kept across frames, and their bytes, beyond those the last frame used.
   static constexpr size_t kMaxLines = 4096;
   static constexpr size_t kMaxBytes = size_t{8} << 20;
@@ -83,10 +84,10 @@ class TextShaper {
   // `colour`; colour emoji keep their own and take only its alpha.
   void paint(ImDrawList* painter, const ShapedLine& line, float size, ImVec2 origin, ImU32 colour);
 
-  // The bytes a face is read from, and the em in pixels at a text size (the
-  // same face and size give HarfBuzz the same layout).
+  // The bytes a face is read from, and its em in pixels at a text size (the
+  // same face and em give HarfBuzz the same layout).
   std::span<const unsigned char> face_bytes(uint16_t face) const;
-  float em_pixels(float size) const;
+  float em_pixels(float size, uint16_t face = kInterRegular) const;
 
   // The atlas was built afresh: the glyphs' rectangles are gone.
   void forget_glyphs();
@@ -135,9 +136,10 @@ class TextShaper {
   };
 
   void start_frame_if_new();
-  ShapedLine shape(std::string_view text, uint16_t main_face, float em, LineDirection direction);
+  ShapedLine shape(std::string_view text, uint16_t main_face, float size, LineDirection direction);
 
   float em_share_;
+  float icon_em_ = 0.0f, icon_drop_ = 0.0f;  // per pixel of the text's size
   std::unique_ptr<Faces> faces_;
   std::unique_ptr<Atlas> atlas_;
   std::unordered_map<Key, Entry, Hash, Equal> lines_;

@@ -1,6 +1,10 @@
 #include "ui/central_panel.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+
+#include <imgui_internal.h>
 
 #include "pages/pages.hpp"
 #include "text/text.hpp"
@@ -16,6 +20,28 @@ template <class Draw>
 void scroll_area(const char* id, Draw&& draw) {
   if (ImGui::BeginChild(id, ImVec2(0.0f, 0.0f), ImGuiChildFlags_None)) draw();
   ImGui::EndChild();
+}
+
+// The pages' scroll areas keep their ids, and so their offsets, from one
+// playlist to the next: after a playlist is selected, every scroll area of
+// the playlist's pages (those not drawn now too) starts again at its top.
+// The Playlists, Settings and welcome pages keep their places.
+void scroll_pages_to_top_after_selection(const App& app) {
+  ImGuiWindow* panel = ImGui::GetCurrentWindow();
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID("playlist-selections");
+  const int selections = static_cast<int>(app.playlist_selections % 0x7fffffff);
+  if (storage->GetInt(key, -1) == selections) return;
+  storage->SetInt(key, selections);
+  const ImGuiID kept[] = {ImGui::GetID("playlists"), ImGui::GetID("settings"), ImGui::GetID("welcome")};
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+    if (window == panel || window->RootWindow != panel) continue;
+    const ImGuiWindow* page = window;
+    while (page->ParentWindow && page->ParentWindow != panel) page = page->ParentWindow;
+    if (std::find(std::begin(kept), std::end(kept), page->ChildId) != std::end(kept)) continue;
+    ImGui::SetScrollX(window, 0.0f);
+    ImGui::SetScrollY(window, 0.0f);
+  }
 }
 
 std::string active_playlist_name(const App& app) {
@@ -40,6 +66,7 @@ CentralContent central_content(const App& app) {
 }
 
 void central_panel(const App& app, ImageLoader& images, const BrandTextures& brand, Intents& intents) {
+  scroll_pages_to_top_after_selection(app);
   gap(12.0f);
   // The page draws from its own reference: a catalogue arriving meanwhile
   // replaces the App's without pulling this one away.

@@ -1,8 +1,12 @@
 #include "ui/notices.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/style_scope.hpp"
@@ -26,7 +30,7 @@ constexpr ImGuiWindowFlags kNoPointer = ImGuiWindowFlags_NoInputs | ImGuiWindowF
 
 }  // namespace
 
-void notice_area(const std::vector<Toast>& toasts, NoticeOffset offset) {
+std::optional<size_t> notice_area(const std::vector<Toast>& toasts, NoticeOffset offset) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - offset.right,
                                  viewport->Pos.y + viewport->Size.y - offset.bottom),
@@ -35,13 +39,16 @@ void notice_area(const std::vector<Toast>& toasts, NoticeOffset offset) {
   area_vars.set(ImGuiStyleVar_WindowPadding, ImVec2(0, 0)).set(ImGuiStyleVar_ItemSpacing, ImVec2(0, 6));
   ImGui::Begin("##notices", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysAutoResize |
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | kNoPointer);
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove |
+                   kNoPointer);
   ImGuiWindow* column = ImGui::GetCurrentWindow();
   ImGui::BringWindowToDisplayFront(column);
   mark_rect("notices", column->Pos, ImVec2(column->Pos.x + column->Size.x, column->Pos.y + column->Size.y));
-  int index = 0;
-  for (const Toast& toast : toasts) {
-    ImGui::PushID(index++);
+  std::optional<size_t> dismissed;
+  for (size_t index = 0; index < toasts.size(); ++index) {
+    const Toast& toast = toasts[index];
+    const bool lasting = toast.life == ToastLife::UntilDismissed;
+    ImGui::PushID(static_cast<int>(index));
     StyleColors colours;
     colours.set(ImGuiCol_ChildBg, palette::SURFACE_RAISED).set(ImGuiCol_Border, palette::BORDER);
     StyleVars vars;
@@ -49,21 +56,37 @@ void notice_area(const std::vector<Toast>& toasts, NoticeOffset offset) {
         .set(ImGuiStyleVar_ChildBorderSize, 1.0f)
         .set(ImGuiStyleVar_WindowPadding, ImVec2(16, 11))
         .set(ImGuiStyleVar_ItemSpacing, ImVec2(8, 4));
+    // Only a notice that waits to be dismissed takes the pointer, for its ✖.
     ImGui::BeginChild("toast", ImVec2(380, 0),
                       ImGuiChildFlags_Borders | ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_AlwaysUseWindowPadding,
-                      kNoPointer);
+                      lasting ? ImGuiWindowFlags_NoNav : kNoPointer);
     const ImVec2 dot = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(8, 16));
     ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(dot.x + 4, dot.y + 8), 3.5f, notice_colour(toast.kind));
     ImGui::SameLine();
-    // Notices name channels and playlists: the label draws them in any script.
-    label(toast.text, ImGui::GetFontSize(), palette::TEXT, FontFace::Regular, TextWrap::AtWidth);
+    if (!lasting) {
+      // Notices name channels and playlists: the label draws them in any script.
+      label(toast.text, ImGui::GetFontSize(), palette::TEXT, FontFace::Regular, TextWrap::AtWidth);
+    } else {
+      // The text wraps short of the ✖ at the right.
+      constexpr float kClose = 32.0f;
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      const float width = ImGui::GetContentRegionAvail().x - kClose - 8.0f;
+      const TextBlock text = text_label(toast.text, ImGui::GetFontSize(), palette::TEXT, width, TextBlock::kMaxRows);
+      ImGui::Dummy(ImVec2(width, std::max(text.extent.y, kClose - 8.0f)));
+      paint_text_block(ImGui::GetWindowDrawList(), text, at);
+      ImGui::SameLine(0.0f, 8.0f);
+      ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, at.y - 8.0f));
+      if (icon_button("✖"_ui, "Dismiss").clicked) dismissed = index;
+      mark_item("notice-dismiss-" + std::to_string(index));
+    }
     ImGui::EndChild();
     vars.pop();
     colours.pop();
     ImGui::PopID();
   }
   ImGui::End();
+  return dismissed;
 }
 
 }  // namespace kerno

@@ -1,7 +1,9 @@
 #pragma once
 // The notices' column in front of everything, drawn last in the frame. It
-// takes no pointer input: a click on a notice reaches what lies under it.
+// takes no pointer input: a click on a notice reaches what lies under it,
+// except on a notice that waits to be dismissed, which has a ✖ for that.
 
+#include <optional>
 #include <vector>
 
 #include "app/app_types.hpp"
@@ -11,6 +13,7 @@ namespace kerno {
 
 // Oldest at the top; `offset` from the window's bottom-right corner to the
 // column's (notice_offset keeps it clear of the player's windows).
-void notice_area(const std::vector<Toast>& toasts, NoticeOffset offset);
+// The index of a notice whose ✖ was clicked.
+std::optional<size_t> notice_area(const std::vector<Toast>& toasts, NoticeOffset offset);
 
 }  // namespace kerno

@@ -1,5 +1,6 @@
 #include "ui/panels.hpp"
 
+#include "player_ui/player_ui.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "ui/central_panel.hpp"
@@ -41,8 +42,10 @@ void draw_panels(const App& app, PanelResources& resources, Intents& intents) {
   }
   ImGui::End();
 
-  if (begin_panel("##central", ImVec2(kSidebarWidth, kTopBarHeight),
-                  ImVec2(right_width, std::max(display.y - kTopBarHeight, 0.0f)), ImVec2(24.0f, 4.0f), palette::BG))
+  // The pages end above the mini player while it shows.
+  const float page_height = std::max(display.y - kTopBarHeight - mini_player_room(app), 0.0f);
+  if (begin_panel("##central", ImVec2(kSidebarWidth, kTopBarHeight), ImVec2(right_width, page_height),
+                  ImVec2(24.0f, 4.0f), palette::BG))
     central_panel(app, resources.images, resources.brand, intents);
   ImGui::End();
 }

@@ -12,6 +12,7 @@
 #include "pages/pages.hpp"
 #include "players/external_players.hpp"
 #include "store/bookkeeping.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/cards.hpp"
@@ -59,7 +60,8 @@ void brand_header(const BrandTextures& brand, Intents& intents) {
   brand_title();
 }
 
-void selector_card(const App& app, Intents& intents) {
+// The card of the active playlist, which opens the switcher; its rectangle.
+ImRect selector_card(const App& app) {
   std::optional<Playlist> active;
   if (const Playlist* found = app.store.active_playlist()) active = *found;
   const bool open = ImGui::IsPopupOpen(kSwitcherPopup);
@@ -91,28 +93,29 @@ void selector_card(const App& app, Intents& intents) {
     else
       ImGui::OpenPopup(kSwitcherPopup);
   }
-  ImGui::SetNextWindowPos(ImVec2(card.min.x, card.max.y));
-  ImGui::SetNextWindowSize(ImVec2(card.width(), 0.0f));
-  if (ImGui::BeginPopup(kSwitcherPopup)) {
-    // The playlist list of the popup belongs to the library screens; the
-    // sidebar only carries out its results.
-    // The menu ends 12 px above the window's bottom edge, its margin inside that.
-    const float bottom = ImGui::GetMainViewport()->Pos.y + ImGui::GetMainViewport()->Size.y - 12.0f -
-                         ImGui::GetStyle().WindowPadding.y;
-    const SwitcherChoice choice = playlist_switcher_menu(app, ImGui::GetContentRegionAvail().x, card.width(), bottom);
-    if (choice.playlist || choice.add || choice.manage) ImGui::CloseCurrentPopup();
-    const ImVec2 menu_at = ImGui::GetWindowPos();
-    mark_rect("menu-playlist-switcher", menu_at,
-              ImVec2(menu_at.x + ImGui::GetWindowWidth(), menu_at.y + ImGui::GetWindowHeight()));
-    ImGui::EndPopup();
-    if (choice.playlist && (!app.store.active || *choice.playlist != *app.store.active))
-      intents.push(ask::SelectPlaylist{*choice.playlist});
-    if (choice.add) intents.push(ask::NewPlaylist{SourceKind::Link});
-    if (choice.manage) intents.push(ask::GoTo{Screen{Screen::Kind::Playlists, ItemKind::Live}});
-  }
+  return ImRect(card.min, card.max);
 }
 
-void nav_entry(const char* icon, const char* text, Screen target, std::optional<std::string> badge, Screen& shown,
+// The switcher under the card, ending above `bottom`: the entries below it
+// (Playlists, Settings) stay in sight, so a click on one is a click outside
+// the menu, which only closes it.
+void switcher_menu(const App& app, const ImRect& card, float bottom, Intents& intents) {
+  ImGui::SetNextWindowPos(ImVec2(card.Min.x, card.Max.y));
+  ImGui::SetNextWindowSize(ImVec2(card.GetWidth(), 0.0f));
+  if (!begin_menu_popup(kSwitcherPopup)) return;
+  // The playlist list of the popup belongs to the library screens; the
+  // sidebar only carries out its results.
+  const SwitcherChoice choice = playlist_switcher_menu(app, ImGui::GetContentRegionAvail().x, card.GetWidth(),
+                                                       bottom - ImGui::GetStyle().WindowPadding.y);
+  if (choice.playlist || choice.add || choice.manage) ImGui::CloseCurrentPopup();
+  end_menu_popup();
+  if (choice.playlist && (!app.store.active || *choice.playlist != *app.store.active))
+    intents.push(ask::SelectPlaylist{*choice.playlist});
+  if (choice.add) intents.push(ask::NewPlaylist{SourceKind::Link});
+  if (choice.manage) intents.push(ask::GoTo{Screen{Screen::Kind::Playlists, ItemKind::Live}});
+}
+
+void nav_entry(std::string_view icon, const char* text, Screen target, std::optional<std::string> badge, Screen& shown,
                Intents& intents) {
   ImGui::PushID(text);
   const bool clicked = sidebar_item(icon, text, shown == target,
@@ -183,10 +186,11 @@ void sidebar_panel(const App& app, const BrandTextures& brand, Intents& intents)
   brand_header(brand, intents);
   gap(18.0f);
 
+  std::optional<ImRect> card;
   if (app.store.playlists.empty()) {
-    if (primary_button("\xE2\x9E\x95  Add your playlist").clicked) intents.push(ask::NewPlaylist{SourceKind::Link});
+    if (primary_button("➕  Add your playlist"_ui).clicked) intents.push(ask::NewPlaylist{SourceKind::Link});
   } else {
-    selector_card(app, intents);
+    card = selector_card(app);
   }
 
   // What follows is as high as its entries and gaps; when the window is too
@@ -207,28 +211,30 @@ void sidebar_panel(const App& app, const BrandTextures& brand, Intents& intents)
 
   gap(16.0f * scale);
   sidebar_heading("BROWSE");
-  nav_entry("\xF0\x9F\x8F\xA0", "Home", Screen::home(), std::nullopt, shown, intents);
-  nav_entry("\xF0\x9F\x93\xBA", "Live TV", Screen::browse_of(ItemKind::Live), section_badge(app, ItemKind::Live), shown,
+  nav_entry("🏠"_ui, "Home", Screen::home(), std::nullopt, shown, intents);
+  nav_entry("📺"_ui, "Live TV", Screen::browse_of(ItemKind::Live), section_badge(app, ItemKind::Live), shown,
             intents);
-  nav_entry("\xF0\x9F\x8E\xAC", "Movies", Screen::browse_of(ItemKind::Movie), section_badge(app, ItemKind::Movie),
+  nav_entry("🎬"_ui, "Movies", Screen::browse_of(ItemKind::Movie), section_badge(app, ItemKind::Movie),
             shown, intents);
-  nav_entry("\xF0\x9F\x8E\x9E", "Series", Screen::browse_of(ItemKind::Series), section_badge(app, ItemKind::Series),
+  nav_entry("🎞"_ui, "Series", Screen::browse_of(ItemKind::Series), section_badge(app, ItemKind::Series),
             shown, intents);
   gap(14.0f * scale);
   sidebar_heading("LIBRARY");
-  nav_entry("\xE2\xAD\x90", "Favorites", Screen{Screen::Kind::Favorites, ItemKind::Live}, favorites_badge(app), shown,
+  nav_entry("⭐"_ui, "Favorites", Screen{Screen::Kind::Favorites, ItemKind::Live}, favorites_badge(app), shown,
             intents);
-  nav_entry("\xF0\x9F\x95\x98", "Recently watched", Screen{Screen::Kind::Recent, ItemKind::Live}, std::nullopt, shown,
+  nav_entry("🕘"_ui, "Recently watched", Screen{Screen::Kind::Recent, ItemKind::Live}, std::nullopt, shown,
             intents);
 
   // The footer stands at the bottom of the panel: Playlists, Settings, a gap, the player status.
   const float footer_height = kEntry + spacing + kEntry + spacing + 6.0f * scale + kInteractiveHeight;
   const float top = bottom - footer_height;
   if (top > ImGui::GetCursorScreenPos().y) ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
+  // The switcher ends a gap above the footer.
+  if (card) switcher_menu(app, *card, ImGui::GetCursorScreenPos().y - 8.0f, intents);
   const size_t playlists = app.store.playlists.size();
-  nav_entry("\xF0\x9F\x93\x82", "Playlists", Screen{Screen::Kind::Playlists, ItemKind::Live},
+  nav_entry("📂"_ui, "Playlists", Screen{Screen::Kind::Playlists, ItemKind::Live},
             playlists > 0 ? std::optional<std::string>(format_count(playlists)) : std::nullopt, shown, intents);
-  nav_entry("\xE2\x9A\x99", "Settings", Screen{Screen::Kind::Settings, ItemKind::Live}, std::nullopt, shown, intents);
+  nav_entry("⚙"_ui, "Settings", Screen{Screen::Kind::Settings, ItemKind::Live}, std::nullopt, shown, intents);
   gap(6.0f * scale);
   const float row_top = ImGui::GetCursorPosY();
   ImGui::SetCursorPosY(row_top + (kInteractiveHeight - 16.0f) / 2.0f);

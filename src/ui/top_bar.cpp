@@ -1,14 +1,15 @@
 #include "ui/top_bar.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <imgui_internal.h>
 
 #include "app/screen_texts.hpp"
 #include "display/display.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
-#include "util/clock.hpp"
 #include "util/test_report.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/style_scope.hpp"
@@ -45,17 +46,25 @@ bool search_field(std::string& text, const std::string& hint, float width) {
 }
 
 
+// The width of the widest "%H:%M" time at `size`: its digits need not all be as wide.
+float widest_clock_width(float size) {
+  float digit = 0.0f;
+  for (const char* d : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"})
+    digit = std::max(digit, text_size(d, size).x);
+  return 4.0f * digit + text_size(":", size).x;
+}
+
 }  // namespace
 
 std::string search_hint(const App& app) {
   std::string base;
   switch (app.screen.kind) {
     case Screen::Kind::Browse:
-      base = "\xF0\x9F\x94\x8D  Search " + std::string(kind_display_name_lower(app.screen.browse));
+      base = std::string("🔍  Search "_ui) + std::string(kind_display_name_lower(app.screen.browse));
       break;
-    case Screen::Kind::Favorites: base = "\xF0\x9F\x94\x8D  Search favorites"; break;
-    case Screen::Kind::Recent: base = "\xF0\x9F\x94\x8D  Search history"; break;
-    default: base = "\xF0\x9F\x94\x8D  Search channels, movies and series"; break;
+    case Screen::Kind::Favorites: base = "🔍  Search favorites"_ui; break;
+    case Screen::Kind::Recent: base = "🔍  Search history"_ui; break;
+    default: base = "🔍  Search channels, movies and series"_ui; break;
   }
   return base + "      Ctrl+F";
 }
@@ -73,37 +82,36 @@ void top_bar_panel(const App& app, Intents& intents) {
   ImGui::SetCursorScreenPos(ImVec2(origin.x, middle - title_size.y / 2.0f));
   label(title, 22.0f, palette::TEXT, FontFace::SemiBold);
 
-  // From the right edge leftwards: clock, gap, refresh, gap, clear, search box.
-  float x = right;
-  const std::string clock = format_clock(unix_now());
+  // From the right edge leftwards: clock, gap, refresh, gap, clear, search
+  // box. The clock, the refresh button (or the spinner in its place) and the
+  // clear button each keep their room whether they show or not, the clock
+  // the room of its widest time, so the search box never moves.
+  const std::string clock = format_clock(app.env().clock->unix_seconds());
   const ImVec2 clock_size = text_size(clock, 14.0f);
-  x -= clock_size.x;
-  ImGui::SetCursorScreenPos(ImVec2(x, middle - clock_size.y / 2.0f));
+  ImGui::SetCursorScreenPos(ImVec2(right - clock_size.x, middle - clock_size.y / 2.0f));
   label(clock, 14.0f, palette::TEXT_MUTED);
-  x -= style.ItemSpacing.x + 6.0f;
+  float x = right - widest_clock_width(14.0f) - style.ItemSpacing.x - 6.0f;
 
+  x -= 32.0f;
   if (app.store.active) {
     if (!app.loading) {
-      x -= 32.0f;
       ImGui::SetCursorScreenPos(ImVec2(x, middle - 16.0f));
-      if (icon_button("\xF0\x9F\x94\x84", "Refresh playlist  (F5)").clicked) intents.push(ask::RefreshPlaylist{});
+      if (icon_button("🔄"_ui, "Refresh playlist  (F5)").clicked) intents.push(ask::RefreshPlaylist{});
     } else {
-      x -= 18.0f;
-      ImGui::SetCursorScreenPos(ImVec2(x, middle - 9.0f));
+      ImGui::SetCursorScreenPos(ImVec2(x + 7.0f, middle - 9.0f));
       spinner(18.0f, palette::ACCENT_SOFT);
       if (ImGui::IsItemHovered()) tooltip("Updating playlist\xE2\x80\xA6");
     }
-    x -= style.ItemSpacing.x;
   }
-  x -= 6.0f;
+  x -= style.ItemSpacing.x + 6.0f;
 
+  x -= 32.0f;
   bool clear = false;
   if (!app.search.empty()) {
-    x -= 32.0f;
     ImGui::SetCursorScreenPos(ImVec2(x, middle - 16.0f));
-    clear = icon_button("\xE2\x9C\x96", "Clear search  (Esc)").clicked;
-    x -= style.ItemSpacing.x;
+    clear = icon_button("✖"_ui, "Clear search  (Esc)").clicked;
   }
+  x -= style.ItemSpacing.x;
 
   const float title_right = origin.x + title_size.x + style.ItemSpacing.x;
   const float width = std::max(std::min(kSearchWidth, x - title_right), 60.0f);

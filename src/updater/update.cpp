@@ -8,6 +8,7 @@
 #include "json/dynamic.hpp"
 #include "platform/private_files.hpp"
 #include "platform/process.hpp"
+#include "text/ascii.hpp"
 #include "text/base64.hpp"
 #include "text/text.hpp"
 #include "util/clock.hpp"
@@ -19,14 +20,9 @@ namespace {
 constexpr std::string_view kProductName = "Kerno";
 constexpr std::chrono::milliseconds kDownloadReadTimeout{120'000};
 
-uint64_t parse_version_piece(std::string_view piece) {
-  piece = trim_unicode(piece);
-  if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
-  uint64_t value = 0;
-  auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-  if (piece.empty() || error != std::errc() || end != piece.data() + piece.size()) return 0;
-  return value;
-}
+// A piece of a version: an unsigned decimal, white space around ignored;
+// anything else counts 0.
+uint64_t parse_version_piece(std::string_view piece) { return parse_unsigned_decimal(trim_unicode(piece)).value_or(0); }
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;

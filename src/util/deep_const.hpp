@@ -1,8 +1,9 @@
 #pragma once
 // A shared pointer that passes its constness on: through a const holder only
-// the object's const side is reachable. The App holds the built-in player
-// this way, so drawing, which sees a const App, can paint the picture but
-// not command the player.
+// the object's const side is reachable, and a const holder gives no copy (a
+// copy would reach the rest). The App holds the built-in player this way, so
+// drawing, which sees a const App, can paint the picture but not command the
+// player.
 
 #include <cstddef>
 #include <memory>
@@ -17,6 +18,13 @@ class SharedDeepConst {
   SharedDeepConst(std::nullptr_t) {}  // NOLINT: as a shared_ptr converts from nullptr
   template <class U>
   SharedDeepConst(std::shared_ptr<U> pointer) : pointer_(std::move(pointer)) {}  // NOLINT: as a shared_ptr
+
+  SharedDeepConst(SharedDeepConst& other) = default;
+  SharedDeepConst(SharedDeepConst&& other) = default;
+  SharedDeepConst(const SharedDeepConst&) = delete;
+  SharedDeepConst& operator=(SharedDeepConst& other) = default;
+  SharedDeepConst& operator=(SharedDeepConst&& other) = default;
+  SharedDeepConst& operator=(const SharedDeepConst&) = delete;
 
   T* get() { return pointer_.get(); }
   const T* get() const { return pointer_.get(); }

@@ -231,9 +231,6 @@ struct ButtonLook {
   ImVec2 min_size{0.0f, 0.0f};
   bool gradient = false;
   bool fixed_size = false;  // exactly `min_size`, whatever the text's width
-  // A symbol before the text, at a size of its own, two spaces apart.
-  std::string_view icon;
-  float icon_size = 0.0f;
 };
 
 // The hover and press edges of a frameless button.
@@ -247,10 +244,7 @@ void paint_button_edge(const Interaction& result, float radius) {
 
 Interaction button(std::string_view text, const ButtonLook& look) {
   const ImGuiStyle& style = ImGui::GetStyle();
-  const ImVec2 words = text_size(text, look.size, look.face);
-  const ImVec2 icon = look.icon.empty() ? ImVec2() : text_size(look.icon, look.icon_size, look.face);
-  const float icon_gap = look.icon.empty() ? 0.0f : text_size("  ", look.size, look.face).x;
-  const ImVec2 label(icon.x + icon_gap + words.x, words.y);
+  const ImVec2 label = text_size(text, look.size, look.face);
   ImVec2 size(label.x + style.FramePadding.x * 2.0f, label.y + 12.0f);
   size.x = std::max(size.x, look.min_size.x);
   size.y = std::max({size.y, look.min_size.y, kInteractiveHeight});
@@ -264,16 +258,7 @@ Interaction button(std::string_view text, const ButtonLook& look) {
   else if (look.fill)
     painter->AddRectFilled(result.min, result.max, look.fill, look.radius);
   paint_button_edge(result, look.radius);
-  if (look.icon.empty()) {
-    paint_text(painter, result.centre(), Anchor::CentreCentre, text, look.size, look.text_colour, look.face);
-    return result;
-  }
-  const ImVec2 centre = result.centre();
-  const float left = centre.x - label.x * 0.5f;
-  paint_text(painter, ImVec2(left, centre.y), Anchor::LeftCentre, look.icon, look.icon_size, look.text_colour,
-             look.face);
-  paint_text(painter, ImVec2(left + icon.x + icon_gap, centre.y), Anchor::LeftCentre, text, look.size,
-             look.text_colour, look.face);
+  paint_text(painter, result.centre(), Anchor::CentreCentre, text, look.size, look.text_colour, look.face);
   return result;
 }
 
@@ -501,13 +486,6 @@ void wrapped_paragraphs(std::string_view text, float size, ImU32 colour, float w
 
 Interaction primary_button(std::string_view text) { return button(text, primary_look()); }
 
-Interaction primary_button(std::string_view icon, float icon_size, std::string_view text) {
-  ButtonLook look = primary_look();
-  look.icon = icon;
-  look.icon_size = icon_size;
-  return button(text, look);
-}
-
 void spinner(float size, ImU32 colour) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(size, size));
@@ -555,8 +533,20 @@ bool check_box(const char* text, bool& value) {
   return with_control_edge([&] { return ImGui::Checkbox(text, &value); });
 }
 
+// A radio circle as tall as its label and 2 px more on each side, not as
+// tall as a field.
+constexpr float kRadioPadding = 2.0f;
+
 bool radio_button(const char* text, bool active) {
-  return with_control_edge([&] { return ImGui::RadioButton(text, active); });
+  return with_control_edge([&] {
+    StyleVars vars;
+    vars.set(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, kRadioPadding));
+    return ImGui::RadioButton(text, active);
+  });
+}
+
+float radio_label_offset() {
+  return ImGui::GetFontSize() + 2.0f * kRadioPadding + ImGui::GetStyle().ItemInnerSpacing.x;
 }
 
 Interaction icon_button(LineIcon icon, std::string_view tooltip) {
@@ -600,6 +590,8 @@ bool begin_menu_popup(const char* id) {
     const ImGuiWindow* window = ImGui::GetCurrentWindow();
     mark_rect(std::string("menu-") + id, window->Pos,
               ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y));
+    // The toolkit closes a menu on a click outside it; Escape closes it too.
+    if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) ImGui::CloseCurrentPopup();
   }
   return open;
 }

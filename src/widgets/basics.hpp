@@ -111,9 +111,6 @@ void spinner(float size, ImU32 colour);
 
 // Buttons. Their IDs come from their texts (program texts) and the ID stack.
 Interaction primary_button(std::string_view text);
-// The same with a symbol before the text, drawn at `icon_size`: for a symbol
-// its font draws smaller than the letters beside it. The ID is the text's.
-Interaction primary_button(std::string_view icon, float icon_size, std::string_view text);
 Interaction secondary_button(std::string_view text);
 // The width of such a button's text at the buttons' size in `face`, with its
 // padding (the primary button draws in bold_family(), the secondary Regular).
@@ -127,14 +124,19 @@ Interaction icon_button(LineIcon icon, std::string_view tooltip);
 // that an unticked box or an unselected choice shows on any card. The label
 // is a program text (its ID too). True when clicked.
 bool check_box(const char* text, bool& value);
+// The radio circle is sized to the label's font, which the caller pushed.
 bool radio_button(const char* text, bool active);
+// Where a radio button's label starts, from its left edge, at the current
+// font: lines under the label (its hint) are indented by this much.
+float radio_label_offset();
 
 // A tooltip with the theme's margins, whatever spacing the page around it
 // pushed; `wrap_width` 0 keeps it on one line.
 void tooltip(std::string_view text, float wrap_width = 0.0f);
-// A right-click menu: the popup `id` opened with ImGui::OpenPopup, with the
-// theme's margins and spacing rather than the page's. End it with
-// end_menu_popup() when begin_menu_popup returned true.
+// A menu: the popup `id` opened with ImGui::OpenPopup, with the theme's
+// margins and spacing rather than the page's. Escape closes it, as does a
+// click outside it (which does nothing else). End it with end_menu_popup()
+// when begin_menu_popup returned true.
 bool begin_menu_popup(const char* id);
 void end_menu_popup();
 

@@ -7,6 +7,7 @@
 
 #include "app/browse_rules.hpp"
 #include "catalog/search.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/textures.hpp"
 #include "widgets/painting.hpp"
@@ -16,11 +17,11 @@ namespace kerno {
 
 std::string_view kind_icon(ItemKind kind) {
   switch (kind) {
-    case ItemKind::Live: return "\xF0\x9F\x93\xBA";
-    case ItemKind::Movie: return "\xF0\x9F\x8E\xAC";
-    case ItemKind::Series: return "\xF0\x9F\x8E\x9E";
+    case ItemKind::Live: return "📺"_ui;
+    case ItemKind::Movie: return "🎬"_ui;
+    case ItemKind::Series: return "🎞"_ui;
   }
-  return "\xF0\x9F\x93\xBA";
+  return "📺"_ui;
 }
 
 namespace {
@@ -39,8 +40,8 @@ void paint_hover_play(ImDrawList* painter, ImVec2 min, ImVec2 max, int shade, fl
                    2.0f);
 }
 
-constexpr std::string_view kPlay = "\xE2\x96\xB6";  // ▶
-constexpr std::string_view kInfo = "\xE2\x84\xB9";  // ℹ
+constexpr std::string_view kPlay = "▶"_ui;
+constexpr std::string_view kInfo = "ℹ"_ui;
 
 }  // namespace
 
@@ -149,12 +150,12 @@ ItemAction item_row(ImageLoader& images, const Item& item, const RowState& state
 
   if (area.secondary_clicked) ImGui::OpenPopup("item-menu");
   if (begin_menu_popup("item-menu")) {
-    if (ImGui::MenuItem("\xE2\x96\xB6  Watch")) action = ItemAction::Play;
+    if (ImGui::MenuItem("▶  Watch"_ui.data())) action = ItemAction::Play;
     mark_item("menu-play");
-    if (ImGui::MenuItem(favorite ? "\xE2\x98\x86  Remove from favorites" : "\xE2\x98\x85  Add to favorites"))
+    if (ImGui::MenuItem((favorite ? "☆  Remove from favorites"_ui : "★  Add to favorites"_ui).data()))
       action = ItemAction::ToggleFavorite;
     mark_item("menu-favorite");
-    if (ImGui::MenuItem("\xF0\x9F\x93\x8B  Copy stream link")) action = ItemAction::CopyLink;
+    if (ImGui::MenuItem("📋  Copy stream link"_ui.data())) action = ItemAction::CopyLink;
     mark_item("menu-copy");
     end_menu_popup();
   }
@@ -176,7 +177,7 @@ Interaction item_card(ImageLoader& images, const Item& item, float width, bool f
     const ImVec2 badge(area.min.x + 8.0f, area.min.y + 8.0f);
     painter->AddRectFilled(badge, ImVec2(badge.x + 52.0f, badge.y + 22.0f), IM_COL32(0, 0, 0, 170), 6.0f);
     char text[48];
-    const int length = std::snprintf(text, sizeof text, "\xE2\x98\x85 %.1f", static_cast<double>(rating));
+    const int length = std::snprintf(text, sizeof text, "%s %.1f", "★"_ui.data(), static_cast<double>(rating));
     paint_text(painter, ImVec2(badge.x + 26.0f, badge.y + 11.0f), Anchor::CentreCentre,
                std::string_view(text, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1))),
                12.0f, palette::STAR);

@@ -17,9 +17,8 @@ void paint_status_dot(ImDrawList* painter, float cx, float cy, ImU32 colour);
 // of two modules; `modules` holds size × size bytes row by row, nonzero dark
 // (a shorter list paints only what it holds).
 void paint_qr_code(ImDrawList* painter, ImVec2 min, ImVec2 max, int size, std::span<const std::uint8_t> modules);
-// Line icons drawn with shapes, `size` px square around `centre`, where a
-// font's glyph would come out too small to read: a pencil (edit) and a
-// waste bin (delete).
+// Line icons drawn with shapes, `size` px square around `centre`: a pencil
+// (edit) and a waste bin (delete), outlined, as the playlist cards show them.
 enum class LineIcon : uint8_t { Pencil, Bin };
 void paint_line_icon(ImDrawList* painter, LineIcon icon, ImVec2 centre, float size, ImU32 colour);
 // A busy sign: an arc `size` across around `centre`, turning with the

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "json/dynamic.hpp"
+#include "text/ascii.hpp"
 #include "text/base64.hpp"
 #include "text/text.hpp"
 #include "text/utf8.hpp"
@@ -13,18 +14,10 @@ namespace kerno {
 
 namespace {
 
-// A season key: digits, one leading "+" allowed, at most 4,294,967,295;
-// anything else files under season 0.
+// A season key: an unsigned decimal up to 4,294,967,295; anything else files
+// under season 0.
 uint32_t season_key_number(std::string_view key) {
-  if (!key.empty() && key.front() == '+') key.remove_prefix(1);
-  if (key.empty()) return 0;
-  uint64_t value = 0;
-  for (char c : key) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + uint64_t(c - '0');
-    if (value > UINT32_MAX) return 0;
-  }
-  return static_cast<uint32_t>(value);
+  return static_cast<uint32_t>(parse_unsigned_decimal(key, UINT32_MAX).value_or(0));
 }
 
 Json member_or_null(const Json& value, std::string_view key) { return value.is_object() ? value.get(key) : Json(); }

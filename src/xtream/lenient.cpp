@@ -135,12 +135,8 @@ std::optional<int64_t> lenient_int(const LenientValue& member) {
     case LenientValue::Type::Float: return saturate(member.float_value);
     case LenientValue::Type::String: {
       auto text = trim_unicode(member.text);
-      // The usual case: plain digits.
-      if (text.size() <= 18 && is_ascii_digits(text)) {
-        int64_t value = 0;
-        for (char c : text) value = value * 10 + (c - '0');
-        return value;
-      }
+      // The usual case: plain digits (18 always fit).
+      if (text.size() <= 18 && is_ascii_digits(text)) return static_cast<int64_t>(*parse_unsigned_decimal(text));
       if (auto number = parse_decimal(text)) return saturate(*number);
       return std::nullopt;
     }

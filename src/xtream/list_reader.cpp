@@ -126,94 +126,111 @@ size_t keep_with_padding(std::string body, TextBlocks& text) {
 // the entries already read, so the answer's memory becomes the items' text.
 // Throws JsonReadError when the answer is not valid JSON.
 template <size_t N, class Build>
-std::vector<Item> read_list(std::string body, TextBlocks& text, const std::array<std::string_view, N>& keys,
-                            Build build) {
-  const size_t size = body.size();
-  const size_t capacity = keep_with_padding(std::move(body), text);
-  // The blocks own these bytes and write the items' text into them.
-  char* const data = const_cast<char*>(text.input().data());
-  std::vector<Item> items;
-  uint64_t position = 0;
+class ListReader {
+ public:
+  ListReader(std::string body, TextBlocks& text, const std::array<std::string_view, N>& keys, Build& build)
+      : text_(text),
+        keys_(keys),
+        build_(build),
+        size_(body.size()),
+        capacity_(keep_with_padding(std::move(body), text)),
+        // The blocks own these bytes and write the items' text into them.
+        data_(const_cast<char*>(text.input().data())),
+        discarded_(data_) {}
+
+  std::vector<Item> read() {
+    const size_t run = run_bytes.load(std::memory_order_relaxed);
+    ElementCuts cuts(data_, size_);
+    if (char* cut = size_ > run ? const_cast<char*>(cuts.next(data_ + run)) : nullptr) {
+      read_in_runs(cuts, cut, run);
+    } else {
+      read_one_document();
+    }
+    text_.release_unused();
+    return std::move(items_);
+  }
+
+ private:
+  // A long array: each run goes from a comma between entries (read as "[")
+  // to the next such comma (read as "]"), the first from the start of the
+  // text and the last to its end. The runs hold every byte of the text, so
+  // reading them all checks the whole answer; a comma with no entry on one
+  // side (as in "[1,]") leaves a run empty.
+  void read_in_runs(ElementCuts& cuts, char* cut, size_t run) {
+    reserve_items(items_, size_);
+    ondemand::parser parser;
+    char* begin = data_;
+    while (true) {
+      char* end = cut ? cut + 1 : data_ + size_;
+      if (cut) *cut = ']';
+      JsonStream stream(begin, static_cast<size_t>(end - begin), static_cast<size_t>(data_ + capacity_ - begin),
+                        BigIntegers::AsFloats, &parser);
+      ondemand::value root = stream.root();
+      if (read_array(stream, root) == 0) json_fail("a comma without an entry");
+      stream.expect_end();
+      if (!cut) return;
+      *cut = '[';
+      begin = cut;
+      cut = static_cast<size_t>(data_ + size_ - begin) > run ? const_cast<char*>(cuts.next(begin + run)) : nullptr;
+    }
+  }
+
+  // Short lists, and entries by key, in one document. Reading a long one
+  // this way needs an index of about half its size on top of it, so one
+  // such list is read at a time.
+  void read_one_document() {
+    std::unique_lock hold(one_document_at_a_time, std::defer_lock);
+    if (size_ > kRunBytes) hold.lock();
+    JsonStream stream(data_, size_, capacity_, BigIntegers::AsFloats);
+    if (stream.scalar_root()) {
+      stream.skip_scalar_root();
+      return;
+    }
+    ondemand::value root = stream.root();
+    ondemand::json_type type;
+    if (auto error = root.type().get(type)) json_fail(simdjson::error_message(error));
+    reserve_items(items_, size_);
+    if (type == ondemand::json_type::array) {
+      read_array(stream, root);
+    } else {
+      read_entries_by_key(stream, root);
+    }
+    stream.expect_end();
+  }
 
   // The entries of an array, their items' text written before them; gives
   // how many there were. The pages between that text and the reader's place
   // are given back as the reading goes, a few megabytes at a time.
-  constexpr size_t kDiscardStep = size_t{4} << 20;
-  const char* discarded = data;
-  auto read_array = [&](JsonStream& stream, ondemand::value& value) {
-    const uint64_t first = position;
+  uint64_t read_array(JsonStream& stream, ondemand::value& value) {
+    constexpr size_t kDiscardStep = size_t{4} << 20;
+    const uint64_t first = position_;
     ondemand::array array;
     if (auto error = value.get_array().get(array)) json_fail(simdjson::error_message(error));
     for (auto result : array) {
       ondemand::value entry;
       if (auto error = std::move(result).get(entry)) json_fail(simdjson::error_message(error));
       const char* start = JsonStream::start_of(entry);
-      if (start - discarded >= static_cast<ptrdiff_t>(kDiscardStep)) {
-        text.discard_before(start);
-        discarded = start;
+      if (start - discarded_ >= static_cast<ptrdiff_t>(kDiscardStep)) {
+        text_.discard_before(start);
+        discarded_ = start;
       }
       EntryFields<N> fields;
-      ++position;
-      if (read_entry(stream, entry, keys, fields)) {
-        if (std::optional<ItemViews> views = build(fields, position)) {
+      ++position_;
+      if (read_entry(stream, entry, keys_, fields)) {
+        if (std::optional<ItemViews> views = build_(fields, position_)) {
           // Everything before the entry has been read, so its text may go there.
-          std::optional<Item> item = text.add_in_place(*views, start);
-          items.push_back(item ? std::move(*item) : text.add(*views));
+          std::optional<Item> item = text_.add_in_place(*views, start);
+          items_.push_back(item ? std::move(*item) : text_.add(*views));
         }
       }
       stream.forget_strings();
     }
-    return position - first;
-  };
-
-  const size_t run = run_bytes.load(std::memory_order_relaxed);
-  ElementCuts cuts(data, size);
-  if (char* cut = size > run ? const_cast<char*>(cuts.next(data + run)) : nullptr) {
-    // A long array: each run goes from a comma between entries (read as
-    // "[") to the next such comma (read as "]"), the first from the start
-    // of the text and the last to its end. The runs hold every byte of the
-    // text, so reading them all checks the whole answer; a comma with no
-    // entry on one side (as in "[1,]") leaves a run empty.
-    reserve_items(items, size);
-    ondemand::parser parser;
-    char* begin = data;
-    while (true) {
-      char* end = cut ? cut + 1 : data + size;
-      if (cut) *cut = ']';
-      JsonStream stream(begin, static_cast<size_t>(end - begin), static_cast<size_t>(data + capacity - begin),
-                        BigIntegers::AsFloats, &parser);
-      ondemand::value root = stream.root();
-      if (read_array(stream, root) == 0) json_fail("a comma without an entry");
-      stream.expect_end();
-      if (!cut) break;
-      *cut = '[';
-      begin = cut;
-      cut = static_cast<size_t>(data + size - begin) > run ? const_cast<char*>(cuts.next(begin + run)) : nullptr;
-    }
-    text.release_unused();
-    return items;
+    return position_ - first;
   }
 
-  // Short lists, and entries by key, in one document. Reading a long one
-  // this way needs an index of about half its size on top of it, so one
-  // such list is read at a time.
-  std::unique_lock hold(one_document_at_a_time, std::defer_lock);
-  if (size > kRunBytes) hold.lock();
-  JsonStream stream(data, size, capacity, BigIntegers::AsFloats);
-  if (stream.scalar_root()) {
-    stream.skip_scalar_root();
-    text.release_unused();
-    return items;
-  }
-  ondemand::value root = stream.root();
-  ondemand::json_type type;
-  if (auto error = root.type().get(type)) json_fail(simdjson::error_message(error));
-  reserve_items(items, size);
-  if (type == ondemand::json_type::array) {
-    read_array(stream, root);
-  } else {
-    // Entries by key: all are read first (their texts stay in the stream's
-    // scratch space and in the answer), then taken in key order.
+  // Entries by key: all are read first (their texts stay in the stream's
+  // scratch space and in the answer), then taken in key order.
+  void read_entries_by_key(JsonStream& stream, ondemand::value& root) {
     struct Keyed {
       std::string_view key;
       bool is_object = false;
@@ -227,21 +244,34 @@ std::vector<Item> read_list(std::string body, TextBlocks& text, const std::array
       if (auto error = std::move(result).get(member)) json_fail(simdjson::error_message(error));
       Keyed keyed;
       keyed.key = stream.key(member);
-      keyed.is_object = read_entry(stream, member.value(), keys, keyed.fields);
+      keyed.is_object = read_entry(stream, member.value(), keys_, keyed.fields);
       entries.push_back(keyed);
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     for (size_t i = 0; i < entries.size(); ++i) {
       // Of equal keys the last one in the text wins.
       if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key) continue;
-      ++position;
+      ++position_;
       if (!entries[i].is_object) continue;
-      if (std::optional<ItemViews> views = build(entries[i].fields, position)) items.push_back(text.add(*views));
+      if (std::optional<ItemViews> views = build_(entries[i].fields, position_)) items_.push_back(text_.add(*views));
     }
   }
-  stream.expect_end();
-  text.release_unused();
-  return items;
+
+  TextBlocks& text_;
+  const std::array<std::string_view, N>& keys_;
+  Build& build_;
+  const size_t size_;
+  const size_t capacity_;
+  char* const data_;
+  const char* discarded_;  // the reader's place when pages were last given back
+  std::vector<Item> items_;
+  uint64_t position_ = 0;  // entries met so far
+};
+
+template <size_t N, class Build>
+std::vector<Item> read_list(std::string body, TextBlocks& text, const std::array<std::string_view, N>& keys,
+                            Build build) {
+  return ListReader<N, Build>(std::move(body), text, keys, build).read();
 }
 
 // Every builder's first four members: the id, the name, the picture and the

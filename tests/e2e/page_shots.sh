@@ -717,7 +717,8 @@ phase_player() {
   kerno_close "$probe"
 }
 
-# Escape leaves the player: the mini player over Home (with the clock).
+# Escape leaves the player: the mini player over Home (with the clock), Live
+# TV, the playlists page, and under a dialog's backdrop.
 phase_mini() {
   start_library
   kerno_wait_for '^event catalog fresh ' 60
@@ -731,7 +732,29 @@ phase_mini() {
   kerno_wait_frames_after $(($(kerno_frames) + 5)) 30
   settle_rect mini-video
   capture mini-player-home
+  # The video keeps drawing frames: each shot once the page has settled.
+  go Live_TV "Browse Live"
+  select_row channel-1
+  kerno_wait_for '^rect watch-now ' 30
+  moving_shot mini-player-live watch-now
+  go Playlists Playlists
+  kerno_wait_for '^rect playlist-delete-3 ' 30
+  moving_shot mini-player-playlists playlist-delete-3
+  go Movies "Browse Movie"
+  kerno_wait_for '^rect card-0 ' 30
+  before=$(mark)
+  click_when_still card-0
+  after "$before" '^dialog details$'
+  kerno_wait_for '^rect details-play ' 30
+  moving_shot mini-player-dialog details-play
   kerno_close "$probe"
+}
+
+# A shot while the video plays: the pointer away, once the item NAME keeps its place.
+moving_shot() {
+  pointer_away
+  settle_rect "$2"
+  capture "$1"
 }
 
 # Runs a phase at a size, again when its clock went past the minute.

@@ -13,7 +13,10 @@
 #   series shows four episode rows, another season and another series open at
 #   their first episode, the dimmed backdrop of a dialog has no frame, and the
 #   switcher's 15 playlists scroll with the wheel inside the window with "Add
-#   playlist" and "Manage playlists" below them.
+#   playlist" and "Manage playlists" below them;
+# - Escape closes the switcher and a row's menu, and a click on the Playlists
+#   entry below the open switcher only closes it;
+# - Live TV scrolled far down shows another playlist from its first channel.
 # Screenshots of every page at both sizes stay in the artefact folder.
 # Usage: pages_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
 set -uo pipefail
@@ -78,8 +81,10 @@ chmod +x "$work/player.sh"
 : >"$work/opened.txt"
 
 mkdir "$work/data"
-# Fourteen more playlists, never opened: the switcher lists fifteen.
-others=$(for id in $(seq 2 15); do
+# Fourteen more playlists: the switcher lists fifteen. The second is the same
+# provider again; the others are never opened.
+second=',{"id":2,"name":"Loopback Two","source":{"type":"Xtream","server":"http://127.0.0.1:'"$port"'","username":"user","password":"pass"},"added_at":1700000000,"account":null}'
+others=$second$(for id in $(seq 3 15); do
   printf ',{"id":%d,"name":"Playlist %d","source":{"type":"M3uUrl","url":"http://127.0.0.1:9/%d.m3u"},"added_at":1700000000,"account":null}' "$id" "$id" "$id"
 done)
 cat >"$work/data/library.json" <<JSON
@@ -345,6 +350,69 @@ kerno_shot "$artifacts/switcher-960.png"
 mark=$(kerno_report_lines)
 kerno_click switcher-manage
 kerno_wait_after "$mark" '^screen Playlists$' 30
+
+# Escape closes the switcher and a row's menu; a click on the Playlists entry
+# below the open switcher closes it and does nothing else.
+mark=$(kerno_report_lines)
+kerno_click nav-Live_TV
+kerno_wait_after "$mark" '^screen Browse Live$' 30
+# Opens a menu with a click of BUTTON (1 left, 3 right) on NAME; the pointer
+# rests there first, and a press lost on a busy machine is made again.
+open_menu() {
+  local name=$1 button=${2:-1} mark deadline
+  for _ in 1 2 3; do
+    mark=$(kerno_report_lines)
+    # shellcheck disable=SC2046
+    xdotool mousemove --window "$window" $(kerno_item_centre "$name")
+    sleep 0.3
+    xdotool click "$button"
+    deadline=$((SECONDS + 10))
+    while [ $SECONDS -lt $deadline ]; do
+      tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^event menu open$' && return 0
+      sleep 0.05
+    done
+  done
+  fail "no menu opened on $name"
+}
+escape_closes() {
+  local mark
+  mark=$(kerno_report_lines)
+  xdotool key Escape
+  kerno_wait_after "$mark" '^event menu none$' 30
+}
+list_offset() { grep '^event channel-list-offset ' "$KERNO_REPORT" | tail -n 1 | cut -d' ' -f3; }
+scrolled() { [ "$(list_offset)" -gt 2000 ] || fail "the channel list is at $(list_offset)"; }
+at_top() { [ "$(list_offset)" = 0 ] || fail "the channel list is at $(list_offset), not at its top"; }
+open_menu playlist-selector
+escape_closes
+open_menu playlist-selector
+mark=$(kerno_report_lines)
+kerno_click nav-Playlists
+kerno_wait_after "$mark" '^event menu none$' 30
+kerno_wait_quiet
+tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -E '^screen |^event catalog ' &&
+  fail "a click outside the switcher did more than close it"
+# From the top of the list (Live TV shows the favourite played above).
+kerno_click_until category-all '^event channel-list-offset 0$'
+open_menu channel-2 3
+kerno_shot "$artifacts/menu-live-960.png"
+escape_closes
+
+# Live TV scrolled far down; another playlist shows it from its first channel.
+read -r x0 y0 x1 y1 < <(kerno_rect channel-2)
+for _ in $(seq 20); do
+  [ "$(list_offset)" -gt 2000 ] && break
+  xdotool mousemove --window "$window" $(((x0 + x1) / 2)) $(((y0 + y1) / 2)) click --repeat 5 --delay 40 5
+  sleep 0.3
+done
+kerno_until_holds 10 scrolled
+open_menu playlist-selector
+kerno_wait_for '^rect switcher-2 ' 30
+mark=$(kerno_report_lines)
+kerno_click switcher-2
+kerno_wait_after "$mark" '^event catalog ' 60
+kerno_until_holds 20 at_top
+kerno_shot "$artifacts/live-tv-after-switch-960.png"
 
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "the program exited with $KERNO_STATUS"

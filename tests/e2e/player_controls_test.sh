@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The player's controls as a hand uses them, with the real libmpv on a 50 fps
 # live stream from the loopback provider: the channel list opens on the
-# playing channel; a click on ⛶ acts while a notice shows; with the pointer
+# playing channel and a search in it lists its matches from the first; a
+# click on ⛶ acts while a notice shows; with the pointer
 # resting on ⏸ the controls hide, and the next click there pauses; the wheel
 # over the picture steps the volume, and a held ↓ lowers it by more than one
 # step.
@@ -61,6 +62,17 @@ read -r _ top _ bottom < <(kerno_rect channel-row-15)
 read -r _ _ _ close_bottom < <(kerno_rect channels-close)
 [ "$top" -gt "$close_bottom" ] && [ "$bottom" -lt 740 ] || fail "the playing row lies at $top-$bottom"
 shot channel-list
+# A search that every channel matches lists them from the first one, not
+# from the playing channel's place.
+kerno_click channels-search
+mark=$(kerno_report_lines)
+xdotool type --delay 40 sport
+kerno_wait_after "$mark" '^rect channel-row-0 ' 30
+read -r _ top _ _ < <(kerno_rect channel-row-0)
+read -r _ _ _ search_bottom < <(kerno_rect channels-search)
+[ "$top" -gt "$search_bottom" ] && [ "$top" -lt $((search_bottom + 40)) ] ||
+  fail "the first match lies at $top, the search field ends at $search_bottom"
+shot channel-search
 xdotool key Escape
 kerno_wait_for '^event player-panel none$|^event player-controls' 10
 

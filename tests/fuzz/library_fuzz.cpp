@@ -1,8 +1,11 @@
-// Feeds arbitrary bytes to the library and catalogue readers. Whatever they
-// accept must write back to a text they accept again, unchanged.
+// Feeds arbitrary bytes to the library and catalogue cache readers. Whatever
+// they accept must write back to a text they accept again, unchanged (a
+// cache with the playlist it names).
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+
+#include <simdjson.h>
 
 #include "model/json_form.hpp"
 #include "store/library.hpp"
@@ -14,10 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto again = kerno::parse_store(text);
     if (!again.ok() || kerno::store_to_json(*again) != text) std::abort();
   }
-  if (auto catalog = kerno::parse_catalog(bytes); catalog.ok()) {
-    std::string text = kerno::catalog_to_json(*catalog);
-    auto again = kerno::parse_catalog(text);
-    if (!again.ok() || kerno::catalog_to_json(*again) != text) std::abort();
+  // A cache file, with the playlist it names (if it names one).
+  auto read_cache = [](std::string_view text) {
+    return kerno::read_cached_catalog(kerno::platform::InputBuffer::copy_of(text, simdjson::SIMDJSON_PADDING));
+  };
+  if (auto cached = read_cache(bytes); cached.ok()) {
+    const kerno::CacheOwner* owner = cached->owner ? &*cached->owner : nullptr;
+    std::string text = kerno::catalog_to_json(cached->catalog, owner);
+    auto again = read_cache(text);
+    if (!again.ok() || again->owner != cached->owner) std::abort();
+    if (kerno::catalog_to_json(again->catalog, owner) != text) std::abort();
   }
   return 0;
 }

@@ -57,6 +57,11 @@ STUB_EXPORT void stub_queue_event(int id, int reason, int error, int64_t entry_i
   item.end.playlist_entry_id = entry_id;
   queue().push_back(item);
 }
+STUB_EXPORT void stub_queue_redirect(int64_t entry_id, int64_t insert_id, int entries) {
+  stub_queue_event(MPV_EVENT_END_FILE, MPV_END_FILE_REASON_REDIRECT, 0, entry_id);
+  queue().back().end.playlist_insert_id = insert_id;
+  queue().back().end.playlist_insert_num_entries = entries;
+}
 STUB_EXPORT void stub_set_playlist_entry_id(int64_t id) { playlist_entry_id = id; }
 
 STUB_EXPORT mpv_handle* mpv_create() {

@@ -65,7 +65,9 @@ class RecordingPlayer final : public BuiltinPlayer {
   void set_mute(bool on) override;
   void seek_absolute(double seconds) override { seeks_to.push_back(seconds); }
   void seek_relative(double seconds) override { seeks.push_back(seconds); }
-  void load(std::string_view url, std::string_view title) override { loads.push_back({std::string(url), std::string(title)}); }
+  void load(std::string_view url, std::string_view title, std::optional<double> start) override {
+    loads.push_back({std::string(url), std::string(title), start});
+  }
   // Succeeds unless `failing_command` is set; "screenshot-to-file" writes a
   // small file where it is told to, as libmpv would.
   Status run_command(const std::vector<std::string>& words) override;
@@ -89,6 +91,7 @@ class RecordingPlayer final : public BuiltinPlayer {
   struct Load {
     std::string url;
     std::string title;
+    std::optional<double> start;  // seconds in, for a film resumed
     bool operator==(const Load&) const = default;
   };
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -208,25 +209,27 @@ void FakeProvider::send(const FakeAnswer& answer, void* raw_response) {
   for (const auto& [name, value] : answer.headers) response.set_header(name, value);
   auto body = std::make_shared<std::string>(answer.gzip ? gzip_bytes(answer.body) : answer.body);
   if (answer.gzip) response.set_header("Content-Encoding", "gzip");
-  if (answer.chunk == 0 && !answer.stall_after && answer.pause.count() == 0 && !answer.live) {
+  if (answer.chunk == 0 && !answer.stall_after && answer.pause.count() == 0 && !answer.live && answer.repeat == 1) {
     response.set_content(*body, answer.content_type.c_str());
     return;
   }
+  const size_t total = body->size() * answer.repeat;
   size_t chunk = answer.chunk == 0 ? body->size() : answer.chunk;
   auto pause = answer.pause;
   auto stall_after = answer.stall_after;
   auto stopping = stopping_;
   // Writes the piece at `offset`; the bytes written, or none to end the answer.
-  auto provide = [body, chunk, pause, stall_after, stopping](size_t offset,
-                                                               httplib::DataSink& sink) -> std::optional<size_t> {
+  auto provide = [body, total, chunk, pause, stall_after, stopping](size_t offset,
+                                                                      httplib::DataSink& sink) -> std::optional<size_t> {
     if (stall_after && offset >= *stall_after) {
       wait_unless_stopping(*stopping, std::chrono::hours(1));
       return std::nullopt;
     }
     if (!wait_unless_stopping(*stopping, pause)) return std::nullopt;
-    size_t length = std::min(chunk, body->size() - offset);
+    const size_t at = offset % body->size();
+    size_t length = std::min({chunk, body->size() - at, total - offset});
     if (stall_after) length = std::min(length, *stall_after - offset);
-    if (!sink.write(body->data() + offset, length)) return std::nullopt;
+    if (!sink.write(body->data() + at, length)) return std::nullopt;
     return length;
   };
   if (answer.live) {
@@ -234,10 +237,10 @@ void FakeProvider::send(const FakeAnswer& answer, void* raw_response) {
     // restart ends the streams it sends.
     auto sent = std::make_shared<size_t>(0);
     response.set_chunked_content_provider(
-        answer.content_type, [provide, body, sent, stopping](size_t, httplib::DataSink& sink) {
-          const std::optional<size_t> written = *sent < body->size() && !*stopping ? provide(*sent, sink) : std::nullopt;
+        answer.content_type, [provide, total, sent, stopping](size_t, httplib::DataSink& sink) {
+          const std::optional<size_t> written = *sent < total && !*stopping ? provide(*sent, sink) : std::nullopt;
           if (!written) {
-            if (*sent < body->size() && !*stopping) return false;
+            if (*sent < total && !*stopping) return false;
             sink.done();
             return true;
           }
@@ -246,7 +249,7 @@ void FakeProvider::send(const FakeAnswer& answer, void* raw_response) {
         });
     return;
   }
-  response.set_content_provider(body->size(), answer.content_type,
+  response.set_content_provider(total, answer.content_type,
                                 [provide](size_t offset, size_t, httplib::DataSink& sink) {
                                   return provide(offset, sink).has_value();
                                 });

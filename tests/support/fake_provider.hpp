@@ -37,6 +37,9 @@ struct FakeAnswer {
   std::optional<size_t> stall_after;
   // Sent without a length, as a live stream is (chunked transfer).
   bool live = false;
+  // The body sent this many times over: a large answer that is never held
+  // in memory whole.
+  uint64_t repeat = 1;
 };
 
 FakeAnswer json_answer(std::string body, int status = 200);

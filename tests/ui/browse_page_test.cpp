@@ -16,8 +16,10 @@
 #include "support/headless_ui.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
+#include "support/whole_window.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "ui/central_panel.hpp"
 #include "ui/panels.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/test_marks.hpp"
@@ -245,6 +247,125 @@ TEST_F(BrowsePage, CardMenusAndTooltipsKeepTheThemesMargins) {
   EXPECT_LT(marks.at("menu-details").Min.y - marks.at("menu-play").Max.y, 18.0f) << "not the grid's spacing";
 }
 
+// Escape closes a row's or a card's menu, and so does a click outside it,
+// which does nothing else: the row or card under it is neither selected nor
+// opened until a click with the menu closed.
+TEST_F(BrowsePage, EscapeOrAClickOutsideClosesAMenuAndDoesNothingElse) {
+  load(testing::sample_catalog(10, 10, 0));
+  std::map<std::string, ImRect> marks;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  struct Case {
+    ItemKind kind;
+    const char *opened, *menu, *outside;
+  };
+  for (const Case& c : {Case{ItemKind::Live, "channel-2", "menu-item-menu", "channel-5"},
+                        Case{ItemKind::Movie, "card-0", "menu-card-menu", "card-3"}}) {
+    SCOPED_TRACE(c.opened);
+    const auto draw = page(c.kind);
+    const auto acted = [&] { return app_->section_view(ItemKind::Live).selected || app_->details_item; };
+    const auto open_menu = [&] {
+      ui_.move_mouse(marks.at(c.opened).GetCenter());
+      ui_.frame(draw);
+      ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Right, true);
+      ui_.frame(draw);
+      ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Right, false);
+      for (int i = 0; i < 3; ++i) ui_.frame(draw);
+      return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup) && marks.contains(c.menu);
+    };
+    marks.clear();
+    idle(draw);
+    ASSERT_TRUE(marks.contains(c.opened) && marks.contains(c.outside));
+
+    ASSERT_TRUE(open_menu());
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
+    ui_.frame(draw);
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, false);
+    ui_.frame(draw);
+    EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup));
+
+    ASSERT_TRUE(open_menu());
+    ui_.click(marks.at(c.outside).GetCenter(), draw);
+    EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup));
+    EXPECT_FALSE(acted());
+    idle(draw);
+    // With the menu closed, the same click selects or opens.
+    ui_.click(marks.at(c.outside).GetCenter(), draw);
+    EXPECT_TRUE(acted());
+    app_->details_item.reset();
+    app_->section_view(ItemKind::Live).selected.reset();
+  }
+  set_mark_observer({});
+}
+
+// The central panel keeps each page's scroll area from frame to frame, and
+// from one catalogue of a playlist to the next; another playlist starts with
+// every page at its top, those not shown at the moment too.
+TEST_F(BrowsePage, ANewlySelectedPlaylistStartsWithItsPagesAtTheTop) {
+  app_->store.playlists.push_back(testing::xtream_playlist(2, "http://127.0.0.1:9"));
+  app_->store.active = 1;
+  load(testing::sample_catalog(300, 300, 0));
+  BrandTextures brand;
+  const auto show = [&](ItemKind kind) {
+    app_->screen = Screen::browse_of(kind);
+    for (int i = 0; i < 3; ++i) {
+      ui_.frame([&] {
+        Intents intents;
+        in_window([&] { central_panel(*app_, *images_, brand, intents); });
+        intents.apply_to(*app_);
+      });
+    }
+  };
+  struct Area {
+    ItemKind kind;
+    const char* name;
+  };
+  const Area areas[] = {{ItemKind::Live, "channel-list"}, {ItemKind::Movie, "poster-grid"}};
+  const auto scroll = [&](const Area& area) {
+    show(area.kind);
+    ImGuiWindow* window = child_window(area.name);
+    return window ? window->Scroll.y : -1.0f;
+  };
+  for (const Area& area : areas) {
+    app_->section_view(area.kind).scroll_request = 3000.0f;
+    EXPECT_EQ(scroll(area), 3000.0f) << area.name;
+  }
+  // A new catalogue of the same playlist keeps the places.
+  load(testing::sample_catalog(300, 300, 0));
+  for (const Area& area : areas) EXPECT_EQ(scroll(area), 3000.0f) << area.name;
+
+  app_->select_playlist(2, LoadFrom::CacheFirst);
+  show(ItemKind::Live);  // no catalogue yet: the loading page
+  load(testing::sample_catalog(300, 300, 0));
+  for (const Area& area : areas) EXPECT_EQ(scroll(area), 0.0f) << area.name;
+}
+
+// A category name cut short in the list shows whole under the pointer; a
+// name that fits shows no tooltip.
+TEST_F(BrowsePage, ACutCategoryNameShowsWholeInATooltip) {
+  const std::string long_name = "Documentaries and Nature Channels from Around the World in Full HD";
+  std::vector<Item> items;
+  for (const std::string& group : {std::string("News"), long_name})
+    items.push_back(make_item(ItemFields{.key = group, .kind = ItemKind::Live, .name = group + " channel",
+                                         .group = group, .url = "http://tv.test/x"}));
+  Catalog catalog;
+  catalog.live = build_section(std::move(items), {});
+  load(std::move(catalog));
+  std::map<std::string, ImRect> marks;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  const auto draw = page(ItemKind::Live);
+  idle(draw);
+  const auto tooltip_over = [&](const std::string& row) {
+    ui_.move_mouse(marks.at(row).GetCenter());
+    for (int i = 0; i < 40; ++i) ui_.frame(draw);
+    const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    return tip && tip->Active;
+  };
+  const size_t news = app_->catalog->live.groups[0] == "News" ? 0 : 1;
+  EXPECT_FALSE(tooltip_over("category-" + std::to_string(news)));
+  EXPECT_TRUE(tooltip_over("category-" + std::to_string(1 - news)));
+  set_mark_observer({});
+}
+
 TEST_F(BrowsePage, ChannelPanelButtons) {
   load(testing::sample_catalog(5, 0, 0));
   select_item(app_->section_view(ItemKind::Live), app_->catalog->live, 3);
@@ -301,52 +422,66 @@ TEST(BrowsePageSizes, LiveTvRowsKeepTwentyCharactersOfTheName) {
   app->screen = Screen::browse_of(ItemKind::Live);
   select_item(app->section_view(ItemKind::Live), app->catalog->live, 0);
 
-  FontLibrary fonts;
-  use_font_library(&fonts);
-  {
-    testing::HeadlessUi ui(&fonts);
-    apply_dark_scheme(ImGui::GetStyle());
-    apply_text_styles(ImGui::GetStyle());
-    auto images = testing::offline_loader();
-    BrandTextures brand;
-    PanelResources resources{*images, brand};
-    std::map<std::string, ImRect> marks;
-    set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
-    const auto draw = [&] {
-      Intents intents;
-      draw_panels(*app, resources, intents);
-      intents.apply_to(*app);
-    };
-    struct Size {
-      ImVec2 window;
-      float categories, channel_panel;
-    };
-    for (const Size& size : {Size{{960.0f, 600.0f}, 160.0f, 250.0f}, Size{{1280.0f, 740.0f}, 250.0f, 340.0f}}) {
-      SCOPED_TRACE(size.window.x);
-      ImGui::GetIO().DisplaySize = size.window;
-      marks.clear();
-      ui.frame(draw);
-      ui.frame(draw);
-      ASSERT_TRUE(marks.contains("channel-0"));
-      ASSERT_TRUE(marks.contains("category-all"));
-      ASSERT_TRUE(marks.contains("watch-now"));
-      const ImRect row = marks.at("channel-0");
-      const float name_room = channel_row_layout(row.GetWidth()).name_width(row.GetWidth());
-      EXPECT_GE(name_room, text_size(kName, 14.5f).x);
-      EXPECT_LE(marks.at("category-all").Max.x, row.Min.x);
-      EXPECT_GE(marks.at("watch-now").Min.x, row.Max.x);
-      EXPECT_LE(marks.at("watch-now").Max.x, size.window.x);
-      // At 1280 x 740 the panels keep their full widths; at 960 x 600 they gave up width first.
-      const ImGuiWindow* panel = child_window("channel-panel");
-      const ImGuiWindow* categories = child_window("cats");
-      ASSERT_NE(panel, nullptr);
-      ASSERT_NE(categories, nullptr);
-      EXPECT_FLOAT_EQ(panel->Size.x, size.channel_panel);
-      EXPECT_FLOAT_EQ(categories->Size.x, size.categories);
-    }
-    set_mark_observer({});
+  testing::WholeWindow window(*app);
+  struct Size {
+    ImVec2 window;
+    float categories, channel_panel;
+  };
+  for (const Size& size : {Size{{960.0f, 600.0f}, 160.0f, 250.0f}, Size{{1280.0f, 740.0f}, 250.0f, 340.0f}}) {
+    SCOPED_TRACE(size.window.x);
+    const std::map<std::string, ImRect>& marks = window.draw(size.window);
+    ASSERT_TRUE(marks.contains("channel-0"));
+    ASSERT_TRUE(marks.contains("category-all"));
+    ASSERT_TRUE(marks.contains("watch-now"));
+    const ImRect row = marks.at("channel-0");
+    const float name_room = channel_row_layout(row.GetWidth()).name_width(row.GetWidth());
+    EXPECT_GE(name_room, text_size(kName, 14.5f).x);
+    EXPECT_LE(marks.at("category-all").Max.x, row.Min.x);
+    EXPECT_GE(marks.at("watch-now").Min.x, row.Max.x);
+    EXPECT_LE(marks.at("watch-now").Max.x, size.window.x);
+    // At 1280 x 740 the panels keep their full widths; at 960 x 600 they gave up width first.
+    const ImGuiWindow* panel = child_window("channel-panel");
+    const ImGuiWindow* categories = child_window("cats");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(categories, nullptr);
+    EXPECT_FLOAT_EQ(panel->Size.x, size.channel_panel);
+    EXPECT_FLOAT_EQ(categories->Size.x, size.categories);
   }
-  use_font_library(nullptr);
+}
+
+// Movies and Series show three columns of posters or more at every window
+// size, the cards between 150 and 210 px wide; at 960 x 600 the category
+// panel gives up width for them.
+TEST(BrowsePageSizes, PostersStandInThreeColumnsOrMore) {
+  testing::TempDataDir data;
+  testing::AppHarness harness;
+  Store store;
+  store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9")};
+  std::unique_ptr<App> app = harness.start(store);
+  app->store.active = 1;
+  app->catalog = std::make_shared<const Catalog>(testing::sample_catalog(0, 40, 40));
+  testing::WholeWindow window(*app);
+  for (const ItemKind kind : {ItemKind::Movie, ItemKind::Series}) {
+    app->screen = Screen::browse_of(kind);
+    for (const ImVec2 size : {ImVec2(960.0f, 600.0f), ImVec2(1280.0f, 740.0f)}) {
+      SCOPED_TRACE(size.x);
+      const std::map<std::string, ImRect>& marks = window.draw(size);
+      ASSERT_TRUE(marks.contains("card-0"));
+      const ImRect first = marks.at("card-0");
+      size_t columns = 0;
+      while (marks.contains("card-" + std::to_string(columns)) &&
+             marks.at("card-" + std::to_string(columns)).Min.y == first.Min.y)
+        ++columns;
+      EXPECT_GE(columns, 3u);
+      EXPECT_GE(first.GetWidth(), kGridMinCard);
+      EXPECT_LE(first.GetWidth(), kGridMaxCard);
+      // The last card of the row is whole inside the window.
+      EXPECT_LE(marks.at("card-" + std::to_string(columns - 1)).Max.x, size.x);
+      const ImGuiWindow* categories = child_window("cats");
+      ASSERT_NE(categories, nullptr);
+      EXPECT_GE(categories->Size.x, kCategoryPanelMinWidth);
+    }
+  }
 }
 
 }  // namespace

@@ -63,8 +63,9 @@ constexpr const char* kScriptLines[] = {
     "አማርኛ ዜና",               // Ethiopic
 };
 
-// Every icon and symbol the interface writes, the player screen's included.
-constexpr const char* kInterfaceIcons =
+// Symbols and emoji as names may hold them and as the interface's texts
+// write them (the interface draws its own as icons: icons_test.cpp).
+constexpr const char* kSymbolsAndEmoji =
     "ℹ ⚙ ✖ ✔ ➕ ⭐ ★ ☆ ▶ ⏸ ⏹ ⏭ ⏮ ⏪ ⏩ 🔄 📋 📺 🎬 🎞 🍿 🔍 ❤ 🕘 🏠 📂 🗑 ⚠ • › ‹ … ✓ ✕ 🔊 🔇 📱 💻 🔗 📁 🖼 ⛶ 🌙 "
     "⏱ 🎧 💬 ⟲ 💤 📷 − × ÷ → ≤ · “ ” –";
 
@@ -98,7 +99,7 @@ class Fonts : public ::testing::Test {
 
 TEST_F(Fonts, EveryScriptAndIconHasARealGlyphAtEveryThemeSize) {
   std::vector<const char*> lines(std::begin(kScriptLines), std::end(kScriptLines));
-  lines.push_back(kInterfaceIcons);
+  lines.push_back(kSymbolsAndEmoji);
   for (FontFace face : {FontFace::Regular, FontFace::SemiBold}) {
     for (float size : kThemeSizes) {
       draw(lines, face, size);
@@ -138,7 +139,7 @@ TEST_F(Fonts, ACharacterNoFaceHasIsReported) {
 TEST_F(Fonts, AScriptsFaceOpensWhenATextFirstNeedsIt) {
   std::vector<std::string> opened;
   fonts_.on_script_face_opened([&](std::string_view name) { opened.emplace_back(name); });
-  for (float size : kThemeSizes) draw({"Das Erste HD", "Ελληνικά Кино", kInterfaceIcons}, FontFace::Regular, size);
+  for (float size : kThemeSizes) draw({"Das Erste HD", "Ελληνικά Кино", kSymbolsAndEmoji}, FontFace::Regular, size);
   EXPECT_TRUE(fonts_.opened_script_faces().empty());
   draw({"বাংলা সংবাদ"}, FontFace::SemiBold, 14.0f);
   EXPECT_EQ(fonts_.opened_script_faces(), std::vector<std::string_view>{"Bengali"});

@@ -10,12 +10,17 @@
 #include "support/headless_ui.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
+#include "support/whole_window.hpp"
+#include "theme/icons.hpp"
+#include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "ui/central_panel.hpp"
+#include "ui/notices.hpp"
 #include "ui/panels.hpp"
 #include "ui/sidebar.hpp"
 #include "ui/top_bar.hpp"
 #include "util/clock.hpp"
+#include "widgets/basics.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -87,16 +92,16 @@ TEST_F(Panels, CentralPanelChoosesThePageByScreenAndLibrary) {
 
 TEST_F(Panels, PagesAndHintsHaveTheirTitles) {
   using K = Screen::Kind;
-  const std::tuple<Screen, const char*, const char*> cases[] = {
-      {Screen::home(), "Home", "🔍  Search channels, movies and series      Ctrl+F"},
-      {Screen::browse_of(ItemKind::Live), "Live TV", "🔍  Search live tv      Ctrl+F"},
-      {Screen::browse_of(ItemKind::Movie), "Movies", "🔍  Search movies      Ctrl+F"},
-      {Screen::browse_of(ItemKind::Series), "Series", "🔍  Search series      Ctrl+F"},
-      {Screen{K::Favorites, ItemKind::Live}, "Favorites", "🔍  Search favorites      Ctrl+F"},
-      {Screen{K::Recent, ItemKind::Live}, "Recently watched", "🔍  Search history      Ctrl+F"},
-      {Screen{K::Playlists, ItemKind::Live}, "Playlists", "🔍  Search channels, movies and series      Ctrl+F"},
-      {Screen{K::Settings, ItemKind::Live}, "Settings", "🔍  Search channels, movies and series      Ctrl+F"},
-      {Screen::player(), "Now playing", "🔍  Search channels, movies and series      Ctrl+F"},
+  const std::tuple<Screen, const char*, std::string_view> cases[] = {
+      {Screen::home(), "Home", "🔍  Search channels, movies and series      Ctrl+F"_ui},
+      {Screen::browse_of(ItemKind::Live), "Live TV", "🔍  Search live tv      Ctrl+F"_ui},
+      {Screen::browse_of(ItemKind::Movie), "Movies", "🔍  Search movies      Ctrl+F"_ui},
+      {Screen::browse_of(ItemKind::Series), "Series", "🔍  Search series      Ctrl+F"_ui},
+      {Screen{K::Favorites, ItemKind::Live}, "Favorites", "🔍  Search favorites      Ctrl+F"_ui},
+      {Screen{K::Recent, ItemKind::Live}, "Recently watched", "🔍  Search history      Ctrl+F"_ui},
+      {Screen{K::Playlists, ItemKind::Live}, "Playlists", "🔍  Search channels, movies and series      Ctrl+F"_ui},
+      {Screen{K::Settings, ItemKind::Live}, "Settings", "🔍  Search channels, movies and series      Ctrl+F"_ui},
+      {Screen::player(), "Now playing", "🔍  Search channels, movies and series      Ctrl+F"_ui},
   };
   for (const auto& [screen, title, hint] : cases) {
     app().screen = screen;
@@ -317,6 +322,127 @@ TEST_F(Panels, TheSwitcherScrollsInsideTheSmallestWindow) {
   EXPECT_EQ(app().store.active, 15u);
 }
 
+// Seventeen playlists: the switcher ends above the Playlists entry. Escape
+// closes it; so does a click on that entry, which does nothing else (it
+// neither lands on a playlist nor changes the page).
+TEST_F(Panels, EscapeOrAClickOutsideClosesTheSwitcherAndDoesNothingElse) {
+  for (uint64_t id = 1; id <= 17; ++id) add_playlist(id, "Playlist " + std::to_string(id));
+  app().store.active = 1;
+  app().screen = Screen::home();
+  std::map<std::string, ImRect> marks;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  BrandTextures brand;
+  ImGui::GetIO().DisplaySize = ImVec2(1280.0f, 740.0f);
+  std::vector<std::string> asked;
+  const auto draw = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(240, 740));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 18.0f));
+    ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::PopStyleVar();
+    Intents intents;
+    sidebar_panel(app(), brand, intents);
+    ImGui::End();
+    if (!intents.asked().empty()) asked.push_back("something");
+    intents.apply_to(app());
+  };
+  const auto open = [&] {
+    ui_.click(marks.at("playlist-selector").GetCenter(), draw);
+    for (int i = 0; i < 3; ++i) ui_.frame(draw);
+    return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup);
+  };
+  for (int i = 0; i < 3; ++i) ui_.frame(draw);
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(marks.contains("menu-playlist-switcher"));
+  EXPECT_LT(marks.at("menu-playlist-switcher").Max.y, marks.at("nav-Playlists").Min.y);
+  EXPECT_GT(marks.at("switcher-17").Max.y, marks.at("switcher-list").Max.y);  // the list scrolls
+
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
+  ui_.frame(draw);
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, false);
+  ui_.frame(draw);
+  EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup));
+
+  ASSERT_TRUE(open());
+  asked.clear();
+  ui_.click(marks.at("nav-Playlists").GetCenter(), draw);
+  EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup));
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(app().store.active, 1u);
+  EXPECT_EQ(app().screen, Screen::home());
+  // With the switcher closed, the same click goes to the Playlists page.
+  for (int i = 0; i < 30; ++i) ui_.frame(draw);
+  ui_.click(marks.at("nav-Playlists").GetCenter(), draw);
+  EXPECT_EQ(app().screen, (Screen{Screen::Kind::Playlists, ItemKind::Live}));
+  set_mark_observer({});
+}
+
+// Every name in the switcher starts at its row's margin, a right-to-left one too.
+TEST_F(Panels, SwitcherNamesStartAtTheirRowsMargin) {
+  add_playlist(1, "TV");
+  add_playlist(2, "Family TV");
+  add_playlist(3, "\u05E2\u05E8\u05D5\u05E6\u05D9\u05DD");  // Hebrew: channels
+  app().store.active = 1;
+  std::map<std::string, ImRect> marks;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  BrandTextures brand;
+  ImGui::GetIO().DisplaySize = ImVec2(1280.0f, 740.0f);
+  const auto draw = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(240, 740));
+    ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
+    Intents intents;
+    sidebar_panel(app(), brand, intents);
+    ImGui::End();
+  };
+  for (int i = 0; i < 3; ++i) ui_.frame(draw);
+  ui_.click(marks.at("playlist-selector").GetCenter(), draw);
+  ui_.move_mouse(ImVec2(600, 600));  // no row hovered
+  for (int i = 0; i < 3; ++i) ui_.frame(draw);
+  set_mark_observer({});
+  for (const char* row : {"switcher-2", "switcher-3"}) {
+    ASSERT_TRUE(marks.contains(row)) << row;
+    const testing::VertexBox name = testing::colour_box(palette::TEXT_SOFT, marks.at(row).Min, marks.at(row).Max);
+    ASSERT_TRUE(name.found) << row;
+    // 8 px in from the row, whose highlight takes in half the spacing at its left.
+    const float margin = marks.at(row).Min.x + ImGui::GetStyle().ItemSpacing.x * 0.5f + 8.0f;
+    EXPECT_NEAR(name.min.x, margin, 1.5f) << row;
+  }
+}
+
+// A click on a timed notice reaches the page under it; a notice that waits
+// to be dismissed goes with a click on its ✖, which reaches nothing else.
+TEST_F(Panels, ANoticeThatWaitsGoesWithItsCross) {
+  app().toasts.clear();
+  app().push_toast("Playlist updated", ToastKind::Success);
+  app().push_toast("Your library couldn't be read.\nlibrary.json.damaged-1", ToastKind::Error,
+                   ToastLife::UntilDismissed);
+  std::map<std::string, ImRect> marks;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  int page_clicks = 0;
+  const auto draw = [&] {
+    in_window([&] {
+      if (clickable_area("page", ImGui::GetContentRegionAvail()).clicked) ++page_clicks;
+    });
+    if (const std::optional<size_t> dismissed = notice_area(app().toasts, NoticeOffset{}))
+      app().dismiss_toast(*dismissed);
+  };
+  for (int i = 0; i < 3; ++i) ui_.frame(draw);
+  ASSERT_TRUE(marks.contains("notices"));
+  EXPECT_FALSE(marks.contains("notice-dismiss-0"));  // the timed one has none
+  ASSERT_TRUE(marks.contains("notice-dismiss-1"));
+  const ImVec2 timed(marks.at("notices").GetCenter().x, marks.at("notices").Min.y + 10.0f);
+
+  ui_.click(marks.at("notice-dismiss-1").GetCenter(), draw);
+  ASSERT_EQ(app().toasts.size(), 1u);
+  EXPECT_EQ(app().toasts[0].text, "Playlist updated");
+  EXPECT_EQ(page_clicks, 0);
+  for (int i = 0; i < 30; ++i) ui_.frame(draw);
+  ui_.click(timed, draw);
+  EXPECT_EQ(page_clicks, 1);
+  set_mark_observer({});
+}
+
 TEST_F(Panels, TypingOnSettingsGoesHomeAndOnFavoritesStays) {
   using K = Screen::Kind;
   for (const auto& [from, to] : {std::pair{Screen{K::Settings, ItemKind::Live}, Screen::home()},
@@ -341,6 +467,52 @@ TEST_F(Panels, TypingOnSettingsGoesHomeAndOnFavoritesStays) {
     ui_.frame(page);
     EXPECT_EQ(app().search, "news 📺");
     EXPECT_EQ(app().screen, to);
+  }
+}
+
+// The search field keeps its rectangle while the user types (the ✖ shows),
+// while a load runs (the spinner stands for the refresh button), as the
+// clock's minutes pass (their digits are not all as wide) and without a
+// playlist: everything right of it keeps its room.
+TEST(TopBarPlaces, TheSearchFieldNeverMoves) {
+  testing::TempDataDir data;
+  testing::AppHarness harness;
+  Store store;
+  store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9")};
+  std::unique_ptr<App> app = harness.start(store);
+  app->store.active = 1;
+  app->loading.reset();
+  app->catalog = std::make_shared<const Catalog>(testing::sample_catalog(3, 3, 3));
+  testing::WholeWindow window(*app);
+  for (const ImVec2 size : {ImVec2(960.0f, 600.0f), ImVec2(1280.0f, 740.0f)}) {
+    SCOPED_TRACE(size.x);
+    app->search.clear();
+    app->loading.reset();
+    app->store.active = 1;
+    const ImRect first = window.draw(size).at("search");
+    EXPECT_LE(first.Max.x, size.x);
+    const auto stays = [&](const std::string& when) {
+      ASSERT_TRUE(window.draw(size).contains("search")) << when;
+      const ImRect now = window.marks().at("search");
+      EXPECT_EQ(now.Min.x, first.Min.x) << when;
+      EXPECT_EQ(now.Max.x, first.Max.x) << when;
+      EXPECT_EQ(now.Min.y, first.Min.y) << when;
+    };
+    app->search = "m";
+    stays("typed");
+    LoadingState loading;
+    loading.started = harness.clock->instant;
+    app->loading = loading;
+    stays("loading with a text");
+    app->search.clear();
+    stays("loading");
+    app->loading.reset();
+    for (int minute = 1; minute <= 120; ++minute) {
+      harness.clock->advance(std::chrono::minutes(1));
+      stays("after " + std::to_string(minute) + " min");
+    }
+    app->store.active.reset();
+    stays("no active playlist");
   }
 }
 

@@ -10,6 +10,7 @@
 #include "player_ui/player_texts.hpp"
 #include "players/external_players.hpp"
 #include "text/text.hpp"
+#include "theme/icons.hpp"
 
 namespace kerno {
 namespace {
@@ -95,9 +96,9 @@ TEST(PlayerTexts, PanelLabels) {
   EXPECT_TRUE(delay_resettable(0.1));
   EXPECT_TRUE(delay_resettable(-0.1));
   EXPECT_EQ(volume_tooltip(72.4), "Volume 72%  (Up / Down)");
-  EXPECT_EQ(mute_icon(false, 0.0), "\xF0\x9F\x94\x87");
-  EXPECT_EQ(mute_icon(true, 80.0), "\xF0\x9F\x94\x87");
-  EXPECT_EQ(mute_icon(false, 80.0), "\xF0\x9F\x94\x8A");
+  EXPECT_EQ(mute_icon(false, 0.0), "🔇"_ui);
+  EXPECT_EQ(mute_icon(true, 80.0), "🔇"_ui);
+  EXPECT_EQ(mute_icon(false, 80.0), "🔊"_ui);
 }
 
 TEST(PlayerTexts, SleepCountdown) {

@@ -572,6 +572,41 @@ TEST(PlayerScreen, SubtitlesClearTheControls) {
   EXPECT_EQ(player.last_set("sub-pos"), "100");
 }
 
+// An open side panel keeps the picture, and its subtitles, left of it; the
+// mini player and a closed panel give the whole width back.
+TEST(PlayerScreen, SubtitlesStayClearOfAnOpenPanel) {
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  RecordingPlayer& player = *fixture.harness.player;
+  auto page = [&] { fixture.draw(); };
+  settle(ui, page);
+  EXPECT_EQ(player.last_set("video-margin-ratio-right"), "0");
+  for (OverlayPanel panel : {OverlayPanel::Subtitles, OverlayPanel::Audio, OverlayPanel::PlaybackSettings}) {
+    fixture.app->show_panel(panel);
+    settle(ui, page);
+    EXPECT_EQ(player.last_set("video-margin-ratio-right"), "0.314");  // 402 px of 1280
+    EXPECT_EQ(player.last_set("sub-use-margins"), "no");
+  }
+  fixture.app->show_panel(std::nullopt);
+  settle(ui, page);
+  EXPECT_EQ(player.last_set("video-margin-ratio-right"), "0");
+  EXPECT_EQ(player.last_set("sub-use-margins"), "yes");
+  // The channel list over a channel; told once, not every frame.
+  fixture.play_channel(5, 1);
+  fixture.app->show_panel(OverlayPanel::Channels);
+  const size_t before = player.properties_set.size();
+  settle(ui, page);
+  EXPECT_EQ(player.last_set("video-margin-ratio-right"), "0.314");
+  EXPECT_EQ(std::count_if(player.properties_set.begin() + static_cast<std::ptrdiff_t>(before),
+                          player.properties_set.end(),
+                          [](const auto& set) { return set.first == "video-margin-ratio-right"; }),
+            1);
+  fixture.app->leave_player_view();
+  settle(ui, page);
+  EXPECT_EQ(player.last_set("video-margin-ratio-right"), "0");
+}
+
 // A finished film shows ▶ resting, no time; a failed channel still steps.
 TEST(PlayerScreen, AnEndedSessionHasNothingToPause) {
   SeenMarks marks;
@@ -620,6 +655,65 @@ TEST(ChannelList, OpensOnThePlayingRow) {
     ui.frame(page);
   }
   EXPECT_TRUE(marks.has("channel-row-33"));
+}
+
+// A stream without a picture shows whose sound it is, on the player screen
+// and in the mini player; a stream with one, or one whose first picture is
+// still to come, does not.
+TEST(PlayerScreen, AStreamWithoutAPictureShowsWhoseSoundItIs) {
+  SeenMarks marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  ImGui::GetIO().DisplaySize = ImVec2(960.0f, 600.0f);
+  fixture.play_film(0.0);
+  auto page = [&] { fixture.draw(); };
+  struct Case {
+    bool audio_only, awaiting_picture, shown;
+  } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.audio_only * 10 + c.awaiting_picture);
+    fixture.app->readings.audio_only = c.audio_only;
+    fixture.app->readings.awaiting_picture = c.awaiting_picture;
+    settle(ui, page);
+    marks.clear();
+    ui.frame(page);
+    EXPECT_EQ(marks.has("player-audio-only"), c.shown);
+  }
+  fixture.app->readings.audio_only = true;
+  settle(ui, page);
+  const ImRect card = marks.rect("player-audio-only");
+  EXPECT_NEAR(card.GetCenter().x, 480.0f, 1.0f);
+  EXPECT_NEAR(card.GetCenter().y, 300.0f, 1.0f);
+
+  fixture.app->leave_player_view();
+  settle(ui, page);
+  const ImRect video = marks.rect("mini-video");
+  const ImRect small = marks.rect("mini-audio-only");
+  EXPECT_TRUE(video.Contains(small));
+  EXPECT_NEAR(small.GetCenter().x, video.GetCenter().x, 1.0f);
+}
+
+// While a look at a failed stream's address runs, the dialog says
+// "Checking…" with its buttons where they stay once the cause comes.
+TEST(PlayerScreen, TheFailureDialogKeepsItsButtonsWhileItChecks) {
+  SeenMarks marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  NowPlaying& session = *fixture.app->now_playing;
+  session.status = PlaybackStatus{PlaybackState::Failed, "loading failed"};
+  session.address_look = AddressLook::Running;
+  auto page = [&] { fixture.draw(); };
+  settle(ui, page);
+  const ImRect checking = marks.rect("player-try-again");
+  session.status.message =
+      "The server name \u201Cprovider-with-a-rather-long-name.example\u201D wasn't found. Check your internet "
+      "connection; if it works, the provider's address may have changed.";
+  session.address_look = AddressLook::Done;
+  settle(ui, page);
+  const ImRect known = marks.rect("player-try-again");
+  EXPECT_EQ(known.Min.x, checking.Min.x);
+  EXPECT_EQ(known.Min.y, checking.Min.y);
 }
 
 // At a window smaller than any card or panel, every part still lays out.

@@ -296,5 +296,59 @@ TEST_F(PlaylistPages, FailedLoadOffersRetryAndEdit) {
   EXPECT_TRUE(marks_.contains("loading-card"));
 }
 
+// Links that hold a login, and how a sentence may show them.
+const struct {
+  const char* link;
+  const char* shown;
+} kSecretLinks[] = {
+    {"http://joe:s3cret@tv.example/list.m3u", "http://joe:***@tv.example/list.m3u"},
+    {"http://tv.example/get.php?username=joe&password=s3cret", "http://tv.example/get.php?username=joe&password=***"},
+    {"http://tv.example/get.php?username=joe&PASSWORD=s3cret", "http://tv.example/get.php?username=joe&PASSWORD=***"},
+    {"http://tv.example/list.m3u?pass=s3cret", "http://tv.example/list.m3u?pass=***"},
+    {"http://tv.example/joe/s3cret/list", "http://tv.example/***/***/list"},
+    {"http://tv.example/playlist/joe/s3cret/m3u_plus", "http://tv.example/playlist/***/***/m3u_plus"},
+};
+
+// The failed page draws a load's error exactly as it draws that error with
+// the login hidden: nothing of the password reaches the screen.
+TEST_F(PlaylistPages, TheFailedPageShowsNoPassword) {
+  Store store;
+  store.playlists = {testing::link_playlist(1, kSecretLinks[0].link, "TV")};
+  store.active = 1;
+  start(store);
+  app().loading.reset();
+  auto drawn = [&](const std::string& address) {
+    app().load_error = "Couldn't reach the server. Check the address and your internet connection. (" + address +
+                       ": Connection Failed)";
+    auto page = applied([&](Intents& intents) { no_catalog_page(app(), "TV", intents); });
+    ui_.frame([&] { in_window(page); });
+    ui_.frame([&] { in_window(page); });
+    return testing::frame_vertices();
+  };
+  for (const auto& secret : kSecretLinks) EXPECT_TRUE(drawn(secret.link) == drawn(secret.shown)) << secret.link;
+  // The comparison sees the error's text: another host draws differently.
+  EXPECT_FALSE(drawn(kSecretLinks[0].shown) == drawn("http://joe:***@tv.example/other.m3u"));
+}
+
+// The editor masks a saved link that holds a login, as it masks a password,
+// until the eye is clicked.
+TEST_F(PlaylistPages, TheEditorMasksASavedLinkWithALogin) {
+  start(Store{});
+  auto body = applied([&](Intents& intents) { playlist_editor_dialog(*app().playlist_form, DialogClose::Stay, intents); });
+  auto masked = [&](const std::string& link) {
+    app().playlist_form = edit_form_from_playlist(testing::link_playlist(3, link));
+    marks_.clear();
+    ui_.frame([&] { in_window(body); });
+    return marks_.contains("editor-eye");
+  };
+  for (const auto& secret : kSecretLinks) EXPECT_TRUE(masked(secret.link)) << secret.link;
+  EXPECT_FALSE(masked("http://tv.example/list.m3u"));
+  EXPECT_FALSE(masked("http://tv.example/get.php?username=joe&password="));
+
+  masked(kSecretLinks[0].link);
+  click("editor-eye", body);
+  EXPECT_TRUE(app().playlist_form->show_password);
+}
+
 }  // namespace
 }  // namespace kerno

@@ -93,6 +93,36 @@ TEST_F(SettingsPages, TheCustomProgramRowShowsOnlyForAnotherProgram) {
   EXPECT_FLOAT_EQ(cards_["video-player"].GetHeight(), automatic);
 }
 
+// A choice's circle is about as tall as its label's line, not a field's 30 px,
+// and its hint starts where the label does.
+TEST_F(SettingsPages, RadioCirclesFitTheirLabelsAndHintsStartUnderThem) {
+  std::map<std::string, ImRect> radios;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) {
+    if (name.starts_with("player-")) radios[std::string(name)] = ImRect(min, max);
+  });
+  ImGui::GetIO().DisplaySize = ImVec2(900.0f, 4000.0f);
+  for (int i = 0; i < 3; ++i) {
+    ui_.frame([&] {
+      in_window([&] {
+        Intents intents;
+        settings_page(app(), intents);
+      });
+    });
+  }
+  set_mark_observer({});
+  for (const char* name : {"player-Auto", "player-Vlc", "player-System"}) {
+    ASSERT_TRUE(radios.contains(name)) << name;
+    const ImRect radio = radios.at(name);
+    EXPECT_GE(radio.GetHeight(), kBodySize) << name;
+    EXPECT_LE(radio.GetHeight(), kBodySize + 6.0f) << name;
+    const testing::VertexBox label = testing::colour_box(palette::TEXT, radio.Min, radio.Max);
+    const testing::VertexBox hint = testing::colour_box(palette::TEXT_DIM, ImVec2(radio.Min.x, radio.Max.y),
+                                                        ImVec2(radio.Max.x + 400.0f, radio.Max.y + 24.0f));
+    ASSERT_TRUE(label.found && hint.found) << name;
+    EXPECT_NEAR(hint.min.x, label.min.x, 2.0f) << name;
+  }
+}
+
 class UpdateWindow : public SettingsPages {
  protected:
   // Draws the window's body; returns the choice and where its last item is.

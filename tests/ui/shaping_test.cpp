@@ -31,6 +31,7 @@ std::string face_name(uint16_t face) {
     case TextShaper::kInterSemiBold: return "Inter SemiBold";
     case TextShaper::kSymbola: return "Symbola";
     case TextShaper::kEmoji: return "Emoji";
+    case TextShaper::kIcons: return "Icons";
     default: return std::string(script_face_name(face - TextShaper::kFirstScriptFace));
   }
 }
@@ -136,7 +137,7 @@ TEST_F(Shaping, GlyphsAndPlacesAreHarfBuzzsForTheSameFaceAndSize) {
         for (const ShapedGlyph& glyph : line.glyphs)
           if (glyph.cluster > high) piece_end = std::min<size_t>(piece_end, glyph.cluster);
         const std::vector<Reference> want =
-            harfbuzz(shaper().face_bytes(face), text, low, piece_end, shaper().em_pixels(size), right_to_left);
+            harfbuzz(shaper().face_bytes(face), text, low, piece_end, shaper().em_pixels(size, face), right_to_left);
         ASSERT_EQ(want.size(), end - start) << c.what << " in " << face_name(face);
         for (size_t i = 0; i < want.size(); ++i) {
           const ShapedGlyph& drawn = line.glyphs[start + i];
@@ -220,6 +221,12 @@ TEST_F(Shaping, AFaceThatLacksACharacterHandsItToTheNext) {
   shaper().line("x\U0010FFFD हि", FontFace::Regular, 20.0f);
   EXPECT_EQ(missing_.size(), 1u);
   EXPECT_EQ(fonts_.opened_script_faces(), std::vector<std::string_view>{"Devanagari"});
+  // An interface icon beside a shaped name is the icon face's, as elsewhere.
+  const ShapedLine& icon = shaper().line("\uE88A हिन्दी", FontFace::Regular, 14.0f);
+  ASSERT_FALSE(icon.glyphs.empty());
+  EXPECT_EQ(face_name(icon.glyphs.front().face), "Icons");
+  EXPECT_NE(icon.glyphs.front().id, 0u);
+  EXPECT_EQ(missing_.size(), 1u);
 }
 
 // Rows of a block, in the order read, against the text they came from: each

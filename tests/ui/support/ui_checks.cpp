@@ -35,6 +35,12 @@ void each_vertex(Visit&& visit) {
                                                         command.VtxOffset)]);
 }
 
+std::vector<DrawnVertex> frame_vertices() {
+  std::vector<DrawnVertex> vertices;
+  each_vertex([&](const ImDrawCmd&, const ImDrawVert& vertex) { vertices.push_back({vertex.pos, vertex.uv, vertex.col}); });
+  return vertices;
+}
+
 bool frame_uses_colour(ImU32 colour) {
   bool found = false;
   each_vertex([&](const ImDrawCmd&, const ImDrawVert& vertex) { found = found || vertex.col == colour; });

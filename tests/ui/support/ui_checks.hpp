@@ -58,6 +58,18 @@ std::optional<Asked> last_asked(const Intents& intents) {
   return found;
 }
 
+// Every vertex of the last rendered frame, in drawing order: two frames that
+// drew the same thing give the same list.
+struct DrawnVertex {
+  ImVec2 pos, uv;
+  ImU32 col;
+  bool operator==(const DrawnVertex& other) const {
+    return pos.x == other.pos.x && pos.y == other.pos.y && uv.x == other.uv.x && uv.y == other.uv.y &&
+           col == other.col;
+  }
+};
+std::vector<DrawnVertex> frame_vertices();
+
 // A loader whose "http://images.test/WxH" addresses give a solid PNG of that
 // size, with textures numbered from 1.
 std::unique_ptr<ImageLoader> offline_loader();
