@@ -4,9 +4,7 @@
 #include FT_FREETYPE_H
 #include <hb-ot.h>
 #include <hb.h>
-#include <unicode/ubidi.h>
 #include <unicode/uchar.h>
-#include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
 #include <imgui_internal.h>
@@ -42,10 +40,6 @@ bool emoji_cluster(std::span<const char32_t> points) {
   }
   return picture;
 }
-
-struct BidiCloser {
-  void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
-};
 
 }  // namespace
 
@@ -326,92 +320,28 @@ ShapedLine TextShaper::shape(std::string_view text, uint16_t main, float size, L
     }
     previous = cluster_face[i] = faces.choose(points, main, previous);
   }
-  auto face_at = [&](size_t offset) {
-    const auto found = std::upper_bound(clusters.begin(), clusters.end(), offset);
-    return cluster_face[static_cast<size_t>(found - clusters.begin()) - 1];
-  };
+  const TextDirection paragraph =
+      direction == LineDirection::RightToLeft ||
+              (direction == LineDirection::FromText && paragraph_direction(text) == TextDirection::RightToLeft)
+          ? TextDirection::RightToLeft
+          : TextDirection::LeftToRight;
+  out.right_to_left = paragraph == TextDirection::RightToLeft;
 
-  // Runs of one direction, in the order they are drawn.
-  struct Run {
-    size_t begin, end;
-    bool right_to_left;
-  };
-  std::vector<Run> runs;
-  const bool paragraph_rtl = direction == LineDirection::RightToLeft ||
-                             (direction == LineDirection::FromText &&
-                              paragraph_direction(text) == TextDirection::RightToLeft);
-  out.right_to_left = paragraph_rtl;
-  if (!paragraph_rtl && !has_right_to_left(text)) {
-    runs.push_back({0, text.size(), false});
-  } else {
-    std::u16string wide(text.size(), u'\0');
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t wide_length = 0;
-    u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &wide_length, text.data(),
-                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
-    wide.resize(U_SUCCESS(status) ? static_cast<size_t>(wide_length) : 0);
-    // Where each UTF-16 unit's character starts in the text.
-    std::vector<size_t> byte_of(wide.size() + 1, text.size());
-    {
-      size_t unit = 0;
-      for (int32_t at = 0; at < static_cast<int32_t>(text.size()) && unit < wide.size();) {
-        const int32_t start = at;
-        UChar32 c = 0;
-        U8_NEXT(bytes, at, static_cast<int32_t>(text.size()), c);
-        const size_t units = c > 0xFFFF ? 2 : 1;
-        for (size_t k = 0; k < units && unit < wide.size(); ++k) byte_of[unit++] = static_cast<size_t>(start);
-      }
-    }
-    std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_open());
-    status = U_ZERO_ERROR;
-    if (bidi) ubidi_setPara(bidi.get(), wide.data(), static_cast<int32_t>(wide.size()), paragraph_rtl ? 1 : 0, nullptr,
-                            &status);
-    const int32_t count = bidi && U_SUCCESS(status) ? ubidi_countRuns(bidi.get(), &status) : -1;
-    if (count < 0 || U_FAILURE(status)) {
-      runs.push_back({0, text.size(), paragraph_rtl});
-    } else {
-      for (int32_t r = 0; r < count; ++r) {
-        int32_t start = 0, length = 0;
-        const UBiDiDirection way = ubidi_getVisualRun(bidi.get(), r, &start, &length);
-        runs.push_back({byte_of[static_cast<size_t>(start)], byte_of[static_cast<size_t>(start + length)],
-                        way == UBIDI_RTL});
-      }
-    }
-  }
-
-  // Each run in pieces of one face, shaped one after the other.
+  // Runs of one direction in the order they are drawn, each in pieces of one
+  // face, shaped one after the other.
   hb_buffer_t* buffer = faces.buffer;
   float pen = 0.0f;
-  struct Piece {
-    size_t begin, end;
-    uint16_t face;
-  };
-  std::vector<Piece> pieces;
-  for (const Run& run : runs) {
-    pieces.clear();
-    for (size_t at = run.begin; at < run.end;) {
-      const uint16_t face = face_at(at);
-      size_t end = at;
-      auto next = std::upper_bound(clusters.begin(), clusters.end(), at);
-      while (next != clusters.end() && *next < run.end && face_at(*next) == face) ++next;
-      end = next == clusters.end() ? run.end : std::min(*next, run.end);
-      pieces.push_back({at, end, face});
-      at = end;
-    }
-    if (run.right_to_left) std::reverse(pieces.begin(), pieces.end());
-    for (const Piece& piece : pieces) {
+  std::vector<FacePiece> pieces;
+  for (const DirectionRun& run : direction_runs(text, paragraph)) {
+    face_pieces(run, clusters, cluster_face, pieces);
+    for (const FacePiece& piece : pieces) {
       const uint16_t face = faces.font(piece.face) ? piece.face : main;
       hb_font_t* font = faces.font(face);
       if (!font) continue;
       const auto scale = static_cast<int>(std::lround(em_pixels(size, face) * 64.0f));
       hb_font_set_scale(font, scale, scale);
       const float drop = face == kIcons ? icon_drop_ * size : 0.0f;
-      hb_buffer_clear_contents(buffer);
-      hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(piece.begin),
-                         static_cast<int>(piece.end - piece.begin));
-      hb_buffer_guess_segment_properties(buffer);
-      hb_buffer_set_direction(buffer, run.right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-      hb_shape(font, buffer, nullptr, 0);
+      shape_piece(font, buffer, text, piece.begin, piece.end, run.direction);
       unsigned count = 0;
       const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
       const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);

@@ -2,8 +2,9 @@
 // Text that needs shaping (text/clusters.hpp: complex and right-to-left
 // scripts, combining marks, emoji), laid out by HarfBuzz and drawn by glyph id.
 //
-// A line is split into runs of one direction (ICU's bidirectional algorithm,
-// at the paragraph's direction), each run into pieces of one face: for every
+// A line is split into runs of one direction, each run into pieces of one
+// face (text/visual.hpp: ICU's bidirectional algorithm at the paragraph's
+// direction, pieces in the order they are drawn): for every
 // grapheme cluster the first face of the chain that has all its characters
 // (Inter, Symbola, then the script faces of its blocks, opened when first
 // needed), Noto Color Emoji for emoji, and for the interface's icons

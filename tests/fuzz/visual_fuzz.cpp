@@ -1,101 +1,207 @@
-// Text as it is drawn: joining Arabic letters and the visual order of a line
-// lose no character and change none but in form. Every character that is
-// not a format character (direction marks, joiners) comes out, as itself,
-// as a presentation form or ligature holding it, or as its mirror image; and
-// nothing comes out that was not in.
+// A line as it is laid out for drawing, in either paragraph direction: its
+// direction runs hold every byte exactly once, in whole characters, and put
+// each character where ICU's own reordering of the line puts it; a strong
+// letter's run has its direction; the pieces of one face tile their run in
+// drawing order; and HarfBuzz, shaping each piece with the Arabic face, draws
+// glyphs for that piece's characters only, its first one among them, in
+// drawing order.
+#include <hb.h>
+#include <unicode/ubidi.h>
 #include <unicode/uchar.h>
-#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "fuzz_input.hpp"
+#include "platform/files.hpp"
+#include "text/clusters.hpp"
 #include "text/utf8.hpp"
 #include "text/visual.hpp"
 
 namespace {
 
+using kerno::DirectionRun;
+using kerno::FacePiece;
+using kerno::TextDirection;
 using kerno::fuzz::fail;
 
-// The characters of `text` that must survive, each taken with its mirror
-// image as one and decomposed to its letters (a presentation form or
-// ligature to the letters it stands for), with their counts.
-std::map<UChar32, size_t> letters_of(std::string_view text) {
+// Where each character of `text` starts, as the runs count characters (an
+// ill-formed sequence is one), the text's size last.
+std::vector<size_t> character_starts(std::string_view text) {
+  std::vector<size_t> starts;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t at = 0; at < length;) {
+    starts.push_back(static_cast<size_t>(at));
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+  }
+  starts.push_back(text.size());
+  return starts;
+}
+
+bool among(const std::vector<size_t>& sorted, size_t value) { return std::binary_search(sorted.begin(), sorted.end(), value); }
+
+// The runs, in the order of the text, follow one another from its first
+// byte to its last, each a whole number of characters.
+void check_cover(std::string_view text, std::vector<DirectionRun> runs) {
+  if (text.empty() != runs.empty()) fail();
+  const std::vector<size_t> starts = character_starts(text);
+  std::sort(runs.begin(), runs.end(), [](const DirectionRun& a, const DirectionRun& b) { return a.begin < b.begin; });
+  size_t at = 0;
+  for (const DirectionRun& run : runs) {
+    if (run.begin != at || run.end <= run.begin || !among(starts, run.end)) fail();
+    at = run.end;
+  }
+  if (at != text.size()) fail();
+}
+
+std::u32string characters(std::string_view text) {
+  std::u32string out;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t at = 0; at < length;) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    out += static_cast<char32_t>(c < 0 ? 0xFFFD : c);
+  }
+  return out;
+}
+
+// Valid text: the runs from the left, each read in its direction, are the
+// line as ICU writes it reordered; and, unless an override forces one, a
+// letter of a strong direction is in a run of that direction.
+void check_order(std::string_view text, const std::vector<DirectionRun>& runs, TextDirection paragraph) {
+  const std::u32string all = characters(text);
+  const bool overridden = all.find(U'\u202D') != std::u32string::npos || all.find(U'\u202E') != std::u32string::npos;
+  std::u32string laid_out;
+  for (const DirectionRun& run : runs) {
+    std::u32string part = characters(text.substr(run.begin, run.end - run.begin));
+    for (char32_t c : part) {
+      const UCharDirection way = u_charDirection(static_cast<UChar32>(c));
+      const bool left = way == U_LEFT_TO_RIGHT;
+      const bool right = way == U_RIGHT_TO_LEFT || way == U_RIGHT_TO_LEFT_ARABIC;
+      if (!overridden && ((left && run.direction != TextDirection::LeftToRight) ||
+                          (right && run.direction != TextDirection::RightToLeft)))
+        fail();
+    }
+    if (run.direction == TextDirection::RightToLeft) std::reverse(part.begin(), part.end());
+    laid_out += part;
+  }
+
+  std::u16string wide(text.size(), u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  const UNormalizer2* decompose = unorm2_getNFKDInstance(&status);
+  int32_t length = 0;
+  u_strFromUTF8(wide.data(), static_cast<int32_t>(wide.size()), &length, text.data(), static_cast<int32_t>(text.size()),
+                &status);
   if (U_FAILURE(status)) fail();
-  std::map<UChar32, size_t> letters;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  for (int32_t at = 0; at < length;) {
+  wide.resize(static_cast<size_t>(length));
+  std::unique_ptr<UBiDi, decltype(&ubidi_close)> bidi(ubidi_open(), &ubidi_close);
+  ubidi_setPara(bidi.get(), wide.data(), length, paragraph == TextDirection::RightToLeft ? 1 : 0, nullptr, &status);
+  std::u16string written(wide.size(), u'\0');
+  const int32_t written_length =
+      ubidi_writeReordered(bidi.get(), written.data(), static_cast<int32_t>(written.size()), 0, &status);
+  if (U_FAILURE(status)) fail();
+  std::u32string reordered;
+  for (int32_t at = 0; at < written_length;) {
     UChar32 c = 0;
-    U8_NEXT(bytes, at, length, c);
-    if (c < 0) fail();  // drawn text is valid UTF-8, and stays so
-    if (u_charType(c) == U_FORMAT_CHAR) continue;
-    // The pair first: a mirror image may decompose where its pair does not
-    // (U+2224 does, U+2AEE does not).
-    c = std::min(c, u_charMirror(c));
-    UChar parts[U16_MAX_LENGTH * 18];
-    status = U_ZERO_ERROR;
-    int32_t count = unorm2_getDecomposition(decompose, c, parts, static_cast<int32_t>(std::size(parts)), &status);
-    if (U_FAILURE(status)) fail();
-    if (count < 0) {  // no decomposition: the character itself
-      count = 0;
-      U16_APPEND_UNSAFE(parts, count, c);
-    }
-    for (int32_t i = 0; i < count;) {
-      UChar32 part = 0;
-      U16_NEXT(parts, i, count, part);
-      ++letters[std::min(part, u_charMirror(part))];
-    }
+    U16_NEXT(written.data(), at, written_length, c);
+    reordered += static_cast<char32_t>(c);
   }
-  return letters;
+  if (laid_out != reordered) fail();
 }
 
-// `text` without its format characters, in order.
-std::string drawn_characters(std::string_view text) {
-  std::string kept;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  for (int32_t at = 0; at < length;) {
-    const int32_t begin = at;
-    UChar32 c = 0;
-    U8_NEXT(bytes, at, length, c);
-    if (u_charType(c) != U_FORMAT_CHAR)
-      kept.append(text.substr(static_cast<size_t>(begin), static_cast<size_t>(at - begin)));
+// The pieces tile their run in drawing order, each of one face, as long as
+// the face lasts.
+void check_pieces(const DirectionRun& run, const std::vector<FacePiece>& pieces, const std::vector<size_t>& clusters,
+                  const std::vector<uint16_t>& faces) {
+  std::vector<FacePiece> logical = pieces;
+  if (run.direction == TextDirection::RightToLeft) std::reverse(logical.begin(), logical.end());
+  auto face_at = [&](size_t offset) {
+    return faces[static_cast<size_t>(std::upper_bound(clusters.begin(), clusters.end(), offset) - clusters.begin()) - 1];
+  };
+  size_t at = run.begin;
+  for (size_t i = 0; i < logical.size(); ++i) {
+    const FacePiece& piece = logical[i];
+    if (piece.begin != at || piece.end <= piece.begin || piece.end > run.end) fail();
+    for (size_t offset = piece.begin; offset < piece.end; ++offset)
+      if (face_at(offset) != piece.face) fail();
+    if (i > 0 && logical[i - 1].face == piece.face) fail();
+    at = piece.end;
   }
-  return kept;
+  if (at != run.end) fail();
 }
 
-void check(std::string_view in, std::string_view out, const std::map<UChar32, size_t>& letters) {
-  // A letter grows from two bytes to a presentation form's three at most.
-  if (out.size() > in.size() + in.size() / 2) fail();
-  if (letters_of(out) != letters) fail();
+struct ArabicFont {
+  std::string bytes;
+  hb_font_t* font = nullptr;
+  hb_buffer_t* buffer = hb_buffer_create();
+
+  ArabicFont() {
+    bytes = kerno::platform::read_whole_file(KERNO_ARABIC_FACE).value_or("");
+    if (bytes.empty()) fail();
+    hb_blob_t* blob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY,
+                                     nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    font = hb_font_create(face);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+  }
+};
+
+// HarfBuzz's glyphs for a piece: clusters among the piece's characters, its
+// first character's among them, in drawing order.
+void check_shaped(std::string_view text, const FacePiece& piece, TextDirection direction,
+                  const std::vector<size_t>& starts) {
+  static ArabicFont arabic;
+  kerno::shape_piece(arabic.font, arabic.buffer, text, piece.begin, piece.end, direction);
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(arabic.buffer, &count);
+  if (count == 0) fail();
+  bool first = false;
+  for (unsigned g = 0; g < count; ++g) {
+    const size_t cluster = info[g].cluster;
+    if (cluster < piece.begin || cluster >= piece.end || !among(starts, cluster)) fail();
+    first = first || cluster == piece.begin;
+    if (g > 0) {
+      const size_t before = info[g - 1].cluster;
+      if (direction == TextDirection::LeftToRight ? cluster < before : cluster > before) fail();
+    }
+  }
+  if (!first) fail();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kerno;
+  const std::string_view raw = fuzz::text_of(data, size);
+  for (TextDirection paragraph : {TextDirection::LeftToRight, TextDirection::RightToLeft})
+    check_cover(raw, direction_runs(raw, paragraph));
+
   // Drawn text has been made valid UTF-8 on its way in.
-  const std::string text = decode_utf8_lossy(fuzz::text_of(data, size));
-  const std::map<UChar32, size_t> letters = letters_of(text);
-
-  const std::string joined = join_arabic_letters(text);
-  check(text, joined, letters);
-  check(text, visual_line(text), letters);
-  check(text, visual_order(joined, TextDirection::LeftToRight), letters);
-  check(text, visual_order(joined, TextDirection::RightToLeft), letters);
-  // What the widgets hand back unconverted needs no conversion: it would
-  // at most lose format characters (joiners).
-  if (!has_right_to_left(text) &&
-      (drawn_characters(visual_line(text)) != drawn_characters(text) || joined != text))
-    fail();
-
-  // A row cut short: the same, and the ellipsis.
-  VisualTextCache cache;
-  const std::string_view row = cache.row(cache.joined(text), paragraph_direction(text), true);
-  if (letters_of(row) != letters_of(text + "\xE2\x80\xA6")) fail();
+  const std::string text = decode_utf8_lossy(raw);
+  const std::vector<size_t> starts = character_starts(text);
+  const std::vector<size_t> clusters = grapheme_breaks(text);
+  // A face for each cluster, from its first byte, so pieces change face
+  // anywhere.
+  std::vector<uint16_t> faces(clusters.size(), 0);
+  for (size_t i = 0; i + 1 < clusters.size(); ++i) faces[i] = static_cast<uint8_t>(text[clusters[i]]) % 3;
+  std::vector<FacePiece> pieces;
+  for (TextDirection paragraph : {TextDirection::LeftToRight, TextDirection::RightToLeft}) {
+    const std::vector<DirectionRun> runs = direction_runs(text, paragraph);
+    check_cover(text, runs);
+    check_order(text, runs, paragraph);
+    for (const DirectionRun& run : runs) {
+      face_pieces(run, clusters, faces, pieces);
+      check_pieces(run, pieces, clusters, faces);
+      for (const FacePiece& piece : pieces) check_shaped(text, piece, run.direction, starts);
+    }
+  }
   return 0;
 }
