@@ -46,7 +46,7 @@ App::App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel)
   // The built-in player is started later, when the window asks: nothing on
   // the way to the first frame waits for it.
   player_starting = static_cast<bool>(env_.start_player);
-  players = env_.detect_players ? env_.detect_players() : DetectedPlayers{};
+  find_players();
   screen = Screen::home();
   for (ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series}) section_views[kind] = {};
 

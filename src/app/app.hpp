@@ -159,6 +159,7 @@ class App {
   void set_custom_player(std::string program);
   void set_auto_refresh(bool on);
   void set_live_as_hls(bool on);
+  // Finds the installed players again and says whether one is there.
   void look_for_players_again();
   // Opens the native chooser off the interface thread; the pick arrives as a message.
   void choose_custom_player();
@@ -319,6 +320,8 @@ class App {
  private:
   App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel);
   void choose_start_playlist();
+  // The installed players, as the environment finds them, become `players`.
+  void find_players();
   mutable ListCaches list_caches_;
   void spawn_playlist_load(const Playlist& playlist, LoadFrom from, std::shared_ptr<LoadProgress> progress);
   std::shared_ptr<LoadProgress> new_load_progress() const;

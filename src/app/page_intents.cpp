@@ -6,8 +6,6 @@
 #include "app/item_actions.hpp"
 #include "app/library_views.hpp"
 #include "app/playlist_texts.hpp"
-#include "platform/open_folder.hpp"
-#include "players/external_players.hpp"
 
 namespace kerno {
 namespace {
@@ -40,12 +38,6 @@ void run(App& app, ask::Command command) {
     case ask::Command::BrowsePlaylistFile: app.browse_playlist_file(); break;
     case ask::Command::PlayClickedChannel: double_click_after_page_change(app); break;
     case ask::Command::ForgetClickedChannel: app.clicked_channel.reset(); break;
-    case ask::Command::CheckPlayersInstalled: {
-      app.players = detect_players();
-      const PlayerCheck check = player_check_notice(app.players);
-      app.push_toast(check.text, check.kind);
-      break;
-    }
     case ask::Command::PairingCardShown: app.pairing_card_visible(); break;
   }
 }
@@ -112,8 +104,7 @@ void App::apply(const PageIntent& intent) {
         } else if constexpr (std::is_same_v<Asked, ask::SearchFocused>) {
           app.focus_search = false;
         } else if constexpr (std::is_same_v<Asked, ask::OpenWebPage>) {
-          // Failing to open a help page is not worth a word.
-          (void)platform::open_link(asked.address);
+          if (app.env().open_link) app.env().open_link(asked.address);
         } else if constexpr (std::is_same_v<Asked, ask::CopyText>) {
           app.window_requests.clipboard = asked.text;
           app.push_toast(asked.notice, ToastKind::Info);

@@ -144,6 +144,8 @@ struct LiveAsHls {
 };
 enum class Command : uint8_t {
   BrowseCustomPlayer,
+  // The settings page's "Look for players again" and the no-player card's
+  // "check again" after installing one.
   LookForPlayers,
   OpenDataFolder,
   AskClearWatchHistory,
@@ -156,8 +158,6 @@ enum class Command : uint8_t {
   PlayClickedChannel,
   // The double click can no longer come: the shown channel is forgotten.
   ForgetClickedChannel,
-  // The welcome page's "check again" after installing a player.
-  CheckPlayersInstalled,
   // The pairing card is on screen: the pairing service is asked for news.
   PairingCardShown,
 };

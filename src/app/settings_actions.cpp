@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "app/library_views.hpp"
 #include "platform/process.hpp"
 #include "store/files.hpp"
 #include "store/library.hpp"
@@ -41,9 +42,14 @@ void App::set_live_as_hls(bool on) {
   save_library();
 }
 
+void App::find_players() { players = env_.detect_players ? env_.detect_players() : DetectedPlayers{}; }
+
 void App::look_for_players_again() {
-  players = env_.detect_players ? env_.detect_players() : DetectedPlayers{};
-  push_toast("Player list updated", ToastKind::Info);
+  find_players();
+  // The user looks because a player was just installed: the notice says
+  // whether one was found, not merely that the list was read again.
+  const PlayerCheck check = player_check_notice(players);
+  push_toast(check.text, check.kind);
 }
 
 void App::choose_custom_player() {

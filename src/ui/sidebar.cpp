@@ -45,6 +45,7 @@ void brand_title() {
 
 void brand_header(const BrandTextures& brand, Intents& intents) {
   Interaction mark = clickable_area("brand-mark", ImVec2(38.0f, 38.0f));
+  mark_item("brand-mark");
   if (mark.visible) {
     ImDrawList* painter = ImGui::GetWindowDrawList();
     if (brand.icon)

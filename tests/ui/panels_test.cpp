@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/screen_texts.hpp"
+#include "catalog/sections.hpp"
+#include "cloud/vendor.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
 #include "support/temp_data_dir.hpp"
@@ -513,6 +515,28 @@ TEST(TopBarPlaces, TheSearchFieldNeverMoves) {
     }
     app->store.active.reset();
     stays("no active playlist");
+  }
+}
+
+// The brand mark and the help links open their page in the browser, or the
+// mail program.
+TEST(WebLinks, TheBrandMarkAndTheHelpLinksOpenTheirPages) {
+  testing::TempDataDir data;
+  testing::AppHarness harness;
+  std::unique_ptr<App> app = harness.start(Store{});
+  app->screen = Screen{Screen::Kind::Settings, ItemKind::Live};
+  testing::WholeWindow window(*app);
+  const std::string site(vendor_base_url());
+  const std::pair<const char*, std::string> links[] = {
+      {"brand-mark", site},
+      {"help-site", site},
+      {"help-guide", site + "/download"},
+      {"help-mail", "mailto:support@" + url_host_name(site)},
+  };
+  for (const auto& [mark, address] : links) {
+    harness.opened_links.clear();
+    ASSERT_TRUE(window.click(mark, ImVec2(1280.0f, 3000.0f))) << mark;
+    EXPECT_EQ(harness.opened_links, std::vector<std::string>{address}) << mark;
   }
 }
 
