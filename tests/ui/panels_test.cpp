@@ -21,7 +21,6 @@
 #include "ui/panels.hpp"
 #include "ui/sidebar.hpp"
 #include "ui/top_bar.hpp"
-#include "util/clock.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/test_marks.hpp"
 
@@ -44,7 +43,7 @@ class Panels : public ::testing::Test {
   }
   void load_catalog(size_t live, size_t movies, size_t series) {
     app().catalog = std::make_shared<const Catalog>(
-        testing::sample_catalog(live, movies, series, unix_now() - 7200));
+        testing::sample_catalog(live, movies, series, harness_.clock->unix - 7200));
   }
 
   testing::TempDataDir data_;
@@ -537,6 +536,30 @@ TEST(WebLinks, TheBrandMarkAndTheHelpLinksOpenTheirPages) {
     harness.opened_links.clear();
     ASSERT_TRUE(window.click(mark, ImVec2(1280.0f, 3000.0f))) << mark;
     EXPECT_EQ(harness.opened_links, std::vector<std::string>{address}) << mark;
+  }
+}
+
+// What is drawn reads the App's clock: a test clock far from the wall
+// clock moves the sidebar's and the playlists page's "updated … ago" alone.
+TEST(AppClock, TheTimesDrawnFollowTheAppsClock) {
+  testing::TempDataDir data;
+  testing::AppHarness harness;
+  Store store;
+  store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9")};
+  std::unique_ptr<App> app = harness.start(store);
+  app->store.active = 1;
+  app->loading.reset();
+  harness.clock->unix += 10 * 365 * 86400;  // years after the wall clock
+  app->catalog = std::make_shared<const Catalog>(testing::sample_catalog(3, 2, 1, harness.clock->unix - 7200));
+  app->screen = Screen{Screen::Kind::Playlists, ItemKind::Live};
+  testing::WholeWindow window(*app);
+  const Playlist* active = app->store.find_playlist(1);
+  using std::chrono::hours;
+  for (const auto& [later, said] : {std::pair{hours(0), "2 h ago"}, {hours(24), "yesterday"}}) {
+    harness.clock->advance(later);
+    EXPECT_EQ(playlist_status(*app, active).text, std::string("6 items · ") + said);
+    const std::string line = "3 channels · 2 movies · 1 series  ·  updated " + std::string(said);
+    EXPECT_TRUE(window.draw(ImVec2(1280.0f, 740.0f)).contains("playlist-detail-1-" + line)) << line;
   }
 }
 
