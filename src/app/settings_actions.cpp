@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "app/library_views.hpp"
+#include "app/message_job.hpp"
 #include "platform/process.hpp"
 #include "store/files.hpp"
 #include "store/library.hpp"
@@ -55,17 +56,10 @@ void App::look_for_players_again() {
 void App::choose_custom_player() {
   if (choosing_program || !env_.choose_program) return;
   choosing_program = true;
-  auto repaint = env_.repaint;
-  env_.jobs->start(
-      JobKind::ProgramChooser,
-      [tx = tx_, repaint, choose = env_.choose_program] {
-        tx.send(msg::ProgramChosen{choose()});
-        repaint();
-      },
-      [tx = tx_, repaint] {
-        tx.send(msg::ProgramChosen{platform::ChooserAnswer{platform::ChooserOutcome::Cancelled, {}}});
-        repaint();
-      });
+  start_job(
+      env_, tx_, JobKind::ProgramChooser,
+      [choose = env_.choose_program]() -> AppMsg { return msg::ProgramChosen{choose()}; },
+      msg::ProgramChosen{platform::ChooserAnswer{platform::ChooserOutcome::Cancelled, {}}});
 }
 
 void App::on(msg::ProgramChosen& message) {
