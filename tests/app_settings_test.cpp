@@ -105,7 +105,7 @@ TEST_F(AppSettings, LookingForPlayersAgainReplacesTheListAndSaysWhatWasFound) {
     found = c.installed;
     app->toasts.clear();
     Intents intents;
-    intents.push(ask::Run{ask::Command::LookForPlayers});
+    intents.push(ask::LookForPlayers{});
     intents.apply_to(*app);
     EXPECT_EQ(app->players, c.installed);
     ASSERT_EQ(app->toasts.size(), 1u);

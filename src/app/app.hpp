@@ -21,6 +21,7 @@
 #include "app/environment.hpp"
 #include "app/list_caches.hpp"
 #include "app/messages.hpp"
+#include "app/page_intents.hpp"
 #include "app/player_intents.hpp"
 #include "cloud/pairing.hpp"
 #include "model/records.hpp"
@@ -32,18 +33,11 @@
 
 namespace kerno {
 
-struct PageIntent;
-
 inline constexpr int64_t kCacheMaxAgeSeconds = 43'200;  // twelve hours
 inline constexpr std::chrono::seconds kDeviceSyncInterval{60};
 inline constexpr std::chrono::seconds kPairingCardSyncInterval{4};
 inline constexpr std::chrono::seconds kReRegisterInterval{60};
 inline constexpr std::chrono::seconds kGuideFreshFor{300};
-
-// What a dialog body reported this frame.
-enum class DeleteChoice : uint8_t { None, Delete, Cancel };
-enum class UpdateChoice : uint8_t { None, InstallNow, Later };
-enum class ConfirmChoice : uint8_t { None, Confirm, Cancel };
 
 // What the window must do after this frame's changes.
 struct WindowRequests {
@@ -363,6 +357,8 @@ class App {
   void watch_for_stalls();
   void refresh_tracks();
 
+  // The jobs' messages, drained on the interface thread: one overload per
+  // message (handle_message visits them).
   void on(msg::PlaylistLoaded& message);
   void on(msg::AccountLoaded& message);
   void on(msg::SeriesInfoLoaded& message);
@@ -378,6 +374,88 @@ class App {
   void on(msg::ProgramChosen& message);
   void on(msg::PlayerStarted& message);
   void on(msg::AddressChecked& message);
+
+  // What drawing asked for, carried out after the frame: one overload per
+  // request (app/page_intents.cpp, app/player_intents.cpp).
+  void on(const ask::PlayItem& asked);
+  void on(const ask::ShowDetails& asked);
+  void on(const ask::OnItem& asked);
+  void on(const ask::SelectChannel& asked);
+  void on(const ask::FetchGuide& asked);
+  void on(const ask::GoTo& asked);
+  void on(const ask::FilterCategories& asked);
+  void on(const ask::ShowCategory& asked);
+  void on(const ask::FavoritesKind& asked);
+  void on(const ask::OpenLiveCategory& asked);
+  void on(const ask::SeeAll& asked);
+  void on(const ask::ForgetWatched& asked);
+  void on(const ask::ClearPlaylistHistory& asked);
+  void on(const ask::Notice& asked);
+  void on(const ask::NewPlaylist& asked);
+  void on(const ask::EditPlaylist& asked);
+  void on(const ask::AskDeletePlaylist& asked);
+  void on(const ask::RefreshPlaylist& asked);
+  void on(const ask::UsePlaylist& asked);
+  void on(const ask::SelectPlaylist& asked);
+  void on(const ask::TypeSearch& asked);
+  void on(const ask::ClearSearch& asked);
+  void on(const ask::SearchFocused& asked);
+  void on(const ask::FrameWithin& asked);
+  void on(const ask::OpenWebPage& asked);
+  void on(const ask::CopyText& asked);
+  void on(const ask::ChoosePlayer& asked);
+  void on(const ask::CustomPlayer& asked);
+  void on(const ask::AutoRefresh& asked);
+  void on(const ask::LiveAsHls& asked);
+  void on(const ask::BrowseCustomPlayer& asked);
+  void on(const ask::LookForPlayers& asked);
+  void on(const ask::OpenDataFolder& asked);
+  void on(const ask::AskClearWatchHistory& asked);
+  void on(const ask::ClearSavedPlaylistData& asked);
+  void on(const ask::CheckForUpdates& asked);
+  void on(const ask::CloseDetails& asked);
+  void on(const ask::BrowsePlaylistFile& asked);
+  void on(const ask::PlayClickedChannel& asked);
+  void on(const ask::ForgetClickedChannel& asked);
+  void on(const ask::PairingCardShown& asked);
+  void on(const ask::ShowSeason& asked);
+  void on(const ask::EditorAnswer& asked);
+  void on(const ask::DeleteAnswer& asked);
+  void on(const ask::UpdateAnswer& asked);
+  void on(const ask::ClearHistoryAnswer& asked);
+  void on(const player_intent::TogglePause& asked);
+  void on(const player_intent::ToggleMute& asked);
+  void on(const player_intent::SetVolume& asked);
+  void on(const player_intent::StepVolume& asked);
+  void on(const player_intent::SaveLibrary& asked);
+  void on(const player_intent::SeekBy& asked);
+  void on(const player_intent::SeekDragMoved& asked);
+  void on(const player_intent::SeekDragEnded& asked);
+  void on(const player_intent::ToggleFullscreen& asked);
+  void on(const player_intent::LeavePlayerView& asked);
+  void on(const player_intent::StopPlayback& asked);
+  void on(const player_intent::OpenFullPlayer& asked);
+  void on(const player_intent::ReopenInBuiltinPlayer& asked);
+  void on(const player_intent::OpenExternal& asked);
+  void on(const player_intent::StepChannel& asked);
+  void on(const player_intent::PlayChannel& asked);
+  void on(const player_intent::ShowPanel& asked);
+  void on(const player_intent::KeepControlsShown& asked);
+  void on(const player_intent::SetChannelSearch& asked);
+  void on(const player_intent::SetAudioTrack& asked);
+  void on(const player_intent::SetSubtitleTrack& asked);
+  void on(const player_intent::LoadSubtitleFile& asked);
+  void on(const player_intent::SetSubtitleScale& asked);
+  void on(const player_intent::AdjustDelay& asked);
+  void on(const player_intent::ResetDelay& asked);
+  void on(const player_intent::SetSpeed& asked);
+  void on(const player_intent::SetAspect& asked);
+  void on(const player_intent::SetVideoTrack& asked);
+  void on(const player_intent::SetSleepTimer& asked);
+  void on(const player_intent::TakeScreenshot& asked);
+  void on(const player_intent::ShowStreamInfo& asked);
+  void on(const player_intent::KeepWindowOnTop& asked);
+  void on(const player_intent::LiftSubtitles& asked);
   void clear_watch_history();
 
   AppEnv env_;

@@ -172,6 +172,11 @@ struct PlayerKeys {
   bool mute = false;                        // M
 };
 
+// What a dialog body reported this frame.
+enum class DeleteChoice : uint8_t { None, Delete, Cancel };
+enum class UpdateChoice : uint8_t { None, InstallNow, Later };
+enum class ConfirmChoice : uint8_t { None, Confirm, Cancel };
+
 // The playlist editor's tab.
 enum class SourceKind : uint8_t { Login, Link, File };
 
