@@ -1,17 +1,22 @@
 #pragma once
-// The application object: all interface state, the messages of background
-// jobs, playlist selection and loading, the editor flows, the details and
-// guide caches, pairing and notices. Touched only on the interface thread;
-// jobs share nothing with it but the channel, the repaint request and a
-// load's progress. The window layer draws from it and reports what the user
-// did; every change happens here.
+// The application object: all interface state (library, catalogue, pages,
+// dialogs, the playback session, notices) and the changes to it: the jobs'
+// messages, what drawing asked for, playlist selection and loading, the
+// editor flows, the details and guide caches, pairing and playback. Touched
+// only on the interface thread. A job is handed copies of what it needs and
+// shares with the App only the channel its result comes back on, the repaint
+// request, the clock and the few records made to be shared (a load's
+// progress, the removed playlists, the start-up's early read, an update
+// download's progress). The window layer draws from a const App and reports
+// what the user asked for as intents; besides the caches behind the const
+// accessors, drawing writes only the lists' scroll feedback and the open
+// playlist editor's form.
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -48,38 +53,8 @@ struct WindowRequests {
   std::optional<std::string> clipboard;
 };
 
-// Playlists removed during this run: a load that ends after its playlist
-// was removed leaves no cache or sizes file behind. Shared with load jobs.
-class RemovedPlaylists {
- public:
-  void add(uint64_t id);
-  bool contains(uint64_t id) const;
-
- private:
-  mutable std::mutex lock_;
-  std::set<uint64_t> ids_;
-};
-
-// Everything the load job needs, moved into its thread.
-struct LoadJobInput {
-  AppSender tx;
-  Source source;
-  uint64_t playlist_id = 0;
-  LoadFrom from = LoadFrom::CacheFirst;
-  bool auto_refresh = true;
-  std::function<void()> repaint;
-  std::shared_ptr<LoadProgress> progress;
-  uint64_t load_number = 0;
-  std::shared_ptr<const AppClock> clock;
-  uint64_t cache_generation = 0;  // a clear of the cache after this keeps the load from writing it
-  std::shared_ptr<const RemovedPlaylists> removed = std::make_shared<RemovedPlaylists>();
-  // The start-up's early read, which may hold this playlist's cache already.
-  std::shared_ptr<StartupRead> startup;
-};
-
-// The thread body of a playlist load: the cached catalogue first when
-// allowed, then a fresh one from the source when needed.
-void load_playlist_job(const LoadJobInput& input);
+// Shared with load jobs (app/playlist_load.hpp).
+class RemovedPlaylists;
 
 class App {
  public:
@@ -463,7 +438,7 @@ class App {
   AppChannel::Receiver rx_;
   uint64_t last_load_number_ = 0;
   std::map<uint64_t, uint64_t> latest_load_of_playlist_;
-  std::shared_ptr<RemovedPlaylists> removed_playlists_ = std::make_shared<RemovedPlaylists>();
+  std::shared_ptr<RemovedPlaylists> removed_playlists_;
   std::optional<MonotonicTime> last_forced_registration_;
   std::chrono::milliseconds next_frame_{0};
   // Screenshots asked of the player and not written yet, by command id.

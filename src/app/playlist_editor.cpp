@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "app/message_job.hpp"
+#include "app/playlist_load.hpp"
 #include "display/display.hpp"
 #include "progress/progress.hpp"
 #include "store/bookkeeping.hpp"
