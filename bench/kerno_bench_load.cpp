@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/app.hpp"
+#include "app/playlist_load.hpp"
 #include "kerno_bench.hpp"
 #include "net/http.hpp"
 #include "process_memory.hpp"

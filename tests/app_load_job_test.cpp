@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/app.hpp"
+#include "app/playlist_load.hpp"
 #include "m3u/m3u.hpp"
 #include "net/http.hpp"
 #include "progress/progress.hpp"

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/app.hpp"
+#include "app/intents.hpp"
 #include "store/files.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
@@ -79,7 +80,10 @@ TEST_F(AppSettings, ChoosingAnotherPlayerKeepsTheCustomPath) {
   EXPECT_EQ(saved_settings().custom_player, "/opt/player/run");
 }
 
-TEST_F(AppSettings, LookingForPlayersAgainReplacesTheListAndSaysSo) {
+// "Look for players again" on the settings page and "check again" on the
+// no-player card ask the same: the list is replaced and the notice says
+// whether a player is there.
+TEST_F(AppSettings, LookingForPlayersAgainReplacesTheListAndSaysWhatWasFound) {
   DetectedPlayers found;
   auto env = harness.env();
   env.detect_players = [&found] { return found; };
@@ -87,14 +91,27 @@ TEST_F(AppSettings, LookingForPlayersAgainReplacesTheListAndSaysSo) {
   app = std::make_unique<App>(env);
   EXPECT_EQ(app->players, DetectedPlayers{});
 
-  found.vlc = "/usr/bin/vlc";
-  app->look_for_players_again();
-  EXPECT_EQ(app->players, found);
-  EXPECT_EQ(notices(ToastKind::Info), std::vector<std::string>{"Player list updated"});
-
-  found = {};
-  app->look_for_players_again();
-  EXPECT_FALSE(app->players.vlc);
+  struct Case {
+    DetectedPlayers installed;
+    std::string notice;
+    ToastKind kind;
+  };
+  const Case cases[] = {
+      {{.vlc = "/usr/bin/vlc"}, "Video player found", ToastKind::Success},
+      {{.mpv = "/usr/local/bin/mpv"}, "Video player found", ToastKind::Success},
+      {{}, "Still no player found", ToastKind::Info},
+  };
+  for (const Case& c : cases) {
+    found = c.installed;
+    app->toasts.clear();
+    Intents intents;
+    intents.push(ask::LookForPlayers{});
+    intents.apply_to(*app);
+    EXPECT_EQ(app->players, c.installed);
+    ASSERT_EQ(app->toasts.size(), 1u);
+    EXPECT_EQ(app->toasts[0].text, c.notice);
+    EXPECT_EQ(app->toasts[0].kind, c.kind);
+  }
 }
 
 TEST_F(AppSettings, BrowseKeepsOnlyAProgramAndTellsOfAMissingChooser) {

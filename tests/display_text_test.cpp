@@ -8,7 +8,6 @@
 #include <string>
 
 #include "display/display.hpp"
-#include "util/clock.hpp"
 
 namespace kerno {
 namespace {
@@ -37,17 +36,16 @@ TEST(DisplayText, TimeAgoTable) {
     int64_t age;
     const char* text;
   } cases[] = {
-      {0, "just now"},           {59, "just now"},          {60, "1 min ago"},     {3599, "59 min ago"},
-      {3600, "1 h ago"},         {86399, "23 h ago"},       {86400, "yesterday"},  {172799, "yesterday"},
-      {172800, "2 days ago"},    {-3600, "just now"},       {86400 * 400, "400 days ago"},
+      {0, "just now"},        {59, "just now"},      {60, "1 min ago"},     {3599, "59 min ago"},
+      {3600, "1 h ago"},      {7200, "2 h ago"},     {86399, "23 h ago"},   {86400, "yesterday"},
+      {172799, "yesterday"},  {172800, "2 days ago"}, {-3600, "just now"},  {86400 * 400, "400 days ago"},
   };
-  for (const auto& c : cases) EXPECT_EQ(time_ago_at(now - c.age, now), c.text) << c.age;
+  for (const auto& c : cases) EXPECT_EQ(time_ago(now - c.age, now), c.text) << c.age;
 
   const int64_t min = std::numeric_limits<int64_t>::min();
   const int64_t max = std::numeric_limits<int64_t>::max();
-  EXPECT_EQ(time_ago_at(max, now), "just now");
-  EXPECT_EQ(time_ago_at(min, now), std::to_string(max / 86400) + " days ago");
-  EXPECT_EQ(time_ago(unix_now() - 7200), "2 h ago");
+  EXPECT_EQ(time_ago(max, now), "just now");
+  EXPECT_EQ(time_ago(min, now), std::to_string(max / 86400) + " days ago");
 }
 
 TEST(DisplayText, DatesAndClocksInTheLocalZone) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/browse_rules.hpp"
+#include "app/playlist_load.hpp"
 #include "catalog/search.hpp"
 #include "display/display.hpp"
 #include "store/bookkeeping.hpp"
@@ -34,7 +35,10 @@ std::string damaged_library_text(const StoreLoadReport& report) {
 App::App(AppEnv env) : App(std::move(env), AppChannel::make()) {}
 
 App::App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel)
-    : env_(std::move(env)), tx_(std::move(channel.first)), rx_(std::move(channel.second)) {
+    : env_(std::move(env)),
+      tx_(std::move(channel.first)),
+      rx_(std::move(channel.second)),
+      removed_playlists_(std::make_shared<RemovedPlaylists>()) {
   // Taken from the early read when main started one: a damaged file was
   // then already kept aside there.
   store = env_.startup ? env_.startup->take_store(&store_report) : load_store(&store_report);
@@ -46,7 +50,7 @@ App::App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel)
   // The built-in player is started later, when the window asks: nothing on
   // the way to the first frame waits for it.
   player_starting = static_cast<bool>(env_.start_player);
-  players = env_.detect_players ? env_.detect_players() : DetectedPlayers{};
+  find_players();
   screen = Screen::home();
   for (ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series}) section_views[kind] = {};
 

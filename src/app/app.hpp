@@ -1,17 +1,22 @@
 #pragma once
-// The application object: all interface state, the messages of background
-// jobs, playlist selection and loading, the editor flows, the details and
-// guide caches, pairing and notices. Touched only on the interface thread;
-// jobs share nothing with it but the channel, the repaint request and a
-// load's progress. The window layer draws from it and reports what the user
-// did; every change happens here.
+// The application object: all interface state (library, catalogue, pages,
+// dialogs, the playback session, notices) and the changes to it: the jobs'
+// messages, what drawing asked for, playlist selection and loading, the
+// editor flows, the details and guide caches, pairing and playback. Touched
+// only on the interface thread. A job is handed copies of what it needs and
+// shares with the App only the channel its result comes back on, the repaint
+// request, the clock and the few records made to be shared (a load's
+// progress, the removed playlists, the start-up's early read, an update
+// download's progress). The window layer draws from a const App and reports
+// what the user asked for as intents; besides the caches behind the const
+// accessors, drawing writes only the lists' scroll feedback and the open
+// playlist editor's form.
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +26,7 @@
 #include "app/environment.hpp"
 #include "app/list_caches.hpp"
 #include "app/messages.hpp"
+#include "app/page_intents.hpp"
 #include "app/player_intents.hpp"
 #include "cloud/pairing.hpp"
 #include "model/records.hpp"
@@ -32,18 +38,11 @@
 
 namespace kerno {
 
-struct PageIntent;
-
 inline constexpr int64_t kCacheMaxAgeSeconds = 43'200;  // twelve hours
 inline constexpr std::chrono::seconds kDeviceSyncInterval{60};
 inline constexpr std::chrono::seconds kPairingCardSyncInterval{4};
 inline constexpr std::chrono::seconds kReRegisterInterval{60};
 inline constexpr std::chrono::seconds kGuideFreshFor{300};
-
-// What a dialog body reported this frame.
-enum class DeleteChoice : uint8_t { None, Delete, Cancel };
-enum class UpdateChoice : uint8_t { None, InstallNow, Later };
-enum class ConfirmChoice : uint8_t { None, Confirm, Cancel };
 
 // What the window must do after this frame's changes.
 struct WindowRequests {
@@ -54,38 +53,8 @@ struct WindowRequests {
   std::optional<std::string> clipboard;
 };
 
-// Playlists removed during this run: a load that ends after its playlist
-// was removed leaves no cache or sizes file behind. Shared with load jobs.
-class RemovedPlaylists {
- public:
-  void add(uint64_t id);
-  bool contains(uint64_t id) const;
-
- private:
-  mutable std::mutex lock_;
-  std::set<uint64_t> ids_;
-};
-
-// Everything the load job needs, moved into its thread.
-struct LoadJobInput {
-  AppSender tx;
-  Source source;
-  uint64_t playlist_id = 0;
-  LoadFrom from = LoadFrom::CacheFirst;
-  bool auto_refresh = true;
-  std::function<void()> repaint;
-  std::shared_ptr<LoadProgress> progress;
-  uint64_t load_number = 0;
-  std::shared_ptr<const AppClock> clock;
-  uint64_t cache_generation = 0;  // a clear of the cache after this keeps the load from writing it
-  std::shared_ptr<const RemovedPlaylists> removed = std::make_shared<RemovedPlaylists>();
-  // The start-up's early read, which may hold this playlist's cache already.
-  std::shared_ptr<StartupRead> startup;
-};
-
-// The thread body of a playlist load: the cached catalogue first when
-// allowed, then a fresh one from the source when needed.
-void load_playlist_job(const LoadJobInput& input);
+// Shared with load jobs (app/playlist_load.hpp).
+class RemovedPlaylists;
 
 class App {
  public:
@@ -159,6 +128,7 @@ class App {
   void set_custom_player(std::string program);
   void set_auto_refresh(bool on);
   void set_live_as_hls(bool on);
+  // Finds the installed players again and says whether one is there.
   void look_for_players_again();
   // Opens the native chooser off the interface thread; the pick arrives as a message.
   void choose_custom_player();
@@ -319,6 +289,8 @@ class App {
  private:
   App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel);
   void choose_start_playlist();
+  // The installed players, as the environment finds them, become `players`.
+  void find_players();
   mutable ListCaches list_caches_;
   void spawn_playlist_load(const Playlist& playlist, LoadFrom from, std::shared_ptr<LoadProgress> progress);
   std::shared_ptr<LoadProgress> new_load_progress() const;
@@ -360,6 +332,8 @@ class App {
   void watch_for_stalls();
   void refresh_tracks();
 
+  // The jobs' messages, drained on the interface thread: one overload per
+  // message (handle_message visits them).
   void on(msg::PlaylistLoaded& message);
   void on(msg::AccountLoaded& message);
   void on(msg::SeriesInfoLoaded& message);
@@ -375,6 +349,88 @@ class App {
   void on(msg::ProgramChosen& message);
   void on(msg::PlayerStarted& message);
   void on(msg::AddressChecked& message);
+
+  // What drawing asked for, carried out after the frame: one overload per
+  // request (app/page_intents.cpp, app/player_intents.cpp).
+  void on(const ask::PlayItem& asked);
+  void on(const ask::ShowDetails& asked);
+  void on(const ask::OnItem& asked);
+  void on(const ask::SelectChannel& asked);
+  void on(const ask::FetchGuide& asked);
+  void on(const ask::GoTo& asked);
+  void on(const ask::FilterCategories& asked);
+  void on(const ask::ShowCategory& asked);
+  void on(const ask::FavoritesKind& asked);
+  void on(const ask::OpenLiveCategory& asked);
+  void on(const ask::SeeAll& asked);
+  void on(const ask::ForgetWatched& asked);
+  void on(const ask::ClearPlaylistHistory& asked);
+  void on(const ask::Notice& asked);
+  void on(const ask::NewPlaylist& asked);
+  void on(const ask::EditPlaylist& asked);
+  void on(const ask::AskDeletePlaylist& asked);
+  void on(const ask::RefreshPlaylist& asked);
+  void on(const ask::UsePlaylist& asked);
+  void on(const ask::SelectPlaylist& asked);
+  void on(const ask::TypeSearch& asked);
+  void on(const ask::ClearSearch& asked);
+  void on(const ask::SearchFocused& asked);
+  void on(const ask::FrameWithin& asked);
+  void on(const ask::OpenWebPage& asked);
+  void on(const ask::CopyText& asked);
+  void on(const ask::ChoosePlayer& asked);
+  void on(const ask::CustomPlayer& asked);
+  void on(const ask::AutoRefresh& asked);
+  void on(const ask::LiveAsHls& asked);
+  void on(const ask::BrowseCustomPlayer& asked);
+  void on(const ask::LookForPlayers& asked);
+  void on(const ask::OpenDataFolder& asked);
+  void on(const ask::AskClearWatchHistory& asked);
+  void on(const ask::ClearSavedPlaylistData& asked);
+  void on(const ask::CheckForUpdates& asked);
+  void on(const ask::CloseDetails& asked);
+  void on(const ask::BrowsePlaylistFile& asked);
+  void on(const ask::PlayClickedChannel& asked);
+  void on(const ask::ForgetClickedChannel& asked);
+  void on(const ask::PairingCardShown& asked);
+  void on(const ask::ShowSeason& asked);
+  void on(const ask::EditorAnswer& asked);
+  void on(const ask::DeleteAnswer& asked);
+  void on(const ask::UpdateAnswer& asked);
+  void on(const ask::ClearHistoryAnswer& asked);
+  void on(const player_intent::TogglePause& asked);
+  void on(const player_intent::ToggleMute& asked);
+  void on(const player_intent::SetVolume& asked);
+  void on(const player_intent::StepVolume& asked);
+  void on(const player_intent::SaveLibrary& asked);
+  void on(const player_intent::SeekBy& asked);
+  void on(const player_intent::SeekDragMoved& asked);
+  void on(const player_intent::SeekDragEnded& asked);
+  void on(const player_intent::ToggleFullscreen& asked);
+  void on(const player_intent::LeavePlayerView& asked);
+  void on(const player_intent::StopPlayback& asked);
+  void on(const player_intent::OpenFullPlayer& asked);
+  void on(const player_intent::ReopenInBuiltinPlayer& asked);
+  void on(const player_intent::OpenExternal& asked);
+  void on(const player_intent::StepChannel& asked);
+  void on(const player_intent::PlayChannel& asked);
+  void on(const player_intent::ShowPanel& asked);
+  void on(const player_intent::KeepControlsShown& asked);
+  void on(const player_intent::SetChannelSearch& asked);
+  void on(const player_intent::SetAudioTrack& asked);
+  void on(const player_intent::SetSubtitleTrack& asked);
+  void on(const player_intent::LoadSubtitleFile& asked);
+  void on(const player_intent::SetSubtitleScale& asked);
+  void on(const player_intent::AdjustDelay& asked);
+  void on(const player_intent::ResetDelay& asked);
+  void on(const player_intent::SetSpeed& asked);
+  void on(const player_intent::SetAspect& asked);
+  void on(const player_intent::SetVideoTrack& asked);
+  void on(const player_intent::SetSleepTimer& asked);
+  void on(const player_intent::TakeScreenshot& asked);
+  void on(const player_intent::ShowStreamInfo& asked);
+  void on(const player_intent::KeepWindowOnTop& asked);
+  void on(const player_intent::LiftSubtitles& asked);
   void clear_watch_history();
 
   AppEnv env_;
@@ -382,7 +438,7 @@ class App {
   AppChannel::Receiver rx_;
   uint64_t last_load_number_ = 0;
   std::map<uint64_t, uint64_t> latest_load_of_playlist_;
-  std::shared_ptr<RemovedPlaylists> removed_playlists_ = std::make_shared<RemovedPlaylists>();
+  std::shared_ptr<RemovedPlaylists> removed_playlists_;
   std::optional<MonotonicTime> last_forced_registration_;
   std::chrono::milliseconds next_frame_{0};
   // Screenshots asked of the player and not written yet, by command id.

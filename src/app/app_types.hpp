@@ -172,10 +172,17 @@ struct PlayerKeys {
   bool mute = false;                        // M
 };
 
+// What a dialog body reported this frame.
+enum class DeleteChoice : uint8_t { None, Delete, Cancel };
+enum class UpdateChoice : uint8_t { None, InstallNow, Later };
+enum class ConfirmChoice : uint8_t { None, Confirm, Cancel };
+
 // The playlist editor's tab.
 enum class SourceKind : uint8_t { Login, Link, File };
 
-// The add / edit playlist dialog; open exactly while the App holds one.
+// The add / edit playlist dialog; open exactly while the App holds one. The
+// editor's fields edit it in place while it is drawn (the frame hands the
+// dialog this form, not the const App).
 struct PlaylistForm {
   std::optional<uint64_t> edit_id;  // none: a new playlist
   std::string name;
@@ -187,7 +194,6 @@ struct PlaylistForm {
   std::optional<std::string> error;
   bool show_password = false;
   SourceKind kind = SourceKind::Link;
-  // The file chooser, while it is open; the editor waits for it.
   bool browsing = false;  // its file chooser is open: the editor waits for the answer
 };
 
@@ -199,9 +205,10 @@ struct SectionViewState {
   std::optional<std::string> selected_key;  // that item's key: a reordered list keeps the same channel
   std::string category_filter;
   std::optional<std::string> category;  // none: all categories
-  // Layout feedback, the one part of the App that drawing writes (hence
-  // mutable): the list or grid takes the scroll request when it is next
-  // drawn, and the channel list says where it stands.
+  // Layout feedback, which drawing writes through the const App (hence
+  // mutable; the open playlist form is the only other state it writes): the
+  // list or grid takes the scroll request when it is next drawn, and the
+  // channel list says where it stands.
   mutable std::optional<float> scroll_request;
   mutable float list_offset = 0.0f;    // the channel list's scroll offset, last drawn
   mutable float list_viewport = 0.0f;  // the channel list's visible height, last drawn

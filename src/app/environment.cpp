@@ -59,6 +59,8 @@ AppEnv system_environment(std::function<void()> repaint, PlayerStart start_playe
     return platform::ask_for_file(choice);
   };
   env.open_folder = [](const std::filesystem::path& folder) { (void)platform::open_folder(folder); };
+  // Failing to open a help page is not worth a word.
+  env.open_link = [](std::string_view address) { (void)platform::open_link(address); };
   return env;
 }
 

@@ -103,6 +103,9 @@ struct AppEnv {
   std::function<platform::ChooserAnswer()> choose_program;
   // Shows a folder in the file manager, without waiting.
   std::function<void(const std::filesystem::path&)> open_folder;
+  // Opens a web page in the browser, or a "mailto:" address in the mail
+  // program, without waiting.
+  std::function<void(std::string_view address)> open_link;
   // The library and the start playlist's cache, when main began reading them
   // early; none: the App reads them itself.
   std::shared_ptr<StartupRead> startup;

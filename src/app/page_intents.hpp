@@ -11,7 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/app.hpp"
+#include "app/app_types.hpp"
+#include "model/records.hpp"
 
 namespace kerno {
 
@@ -142,28 +143,25 @@ struct AutoRefresh {
 struct LiveAsHls {
   bool on = false;
 };
-enum class Command : uint8_t {
-  BrowseCustomPlayer,
-  LookForPlayers,
-  OpenDataFolder,
-  AskClearWatchHistory,
-  ClearSavedPlaylistData,
-  CheckForUpdates,
-  CloseDetails,
-  // The playlist editor's "Browse…".
-  BrowsePlaylistFile,
-  // The second click of a double click that showed a channel in Live TV plays it.
-  PlayClickedChannel,
-  // The double click can no longer come: the shown channel is forgotten.
-  ForgetClickedChannel,
-  // The welcome page's "check again" after installing a player.
-  CheckPlayersInstalled,
-  // The pairing card is on screen: the pairing service is asked for news.
-  PairingCardShown,
-};
-struct Run {
-  Command command;
-};
+struct BrowseCustomPlayer {};
+// The settings page's "Look for players again" and the no-player card's
+// "check again" after installing one.
+struct LookForPlayers {};
+struct OpenDataFolder {};
+struct AskClearWatchHistory {};
+struct ClearSavedPlaylistData {};
+struct CheckForUpdates {};
+
+// Dialogs, the double click and the pairing card
+struct CloseDetails {};
+// The playlist editor's "Browse…".
+struct BrowsePlaylistFile {};
+// The second click of a double click that showed a channel in Live TV plays it.
+struct PlayClickedChannel {};
+// The double click can no longer come: the shown channel is forgotten.
+struct ForgetClickedChannel {};
+// The pairing card is on screen: the pairing service is asked for news.
+struct PairingCardShown {};
 struct ShowSeason {
   uint32_t number = 0;
 };
@@ -193,9 +191,12 @@ struct PageIntent {
                ask::FilterCategories, ask::ShowCategory, ask::FavoritesKind, ask::OpenLiveCategory, ask::SeeAll,
                ask::ForgetWatched, ask::ClearPlaylistHistory, ask::Notice, ask::NewPlaylist, ask::EditPlaylist,
                ask::AskDeletePlaylist, ask::RefreshPlaylist, ask::UsePlaylist, ask::SelectPlaylist, ask::TypeSearch,
-               ask::ClearSearch, ask::SearchFocused, ask::FrameWithin, ask::OpenWebPage, ask::CopyText, ask::ChoosePlayer, ask::CustomPlayer,
-               ask::AutoRefresh, ask::LiveAsHls, ask::Run, ask::ShowSeason, ask::EditorAnswer, ask::DeleteAnswer,
-               ask::UpdateAnswer, ask::ClearHistoryAnswer>
+               ask::ClearSearch, ask::SearchFocused, ask::FrameWithin, ask::OpenWebPage, ask::CopyText,
+               ask::ChoosePlayer, ask::CustomPlayer, ask::AutoRefresh, ask::LiveAsHls, ask::BrowseCustomPlayer,
+               ask::LookForPlayers, ask::OpenDataFolder, ask::AskClearWatchHistory, ask::ClearSavedPlaylistData,
+               ask::CheckForUpdates, ask::CloseDetails, ask::BrowsePlaylistFile, ask::PlayClickedChannel,
+               ask::ForgetClickedChannel, ask::PairingCardShown, ask::ShowSeason, ask::EditorAnswer,
+               ask::DeleteAnswer, ask::UpdateAnswer, ask::ClearHistoryAnswer>
       asked;
 };
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "app/message_job.hpp"
 #include "players/playback.hpp"
 #include "players/screenshots.hpp"
 #include "players/tracks.hpp"
@@ -97,19 +98,10 @@ void App::load_subtitle_file() {
   choice.title = "Choose a subtitle file";
   choice.filter_name = "Subtitles";
   choice.extensions = {"srt", "ass", "ssa", "vtt", "sub"};
-  AppSender tx = tx_;
-  auto choose = env_.choose_file;
-  auto repaint = env_.repaint;
-  env_.jobs->start(
-      JobKind::FileChooser,
-      [tx, choose, repaint, choice] {
-        tx.send(msg::SubtitleFileChosen{choose(choice)});
-        repaint();
-      },
-      [tx, repaint] {
-        tx.send(msg::SubtitleFileChosen{platform::ChooserAnswer{platform::ChooserOutcome::Cancelled, {}}});
-        repaint();
-      });
+  start_job(
+      env_, tx_, JobKind::FileChooser,
+      [choose = env_.choose_file, choice]() -> AppMsg { return msg::SubtitleFileChosen{choose(choice)}; },
+      msg::SubtitleFileChosen{platform::ChooserAnswer{platform::ChooserOutcome::Cancelled, {}}});
 }
 
 void App::on(msg::SubtitleFileChosen& message) {

@@ -1,98 +1,107 @@
 // What the player screen, its panels and the mini player asked for, applied
-// after the frame that drew them.
+// after the frame that drew them: one overload of App::on per request.
 
 #include <string>
-#include <type_traits>
 
 #include "app/app.hpp"
 
 namespace kerno {
 
+using namespace player_intent;
+
 void App::apply(const PlayerIntent& intent) {
-  using namespace player_intent;
-  std::visit(
-      [this](const auto& asked) {
-        using Asked = std::decay_t<decltype(asked)>;
-        if constexpr (std::is_same_v<Asked, TogglePause>) {
-          toggle_pause();
-        } else if constexpr (std::is_same_v<Asked, ToggleMute>) {
-          toggle_mute();
-        } else if constexpr (std::is_same_v<Asked, SetVolume>) {
-          set_player_volume(asked.volume, asked.save);
-        } else if constexpr (std::is_same_v<Asked, StepVolume>) {
-          step_volume(asked.steps);
-        } else if constexpr (std::is_same_v<Asked, SaveLibrary>) {
-          save_library();
-        } else if constexpr (std::is_same_v<Asked, SeekBy>) {
-          seek_by(asked.seconds);
-        } else if constexpr (std::is_same_v<Asked, SeekDragMoved>) {
-          seek_drag = asked.fraction;
-          last_activity = gui_time;
-        } else if constexpr (std::is_same_v<Asked, SeekDragEnded>) {
-          if (asked.target && player) {
-            player->seek_absolute(*asked.target);
-            readings.position = *asked.target;
-          }
-          seek_drag.reset();
-        } else if constexpr (std::is_same_v<Asked, ToggleFullscreen>) {
-          toggle_fullscreen();
-        } else if constexpr (std::is_same_v<Asked, LeavePlayerView>) {
-          leave_player_view();
-        } else if constexpr (std::is_same_v<Asked, StopPlayback>) {
-          stop_playback();
-        } else if constexpr (std::is_same_v<Asked, OpenFullPlayer>) {
-          if (!now_playing) return;
-          screen = Screen::player();
-          last_activity = gui_time;
-        } else if constexpr (std::is_same_v<Asked, ReopenInBuiltinPlayer>) {
-          reopen_in_builtin_player();
-        } else if constexpr (std::is_same_v<Asked, OpenExternal>) {
-          if (now_playing) open_external(now_playing->item, now_playing->subtitle);
-        } else if constexpr (std::is_same_v<Asked, StepChannel>) {
-          step_channel(asked.delta);
-        } else if constexpr (std::is_same_v<Asked, PlayChannel>) {
-          play_channel(asked.index);
-          overlay = OverlayPanel::Channels;
-        } else if constexpr (std::is_same_v<Asked, ShowPanel>) {
-          show_panel(asked.panel);
-        } else if constexpr (std::is_same_v<Asked, KeepControlsShown>) {
-          last_activity = gui_time;
-        } else if constexpr (std::is_same_v<Asked, SetChannelSearch>) {
-          channel_search = asked.text;
-        } else if constexpr (std::is_same_v<Asked, SetAudioTrack>) {
-          set_audio_track(asked.track);
-        } else if constexpr (std::is_same_v<Asked, SetSubtitleTrack>) {
-          set_subtitle_track(asked.track);
-        } else if constexpr (std::is_same_v<Asked, LoadSubtitleFile>) {
-          load_subtitle_file();
-        } else if constexpr (std::is_same_v<Asked, SetSubtitleScale>) {
-          set_subtitle_scale(asked.scale, asked.save);
-        } else if constexpr (std::is_same_v<Asked, AdjustDelay>) {
-          adjust_player_property(asked.property, asked.step);
-        } else if constexpr (std::is_same_v<Asked, ResetDelay>) {
-          if (player) player->set_property(asked.property, "0.000");
-        } else if constexpr (std::is_same_v<Asked, SetSpeed>) {
-          set_speed(asked.speed);
-        } else if constexpr (std::is_same_v<Asked, SetAspect>) {
-          set_aspect(asked.mode);
-        } else if constexpr (std::is_same_v<Asked, SetVideoTrack>) {
-          if (player) player->set_property("vid", std::to_string(asked.id));
-        } else if constexpr (std::is_same_v<Asked, SetSleepTimer>) {
-          set_sleep_timer(asked.minutes);
-        } else if constexpr (std::is_same_v<Asked, TakeScreenshot>) {
-          take_screenshot();
-        } else if constexpr (std::is_same_v<Asked, ShowStreamInfo>) {
-          show_stats = asked.shown;
-        } else if constexpr (std::is_same_v<Asked, KeepWindowOnTop>) {
-          always_on_top = asked.on;
-        } else if constexpr (std::is_same_v<Asked, LiftSubtitles>) {
-          lift_subtitles(asked.pixels, asked.screen_height);
-          keep_subtitles_left_of(asked.right_room, asked.screen_width);
-        } else {
-          static_assert(!sizeof(Asked), "every player intent is applied");
-        }
-      },
-      intent);
+  std::visit([this](const auto& asked) { on(asked); }, intent);
+}
+
+void App::on(const TogglePause&) { toggle_pause(); }
+
+void App::on(const ToggleMute&) { toggle_mute(); }
+
+void App::on(const SetVolume& asked) { set_player_volume(asked.volume, asked.save); }
+
+void App::on(const StepVolume& asked) { step_volume(asked.steps); }
+
+void App::on(const SaveLibrary&) { save_library(); }
+
+void App::on(const SeekBy& asked) { seek_by(asked.seconds); }
+
+void App::on(const SeekDragMoved& asked) {
+  seek_drag = asked.fraction;
+  last_activity = gui_time;
+}
+
+void App::on(const SeekDragEnded& asked) {
+  if (asked.target && player) {
+    player->seek_absolute(*asked.target);
+    readings.position = *asked.target;
+  }
+  seek_drag.reset();
+}
+
+void App::on(const ToggleFullscreen&) { toggle_fullscreen(); }
+
+void App::on(const LeavePlayerView&) { leave_player_view(); }
+
+void App::on(const StopPlayback&) { stop_playback(); }
+
+void App::on(const OpenFullPlayer&) {
+  if (!now_playing) return;
+  screen = Screen::player();
+  last_activity = gui_time;
+}
+
+void App::on(const ReopenInBuiltinPlayer&) { reopen_in_builtin_player(); }
+
+void App::on(const OpenExternal&) {
+  if (now_playing) open_external(now_playing->item, now_playing->subtitle);
+}
+
+void App::on(const StepChannel& asked) { step_channel(asked.delta); }
+
+void App::on(const PlayChannel& asked) {
+  play_channel(asked.index);
+  overlay = OverlayPanel::Channels;
+}
+
+void App::on(const ShowPanel& asked) { show_panel(asked.panel); }
+
+void App::on(const KeepControlsShown&) { last_activity = gui_time; }
+
+void App::on(const SetChannelSearch& asked) { channel_search = asked.text; }
+
+void App::on(const SetAudioTrack& asked) { set_audio_track(asked.track); }
+
+void App::on(const SetSubtitleTrack& asked) { set_subtitle_track(asked.track); }
+
+void App::on(const LoadSubtitleFile&) { load_subtitle_file(); }
+
+void App::on(const SetSubtitleScale& asked) { set_subtitle_scale(asked.scale, asked.save); }
+
+void App::on(const AdjustDelay& asked) { adjust_player_property(asked.property, asked.step); }
+
+void App::on(const ResetDelay& asked) {
+  if (player) player->set_property(asked.property, "0.000");
+}
+
+void App::on(const SetSpeed& asked) { set_speed(asked.speed); }
+
+void App::on(const SetAspect& asked) { set_aspect(asked.mode); }
+
+void App::on(const SetVideoTrack& asked) {
+  if (player) player->set_property("vid", std::to_string(asked.id));
+}
+
+void App::on(const SetSleepTimer& asked) { set_sleep_timer(asked.minutes); }
+
+void App::on(const TakeScreenshot&) { take_screenshot(); }
+
+void App::on(const ShowStreamInfo& asked) { show_stats = asked.shown; }
+
+void App::on(const KeepWindowOnTop& asked) { always_on_top = asked.on; }
+
+void App::on(const LiftSubtitles& asked) {
+  lift_subtitles(asked.pixels, asked.screen_height);
+  keep_subtitles_left_of(asked.right_room, asked.screen_width);
 }
 
 }  // namespace kerno

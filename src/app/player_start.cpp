@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "app/message_job.hpp"
 #include "util/test_report.hpp"
 
 namespace kerno {
@@ -13,21 +14,14 @@ void App::start_builtin_player() {
   if (!player_starting || player_init_) return;
   const MpvInit init{store.settings.volume, store.settings.sub_scale};
   player_init_ = init;
-  AppSender tx = tx_;
-  PlayerStart start = env_.start_player;
-  std::function<void()> repaint = env_.repaint;
-  env_.jobs->start(
-      JobKind::PlayerStart,
-      [tx, start, init, repaint] {
+  start_job(
+      env_, tx_, JobKind::PlayerStart,
+      [start = env_.start_player, init]() -> AppMsg {
         Result<PlayerAttach> started = start(init);
         test_report::mark("mpv-core");
-        tx.send(msg::PlayerStarted{std::move(started)});
-        repaint();
+        return msg::PlayerStarted{std::move(started)};
       },
-      [tx, repaint] {
-        tx.send(msg::PlayerStarted{fail(kPlayerStartFailed)});
-        repaint();
-      });
+      msg::PlayerStarted{fail(kPlayerStartFailed)});
 }
 
 void App::on(msg::PlayerStarted& message) {

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "app/message_job.hpp"
+#include "app/playlist_load.hpp"
 #include "display/display.hpp"
 #include "progress/progress.hpp"
 #include "store/bookkeeping.hpp"
@@ -78,16 +80,10 @@ void App::browse_playlist_file() {
   playlist_form->browsing = true;
   const platform::FileChoice choice{
       .title = "Choose a playlist file", .filter_name = "Playlists", .extensions = {"m3u", "m3u8", "txt"}};
-  env_.jobs->start(
-      JobKind::FileChooser,
-      [tx = tx_, choose = env_.choose_file, repaint = env_.repaint, choice] {
-        tx.send(msg::PlaylistFileChosen{choose(choice)});
-        repaint();
-      },
-      [tx = tx_, repaint = env_.repaint] {
-        tx.send(msg::PlaylistFileChosen{platform::ChooserAnswer{platform::ChooserOutcome::Cancelled, {}}});
-        repaint();
-      });
+  start_job(
+      env_, tx_, JobKind::FileChooser,
+      [choose = env_.choose_file, choice]() -> AppMsg { return msg::PlaylistFileChosen{choose(choice)}; },
+      msg::PlaylistFileChosen{platform::ChooserAnswer{platform::ChooserOutcome::Cancelled, {}}});
 }
 
 void App::on(msg::PlaylistFileChosen& message) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/playlist_load.hpp"
+
 #include "app/app.hpp"
 #include "display/display.hpp"
 #include "m3u/m3u.hpp"

@@ -73,7 +73,7 @@ std::string playlist_detail_line(const Playlist& playlist, const Catalog* catalo
     add(counted(catalog->live.items.size(), "channel", "channels") + " \xC2\xB7 " +
         counted(catalog->movies.items.size(), "movie", "movies") + " \xC2\xB7 " +
         counted(catalog->series.items.size(), "series", "series"));
-    add("updated " + time_ago_at(catalog->fetched_at, now));
+    add("updated " + time_ago(catalog->fetched_at, now));
   }
   if (playlist.account) {
     const Account& account = *playlist.account;

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "app/library_views.hpp"
+#include "app/message_job.hpp"
 #include "platform/process.hpp"
 #include "store/files.hpp"
 #include "store/library.hpp"
@@ -41,25 +43,23 @@ void App::set_live_as_hls(bool on) {
   save_library();
 }
 
+void App::find_players() { players = env_.detect_players ? env_.detect_players() : DetectedPlayers{}; }
+
 void App::look_for_players_again() {
-  players = env_.detect_players ? env_.detect_players() : DetectedPlayers{};
-  push_toast("Player list updated", ToastKind::Info);
+  find_players();
+  // The user looks because a player was just installed: the notice says
+  // whether one was found, not merely that the list was read again.
+  const PlayerCheck check = player_check_notice(players);
+  push_toast(check.text, check.kind);
 }
 
 void App::choose_custom_player() {
   if (choosing_program || !env_.choose_program) return;
   choosing_program = true;
-  auto repaint = env_.repaint;
-  env_.jobs->start(
-      JobKind::ProgramChooser,
-      [tx = tx_, repaint, choose = env_.choose_program] {
-        tx.send(msg::ProgramChosen{choose()});
-        repaint();
-      },
-      [tx = tx_, repaint] {
-        tx.send(msg::ProgramChosen{platform::ChooserAnswer{platform::ChooserOutcome::Cancelled, {}}});
-        repaint();
-      });
+  start_job(
+      env_, tx_, JobKind::ProgramChooser,
+      [choose = env_.choose_program]() -> AppMsg { return msg::ProgramChosen{choose()}; },
+      msg::ProgramChosen{platform::ChooserAnswer{platform::ChooserOutcome::Cancelled, {}}});
 }
 
 void App::on(msg::ProgramChosen& message) {

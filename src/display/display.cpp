@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "util/clock.hpp"
 
 namespace kerno {
 namespace {
@@ -29,7 +28,7 @@ std::string day_month_year(const std::tm& parts) {
 
 }  // namespace
 
-std::string time_ago_at(int64_t moment, int64_t now) {
+std::string time_ago(int64_t moment, int64_t now) {
   int64_t age = 0;
   // A moment so far back that the age overflows is simply very old.
   if (__builtin_sub_overflow(now, moment, &age)) age = moment > now ? INT64_MIN : INT64_MAX;
@@ -39,8 +38,6 @@ std::string time_ago_at(int64_t moment, int64_t now) {
   if (age < 172800) return "yesterday";
   return std::to_string(age / 86400) + " days ago";
 }
-
-std::string time_ago(int64_t moment) { return time_ago_at(moment, unix_now()); }
 
 std::string format_date(int64_t moment) {
   std::tm parts{};

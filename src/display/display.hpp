@@ -12,9 +12,9 @@ namespace kerno {
 // A name as the interface quotes it: “name”.
 std::string in_quotes(std::string_view text);
 
-// "just now", "5 min ago", "3 h ago", "yesterday", "4 days ago".
-std::string time_ago(int64_t moment);
-std::string time_ago_at(int64_t moment, int64_t now);
+// "just now", "5 min ago", "3 h ago", "yesterday", "4 days ago": `moment`
+// seen at `now` (the App's clock, for what is drawn).
+std::string time_ago(int64_t moment, int64_t now);
 
 // "5 Mar 2025" and "07:05" in the local time zone; empty when the moment
 // cannot be expressed as a calendar date.

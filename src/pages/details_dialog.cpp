@@ -306,7 +306,7 @@ void details_dialog(const App& app, ImageLoader& images, DialogClose asked_to_cl
   if (ImGui::GetCursorScreenPos().y < bottom) ImGui::Dummy(ImVec2(width, bottom - ImGui::GetCursorScreenPos().y));
   ImGui::EndGroup();
   mark_item("details-body");
-  if (close || asked_to_close == DialogClose::Close) intents.push(ask::Run{ask::Command::CloseDetails});
+  if (close || asked_to_close == DialogClose::Close) intents.push(ask::CloseDetails{});
 }
 
 }  // namespace kerno

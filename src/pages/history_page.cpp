@@ -45,7 +45,7 @@ void history_header(const Entries& entries, Intents& intents) {
   mark_item("history-clear");
 }
 
-void paint_history_row(ImageLoader& images, const Saved& entry, const Interaction& area) {
+void paint_history_row(ImageLoader& images, const Saved& entry, int64_t now, const Interaction& area) {
   const Item& item = entry.item;
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const float l = area.min.x, t = area.min.y, r = area.max.x, c = area.centre().y;
@@ -58,14 +58,14 @@ void paint_history_row(ImageLoader& images, const Saved& entry, const Interactio
   const std::string_view detail = entry.subtitle.empty() ? item.group() : std::string_view(entry.subtitle);
   const std::string second = std::string(kind_icon(item.kind())) + "  " + std::string(detail);
   paint_text_block(painter, text_label(second, 12.5f, TEXT_MUTED, text_width, 1), ImVec2(l + 108.0f, t + 35.0f));
-  paint_text(painter, ImVec2(r - 64.0f, c), Anchor::RightCentre, time_ago(entry.at), 12.5f, TEXT_DIM);
+  paint_text(painter, ImVec2(r - 64.0f, c), Anchor::RightCentre, time_ago(entry.at, now), 12.5f, TEXT_DIM);
   if (area.hovered) {
     paint_text(painter, ImVec2(r - 26.0f, c), Anchor::CentreCentre, "✖"_ui, 13.0f, TEXT_MUTED);
     tooltip("Click to play again");
   }
 }
 
-void history_rows(const Entries& entries, ImageLoader& images, Intents& intents) {
+void history_rows(const Entries& entries, int64_t now, ImageLoader& images, Intents& intents) {
   std::optional<PageIntent> asked;  // the last row clicked wins
   for (size_t row = 0; row < entries.size(); ++row) {
     const auto& [position, entry] = entries[row];
@@ -74,7 +74,7 @@ void history_rows(const Entries& entries, ImageLoader& images, Intents& intents)
     mark_item("history-" + std::to_string(row));
     // End-to-end tests read which entry a row shows through a second mark.
     mark_item("history-" + std::to_string(row) + "-" + std::string(entry.item.name()) + "-" + entry.subtitle);
-    if (area.visible) paint_history_row(images, entry, area);
+    if (area.visible) paint_history_row(images, entry, now, area);
     // The remove mark sits inside the row: where the click landed decides.
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const float c = area.centre().y;
@@ -102,7 +102,9 @@ void history_page(const App& app, ImageLoader& images, Intents& intents) {
   }
   history_header(entries, intents);
   gap(8.0f);
-  if (ImGui::BeginChild("history", ImVec2(0.0f, 0.0f), ImGuiChildFlags_None)) history_rows(entries, images, intents);
+  const int64_t now = app.env().clock->unix_seconds();
+  if (ImGui::BeginChild("history", ImVec2(0.0f, 0.0f), ImGuiChildFlags_None))
+    history_rows(entries, now, images, intents);
   ImGui::EndChild();
 }
 

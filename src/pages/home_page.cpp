@@ -29,8 +29,8 @@ using namespace palette;
 
 constexpr size_t kSavedCards = 14;
 
-std::tm local_now() {
-  const std::time_t now = std::time(nullptr);
+std::tm local_time(int64_t moment) {
+  const auto now = static_cast<std::time_t>(moment);
   std::tm parts{};
 #ifdef _WIN32
   localtime_s(&parts, &now);
@@ -41,7 +41,7 @@ std::tm local_now() {
 }
 
 void greeting_block(const App& app) {
-  const std::tm now = local_now();
+  const std::tm now = local_time(app.env().clock->unix_seconds());
   label(greeting(now.tm_hour), 28.0f, TEXT, bold_family());
   char date[96] = {};
   std::strftime(date, sizeof date, "%A %e %B", &now);
@@ -77,7 +77,7 @@ void account_notice(const App& app) {
   const Playlist* playlist = app.store.active_playlist();
   if (!playlist || !playlist->account || !playlist->account->expires) return;
   const std::optional<std::string> text =
-      account_notice_text(*playlist->account->expires, static_cast<int64_t>(std::time(nullptr)));
+      account_notice_text(*playlist->account->expires, app.env().clock->unix_seconds());
   if (!text) return;
   {
     StyleColors colours;

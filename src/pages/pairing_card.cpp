@@ -93,7 +93,7 @@ void pairing_text(const App& app, const std::optional<Device>& device, const std
 }  // namespace
 
 void pairing_card(const App& app, PairingCardPlace place, Intents& intents) {
-  intents.push(ask::Run{ask::Command::PairingCardShown});
+  intents.push(ask::PairingCardShown{});
   const std::optional<Device> device = app.store.device;
   const std::string shown = pairing_page_text(app.env().service_base);
   framed_card(CardLook{palette::SURFACE, palette::BORDER, 14.0f, 20.0f}, [&] {

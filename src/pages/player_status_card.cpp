@@ -32,7 +32,7 @@ void no_player_actions(Intents& intents) {
   ImGui::SameLine(0.0f, 10.0f);
   ImGui::SetCursorPosY(top);
   if (secondary_button("I've installed it, check again").clicked)
-    intents.push(ask::Run{ask::Command::CheckPlayersInstalled});
+    intents.push(ask::LookForPlayers{});
   mark_item("check-players");
 }
 

@@ -119,7 +119,7 @@ void playlist_file_row(PlaylistForm& form, bool focus, Intents& intents) {
   text_field("##path", form.path, "/home/you/playlist.m3u", ImGui::GetContentRegionAvail().x - 96.0f);
   mark_item("editor-path");
   ImGui::SameLine(0.0f, 8.0f);
-  if (ImGui::Button("Browse\xE2\x80\xA6", ImVec2(88.0f, 34.0f))) intents.push(ask::Run{ask::Command::BrowsePlaylistFile});
+  if (ImGui::Button("Browse\xE2\x80\xA6", ImVec2(88.0f, 34.0f))) intents.push(ask::BrowsePlaylistFile{});
   mark_item("editor-browse");
 }
 

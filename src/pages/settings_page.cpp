@@ -71,7 +71,7 @@ void custom_player_row(const App& app, Intents& intents) {
   const bool browse = secondary_button("Browse\xE2\x80\xA6").clicked;
   ImGui::EndDisabled();
   mark_item("custom-player-browse");
-  if (browse) intents.push(ask::Run{ask::Command::BrowseCustomPlayer});
+  if (browse) intents.push(ask::BrowseCustomPlayer{});
 }
 
 void player_detection_row(Intents& intents) {
@@ -85,7 +85,7 @@ void player_detection_row(Intents& intents) {
   ImGui::SameLine(0.0f, 16.0f);
   ImGui::SetCursorPosY(link_top);
   if (hyperlink("Download mpv")) intents.push(ask::OpenWebPage{std::string(kMpvInstallPage)});
-  if (again) intents.push(ask::Run{ask::Command::LookForPlayers});
+  if (again) intents.push(ask::LookForPlayers{});
 }
 
 void video_player_card(const App& app, Intents& intents) {
@@ -161,9 +161,9 @@ void your_data_card(Intents& intents) {
   if (cache.hovered) tooltip("Playlists will download again the next time you open them");
   const std::string folder = data_dir().string();
   hint_text("Stored in " + folder);
-  if (open) intents.push(ask::Run{ask::Command::OpenDataFolder});
-  if (history) intents.push(ask::Run{ask::Command::AskClearWatchHistory});
-  if (cache.clicked) intents.push(ask::Run{ask::Command::ClearSavedPlaylistData});
+  if (open) intents.push(ask::OpenDataFolder{});
+  if (history) intents.push(ask::AskClearWatchHistory{});
+  if (cache.clicked) intents.push(ask::ClearSavedPlaylistData{});
 }
 
 void help_card(Intents& intents) {
@@ -217,7 +217,7 @@ void settings_page(const App& app, Intents& intents) {
   // An item, not only a cursor move, so the scroll area reaches below the link.
   ImGui::Dummy(ImVec2(1.0f, 24.0f));
   end_column();
-  if (check) intents.push(ask::Run{ask::Command::CheckForUpdates});
+  if (check) intents.push(ask::CheckForUpdates{});
 }
 
 void clear_history_dialog(DialogClose close, Intents& intents) {

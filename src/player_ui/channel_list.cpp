@@ -91,9 +91,8 @@ bool player_channel_row(ImageLoader& images, const Item& item, bool now_playing)
 
 void channel_list_panel(const App& app, ImageLoader& images, Intents& intents) {
   if (!app.now_playing || app.now_playing->item.kind() != ItemKind::Live || !app.catalog) return;
-  const std::shared_ptr<const Catalog> catalog = app.catalog;  // kept for the frame
-  const std::vector<Item>& items = catalog->live.items;
-  const ItemList base = app.section_items(*catalog, ItemKind::Live, CategoryScope::Chosen);
+  const std::vector<Item>& items = app.catalog->live.items;
+  const ItemList base = app.section_items(*app.catalog, ItemKind::Live, CategoryScope::Chosen);
   const std::string query = channel_query(app.channel_search);
   const std::vector<ItemIndex>& shown = filtered_channels(base, items, query);
   const auto view = app.section_views.find(ItemKind::Live);

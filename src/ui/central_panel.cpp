@@ -68,9 +68,6 @@ CentralContent central_content(const App& app) {
 void central_panel(const App& app, ImageLoader& images, const BrandTextures& brand, Intents& intents) {
   scroll_pages_to_top_after_selection(app);
   gap(12.0f);
-  // The page draws from its own reference: a catalogue arriving meanwhile
-  // replaces the App's without pulling this one away.
-  const std::shared_ptr<const Catalog> catalog = app.catalog;
   switch (central_content(app)) {
     case CentralContent::Playlists: playlists_page(app, intents); break;
     case CentralContent::Settings: scroll_area("settings", [&] { settings_page(app, intents); }); break;
@@ -78,9 +75,9 @@ void central_panel(const App& app, ImageLoader& images, const BrandTextures& bra
     case CentralContent::Favorites: favorites_page(app, images, intents); break;
     case CentralContent::Recent: history_page(app, images, intents); break;
     case CentralContent::NoCatalog: no_catalog_page(app, active_playlist_name(app), intents); break;
-    case CentralContent::Search: search_page(app, images, *catalog, intents); break;
-    case CentralContent::Home: home_page(app, images, *catalog, intents); break;
-    case CentralContent::Browse: browse_page(app, images, *catalog, app.screen.browse, intents); break;
+    case CentralContent::Search: search_page(app, images, *app.catalog, intents); break;
+    case CentralContent::Home: home_page(app, images, *app.catalog, intents); break;
+    case CentralContent::Browse: browse_page(app, images, *app.catalog, app.screen.browse, intents); break;
   }
 }
 

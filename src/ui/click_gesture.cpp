@@ -25,9 +25,9 @@ void ClickGesture::begin_frame(const App& app, Intents& intents) {
   }
   if (swallowing_ && !io.MouseDown[ImGuiMouseButton_Left]) {
     swallowing_ = false;
-    intents.push(ask::Run{ask::Command::PlayClickedChannel});
+    intents.push(ask::PlayClickedChannel{});
   }
-  if (!armed_at_ && !swallowing_ && app.clicked_channel) intents.push(ask::Run{ask::Command::ForgetClickedChannel});
+  if (!armed_at_ && !swallowing_ && app.clicked_channel) intents.push(ask::ForgetClickedChannel{});
 
   shown_ = Shown{app.screen, app.any_dialog_open()};
   released_ = io.MouseReleased[ImGuiMouseButton_Left];

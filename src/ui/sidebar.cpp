@@ -45,6 +45,7 @@ void brand_title() {
 
 void brand_header(const BrandTextures& brand, Intents& intents) {
   Interaction mark = clickable_area("brand-mark", ImVec2(38.0f, 38.0f));
+  mark_item("brand-mark");
   if (mark.visible) {
     ImDrawList* painter = ImGui::GetWindowDrawList();
     if (brand.icon)
@@ -152,7 +153,8 @@ PlaylistStatus playlist_status(const App& app, const Playlist* active) {
   }
   if (app.catalog) {
     const Catalog& catalog = *app.catalog;
-    return {counted(catalog.item_count(), "item", "items") + " \xC2\xB7 " + time_ago(catalog.fetched_at), false};
+    const int64_t now = app.env().clock->unix_seconds();
+    return {counted(catalog.item_count(), "item", "items") + " \xC2\xB7 " + time_ago(catalog.fetched_at, now), false};
   }
   if (app.load_error) return {"Couldn't load", true};
   if (!active) return {};

@@ -133,6 +133,7 @@ AppEnv AppHarness::env() {
   env.make_secret = [] { return std::optional<std::string>("S3cretS3cretS3cretS3cretS3cret42"); };
   env.service_base = "http://127.0.0.1:9";
   env.start_installer = [](const std::filesystem::path&) -> Status { return fail("no installer in tests"); };
+  env.open_link = [this](std::string_view address) { opened_links.emplace_back(address); };
   return env;
 }
 

@@ -125,6 +125,8 @@ struct AppHarness {
   // gives `player_start_error`.
   std::vector<MpvInit> player_starts;
   std::optional<std::string> player_start_error;
+  // The web pages and mail addresses the App opened, in order.
+  std::vector<std::string> opened_links;
 
   // With the built-in player, no vendor service and a fixed secret.
   AppEnv env();

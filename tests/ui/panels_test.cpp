@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/screen_texts.hpp"
+#include "catalog/sections.hpp"
+#include "cloud/vendor.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
 #include "support/temp_data_dir.hpp"
@@ -19,7 +21,6 @@
 #include "ui/panels.hpp"
 #include "ui/sidebar.hpp"
 #include "ui/top_bar.hpp"
-#include "util/clock.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/test_marks.hpp"
 
@@ -42,7 +43,7 @@ class Panels : public ::testing::Test {
   }
   void load_catalog(size_t live, size_t movies, size_t series) {
     app().catalog = std::make_shared<const Catalog>(
-        testing::sample_catalog(live, movies, series, unix_now() - 7200));
+        testing::sample_catalog(live, movies, series, harness_.clock->unix - 7200));
   }
 
   testing::TempDataDir data_;
@@ -513,6 +514,52 @@ TEST(TopBarPlaces, TheSearchFieldNeverMoves) {
     }
     app->store.active.reset();
     stays("no active playlist");
+  }
+}
+
+// The brand mark and the help links open their page in the browser, or the
+// mail program.
+TEST(WebLinks, TheBrandMarkAndTheHelpLinksOpenTheirPages) {
+  testing::TempDataDir data;
+  testing::AppHarness harness;
+  std::unique_ptr<App> app = harness.start(Store{});
+  app->screen = Screen{Screen::Kind::Settings, ItemKind::Live};
+  testing::WholeWindow window(*app);
+  const std::string site(vendor_base_url());
+  const std::pair<const char*, std::string> links[] = {
+      {"brand-mark", site},
+      {"help-site", site},
+      {"help-guide", site + "/download"},
+      {"help-mail", "mailto:support@" + url_host_name(site)},
+  };
+  for (const auto& [mark, address] : links) {
+    harness.opened_links.clear();
+    ASSERT_TRUE(window.click(mark, ImVec2(1280.0f, 3000.0f))) << mark;
+    EXPECT_EQ(harness.opened_links, std::vector<std::string>{address}) << mark;
+  }
+}
+
+// What is drawn reads the App's clock: a test clock far from the wall
+// clock moves the sidebar's and the playlists page's "updated … ago" alone.
+TEST(AppClock, TheTimesDrawnFollowTheAppsClock) {
+  testing::TempDataDir data;
+  testing::AppHarness harness;
+  Store store;
+  store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9")};
+  std::unique_ptr<App> app = harness.start(store);
+  app->store.active = 1;
+  app->loading.reset();
+  harness.clock->unix += 10 * 365 * 86400;  // years after the wall clock
+  app->catalog = std::make_shared<const Catalog>(testing::sample_catalog(3, 2, 1, harness.clock->unix - 7200));
+  app->screen = Screen{Screen::Kind::Playlists, ItemKind::Live};
+  testing::WholeWindow window(*app);
+  const Playlist* active = app->store.find_playlist(1);
+  using std::chrono::hours;
+  for (const auto& [later, said] : {std::pair{hours(0), "2 h ago"}, {hours(24), "yesterday"}}) {
+    harness.clock->advance(later);
+    EXPECT_EQ(playlist_status(*app, active).text, std::string("6 items · ") + said);
+    const std::string line = "3 channels · 2 movies · 1 series  ·  updated " + std::string(said);
+    EXPECT_TRUE(window.draw(ImVec2(1280.0f, 740.0f)).contains("playlist-detail-1-" + line)) << line;
   }
 }
 

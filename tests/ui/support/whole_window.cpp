@@ -24,18 +24,25 @@ WholeWindow::~WholeWindow() {
   use_font_library(nullptr);
 }
 
+void WholeWindow::frame() {
+  PanelResources resources{*images_, brand_};
+  Intents intents;
+  draw_panels(app_, resources, intents);
+  intents.apply_to(app_);
+}
+
 const std::map<std::string, ImRect>& WholeWindow::draw(ImVec2 size) {
   ImGui::GetIO().DisplaySize = size;
   marks_.clear();
-  for (int i = 0; i < 3; ++i) {
-    ui_->frame([&] {
-      PanelResources resources{*images_, brand_};
-      Intents intents;
-      draw_panels(app_, resources, intents);
-      intents.apply_to(app_);
-    });
-  }
+  for (int i = 0; i < 3; ++i) ui_->frame([this] { frame(); });
   return marks_;
+}
+
+bool WholeWindow::click(const std::string& name, ImVec2 size) {
+  const auto mark = draw(size).find(name);
+  if (mark == marks_.end()) return false;
+  ui_->click(mark->second.GetCenter(), [this] { frame(); });
+  return true;
 }
 
 }  // namespace kerno::testing

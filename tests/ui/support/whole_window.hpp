@@ -28,9 +28,14 @@ class WholeWindow {
   // Frames at `size` until the layout has settled; the marks of the last one.
   const std::map<std::string, ImRect>& draw(ImVec2 size);
   const std::map<std::string, ImRect>& marks() const { return marks_; }
+  // Clicks the middle of the mark `name` as drawn at `size`, applying what
+  // each frame asked; false when the frame drew no such mark.
+  bool click(const std::string& name, ImVec2 size);
   HeadlessUi& ui() { return *ui_; }
 
  private:
+  void frame();
+
   App& app_;
   FontLibrary fonts_;
   std::unique_ptr<HeadlessUi> ui_;
