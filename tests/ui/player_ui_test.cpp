@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -26,7 +24,6 @@
 #include "text/text.hpp"
 #include "theme/palette.hpp"
 #include "ui/notices.hpp"
-#include "util/test_report.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -34,45 +31,6 @@ namespace {
 
 using testing::HeadlessUi;
 using testing::RecordingPlayer;
-
-// Where the marked items were drawn, read back from the test report that the
-// test tree writes. The report is opened once per process, so its file is
-// named before any test runs and kept until the process ends; a mark is
-// written again whenever its place changes, so the last line counts.
-const std::string& report_path() {
-  static const std::string path = [] {
-    const char* folder = std::getenv("TMPDIR");
-    std::string made = std::string(folder && *folder ? folder : "/tmp") + "/kerno-marks-" +
-                       std::to_string(::getpid()) + ".txt";
-    ::setenv("KERNO_TEST_REPORT_FILE", made.c_str(), 1);
-    if (!std::getenv("KEEP_MARKS")) std::atexit([] { std::remove(report_path().c_str()); });
-    return made;
-  }();
-  return path;
-}
-[[maybe_unused]] const bool kReportNamed = !report_path().empty();
-
-class Marks {
- public:
-  bool available() const { return test_report::active(); }
-
-  // The centre of the last rectangle reported for `name`.
-  ImVec2 centre(const std::string& name) const { return rect(name).GetCenter(); }
-  ImRect rect(const std::string& name) const {
-    std::ifstream in(report_path());
-    std::string line;
-    ImRect found(-1, -1, -1, -1);
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      std::string kind, mark;
-      fields >> kind >> mark;
-      if (kind != "rect" || mark != name) continue;
-      fields >> found.Min.x >> found.Min.y >> found.Max.x >> found.Max.y;
-    }
-    EXPECT_GE(found.Min.x, 0.0f) << "nothing marked " << name;
-    return found;
-  }
-};
 
 // Windows that size themselves to their content take a few frames to
 // reach their place.
@@ -158,6 +116,7 @@ class SeenMarks {
 
   void clear() { seen_.clear(); }
   bool has(const std::string& name) const { return seen_.count(name) > 0; }
+  ImVec2 centre(const std::string& name) const { return rect(name).GetCenter(); }
   ImRect rect(const std::string& name) const {
     const auto found = seen_.find(name);
     EXPECT_NE(found, seen_.end()) << "nothing marked " << name;
@@ -184,8 +143,7 @@ TEST(PlayerWidgets, CheckRowReportsItsClickOnce) {
 }
 
 TEST(PlayerScreen, ABarToggleOpensItsSidePanel) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  SeenMarks marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -211,8 +169,7 @@ TEST(PlayerScreen, ABarToggleOpensItsSidePanel) {
 }
 
 TEST(PlayerScreen, SeekBarSeeksOnceOnRelease) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  SeenMarks marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(7200.0);
@@ -257,8 +214,7 @@ int list_index(const ImDrawList* wanted) {
 }
 
 TEST(PlayerScreen, TheSeekTimeLiesUnderTheSidePanels) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  SeenMarks marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -282,8 +238,7 @@ TEST(PlayerScreen, TheSeekTimeLiesUnderTheSidePanels) {
 }
 
 TEST(MiniPlayer, ItsShadowLiesBetweenThePageAndThePlayer) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  SeenMarks marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -312,8 +267,7 @@ TEST(MiniPlayer, ItsShadowLiesBetweenThePageAndThePlayer) {
 }
 
 TEST(PlayerScreen, VolumeSliderSavesOnceWhenReleased) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  SeenMarks marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -338,8 +292,7 @@ TEST(PlayerScreen, VolumeSliderSavesOnceWhenReleased) {
 }
 
 TEST(PlayerScreen, SubtitleSizeSliderSavesOnceWhenReleased) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  SeenMarks marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -362,8 +315,7 @@ TEST(PlayerScreen, SubtitleSizeSliderSavesOnceWhenReleased) {
 }
 
 TEST(PlayerScreen, FifteenMinutesArmsTheSleepTimer) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  SeenMarks marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -382,8 +334,7 @@ TEST(PlayerScreen, FifteenMinutesArmsTheSleepTimer) {
 }
 
 TEST(MiniPlayer, CentreClickPausesAndCornerClickOpensThePlayer) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  SeenMarks marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -405,8 +356,7 @@ TEST(MiniPlayer, CentreClickPausesAndCornerClickOpensThePlayer) {
 }
 
 TEST(MiniPlayer, ClickOnThePictureOpensThePlayerAndStopEndsTheSession) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  SeenMarks marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
