@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
 
 #include <imgui_internal.h>
 
@@ -8,11 +7,11 @@
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
+#include "support/mark_recorder.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
 #include "theme/theme.hpp"
 #include "ui/central_panel.hpp"
-#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -39,16 +38,15 @@ TEST(HistoryPage, TheRemoveMarkOfARowRemovesThatEntryOnly) {
   auto images = testing::offline_loader();
   BrandTextures brand{};
   // Where the rows were drawn, to aim at the second row's remove mark.
-  std::map<std::string, ImRect> rows;
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { rows[std::string(name)] = ImRect(min, max); });
+  testing::MarkRecorder rows;
   auto page = [&] {
     Intents intents;
     testing::in_window([&] { central_panel(*app, *images, brand, intents); });
     intents.apply_to(*app);
   };
   ui.frame(page);
-  ASSERT_TRUE(rows.contains("history-1"));
-  const ImRect second = rows.at("history-1");
+  ASSERT_TRUE(rows.has("history-1"));
+  const ImRect second = rows.rect("history-1");
   ASSERT_GT(second.GetWidth(), 100.0f);
 
   ui.click(ImVec2(second.Max.x - 26.0f, second.GetCenter().y), page);
@@ -63,9 +61,8 @@ TEST(HistoryPage, TheRemoveMarkOfARowRemovesThatEntryOnly) {
 
   // Elsewhere on the row the entry plays again.
   for (int i = 0; i < 30; ++i) ui.frame(page);
-  const ImRect first = rows.at("history-0");
+  const ImRect first = rows.rect("history-0");
   ui.click(ImVec2(first.Min.x + 200.0f, first.GetCenter().y), page);
-  set_mark_observer({});
   ASSERT_TRUE(app->now_playing);
   EXPECT_EQ(app->now_playing->item.name(), "First");
   EXPECT_EQ(app->store.recent.size(), 3u);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 
@@ -19,17 +18,18 @@
 #include "player_ui/player_widgets.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
+#include "support/mark_recorder.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
 #include "text/text.hpp"
 #include "theme/palette.hpp"
 #include "ui/notices.hpp"
-#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
 
 using testing::HeadlessUi;
+using testing::MarkRecorder;
 using testing::RecordingPlayer;
 
 // Windows that size themselves to their content take a few frames to
@@ -103,30 +103,6 @@ struct PlayerFixture {
   }
 };
 
-// The marks drawn while it lives, by name; `clear` before a frame keeps
-// only what that frame drew.
-class SeenMarks {
- public:
-  SeenMarks() {
-    set_mark_observer([this](std::string_view name, ImVec2 min, ImVec2 max) { seen_[std::string(name)] = ImRect(min, max); });
-  }
-  ~SeenMarks() { set_mark_observer({}); }
-  SeenMarks(const SeenMarks&) = delete;
-  SeenMarks& operator=(const SeenMarks&) = delete;
-
-  void clear() { seen_.clear(); }
-  bool has(const std::string& name) const { return seen_.count(name) > 0; }
-  ImVec2 centre(const std::string& name) const { return rect(name).GetCenter(); }
-  ImRect rect(const std::string& name) const {
-    const auto found = seen_.find(name);
-    EXPECT_NE(found, seen_.end()) << "nothing marked " << name;
-    return found == seen_.end() ? ImRect(-1, -1, -1, -1) : found->second;
-  }
-
- private:
-  std::map<std::string, ImRect> seen_;
-};
-
 TEST(PlayerWidgets, CheckRowReportsItsClickOnce) {
   HeadlessUi ui;
   int clicks = 0;
@@ -143,7 +119,7 @@ TEST(PlayerWidgets, CheckRowReportsItsClickOnce) {
 }
 
 TEST(PlayerScreen, ABarToggleOpensItsSidePanel) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -169,7 +145,7 @@ TEST(PlayerScreen, ABarToggleOpensItsSidePanel) {
 }
 
 TEST(PlayerScreen, SeekBarSeeksOnceOnRelease) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(7200.0);
@@ -214,7 +190,7 @@ int list_index(const ImDrawList* wanted) {
 }
 
 TEST(PlayerScreen, TheSeekTimeLiesUnderTheSidePanels) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -238,7 +214,7 @@ TEST(PlayerScreen, TheSeekTimeLiesUnderTheSidePanels) {
 }
 
 TEST(MiniPlayer, ItsShadowLiesBetweenThePageAndThePlayer) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -267,7 +243,7 @@ TEST(MiniPlayer, ItsShadowLiesBetweenThePageAndThePlayer) {
 }
 
 TEST(PlayerScreen, VolumeSliderSavesOnceWhenReleased) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -292,7 +268,7 @@ TEST(PlayerScreen, VolumeSliderSavesOnceWhenReleased) {
 }
 
 TEST(PlayerScreen, SubtitleSizeSliderSavesOnceWhenReleased) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -315,7 +291,7 @@ TEST(PlayerScreen, SubtitleSizeSliderSavesOnceWhenReleased) {
 }
 
 TEST(PlayerScreen, FifteenMinutesArmsTheSleepTimer) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -334,7 +310,7 @@ TEST(PlayerScreen, FifteenMinutesArmsTheSleepTimer) {
 }
 
 TEST(MiniPlayer, CentreClickPausesAndCornerClickOpensThePlayer) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -356,7 +332,7 @@ TEST(MiniPlayer, CentreClickPausesAndCornerClickOpensThePlayer) {
 }
 
 TEST(MiniPlayer, ClickOnThePictureOpensThePlayerAndStopEndsTheSession) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -379,7 +355,7 @@ TEST(MiniPlayer, ClickOnThePictureOpensThePlayerAndStopEndsTheSession) {
 // Notices sit above the control bar and take no clicks: even one lying over
 // a button leaves the click to the button.
 TEST(PlayerScreen, NoticesLeaveTheBarItsClicks) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -403,13 +379,13 @@ TEST(PlayerScreen, NoticesLeaveTheBarItsClicks) {
 // With the pointer resting on ⏸, the controls hide; the next click there
 // brings them back and pauses, as it would with them shown.
 TEST(PlayerScreen, AClickAfterTheControlsHidActs) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
   auto page = [&] { fixture.draw(); };
   settle(ui, page);
-  const ImVec2 pause = marks.rect("player-pause").GetCenter();
+  const ImVec2 pause = marks.centre("player-pause");
   ui.move_mouse(pause);
   settle(ui, page);
   fixture.app->gui_time += 4.0;
@@ -428,7 +404,7 @@ TEST(PlayerScreen, AClickAfterTheControlsHidActs) {
 // The mini player's picture takes a click that comes in the same frame as
 // the pointer.
 TEST(MiniPlayer, AClickArrivingWithThePointerOpensThePlayer) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -446,7 +422,7 @@ TEST(MiniPlayer, AClickArrivingWithThePointerOpensThePlayer) {
 }
 
 TEST(PlayerScreen, TheWheelStepsTheVolumeOverThePictureAndTheSlider) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -461,14 +437,14 @@ TEST(PlayerScreen, TheWheelStepsTheVolumeOverThePictureAndTheSlider) {
   };
   wheel_at(ImVec2(200, 300), 1.0f);  // the picture
   EXPECT_EQ(fixture.app->readings.volume, 55.0);
-  wheel_at(marks.rect("player-volume").GetCenter(), -2.0f);
+  wheel_at(marks.centre("player-volume"), -2.0f);
   EXPECT_EQ(fixture.app->readings.volume, 45.0);
-  wheel_at(ImVec2(marks.rect("player-seek").GetCenter().x, marks.rect("player-pause").Max.y + 8.0f), 1.0f);
+  wheel_at(ImVec2(marks.centre("player-seek").x, marks.rect("player-pause").Max.y + 8.0f), 1.0f);
   EXPECT_EQ(fixture.app->readings.volume, 50.0) << "the bar's empty part is picture";
   // Over a side panel the wheel is the panel's.
   fixture.app->overlay = OverlayPanel::Audio;
   settle(ui, page);
-  wheel_at(marks.rect("panel-close").GetCenter(), 1.0f);
+  wheel_at(marks.centre("panel-close"), 1.0f);
   EXPECT_EQ(fixture.app->readings.volume, 50.0);
   EXPECT_EQ(fixture.app->store.settings.volume, 50.0);
 }
@@ -559,29 +535,29 @@ TEST(PlayerScreen, SubtitlesStayClearOfAnOpenPanel) {
 
 // A finished film shows ▶ resting, no time; a failed channel still steps.
 TEST(PlayerScreen, AnEndedSessionHasNothingToPause) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
   fixture.app->now_playing->status = PlaybackStatus{PlaybackState::Finished, ""};
   auto page = [&] { fixture.draw(); };
   settle(ui, page);
-  ui.click(marks.rect("player-pause").GetCenter(), page);
-  ui.click(marks.rect("player-forward10").GetCenter(), page);
+  ui.click(marks.centre("player-pause"), page);
+  ui.click(marks.centre("player-forward10"), page);
   EXPECT_TRUE(fixture.harness.player->pauses.empty());
   EXPECT_TRUE(fixture.harness.player->seeks.empty());
 
   fixture.play_channel(5, 1);
   fixture.app->now_playing->status = PlaybackStatus{PlaybackState::Failed, "loading failed"};
   settle(ui, page);
-  ui.click(marks.rect("player-next").GetCenter(), page);
+  ui.click(marks.centre("player-next"), page);
   EXPECT_EQ(fixture.app->now_playing->item.key(), fixture.app->catalog->live.items[2].key());
 }
 
 // The channel list opens with the playing channel in view, and brings a
 // channel started meanwhile back into view.
 TEST(ChannelList, OpensOnThePlayingRow) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   ImGui::GetIO().DisplaySize = ImVec2(960.0f, 600.0f);
@@ -611,7 +587,7 @@ TEST(ChannelList, OpensOnThePlayingRow) {
 // and in the mini player; a stream with one, or one whose first picture is
 // still to come, does not.
 TEST(PlayerScreen, AStreamWithoutAPictureShowsWhoseSoundItIs) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   ImGui::GetIO().DisplaySize = ImVec2(960.0f, 600.0f);
@@ -646,7 +622,7 @@ TEST(PlayerScreen, AStreamWithoutAPictureShowsWhoseSoundItIs) {
 // While a look at a failed stream's address runs, the dialog says
 // "Checking…" with its buttons where they stay once the cause comes.
 TEST(PlayerScreen, TheFailureDialogKeepsItsButtonsWhileItChecks) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);

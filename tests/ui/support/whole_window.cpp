@@ -3,7 +3,6 @@
 #include "support/ui_checks.hpp"
 #include "theme/theme.hpp"
 #include "ui/panels.hpp"
-#include "widgets/test_marks.hpp"
 
 namespace kerno::testing {
 
@@ -13,18 +12,15 @@ WholeWindow::WholeWindow(App& app) : app_(app) {
   apply_dark_scheme(ImGui::GetStyle());
   apply_text_styles(ImGui::GetStyle());
   images_ = offline_loader();
-  set_mark_observer(
-      [this](std::string_view name, ImVec2 min, ImVec2 max) { marks_[std::string(name)] = ImRect(min, max); });
 }
 
 WholeWindow::~WholeWindow() {
-  set_mark_observer({});
   images_.reset();
   ui_.reset();
   use_font_library(nullptr);
 }
 
-const std::map<std::string, ImRect>& WholeWindow::draw(ImVec2 size) {
+const MarkRecorder& WholeWindow::draw(ImVec2 size) {
   ImGui::GetIO().DisplaySize = size;
   marks_.clear();
   for (int i = 0; i < 3; ++i) {
