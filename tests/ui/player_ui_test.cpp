@@ -242,52 +242,61 @@ TEST(MiniPlayer, ItsShadowLiesBetweenThePageAndThePlayer) {
   EXPECT_EQ(shadow, list_index(mini->DrawList));
 }
 
-TEST(PlayerScreen, VolumeSliderSavesOnceWhenReleased) {
-  MarkRecorder marks;
-  PlayerFixture fixture;
-  HeadlessUi ui;
-  fixture.play_film(600.0);
-  fixture.app->readings.muted = true;
-  auto page = [&] { fixture.draw(); };
-  settle(ui, page);
-  const ImRect slider = marks.rect("player-volume");
-  ui.move_mouse(slider.GetCenter());
-  ui.frame(page);
-  ui.press_mouse(true);
-  ui.frame(page);
-  ui.move_mouse(ImVec2(slider.Min.x + slider.GetWidth() * 0.2f, slider.GetCenter().y));
-  settle(ui, page);
-  EXPECT_LT(fixture.app->store.settings.volume, 60.0);
-  EXPECT_EQ(fixture.app->readings.volume, fixture.app->store.settings.volume);
-  EXPECT_NE(fixture.library_text().find("\"volume\": 100"), std::string::npos) << "saved during the drag";
-  // Above 0 while muted: the player is unmuted.
-  EXPECT_EQ(fixture.harness.player->last_set("mute"), "no");
-  ui.press_mouse(false);
-  ui.frame(page);
-  EXPECT_EQ(fixture.library_text().find("\"volume\": 100"), std::string::npos) << "not saved after the drag";
-}
-
-TEST(PlayerScreen, SubtitleSizeSliderSavesOnceWhenReleased) {
-  MarkRecorder marks;
-  PlayerFixture fixture;
-  HeadlessUi ui;
-  fixture.play_film(600.0);
-  fixture.app->overlay = OverlayPanel::Subtitles;
-  auto page = [&] { fixture.draw(); };
-  settle(ui, page);
-  const ImRect slider = marks.rect("subtitle-size");
-  ui.move_mouse(ImVec2(slider.Min.x + 4.0f, slider.GetCenter().y));
-  ui.frame(page);
-  ui.press_mouse(true);
-  ui.frame(page);
-  ui.move_mouse(ImVec2(slider.Max.x - 4.0f, slider.GetCenter().y));
-  settle(ui, page);
-  EXPECT_GT(fixture.app->store.settings.sub_scale, 2.0);
-  EXPECT_FALSE(fixture.harness.player->last_set("sub-scale").empty()) << "the size follows the drag";
-  EXPECT_NE(fixture.library_text().find("\"sub_scale\": 1"), std::string::npos) << "saved during the drag";
-  ui.press_mouse(false);
-  ui.frame(page);
-  EXPECT_EQ(fixture.library_text().find("\"sub_scale\": 1"), std::string::npos) << "not saved after the drag";
+// A slider of the player screen sets its value as it is dragged and saves it
+// once, when let go.
+TEST(PlayerScreen, SlidersSaveOnceWhenReleased) {
+  struct Case {
+    const char* slider;
+    std::optional<OverlayPanel> panel;  // the side panel it is on
+    float from, to;                     // along the slider: 0 and 1 are 4 px in from its ends
+    double Settings::*setting;
+    double past;  // the drag takes the setting past this value,
+    bool up;      // upward or downward
+    const char* property;  // what the player is told during the drag
+    const char* saved;     // the setting as the library holds it before
+  };
+  const Case cases[] = {
+      {"player-volume", std::nullopt, 0.5f, 0.2f, &Settings::volume, 60.0, false, "volume", "\"volume\": 100"},
+      {"subtitle-size", OverlayPanel::Subtitles, 0.0f, 1.0f, &Settings::sub_scale, 2.0, true, "sub-scale",
+       "\"sub_scale\": 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slider);
+    MarkRecorder marks;
+    PlayerFixture fixture;
+    HeadlessUi ui;
+    fixture.play_film(600.0);
+    fixture.app->readings.muted = true;
+    fixture.app->overlay = c.panel;
+    auto page = [&] { fixture.draw(); };
+    settle(ui, page);
+    const ImRect slider = marks.rect(c.slider);
+    const auto along = [&](float share) {
+      return ImVec2(slider.Min.x + 4.0f + (slider.GetWidth() - 8.0f) * share, slider.GetCenter().y);
+    };
+    ui.move_mouse(along(c.from));
+    ui.frame(page);
+    ui.press_mouse(true);
+    ui.frame(page);
+    ui.move_mouse(along(c.to));
+    settle(ui, page);
+    const double value = fixture.app->store.settings.*c.setting;
+    if (c.up) {
+      EXPECT_GT(value, c.past);
+    } else {
+      EXPECT_LT(value, c.past);
+    }
+    EXPECT_FALSE(fixture.harness.player->last_set(c.property).empty()) << "the player follows the drag";
+    EXPECT_NE(fixture.library_text().find(c.saved), std::string::npos) << "saved during the drag";
+    if (c.setting == &Settings::volume) {
+      EXPECT_EQ(fixture.app->readings.volume, value);
+      // Above 0 while muted: the player is unmuted.
+      EXPECT_EQ(fixture.harness.player->last_set("mute"), "no");
+    }
+    ui.press_mouse(false);
+    ui.frame(page);
+    EXPECT_EQ(fixture.library_text().find(c.saved), std::string::npos) << "not saved after the drag";
+  }
 }
 
 TEST(PlayerScreen, FifteenMinutesArmsTheSleepTimer) {
