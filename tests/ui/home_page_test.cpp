@@ -14,6 +14,7 @@
 #include "support/headless_ui.hpp"
 #include "support/mark_recorder.hpp"
 #include "support/temp_data_dir.hpp"
+#include "support/two_playlist_app.hpp"
 #include "support/ui_checks.hpp"
 #include "theme/theme.hpp"
 
@@ -33,16 +34,12 @@ Item movie(const std::string& name, const std::string& rating) {
 }
 
 TEST(HomePage, EachBlockShowsItsShareOnly) {
-  testing::TempDataDir dir;
-  testing::AppHarness harness;
-  Store store;
-  store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9"), testing::xtream_playlist(2, "http://127.0.0.1:9")};
-  std::unique_ptr<App> app = harness.start(store);
-  app->store.active = 1;
+  testing::TwoPlaylistApp library;
+  App& app = *library.app;
   // Another playlist's entries come first and do not count toward the 14.
-  for (int i = 0; i < 5; ++i) app->store.recent.push_back(entry(2, "other" + std::to_string(i)));
-  for (int i = 0; i < 20; ++i) app->store.recent.push_back(entry(1, "mine" + std::to_string(i)));
-  app->store.favorites = {entry(1, "a"), entry(2, "b"), entry(1, "c")};
+  for (int i = 0; i < 5; ++i) app.store.recent.push_back(entry(2, "other" + std::to_string(i)));
+  for (int i = 0; i < 20; ++i) app.store.recent.push_back(entry(1, "mine" + std::to_string(i)));
+  app.store.favorites = {entry(1, "a"), entry(2, "b"), entry(1, "c")};
 
   Catalog catalog;
   // Words and infinities are no ratings: the row is the first 18 in order.
@@ -51,15 +48,15 @@ TEST(HomePage, EachBlockShowsItsShareOnly) {
     catalog.live.groups.push_back("G" + std::to_string(i));
     catalog.live.counts.push_back(static_cast<uint64_t>(i));
   }
-  app->top_rated[ItemKind::Movie] = top_rated_indices(catalog.movies);
-  app->top_rated[ItemKind::Series] = top_rated_indices(catalog.series);
+  app.top_rated[ItemKind::Movie] = top_rated_indices(catalog.movies);
+  app.top_rated[ItemKind::Series] = top_rated_indices(catalog.series);
 
   testing::HeadlessUi ui;
   apply_dark_scheme(ImGui::GetStyle());
   auto images = testing::offline_loader();
   testing::MarkRecorder marks;
   Intents intents;
-  ui.frame([&] { testing::in_window([&] { home_page(*app, *images, catalog, intents); }); });
+  ui.frame([&] { testing::in_window([&] { home_page(app, *images, catalog, intents); }); });
 
   auto count = [&](const std::string& prefix) {
     size_t found = 0;
