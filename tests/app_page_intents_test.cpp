@@ -5,21 +5,14 @@
 #include "app/intents.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
-#include "support/temp_data_dir.hpp"
+#include "support/two_playlist_app.hpp"
 
 namespace kerno {
 namespace {
 
-struct PageIntentsTest : ::testing::Test {
-  testing::TempDataDir dir;
-  testing::AppHarness harness;
-  std::unique_ptr<App> app;
-
+// The first playlist's catalogue loaded.
+struct PageIntentsTest : ::testing::Test, testing::TwoPlaylistApp {
   void SetUp() override {
-    Store store;
-    store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9"),
-                       testing::xtream_playlist(2, "http://127.0.0.1:9")};
-    app = harness.start(store);
     app->sender().send(
         msg::PlaylistLoaded{testing::sample_catalog(12, 3, 2), 1, false, false, app->loading->load_number});
     app->drain_messages();

@@ -9,7 +9,7 @@
 #include "app/library_views.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
-#include "support/temp_data_dir.hpp"
+#include "support/two_playlist_app.hpp"
 
 namespace kerno {
 namespace {
@@ -23,18 +23,7 @@ Item item(ItemKind kind, std::string name, std::string key = {}, std::string rat
   return make_item(fields);
 }
 
-struct LibraryViews : ::testing::Test {
-  testing::TempDataDir dir;
-  testing::AppHarness harness;
-  std::unique_ptr<App> app;
-
-  void SetUp() override {
-    Store store;
-    store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9"), testing::xtream_playlist(2, "http://127.0.0.1:9")};
-    app = harness.start(store);
-    app->store.active = 1;
-  }
-};
+struct LibraryViews : ::testing::Test, testing::TwoPlaylistApp {};
 
 // --- search results ---------------------------------------------------------
 

@@ -7,7 +7,7 @@
 #include "app/library_views.hpp"
 #include "store/bookkeeping.hpp"
 #include "support/app_fakes.hpp"
-#include "support/temp_data_dir.hpp"
+#include "support/two_playlist_app.hpp"
 
 namespace kerno {
 namespace {
@@ -21,19 +21,7 @@ Section section_of_groups(std::vector<std::string> groups) {
   return section;
 }
 
-struct ListCachesTest : ::testing::Test {
-  testing::TempDataDir dir;
-  testing::AppHarness harness;
-  std::unique_ptr<App> app;
-
-  void SetUp() override {
-    Store store;
-    store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9"),
-                       testing::xtream_playlist(2, "http://127.0.0.1:9")};
-    app = harness.start(store);
-    app->store.active = 1;
-  }
-};
+struct ListCachesTest : ::testing::Test, testing::TwoPlaylistApp {};
 
 TEST_F(ListCachesTest, FavouriteKeysFollowTheFavouritesAndTheActivePlaylist) {
   EXPECT_TRUE(app->favorite_keys().empty());

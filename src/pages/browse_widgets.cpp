@@ -5,7 +5,6 @@
 
 #include "pages/page_parts.hpp"
 #include "theme/palette.hpp"
-#include "util/test_report.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -27,7 +26,7 @@ void wrapped_text(std::string_view text, float size, ImU32 colour, float width, 
 }
 
 void mark_numbered(std::string_view prefix, size_t number) {
-  if (!test_report::active()) return;
+  if (!marks_wanted()) return;
   mark_item(std::string(prefix) + std::to_string(number));
 }
 

@@ -23,8 +23,8 @@ void text_block_item(const TextBlock& block);
 void wrapped_text(std::string_view text, float size, ImU32 colour, float width, int max_rows = TextBlock::kMaxRows,
                   FontFace face = FontFace::Regular);
 
-// Marks the last item for end-to-end tests as "{prefix}{number}"; builds the
-// name only when the test report is on.
+// Marks the last item for tests as "{prefix}{number}"; builds the name only
+// when a mark goes anywhere (the test report, a headless test's observer).
 void mark_numbered(std::string_view prefix, size_t number);
 
 // An arc turning with time, `size` square.

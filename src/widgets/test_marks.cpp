@@ -16,14 +16,16 @@ MarkObserver& observer() {
 
 void set_mark_observer(MarkObserver watcher) { observer() = std::move(watcher); }
 
+bool marks_wanted() { return test_report::active() || observer(); }
+
 void mark_item(std::string_view name) {
-  if (!test_report::active() && !observer()) return;
+  if (!marks_wanted()) return;
   mark_rect(name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
 void mark_rect(std::string_view name, ImVec2 min, ImVec2 max) {
+  if (!marks_wanted()) return;
   const bool reporting = test_report::active();
-  if (!reporting && !observer()) return;
   const ImVec2 origin = ImGui::GetMainViewport()->Pos;
   if (observer()) observer()(name, ImVec2(min.x - origin.x, min.y - origin.y), ImVec2(max.x - origin.x, max.y - origin.y));
   if (reporting) test_report::rect(name, min.x - origin.x, min.y - origin.y, max.x - origin.x, max.y - origin.y);

@@ -14,6 +14,9 @@ namespace kerno {
 void mark_item(std::string_view name);
 // The same for a rectangle that is not an item (a popup window's frame).
 void mark_rect(std::string_view name, ImVec2 min, ImVec2 max);
+// Whether a mark goes anywhere (the report or an observer): callers that
+// build the name first skip that when it goes nowhere.
+bool marks_wanted();
 
 // Headless frame tests watch the marks in-process: the observer sees every
 // mark with the item's rectangle (window pixels). Empty: none.

@@ -11,8 +11,7 @@ binary=$1 probe=$2 fake_provider=$3 artifacts=$4
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
 
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png
+kerno_prepare "$artifacts"
 
 # Waits until the provider saw a request matching REGEX.
 wait_request() {
@@ -22,8 +21,6 @@ wait_request() {
     sleep 0.05
   done
 }
-
-shot() { import -display "$DISPLAY" -window root "$artifacts/$1.png" || fail "no screenshot $1"; }
 
 # The provider: live channel i (1-based) has stream id 1000 + i and sits in
 # group (i - 1) % 12, so the list of all channels starts 1001, 1002, 1003.
@@ -74,7 +71,7 @@ kerno_wait_for '^screen Browse Live$'
 kerno_wait_for '^rect channel-0 '
 kerno_wait_for '^event categories Live TV 12$'
 sleep 0.5
-shot live-tv
+kerno_shot --now live-tv
 
 # 2. Select the first channel, then Down, Down: the guide follows to the third.
 kerno_click channel-0
@@ -87,7 +84,7 @@ wait_request 'action=get_short_epg&stream_id=1003&'
 # 3. Its TV guide shows (an Xtream playlist).
 kerno_wait_for '^event guide Morning Briefing$' 20
 sleep 0.5
-shot guide
+kerno_shot --now guide
 
 # 4. "Copy link" puts the third channel's address on the clipboard.
 kerno_click copy-link
@@ -104,21 +101,21 @@ kerno_click category-filter
 xdotool type --delay 60 sport
 kerno_wait_for '^event categories Live TV 2$' 20
 sleep 0.3
-shot filtered
+kerno_shot --now filtered
 
 # 6. The Movies grid, scrolled with the wheel.
 kerno_click nav-Movies
 kerno_wait_for '^screen Browse Movie$'
 kerno_wait_for '^rect card-0 '
 sleep 0.5
-shot movies
+kerno_shot --now movies
 frames_before=$(kerno_frames)
 xdotool mousemove --window "$window" 800 500
 for _ in $(seq 30); do xdotool click 5; sleep 0.03; done
 sleep 0.5
 frames_after=$(kerno_frames)
 [ "$frames_after" -gt "$frames_before" ] || fail "no frames while scrolling"
-shot movies-scrolled
+kerno_shot --now movies-scrolled
 awk -v from="$frames_before" '/^frame / { n++; if (n > from) { sum += $4; if ($4 > max) max = $4; count++ } }
   END { if (count) printf "movies scrolling: %d frames, CPU mean %.2f ms, max %.2f ms\n", count, sum / count, max }' \
   "$KERNO_REPORT"

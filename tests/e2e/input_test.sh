@@ -12,11 +12,7 @@ binary=$1 probe=$2 fake_provider=$3 artifacts=$4
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/live_channels.sh"
-command -v ffmpeg >/dev/null || { echo "no ffmpeg: skipped"; exit 77; }
-
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png
-shot() { import -window "$(kerno_window_id)" "$artifacts/$1.png" || fail "no screenshot $1"; }
+kerno_prepare "$artifacts" ffmpeg
 
 live_channels_provider "$work/provider" 5 50 || fail "could not make the provider"
 provider_start "$fake_provider" "$work/provider"
@@ -55,7 +51,7 @@ wait_channel_asked "$asked" 1001
 # 1. At rest the controls hide (the stream plays); one pointer move brings
 # them back at once, although a frame is due every 20 ms.
 kerno_wait_for '^event player-controls hidden$' 60
-shot playing
+kerno_shot --now playing
 mark=$(kerno_report_lines)
 xdotool mousemove --window "$(kerno_window_id)" 500 300 mousemove --window "$(kerno_window_id)" 510 305
 kerno_wait_after "$mark" '^event player-controls shown$' 3
@@ -75,7 +71,7 @@ kerno_wait_after "$mark" '^notice Success Screenshot saved to ' 30
 kerno_wait_frames_after "$(($(kerno_frames) + 100))" 60
 count=$(find "$pictures" -name '*.png' | wc -l)
 [ "$count" -eq 1 ] || fail "one press of S wrote $count screenshots"
-shot after-keys
+kerno_shot --now after-keys
 
 # 4. Closing the window while the stream plays: the window stops drawing and
 # the program starts to end within 2 s (then frees the player and saves).

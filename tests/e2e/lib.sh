@@ -1,6 +1,9 @@
 # Helpers for end-to-end tests of the window program under X (Xvfb in CI).
 # Source it, then call the functions; each one fails the test with a message.
 #
+#   kerno_prepare ARTIFACTS [COMMAND...]  makes the artefact folder (KERNO_ARTIFACTS) and removes
+#                                   the screenshots an earlier run left there; skips the test
+#                                   (exit 77) when a COMMAND it needs is missing
 #   kerno_start BINARY DATA_DIR REPORT  starts the program on that data folder, writing
 #                                   its test report to REPORT (sets KERNO_PID, KERNO_REPORT)
 #   kerno_wait_for REGEX [SECONDS]  waits until a report line matches
@@ -15,7 +18,9 @@
 #   kerno_report_lines              prints how many lines the report has now
 #   kerno_wait_after N REGEX [SECONDS]  waits for a report line after the first N
 #   kerno_is_yellow PNG X Y         whether that pixel is bright yellow (the test pattern's bar)
-#   kerno_shot PNG                  a screenshot of a frame drawn after the call
+#   kerno_shot [--now] PNG|NAME     a screenshot of a frame drawn after the call (--now: of what
+#                                   the window shows, nothing moved to draw a frame) to PNG, or
+#                                   to NAME.png in the artefact folder
 #   kerno_rect NAME                 prints "X0 Y0 X1 Y1" of the item last reported under NAME
 #
 # Waits have a deadline of seconds and wait for a condition: on a busy machine
@@ -26,6 +31,17 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "no X display: skipped"
   exit 77
 fi
+
+kerno_prepare() {
+  KERNO_ARTIFACTS=$1
+  shift
+  local needed
+  for needed in "$@"; do
+    command -v "$needed" >/dev/null || { echo "no $needed: skipped"; exit 77; }
+  done
+  mkdir -p "$KERNO_ARTIFACTS"
+  rm -f "$KERNO_ARTIFACTS"/*.png
+}
 
 fail() {
   # Inside kerno_until_holds a failure only marks the attempt.
@@ -219,15 +235,26 @@ kerno_is_yellow() {
 }
 
 # A screenshot of a frame drawn after the call: the pointer moves by a pixel,
-# which draws a frame, until two more frames were drawn.
+# which draws a frame, until two more frames were drawn. With --now, of what
+# the window shows at once: a pointer moved would change what a test looks
+# at (the player's controls show on a move).
 kerno_shot() {
-  local target=$(($(kerno_frames) + 2)) deadline=$((SECONDS + 30))
-  while [ "$(kerno_frames)" -lt "$target" ]; do
-    [ $SECONDS -lt $deadline ] || fail "no frames drawn for the screenshot $1"
-    xdotool mousemove_relative 1 0
-    sleep 0.05
-  done
-  import -window "$(kerno_window_id)" "$1" || fail "no screenshot $1"
+  local now=""
+  if [ "$1" = --now ]; then
+    now=1
+    shift
+  fi
+  local png=$1
+  [[ $png == */* ]] || png=$KERNO_ARTIFACTS/$png.png
+  if [ -z "$now" ]; then
+    local target=$(($(kerno_frames) + 2)) deadline=$((SECONDS + 30))
+    while [ "$(kerno_frames)" -lt "$target" ]; do
+      [ $SECONDS -lt $deadline ] || fail "no frames drawn for the screenshot $1"
+      xdotool mousemove_relative 1 0
+      sleep 0.05
+    done
+  fi
+  import -window "$(kerno_window_id)" "$png" || fail "no screenshot $1"
 }
 
 kerno_rect() {

@@ -11,10 +11,7 @@ set -uo pipefail
 binary=$1 probe=$2 fake_provider=$3 artifacts=$4
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
-command -v ffmpeg >/dev/null || { echo "no ffmpeg: skipped"; exit 77; }
-
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png
+kerno_prepare "$artifacts" ffmpeg
 
 mkdir -p "$work/provider/series/user/pass"
 cd "$work/provider" || exit 1
@@ -57,8 +54,6 @@ cat >"$work/data/library.json" <<JSON
 }
 JSON
 
-# A screenshot of a frame drawn after what the test waited for.
-shot() { kerno_shot "$artifacts/$1.png"; }
 # What the library file holds, without spaces; checks for kerno_until_holds.
 saved() { tr -d ' \n' <"$work/data/library.json"; }
 favourite_saved() { saved | grep -q '"favorites":\[{"playlist":1' || fail "the series was not saved as a favourite"; }
@@ -77,24 +72,24 @@ kerno_wait_for '^event catalog fresh 6$' 60
 kerno_wait_for '^rect home-live-count-3 ' 30
 kerno_wait_for '^rect home-movies-count-2 ' 30
 kerno_wait_for '^rect home-series-count-1 ' 30
-shot home
+kerno_shot home
 
 # Typing a movie's name in the top bar's search shows it, and only it.
 kerno_click search
 xdotool type --delay 60 "harbour"
 kerno_wait_for '^rect search-result-Blue_Harbour ' 30
 grep -q '^rect search-result-Red_Desert ' "$KERNO_REPORT" && fail "a movie that does not match was shown"
-shot search
+kerno_shot search
 
 # A series found by the search opens with its seasons as tabs.
 clear_search
 xdotool type --delay 60 "night"
 kerno_wait_for '^rect search-result-Night_Shift ' 30
-shot search-series
+kerno_shot search-series
 click_when_still search-result-Night_Shift
 kerno_wait_for '^rect season-1 ' 30
 kerno_wait_for '^rect season-2 ' 30
-shot series-details
+kerno_shot series-details
 
 # Starred from the window, it is saved among the favourites.
 click_when_still details-favorite
@@ -103,13 +98,13 @@ kerno_until_holds 30 favourite_saved
 # Season 2's untitled second episode plays: the test pattern shows.
 click_when_still season-2
 kerno_wait_for '^rect episode-1 ' 30
-shot season-2
+kerno_shot season-2
 mark=$(kerno_report_lines)
 click_when_still episode-1
 kerno_wait_after "$mark" '^screen Player$' 30
 found=""
 for _ in $(seq 150); do
-  import -window "$(kerno_window_id)" "$artifacts/episode-playing.png" || fail "no screenshot of the player"
+  kerno_shot --now episode-playing
   if kerno_is_yellow "$artifacts/episode-playing.png" 700 300; then found=1; break; fi
   sleep 0.2
 done
@@ -123,7 +118,7 @@ kerno_wait_after "$mark" '^event mini-player shown$' 30
 shadow_below_mini_player() {
   local x0 y0 x1 y1 convert blue
   read -r x0 y0 x1 y1 < <(kerno_rect mini-frame)
-  kerno_shot "$artifacts/mini-player.png"
+  kerno_shot mini-player
   convert=$(command -v convert-im6.q16 || command -v convert)
   blue=$("$convert" "$artifacts/mini-player.png" -format "%[fx:int(255*p{$(((x0 + x1) / 2)),$((y1 + 6))}.b)]" info:)
   # The page's fill is (10,15,39): darker there means the shadow shows.
@@ -142,13 +137,13 @@ clear_search
 kerno_click nav-Favorites
 kerno_click favorites-Series
 kerno_wait_for '^rect favorite-card-0 ' 30
-shot favorites
+kerno_shot favorites
 
 # The episode leads the history, with its season subtitle.
 kerno_click nav-Recently_watched
 kerno_wait_for '^rect history-0-Night_Shift_·_S02E02-Season_2_·_Episode_2 ' 30
 grep -q '^rect history-1' "$KERNO_REPORT" && fail "the history holds more than the episode"
-shot history
+kerno_shot history
 
 # Its remove mark takes it out, saves, and the empty history shows.
 read -r x0 y0 x1 y1 < <(grep -E '^rect history-0 ' "$KERNO_REPORT" | tail -n 1 | awk '{ print int($3), int($4), int($5), int($6) }')
@@ -156,7 +151,7 @@ mark=$(kerno_report_lines)
 xdotool mousemove --window "$(kerno_window_id)" $((x1 - 26)) $(((y0 + y1) / 2)) click 1
 kerno_until_holds 30 history_empty
 kerno_wait_after "$mark" '^rect history-empty ' 30
-shot history-empty
+kerno_shot history-empty
 
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "the program exited with $KERNO_STATUS"

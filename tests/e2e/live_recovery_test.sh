@@ -16,10 +16,7 @@ binary=$1 probe=$2 fake_provider=$3 artifacts=$4
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/live_channels.sh"
-command -v ffmpeg >/dev/null || { echo "no ffmpeg: skipped"; exit 77; }
-
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png
+kerno_prepare "$artifacts" ffmpeg
 
 # Channels 1001…1005 (stream ids), 25 fps.
 live_channels_provider "$work/provider" 5 25 || fail "could not make the provider"
@@ -53,15 +50,14 @@ provider_pid=${server_pids[-1]}
 requests=$work/provider-port  # the port, then one line per request
 live_channels_library "$work/data" "$port"
 
-shot() { kerno_shot "$artifacts/$1-$(geometry).png"; }
 geometry() { xwininfo -id "$(kerno_window_id)" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 resize() { xdotool windowsize "$(kerno_window_id)" "$1" "$2" || fail "could not resize the window"; }
 # Both sizes of the same moment.
 shots() {
-  shot "$1"
+  kerno_shot "$1-$(geometry)"
   resize 960 600
   kerno_wait_frames_after "$(($(kerno_frames) + 3))" 20
-  shot "$1"
+  kerno_shot "$1-$(geometry)"
   resize 1280 740
   kerno_wait_frames_after "$(($(kerno_frames) + 3))" 20
 }

@@ -13,12 +13,8 @@ binary=$1 probe=$2 fake_provider=$3 artifacts=$4
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/live_channels.sh"
-command -v ffmpeg >/dev/null || { echo "no ffmpeg: skipped"; exit 77; }
-
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png
+kerno_prepare "$artifacts" ffmpeg
 convert=$(command -v convert-im6.q16 || command -v convert)
-shot() { import -window "$(kerno_window_id)" "$artifacts/$1.png" || fail "no screenshot $1"; }
 pointer_away() { xdotool mousemove --window "$(kerno_window_id)" 300 20; }
 geometry() { xwininfo -id "$(kerno_window_id)" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 
@@ -68,7 +64,7 @@ kerno_until_holds 10 mini_in_corner 1280
 read -r x y < <(kerno_item_centre mini-video)
 picture_shows() {
   pointer_away
-  kerno_shot "$artifacts/mini.png"
+  kerno_shot mini
   kerno_is_yellow "$artifacts/mini.png" $((x + 20)) "$y" || fail "no bright picture in the mini player"
 }
 kerno_until_holds 30 picture_shows
@@ -79,7 +75,7 @@ mark=$(kerno_report_lines)
 kerno_click playlist-delete-2
 kerno_wait_after "$mark" '^dialog delete$' 30
 pointer_away
-kerno_shot "$artifacts/dialog-over-mini.png"
+kerno_shot dialog-over-mini
 kerno_is_yellow "$artifacts/dialog-over-mini.png" $((x + 20)) "$y" && fail "the mini player is not dimmed under the dialog"
 mark=$(kerno_report_lines)
 xdotool mousemove --window "$(kerno_window_id)" "$x" "$y" click 1
@@ -108,7 +104,7 @@ for _ in $(seq 40); do
   kerno_wait_frames_after "$(kerno_frames)" 10
 done
 clear_of_mini
-shot last-playlist-960
+kerno_shot --now last-playlist-960
 mark=$(kerno_report_lines)
 kerno_click playlist-delete-6
 kerno_wait_after "$mark" '^dialog delete$' 30

@@ -12,11 +12,7 @@ binary=$1 probe=$2 fake_provider=$3 artifacts=$4
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/live_channels.sh"
-command -v ffmpeg >/dev/null || { echo "no ffmpeg: skipped"; exit 77; }
-
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png
-shot() { import -window "$(kerno_window_id)" "$artifacts/$1.png" || fail "no screenshot $1"; }
+kerno_prepare "$artifacts" ffmpeg
 geometry() { xwininfo -id "$(kerno_window_id)" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 # The volume the library holds (each change is saved at once).
 saved_volume() {
@@ -61,7 +57,7 @@ kerno_wait_after "$mark" '^rect channel-row-15 ' 10
 read -r _ top _ bottom < <(kerno_rect channel-row-15)
 read -r _ _ _ close_bottom < <(kerno_rect channels-close)
 [ "$top" -gt "$close_bottom" ] && [ "$bottom" -lt 740 ] || fail "the playing row lies at $top-$bottom"
-shot channel-list
+kerno_shot --now channel-list
 # A search that every channel matches lists them from the first one, not
 # from the playing channel's place.
 kerno_click channels-search
@@ -72,7 +68,7 @@ read -r _ top _ _ < <(kerno_rect channel-row-0)
 read -r _ _ _ search_bottom < <(kerno_rect channels-search)
 [ "$top" -gt "$search_bottom" ] && [ "$top" -lt $((search_bottom + 40)) ] ||
   fail "the first match lies at $top, the search field ends at $search_bottom"
-shot channel-search
+kerno_shot --now channel-search
 xdotool key Escape
 kerno_wait_for '^event player-panel none$|^event player-controls' 10
 
@@ -82,7 +78,7 @@ xdotool key c
 kerno_wait_after "$mark" '^notice Info This stream has no subtitles$' 10
 kerno_click player-fullscreen
 kerno_until_holds 20 full_screen
-shot fullscreen-with-notice
+kerno_shot --now fullscreen-with-notice
 xdotool key Escape
 kerno_until_holds 20 windowed
 
@@ -94,11 +90,11 @@ read -r x y < <(kerno_item_centre player-pause)
 xdotool mousemove --window "$(kerno_window_id)" "$x" "$y"
 mark=$(kerno_report_lines)
 kerno_wait_after "$mark" '^event player-controls hidden$' 20
-shot controls-hidden
+kerno_shot --now controls-hidden
 mark=$(kerno_report_lines)
 xdotool click 1
 kerno_wait_after "$mark" '^event player-pause-button play$' 10
-shot paused
+kerno_shot --now paused
 xdotool key space
 
 # 4. The wheel over the picture: one step down per notch.

@@ -13,9 +13,7 @@ binary=$1 probe=$2 fake_provider=$3 artifacts=$4
 export KERNO_TEST_SERVICE_BASE="http://127.0.0.1:9"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
-command -v ffmpeg >/dev/null || { echo "no ffmpeg: skipped"; exit 77; }
-
-mkdir -p "$artifacts"
+kerno_prepare "$artifacts" ffmpeg
 
 # The media: a live stream as one MPEG-TS file, a film with two audio tracks.
 mkdir -p "$work/provider/live/user/pass" "$work/provider/movie/user/pass"
@@ -36,7 +34,6 @@ export KERNO_TEST_PLAY_FILE="$work/play-request"
 play() { echo "$1" >"$KERNO_TEST_PLAY_FILE.tmp" && mv "$KERNO_TEST_PLAY_FILE.tmp" "$KERNO_TEST_PLAY_FILE"; nudge; }
 # A frame is drawn on input: move the pointer a little inside the window.
 nudge() { xdotool mousemove --window "$(kerno_window_id)" 400 300 mousemove --window "$(kerno_window_id)" 402 301; }
-shot() { import -window "$(kerno_window_id)" "$artifacts/$1.png" || fail "no screenshot $1"; }
 geometry() { xwininfo -id "$(kerno_window_id)" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 # Waits until N more frames were drawn (windows that size themselves settle).
 wait_frames() {
@@ -59,7 +56,7 @@ kerno_wait_after "$mark" '^event player-osd' 30
 # The picture: the test pattern's colours where the video is, not black.
 found=""
 for _ in $(seq 150); do
-  shot live-video
+  kerno_shot --now live-video
   # The test pattern's yellow bar in the middle of the picture.
   if kerno_is_yellow "$artifacts/live-video.png" 700 300; then found=1; break; fi
   sleep 0.2
@@ -71,7 +68,7 @@ xdotool mousemove --window "$(kerno_window_id)" 520 380
 kerno_wait_for '^event player-controls shown$' 30
 kerno_wait_after "$(grep -n '^event player-controls shown$' "$KERNO_REPORT" | tail -n 1 | cut -d: -f1)" \
   '^event player-controls hidden$' 20
-shot controls-hidden
+kerno_shot --now controls-hidden
 kerno_is_yellow "$artifacts/controls-hidden.png" 700 300 || fail "no video with the controls hidden"
 # The pointer moves in small steps (as a hand moves it) until they show.
 mark=$(kerno_report_lines) x=500 deadline=$((SECONDS + 30))
@@ -81,7 +78,7 @@ until tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^event player-controls
   x=$((x + 5))
   sleep 0.2
 done
-shot controls-shown
+kerno_shot --now controls-shown
 
 # 3. A double click on the picture fills the screen; another one restores the window.
 [ "$(geometry)" = 1280x740 ] || fail "the window is $(geometry) before full screen"
@@ -97,7 +94,7 @@ double_click_until() {
   done
 }
 double_click_until 1280x800 640 370
-shot fullscreen
+kerno_shot --now fullscreen
 double_click_until 1280x740 640 400
 
 # 4. Escape: the library page with the mini player and its video in the corner.
@@ -117,7 +114,7 @@ read -r x y < <(kerno_item_centre mini-video)
 xdotool mousemove --window "$(kerno_window_id)" 600 300
 found=""
 for _ in $(seq 100); do
-  shot mini-player
+  kerno_shot --now mini-player
   if kerno_is_yellow "$artifacts/mini-player.png" $((x + 20)) "$y"; then found=1; break; fi
   sleep 0.2
 done
@@ -128,7 +125,7 @@ wait_frames 2
 mark=$(kerno_report_lines)
 kerno_click mini-stop
 kerno_wait_after "$mark" '^event mini-player hidden$' 30
-shot mini-closed
+kerno_shot --now mini-closed
 
 # 5. A film that is not there: the error dialog; "Back" returns to Settings.
 kerno_click nav-Settings
@@ -137,7 +134,7 @@ mark=$(kerno_report_lines)
 play "Movie|Missing film|$base/movie/user/pass/404.mp4"
 kerno_wait_after "$mark" '^screen Player$' 30
 kerno_wait_after "$mark" '^event player-dialog failed$' 30
-shot error-dialog
+kerno_shot --now error-dialog
 mark=$(kerno_report_lines)
 kerno_click player-dialog-back
 kerno_wait_after "$mark" '^screen Settings$' 30
@@ -164,7 +161,7 @@ done
 kerno_wait_after "$mark" '^event audio-track English' 90
 kerno_wait_after "$mark" '^rect audio-track-1 ' 30
 wait_frames 3  # the panel grows with its list and settles
-shot audio-panel
+kerno_shot --now audio-panel
 # Clicked again while the choice has not shown: the panel may still have
 # been settling under the first click.
 mark=$(kerno_report_lines) deadline=$((SECONDS + 60))
@@ -178,7 +175,7 @@ until tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^event audio-track Ger
 done
 for _ in $(seq 100); do grep -q '"audio_lang": "ger"' "$work/data/library.json" && break; sleep 0.05; done
 grep -q '"audio_lang": "ger"' "$work/data/library.json" || fail "the audio language was not saved"
-shot audio-chosen
+kerno_shot --now audio-chosen
 
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "exit status ${KERNO_STATUS}"

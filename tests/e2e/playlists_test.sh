@@ -13,8 +13,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
 
 command -v zbarimg >/dev/null || fail "zbarimg is missing (package zbar-tools)"
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png
+kerno_prepare "$artifacts"
 
 # The provider: an Xtream Codes account, M3U playlists and the pairing service.
 mkdir -p "$work/provider/api/device"
@@ -48,7 +47,6 @@ STUB
 chmod +x "$work/bin/zenity"
 export PATH="$work/bin:$PATH"
 
-shot() { import -window "$(kerno_window_id)" "$artifacts/$1.png" || fail "no screenshot $1"; }
 # How often the report said LINE so far.
 seen() { grep -c "^$1\$" "$KERNO_REPORT" || true; }
 # Clicks NAME and waits until the report says LINE once more (a screen or dialog that opens).
@@ -102,7 +100,7 @@ kerno_start "$binary" "$work/data" "$artifacts/report.txt"
 kerno_wait_for '^rect welcome-link ' 60
 kerno_wait_for '^rect pairing-code ' 30
 sleep 1
-shot 01-welcome
+kerno_shot --now 01-welcome
 # The QR code, scrolled into view and cut from a screenshot, leads to this computer's phone page.
 xdotool mousemove --window "$(kerno_window_id)" 760 400 click --repeat 8 --delay 30 5
 deadline=$((SECONDS + 15))
@@ -113,7 +111,7 @@ while :; do
   sleep 0.1
 done
 sleep 0.5
-shot 01-welcome-pairing
+kerno_shot --now 01-welcome-pairing
 read -r x0 y0 x1 y1 < <(grep -E '^rect pairing-qr ' "$KERNO_REPORT" | tail -n 1 | cut -d' ' -f3-)
 convert "$artifacts/01-welcome-pairing.png" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage -scale 300% "$artifacts/01-qr.png"
 decoded=$(zbarimg --raw -q "$artifacts/01-qr.png") || fail "the pairing QR code did not decode"
@@ -131,12 +129,12 @@ echo "6 200" >"$work/provider/_pace"
 open_new_editor
 type_now "http://127.0.0.1:$port/linked.m3u"  # the editor opens with its first field taking the keyboard
 type_into editor-name "Linked TV"
-shot 02-editor-link
+kerno_shot --now 02-editor-link
 click_then editor-submit "dialog none"
 kerno_wait_for '^notice Info Loading “Linked TV”…' 30
 kerno_wait_for '^rect loading-card ' 30
 sleep 1.5
-shot 03-loading-link
+kerno_shot --now 03-loading-link
 kerno_wait_for '^event catalog fresh 3$' 60
 
 # 4. By login, slowly too: the four steps of an Xtream Codes load.
@@ -148,23 +146,23 @@ type_now "127.0.0.1:$port"  # and so does another tab's
 type_into editor-username user
 type_into editor-password pass
 type_into editor-name "Login TV"
-shot 04-editor-login
+kerno_shot --now 04-editor-login
 kerno_click editor-submit
 kerno_wait_for '^notice Info Loading “Login TV”…' 30
 sleep 2
-shot 05-loading-login
+kerno_shot --now 05-loading-login
 kerno_wait_for '^event catalog fresh 4$' 90
 rm -f "$work/provider/_pace"
 grep -q "\"server\": \"http://127.0.0.1:$port\"" "$work/data/library.json" || fail "the server address was not normalised"
 click_then nav-Playlists "screen Playlists"
 sleep 1
-shot 06-playlists
+kerno_shot --now 06-playlists
 
 # 5. The switcher: back to the linked playlist, from its cache.
 kerno_click playlist-selector
 kerno_wait_for '^rect switcher-2 ' 30
 sleep 0.5
-shot 07-switcher
+kerno_shot --now 07-switcher
 kerno_click switcher-2
 kerno_wait_for '^event catalog cached 3$' 30
 library_has '"active": 2'
@@ -177,7 +175,7 @@ for _ in $(seq 100); do [ -s "$work/zenity-args" ] && break; sleep 0.1; done
 grep -q '^--title=Choose a playlist file$' "$work/zenity-args" || fail "the chooser was not asked properly"
 grep -q '\*\.M3U ' "$work/zenity-args" || fail "the chooser's filter lacks upper-case extensions"
 sleep 1
-shot 08-editor-file
+kerno_shot --now 08-editor-file
 kerno_click editor-submit
 kerno_wait_for '^notice Info Loading “list”…' 30
 kerno_wait_for '^event catalog fresh 2$' 30
@@ -190,7 +188,7 @@ kerno_click editor-submit
 kerno_wait_for '^event load failed ' 30
 kerno_wait_for '^rect load-retry ' 30
 sleep 0.5
-shot 09-load-failed
+kerno_shot --now 09-load-failed
 m3u 5 Later >"$work/provider/later.m3u"
 kerno_click load-retry
 kerno_wait_for '^event catalog fresh 5$' 30
@@ -202,7 +200,7 @@ grep -q 'hunter2' "$KERNO_REPORT" && fail "the password of a link reached a noti
 click_then nav-Playlists "screen Playlists"
 click_then playlist-delete-4 "dialog delete"
 sleep 0.5
-shot 10-delete-confirmation
+kerno_shot --now 10-delete-confirmation
 click_then delete-cancel "dialog none"
 grep -q '"name": "list"' "$work/data/library.json" || fail "Cancel removed the playlist"
 click_then playlist-delete-4 "dialog delete"
@@ -213,7 +211,7 @@ grep -q '"name": "list"' "$work/data/library.json" && fail "Delete kept the play
 [ -e "$work/data/cache/playlist-4.json" ] && fail "the cache of the deleted playlist is still there"
 [ -e "$work/data/sizes_4.txt" ] && fail "the sizes file of the deleted playlist is still there"
 sleep 0.5
-shot 11-after-delete
+kerno_shot --now 11-after-delete
 
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "exit status ${KERNO_STATUS}"

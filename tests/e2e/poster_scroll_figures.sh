@@ -16,8 +16,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib.sh"
 source "$here/provider.sh"
 
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png
+kerno_prepare "$artifacts"
 provider_start "$build/tests/kerno-fake-provider" "$work/provider-files"
 
 # Poster i is costly image i % 6, under an address of its own.
@@ -73,8 +72,7 @@ done
 kerno_wait_quiet 60
 rss=$(rss_kb)
 [ "$rss" -gt "$largest_rss" ] && largest_rss=$rss
-shot() { import -display "$DISPLAY" -window root "$artifacts/$1.png" || fail "no screenshot $1"; }
-shot scrolled-to-the-end
+kerno_shot --now scrolled-to-the-end
 
 cpu_after=$(kerno_cpu_ms)
 peak_kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$KERNO_PID/status")

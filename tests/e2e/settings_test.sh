@@ -12,7 +12,7 @@ binary=$1 probe=$2 fake_provider=$3 artifacts=$4
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
 
-mkdir -p "$artifacts"
+kerno_prepare "$artifacts"
 
 mkdir "$work/provider"
 cd "$work/provider" || exit 1
@@ -90,7 +90,6 @@ scroll_to() {
   fail "$name never came into view"
 }
 
-shot() { import -window "$(kerno_window_id)" "$artifacts/$1" || fail "no screenshot $1"; }
 
 # 1. Change the settings. No file chooser on the program's PATH, and a pairing
 # service that refuses every connection.
@@ -101,7 +100,7 @@ kerno_wait_for '^event catalog fresh ' 60
 kerno_click nav-Settings
 kerno_wait_for '^screen Settings$'
 sleep 1
-shot settings-before.png
+kerno_shot --now settings-before
 # The pairing card, after a sync that got no answer.
 kerno_wait_for '^event pairing-note No answer yet: trying again every few seconds. This needs an internet connection.$'
 grep -q '^event pairing-note .*paste your link' "$KERNO_REPORT" && fail "the settings page's pairing card speaks of a link field"
@@ -121,20 +120,20 @@ click_when_still custom-player-browse
 kerno_wait_for "^notice Info No file chooser is installed. Type the video player's path instead.\$"
 scroll_to auto-refresh
 click_when_still auto-refresh
-shot after-auto-refresh.png
+kerno_shot --now after-auto-refresh
 library_has '"auto_refresh": *false' "the automatic update box was not saved"
 scroll_to live-hls
 click_when_still live-hls
 library_has '"live_ts_only": *true' "the HLS box was not saved"
 sleep 0.5
-shot settings-changed.png
+kerno_shot --now settings-changed
 
 # 2. Clear the watch history of both playlists, after the question.
 scroll_to clear-watch-history
 click_when_still clear-watch-history
 kerno_wait_for '^rect confirm-clear-history '
 sleep 0.5
-shot clear-history-question.png
+kerno_shot --now clear-history-question
 grep -Eq '"name": *"Two"' "$library" || fail "the history went before the answer"
 click_when_still confirm-clear-history
 kerno_wait_for '^notice Info Watch history cleared$'
@@ -147,10 +146,10 @@ click_when_still clear-playlist-data
 kerno_wait_for '^notice Info Saved playlist data cleared$'
 [ -e "$work/data/cache/playlist-1.json" ] && fail "the cache is still there"
 sleep 0.3
-shot settings-cleared.png
+kerno_shot --now settings-cleared
 scroll_to check-for-updates
 sleep 0.3
-shot settings-bottom.png
+kerno_shot --now settings-bottom
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "exit status ${KERNO_STATUS}"
 
@@ -161,7 +160,7 @@ kerno_click nav-Settings
 kerno_wait_for '^screen Settings$'
 kerno_wait_for '^rect custom-player-path '  # the program row shows: "Another program" is still chosen
 sleep 1
-shot settings-after-restart.png
+kerno_shot --now settings-after-restart
 kerno_close "$probe"
 for pattern in '"player": *"Custom"' '"custom_player": *"/usr/bin/true"' '"auto_refresh": *false' \
   '"live_ts_only": *true' '"recent": *\[\]'; do

@@ -15,7 +15,7 @@ if [ ! -s "$key" ]; then
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
 
-mkdir -p "$artifacts"
+kerno_prepare "$artifacts"
 mkdir -p "$work/service/updates" "$work/service/dl"
 provider_start "$fake_provider" "$work/service"
 marker="$work/installer-ran"
@@ -40,7 +40,6 @@ offer() {
 JSON
 }
 
-shot() { import -window "$(kerno_window_id)" "$artifacts/$1" || fail "no screenshot $1"; }
 
 # 1. A correctly signed installer is downloaded with progress and started.
 offer "$(openssl pkeyutl -sign -rawin -inkey "$key" -in "$installer" | base64 -w0)"
@@ -48,11 +47,11 @@ mkdir "$work/data"
 kerno_start "$binary" "$work/data" "$artifacts/install-report.txt"
 kerno_wait_for '^rect update-install-now ' 60
 sleep 0.5
-shot update-offer.png
+kerno_shot --now update-offer
 click_when_still update-install-now
 kerno_wait_for '^rect update-progress ' 30
 sleep 1
-shot update-downloading.png
+kerno_shot --now update-downloading
 deadline=$((SECONDS + 60))
 while kill -0 "$KERNO_PID" 2>/dev/null; do
   [ $SECONDS -lt $deadline ] || fail "the program did not close after the download"
@@ -77,12 +76,12 @@ kerno_wait_for '^rect update-install-now ' 60
 click_when_still update-install-now
 kerno_wait_for "^notice Error The update download isn't a valid installer. Try again later.$" 60
 sleep 0.5
-shot update-refused.png
+kerno_shot --now update-refused
 [ -e "$marker" ] && fail "a wrongly signed installer ran"
 # Back to the offer: "Later" closes the window and the program keeps running.
 click_when_still update-later
 sleep 0.5
-shot update-later.png
+kerno_shot --now update-later
 kill -0 "$KERNO_PID" 2>/dev/null || fail "the program ended after a refused installer"
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "exit status ${KERNO_STATUS}"

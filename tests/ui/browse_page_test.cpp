@@ -5,7 +5,6 @@
 
 #include <imgui_internal.h>
 
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -14,6 +13,7 @@
 #include "pages/browse_parts.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
+#include "support/mark_recorder.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
 #include "support/whole_window.hpp"
@@ -22,7 +22,6 @@
 #include "ui/central_panel.hpp"
 #include "ui/panels.hpp"
 #include "widgets/basics.hpp"
-#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -198,26 +197,23 @@ TEST_F(BrowsePage, TheFilterFieldStandsFourPixelsAboveTheRows) {
   Catalog catalog;
   catalog.movies = build_section(std::move(items), {});
   load(std::move(catalog));
-  std::map<std::string, ImRect> marks;
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  testing::MarkRecorder marks;
   const auto draw = page(ItemKind::Movie);
   ui_.frame(draw);
   ui_.frame(draw);
-  set_mark_observer({});
-  ASSERT_TRUE(marks.contains("category-filter"));
-  ASSERT_TRUE(marks.contains("category-all"));
-  EXPECT_FLOAT_EQ(marks.at("category-all").Min.y - marks.at("category-filter").Max.y, 4.0f);
+  ASSERT_TRUE(marks.has("category-filter"));
+  ASSERT_TRUE(marks.has("category-all"));
+  EXPECT_FLOAT_EQ(marks.rect("category-all").Min.y - marks.rect("category-filter").Max.y, 4.0f);
 }
 
 TEST_F(BrowsePage, CardMenusAndTooltipsKeepTheThemesMargins) {
   load(testing::sample_catalog(0, 12, 0));
-  std::map<std::string, ImRect> marks;
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  testing::MarkRecorder marks;
   const auto draw = page(ItemKind::Movie);
   ui_.frame(draw);
   ui_.frame(draw);
-  ASSERT_TRUE(marks.contains("card-0"));
-  const ImVec2 card = marks.at("card-0").GetCenter();
+  ASSERT_TRUE(marks.has("card-0"));
+  const ImVec2 card = marks.centre("card-0");
 
   // Hovered long enough, the card shows its name in a tooltip with margins.
   ui_.move_mouse(card);
@@ -233,18 +229,17 @@ TEST_F(BrowsePage, CardMenusAndTooltipsKeepTheThemesMargins) {
   ui_.frame(draw);
   ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Right, false);
   for (int i = 0; i < 3; ++i) ui_.frame(draw);
-  set_mark_observer({});
-  ASSERT_TRUE(marks.contains("menu-card-menu"));
-  const ImRect menu = marks.at("menu-card-menu");
+  ASSERT_TRUE(marks.has("menu-card-menu"));
+  const ImRect menu = marks.rect("menu-card-menu");
   for (const char* entry : {"menu-play", "menu-details", "menu-favorite", "menu-copy"}) {
-    ASSERT_TRUE(marks.contains(entry)) << entry;
-    EXPECT_TRUE(menu.Contains(marks.at(entry))) << entry;
+    ASSERT_TRUE(marks.has(entry)) << entry;
+    EXPECT_TRUE(menu.Contains(marks.rect(entry))) << entry;
   }
   // An entry's highlight takes half the spacing above and below it.
   const float margin = kWindowPadding.y - kItemSpacing.y * 0.5f;
-  EXPECT_GE(marks.at("menu-play").Min.y, menu.Min.y + margin);
-  EXPECT_LE(marks.at("menu-copy").Max.y, menu.Max.y - margin);
-  EXPECT_LT(marks.at("menu-details").Min.y - marks.at("menu-play").Max.y, 18.0f) << "not the grid's spacing";
+  EXPECT_GE(marks.rect("menu-play").Min.y, menu.Min.y + margin);
+  EXPECT_LE(marks.rect("menu-copy").Max.y, menu.Max.y - margin);
+  EXPECT_LT(marks.rect("menu-details").Min.y - marks.rect("menu-play").Max.y, 18.0f) << "not the grid's spacing";
 }
 
 // Escape closes a row's or a card's menu, and so does a click outside it,
@@ -252,8 +247,7 @@ TEST_F(BrowsePage, CardMenusAndTooltipsKeepTheThemesMargins) {
 // opened until a click with the menu closed.
 TEST_F(BrowsePage, EscapeOrAClickOutsideClosesAMenuAndDoesNothingElse) {
   load(testing::sample_catalog(10, 10, 0));
-  std::map<std::string, ImRect> marks;
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  testing::MarkRecorder marks;
   struct Case {
     ItemKind kind;
     const char *opened, *menu, *outside;
@@ -264,17 +258,17 @@ TEST_F(BrowsePage, EscapeOrAClickOutsideClosesAMenuAndDoesNothingElse) {
     const auto draw = page(c.kind);
     const auto acted = [&] { return app_->section_view(ItemKind::Live).selected || app_->details_item; };
     const auto open_menu = [&] {
-      ui_.move_mouse(marks.at(c.opened).GetCenter());
+      ui_.move_mouse(marks.centre(c.opened));
       ui_.frame(draw);
       ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Right, true);
       ui_.frame(draw);
       ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Right, false);
       for (int i = 0; i < 3; ++i) ui_.frame(draw);
-      return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup) && marks.contains(c.menu);
+      return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup) && marks.has(c.menu);
     };
     marks.clear();
     idle(draw);
-    ASSERT_TRUE(marks.contains(c.opened) && marks.contains(c.outside));
+    ASSERT_TRUE(marks.has(c.opened) && marks.has(c.outside));
 
     ASSERT_TRUE(open_menu());
     ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
@@ -284,17 +278,16 @@ TEST_F(BrowsePage, EscapeOrAClickOutsideClosesAMenuAndDoesNothingElse) {
     EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup));
 
     ASSERT_TRUE(open_menu());
-    ui_.click(marks.at(c.outside).GetCenter(), draw);
+    ui_.click(marks.centre(c.outside), draw);
     EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup));
     EXPECT_FALSE(acted());
     idle(draw);
     // With the menu closed, the same click selects or opens.
-    ui_.click(marks.at(c.outside).GetCenter(), draw);
+    ui_.click(marks.centre(c.outside), draw);
     EXPECT_TRUE(acted());
     app_->details_item.reset();
     app_->section_view(ItemKind::Live).selected.reset();
   }
-  set_mark_observer({});
 }
 
 // The central panel keeps each page's scroll area from frame to frame, and
@@ -350,12 +343,11 @@ TEST_F(BrowsePage, ACutCategoryNameShowsWholeInATooltip) {
   Catalog catalog;
   catalog.live = build_section(std::move(items), {});
   load(std::move(catalog));
-  std::map<std::string, ImRect> marks;
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  testing::MarkRecorder marks;
   const auto draw = page(ItemKind::Live);
   idle(draw);
   const auto tooltip_over = [&](const std::string& row) {
-    ui_.move_mouse(marks.at(row).GetCenter());
+    ui_.move_mouse(marks.centre(row));
     for (int i = 0; i < 40; ++i) ui_.frame(draw);
     const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
     return tip && tip->Active;
@@ -363,7 +355,6 @@ TEST_F(BrowsePage, ACutCategoryNameShowsWholeInATooltip) {
   const size_t news = app_->catalog->live.groups[0] == "News" ? 0 : 1;
   EXPECT_FALSE(tooltip_over("category-" + std::to_string(news)));
   EXPECT_TRUE(tooltip_over("category-" + std::to_string(1 - news)));
-  set_mark_observer({});
 }
 
 TEST_F(BrowsePage, ChannelPanelButtons) {
@@ -377,21 +368,18 @@ TEST_F(BrowsePage, ChannelPanelButtons) {
   EXPECT_TRUE(testing::frame_uses_colour(palette::SUCCESS));  // "ON NOW"
   EXPECT_EQ(harness_.jobs->count(JobKind::Guide), 0u);         // a fresh guide is not fetched again
 
-  std::map<std::string, ImVec2> centres;
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) {
-    centres[std::string(name)] = ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
-  });
+  testing::MarkRecorder marks;
   ui_.frame(draw);
-  set_mark_observer({});
-  ASSERT_TRUE(centres.contains("watch-now"));
-  ASSERT_TRUE(centres.contains("copy-link"));
-  ui_.click(centres.at("watch-now"), draw);
+  ASSERT_TRUE(marks.has("watch-now"));
+  ASSERT_TRUE(marks.has("copy-link"));
+  const ImVec2 watch_now = marks.centre("watch-now"), copy_link = marks.centre("copy-link");
+  ui_.click(watch_now, draw);
   idle(draw);
   EXPECT_EQ(played(), std::vector<std::string>{"Channel:3"});
   EXPECT_TRUE(app_->toasts.empty());
 
   // "Copy link": the address goes to the clipboard.
-  ui_.click(centres.at("copy-link"), draw);
+  ui_.click(copy_link, draw);
   idle(draw);
   EXPECT_EQ(app_->window_requests.clipboard, app_->catalog->live.items[3].url());
   EXPECT_TRUE(app_->store.favorites.empty());
@@ -429,16 +417,16 @@ TEST(BrowsePageSizes, LiveTvRowsKeepTwentyCharactersOfTheName) {
   };
   for (const Size& size : {Size{{960.0f, 600.0f}, 160.0f, 250.0f}, Size{{1280.0f, 740.0f}, 250.0f, 340.0f}}) {
     SCOPED_TRACE(size.window.x);
-    const std::map<std::string, ImRect>& marks = window.draw(size.window);
-    ASSERT_TRUE(marks.contains("channel-0"));
-    ASSERT_TRUE(marks.contains("category-all"));
-    ASSERT_TRUE(marks.contains("watch-now"));
-    const ImRect row = marks.at("channel-0");
+    const testing::MarkRecorder& marks = window.draw(size.window);
+    ASSERT_TRUE(marks.has("channel-0"));
+    ASSERT_TRUE(marks.has("category-all"));
+    ASSERT_TRUE(marks.has("watch-now"));
+    const ImRect row = marks.rect("channel-0");
     const float name_room = channel_row_layout(row.GetWidth()).name_width(row.GetWidth());
     EXPECT_GE(name_room, text_size(kName, 14.5f).x);
-    EXPECT_LE(marks.at("category-all").Max.x, row.Min.x);
-    EXPECT_GE(marks.at("watch-now").Min.x, row.Max.x);
-    EXPECT_LE(marks.at("watch-now").Max.x, size.window.x);
+    EXPECT_LE(marks.rect("category-all").Max.x, row.Min.x);
+    EXPECT_GE(marks.rect("watch-now").Min.x, row.Max.x);
+    EXPECT_LE(marks.rect("watch-now").Max.x, size.window.x);
     // At 1280 x 740 the panels keep their full widths; at 960 x 600 they gave up width first.
     const ImGuiWindow* panel = child_window("channel-panel");
     const ImGuiWindow* categories = child_window("cats");
@@ -465,18 +453,18 @@ TEST(BrowsePageSizes, PostersStandInThreeColumnsOrMore) {
     app->screen = Screen::browse_of(kind);
     for (const ImVec2 size : {ImVec2(960.0f, 600.0f), ImVec2(1280.0f, 740.0f)}) {
       SCOPED_TRACE(size.x);
-      const std::map<std::string, ImRect>& marks = window.draw(size);
-      ASSERT_TRUE(marks.contains("card-0"));
-      const ImRect first = marks.at("card-0");
+      const testing::MarkRecorder& marks = window.draw(size);
+      ASSERT_TRUE(marks.has("card-0"));
+      const ImRect first = marks.rect("card-0");
       size_t columns = 0;
-      while (marks.contains("card-" + std::to_string(columns)) &&
-             marks.at("card-" + std::to_string(columns)).Min.y == first.Min.y)
+      while (marks.has("card-" + std::to_string(columns)) &&
+             marks.rect("card-" + std::to_string(columns)).Min.y == first.Min.y)
         ++columns;
       EXPECT_GE(columns, 3u);
       EXPECT_GE(first.GetWidth(), kGridMinCard);
       EXPECT_LE(first.GetWidth(), kGridMaxCard);
       // The last card of the row is whole inside the window.
-      EXPECT_LE(marks.at("card-" + std::to_string(columns - 1)).Max.x, size.x);
+      EXPECT_LE(marks.rect("card-" + std::to_string(columns - 1)).Max.x, size.x);
       const ImGuiWindow* categories = child_window("cats");
       ASSERT_NE(categories, nullptr);
       EXPECT_GE(categories->Size.x, kCategoryPanelMinWidth);

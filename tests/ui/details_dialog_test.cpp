@@ -6,16 +6,15 @@
 
 #include <imgui_internal.h>
 
-#include <map>
 #include <string>
 
 #include "pages/pages.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
+#include "support/mark_recorder.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
 #include "theme/theme.hpp"
-#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -59,12 +58,8 @@ class DetailsDialog : public ::testing::Test {
     app_->store.active = 1;
     app_->series_info[7] = series_info(2, 25);
     app_->series_info[8] = series_info(1, 25);
-    set_mark_observer([this](std::string_view name, ImVec2 min, ImVec2 max) { marks_[std::string(name)] = ImRect(min, max); });
   }
-  void TearDown() override {
-    set_mark_observer({});
-    use_font_library(nullptr);
-  }
+  void TearDown() override { use_font_library(nullptr); }
   // The window as the frame draws it: 26 px margins around the body.
   void draw() {
     ImGui::SetNextWindowPos(ImVec2(34.0f, 34.0f));
@@ -90,9 +85,9 @@ class DetailsDialog : public ::testing::Test {
     app_->selected_season = 0;
   }
   // Where the first episode row stands below the list's top (negative: scrolled past).
-  float first_row_offset() { return marks_.at("episode-0").Min.y - marks_.at("episode-list").Min.y; }
+  float first_row_offset() { return marks_.rect("episode-0").Min.y - marks_.rect("episode-list").Min.y; }
   void scroll_down() {
-    ui_.move_mouse(marks_.at("episode-list").GetCenter());
+    ui_.move_mouse(marks_.centre("episode-list"));
     ImGui::GetIO().AddMouseWheelEvent(0.0f, -5.0f);
     frames();
   }
@@ -103,23 +98,23 @@ class DetailsDialog : public ::testing::Test {
   testing::AppHarness harness_;
   std::unique_ptr<App> app_;
   std::unique_ptr<ImageLoader> images_ = testing::offline_loader();
-  std::map<std::string, ImRect> marks_;
+  testing::MarkRecorder marks_;
 };
 
 TEST_F(DetailsDialog, FourEpisodeRowsShowAtTheSmallestWindow) {
   // A title of two rows, a plot of many and long credits: what gives up height.
   open(series(7, "A series whose name is long enough to take two rows of the title in this window"));
   frames();
-  ASSERT_TRUE(marks_.contains("episode-list"));
-  const ImRect list = marks_.at("episode-list");
+  ASSERT_TRUE(marks_.has("episode-list"));
+  const ImRect list = marks_.rect("episode-list");
   for (const char* row : {"episode-0", "episode-1", "episode-2", "episode-3"}) {
-    ASSERT_TRUE(marks_.contains(row));
-    EXPECT_GE(marks_.at(row).Min.y, list.Min.y) << row;
-    EXPECT_LE(marks_.at(row).Max.y, list.Max.y) << row;
+    ASSERT_TRUE(marks_.has(row));
+    EXPECT_GE(marks_.rect(row).Min.y, list.Min.y) << row;
+    EXPECT_LE(marks_.rect(row).Max.y, list.Max.y) << row;
   }
   // The whole body stays inside the window: 600 px less 26 px margins and the 34 px around them.
-  EXPECT_LE(marks_.at("details-body").Max.y, 600.0f - 60.0f + 0.5f);
-  EXPECT_LE(marks_.at("details-favorite").Max.y, marks_.at("season-1").Min.y);
+  EXPECT_LE(marks_.rect("details-body").Max.y, 600.0f - 60.0f + 0.5f);
+  EXPECT_LE(marks_.rect("details-favorite").Max.y, marks_.rect("season-1").Min.y);
 }
 
 TEST_F(DetailsDialog, AnotherSeasonOrSeriesStartsAtItsFirstEpisode) {
@@ -134,7 +129,7 @@ TEST_F(DetailsDialog, AnotherSeasonOrSeriesStartsAtItsFirstEpisode) {
   EXPECT_FLOAT_EQ(first_row_offset(), scrolled);
 
   // Season 2 starts at its first episode.
-  ui_.click(marks_.at("season-2").GetCenter(), [&] { draw(); });
+  ui_.click(marks_.centre("season-2"), [&] { draw(); });
   frames();
   EXPECT_EQ(app_->selected_season, 2u);
   EXPECT_FLOAT_EQ(first_row_offset(), 0.0f);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include <imgui_internal.h>
@@ -12,12 +11,12 @@
 #include "store/bookkeeping.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
+#include "support/mark_recorder.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
 #include "theme/theme.hpp"
 #include "ui/central_panel.hpp"
 #include "ui/click_gesture.hpp"
-#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -34,11 +33,7 @@ class DoubleClick : public ::testing::Test {
     // 150 channels: showing channel 70 in Live TV scrolls the list far down.
     app_->catalog = std::make_shared<const Catalog>(testing::sample_catalog(150, 0, 0));
     ++app_->catalog_generation;
-    set_mark_observer([this](std::string_view name, ImVec2 min, ImVec2 max) {
-      marks_[std::string(name)] = ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
-    });
   }
-  void TearDown() override { set_mark_observer({}); }
 
   // A frame as the window program draws it: the gesture first, then the page.
   void frame() {
@@ -57,8 +52,8 @@ class DoubleClick : public ::testing::Test {
   void first_click(const std::string& name) {
     frame();
     frame();
-    ASSERT_TRUE(marks_.contains(name)) << name;
-    ui_.move_mouse(marks_.at(name));
+    ASSERT_TRUE(marks_.has(name)) << name;
+    ui_.move_mouse(marks_.centre(name));
     frame();
     press(true);
     press(false);
@@ -80,7 +75,7 @@ class DoubleClick : public ::testing::Test {
   std::unique_ptr<ImageLoader> images_ = testing::offline_loader();
   BrandTextures brand_{};
   ClickGesture gesture_;
-  std::map<std::string, ImVec2> marks_;
+  testing::MarkRecorder marks_;
 };
 
 TEST_F(DoubleClick, OnASearchResultPlaysThatChannel) {

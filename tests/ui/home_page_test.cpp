@@ -5,8 +5,6 @@
 
 #include <imgui_internal.h>
 
-#include <map>
-#include <set>
 #include <string>
 
 #include "catalog/search.hpp"
@@ -14,10 +12,11 @@
 #include "pages/player_status_card.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
+#include "support/mark_recorder.hpp"
 #include "support/temp_data_dir.hpp"
+#include "support/two_playlist_app.hpp"
 #include "support/ui_checks.hpp"
 #include "theme/theme.hpp"
-#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -35,16 +34,12 @@ Item movie(const std::string& name, const std::string& rating) {
 }
 
 TEST(HomePage, EachBlockShowsItsShareOnly) {
-  testing::TempDataDir dir;
-  testing::AppHarness harness;
-  Store store;
-  store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9"), testing::xtream_playlist(2, "http://127.0.0.1:9")};
-  std::unique_ptr<App> app = harness.start(store);
-  app->store.active = 1;
+  testing::TwoPlaylistApp library;
+  App& app = *library.app;
   // Another playlist's entries come first and do not count toward the 14.
-  for (int i = 0; i < 5; ++i) app->store.recent.push_back(entry(2, "other" + std::to_string(i)));
-  for (int i = 0; i < 20; ++i) app->store.recent.push_back(entry(1, "mine" + std::to_string(i)));
-  app->store.favorites = {entry(1, "a"), entry(2, "b"), entry(1, "c")};
+  for (int i = 0; i < 5; ++i) app.store.recent.push_back(entry(2, "other" + std::to_string(i)));
+  for (int i = 0; i < 20; ++i) app.store.recent.push_back(entry(1, "mine" + std::to_string(i)));
+  app.store.favorites = {entry(1, "a"), entry(2, "b"), entry(1, "c")};
 
   Catalog catalog;
   // Words and infinities are no ratings: the row is the first 18 in order.
@@ -53,34 +48,32 @@ TEST(HomePage, EachBlockShowsItsShareOnly) {
     catalog.live.groups.push_back("G" + std::to_string(i));
     catalog.live.counts.push_back(static_cast<uint64_t>(i));
   }
-  app->top_rated[ItemKind::Movie] = top_rated_indices(catalog.movies);
-  app->top_rated[ItemKind::Series] = top_rated_indices(catalog.series);
+  app.top_rated[ItemKind::Movie] = top_rated_indices(catalog.movies);
+  app.top_rated[ItemKind::Series] = top_rated_indices(catalog.series);
 
   testing::HeadlessUi ui;
   apply_dark_scheme(ImGui::GetStyle());
   auto images = testing::offline_loader();
-  std::set<std::string> marks;
-  set_mark_observer([&](std::string_view name, ImVec2, ImVec2) { marks.emplace(name); });
+  testing::MarkRecorder marks;
   Intents intents;
-  ui.frame([&] { testing::in_window([&] { home_page(*app, *images, catalog, intents); }); });
-  set_mark_observer({});
+  ui.frame([&] { testing::in_window([&] { home_page(app, *images, catalog, intents); }); });
 
   auto count = [&](const std::string& prefix) {
     size_t found = 0;
-    for (const std::string& mark : marks) found += mark.starts_with(prefix) ? 1 : 0;
+    for (const auto& [mark, rect] : marks.all()) found += mark.starts_with(prefix) ? 1 : 0;
     return found;
   };
   EXPECT_EQ(count("recent-row-"), 14u);
-  EXPECT_TRUE(marks.contains("recent-row-13"));
+  EXPECT_TRUE(marks.has("recent-row-13"));
   EXPECT_EQ(count("fav-row-"), 2u);
   EXPECT_EQ(count("home-top-movie-"), 18u);
-  EXPECT_TRUE(marks.contains("home-top-movie-M0"));
-  EXPECT_TRUE(marks.contains("home-top-movie-M17"));
-  EXPECT_FALSE(marks.contains("home-top-movie-M18"));
+  EXPECT_TRUE(marks.has("home-top-movie-M0"));
+  EXPECT_TRUE(marks.has("home-top-movie-M17"));
+  EXPECT_FALSE(marks.has("home-top-movie-M18"));
   EXPECT_EQ(count("home-top-series-"), 0u);  // an empty section has no row
   EXPECT_EQ(count("home-category-count-"), 30u);  // each chip shows its count
   EXPECT_EQ(count("home-category-") - count("home-category-count-"), 30u);
-  EXPECT_TRUE(marks.contains("home-series-count-0"));  // the count card stays
+  EXPECT_TRUE(marks.has("home-series-count-0"));  // the count card stays
 }
 
 // A live category whose name is longer than the page: its chip keeps to the
@@ -102,25 +95,23 @@ TEST(HomePage, ALongCategoryNameIsCutAndItsCountKept) {
   apply_dark_scheme(ImGui::GetStyle());
   apply_text_styles(ImGui::GetStyle());
   auto images = testing::offline_loader();
-  std::map<std::string, ImRect> marks;
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  testing::MarkRecorder marks;
   Intents intents;
   for (int i = 0; i < 2; ++i)
     ui.frame([&] { testing::in_window([&] { home_page(*app, *images, catalog, intents); }); });
-  set_mark_observer({});
 
-  ASSERT_TRUE(marks.contains("home-category-0"));
-  ASSERT_TRUE(marks.contains("home-category-count-0-1234"));
-  ASSERT_TRUE(marks.contains("home-category-count-1-7"));
+  ASSERT_TRUE(marks.has("home-category-0"));
+  ASSERT_TRUE(marks.has("home-category-count-0-1234"));
+  ASSERT_TRUE(marks.has("home-category-count-1-7"));
   const float page_right = ImGui::GetIO().DisplaySize.x;
-  const ImRect chip = marks.at("home-category-0");
+  const ImRect chip = marks.rect("home-category-0");
   EXPECT_LE(chip.Max.x, page_right);
   EXPECT_GT(chip.GetWidth(), page_right / 2.0f);  // cut to the page, not to nothing
-  const ImRect count = marks.at("home-category-count-0-1234");
+  const ImRect count = marks.rect("home-category-count-0-1234");
   EXPECT_TRUE(chip.Contains(count));
   EXPECT_NEAR(count.Max.x, chip.Max.x - ImGui::GetStyle().FramePadding.x, 1.0f);
   // The short one beside it is as wide as its text.
-  EXPECT_LT(marks.at("home-category-1").GetWidth(), 200.0f);
+  EXPECT_LT(marks.rect("home-category-1").GetWidth(), 200.0f);
 }
 
 TEST(PlayerStatusCard, TheMarkAndTheLinkStandAtTheMiddleOfTheirNeighbours) {
@@ -131,20 +122,18 @@ TEST(PlayerStatusCard, TheMarkAndTheLinkStandAtTheMiddleOfTheirNeighbours) {
   testing::HeadlessUi ui;
   apply_dark_scheme(ImGui::GetStyle());
   apply_text_styles(ImGui::GetStyle());
-  std::map<std::string, ImRect> marks;
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  testing::MarkRecorder marks;
   // The card's block sizes itself to its content a frame late.
   Intents intents;
   for (int i = 0; i < 3; ++i) {
     ui.frame([&] { testing::in_window([&] { player_status_card(*app, StatusCardShown::WhileNoPlayer, intents); }); });
   }
-  set_mark_observer({});
   for (const char* name : {"no-player-mark", "no-player-block", "download-vlc", "check-players"})
-    ASSERT_TRUE(marks.contains(name)) << name;
-  EXPECT_NEAR(marks.at("no-player-mark").GetCenter().y, marks.at("no-player-block").GetCenter().y, 0.5f);
-  EXPECT_LT(marks.at("no-player-mark").Max.x, marks.at("no-player-block").Min.x);
-  EXPECT_NEAR(marks.at("download-vlc").GetCenter().y, marks.at("check-players").GetCenter().y, 0.5f);
-  EXPECT_LT(marks.at("download-vlc").Max.x, marks.at("check-players").Min.x);
+    ASSERT_TRUE(marks.has(name)) << name;
+  EXPECT_NEAR(marks.centre("no-player-mark").y, marks.centre("no-player-block").y, 0.5f);
+  EXPECT_LT(marks.rect("no-player-mark").Max.x, marks.rect("no-player-block").Min.x);
+  EXPECT_NEAR(marks.centre("download-vlc").y, marks.centre("check-players").y, 0.5f);
+  EXPECT_LT(marks.rect("download-vlc").Max.x, marks.rect("check-players").Min.x);
 }
 
 }  // namespace

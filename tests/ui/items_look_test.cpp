@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+
+#include "support/colour_checks.hpp"
 #include "support/headless_ui.hpp"
 #include "support/ui_checks.hpp"
 #include "theme/palette.hpp"
@@ -107,9 +112,9 @@ TEST_F(ItemLook, RowsOutOfViewDrawNothingAndAskForNoImage) {
 }
 
 TEST_F(ItemLook, PlaceholderColourAndInitialsSize) {
-  EXPECT_EQ(placeholder_colour(""), IM_COL32(98, 40, 120, 255));
+  // The published FNV-1a values of "" and "a": a name keeps its colour from one version to the next.
   EXPECT_EQ(name_hash(""), 2166136261u);
-  EXPECT_EQ(name_hash("a"), 0xE40C292Cu);  // the published FNV-1a value of "a"
+  EXPECT_EQ(name_hash("a"), 0xE40C292Cu);
   const std::pair<float, float> sizes[] = {{40.0f, 12.8f}, {200.0f, 42.0f}, {20.0f, 11.0f}};
   for (const auto& [height, size] : sizes) EXPECT_FLOAT_EQ(initials_size(height), size) << height;
 
@@ -120,6 +125,31 @@ TEST_F(ItemLook, PlaceholderColourAndInitialsSize) {
   });
   EXPECT_TRUE(testing::frame_uses_colour(placeholder_colour("Sky News")));
   EXPECT_EQ(images_->slot_count(), 0u);
+}
+
+// Whichever colour a name draws, its initials read on it: at least 4.5:1 as
+// drawn, the initials' alpha blended over the fill.
+TEST_F(ItemLook, InitialsReadOnEveryPlaceholderColour) {
+  std::map<ImU32, std::string> name_of;  // one name for each fill
+  for (int i = 0; name_of.size() < std::size(POSTER_PALETTE) && i < 1000; ++i) {
+    const std::string name = "Channel " + std::to_string(i);
+    name_of.emplace(placeholder_colour(name), name);
+  }
+  ASSERT_EQ(name_of.size(), std::size(POSTER_PALETTE));
+  for (const auto& [fill, name] : name_of) {
+    ui_.frame([&] {
+      in_window([&, &name = name] {
+        poster_image(*images_, ImVec2(10, 10), ImVec2(90, 130), "ftp://never.test/x.png", name, 10.0f, ImageFit::Cover);
+      });
+    });
+    // Whatever is drawn in another colour than the fill's (its edge's fringe is the fill, fading out).
+    std::set<ImU32> inks;
+    for (const testing::DrawnVertex& vertex : testing::frame_vertices())
+      if ((vertex.col & ~IM_COL32_A_MASK) != (fill & ~IM_COL32_A_MASK)) inks.insert(vertex.col);
+    ASSERT_FALSE(inks.empty()) << name << ": no initials";
+    for (const ImU32 ink : inks)
+      EXPECT_GE(testing::contrast_ratio(testing::blended(ink, fill), fill), 4.5) << name;
+  }
 }
 
 TEST_F(ItemLook, LogosAreContainedAndPostersCropped) {

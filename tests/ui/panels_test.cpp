@@ -2,7 +2,6 @@
 
 #include <imgui_internal.h>
 
-#include <map>
 #include <string>
 
 #include "app/screen_texts.hpp"
@@ -10,6 +9,7 @@
 #include "cloud/vendor.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
+#include "support/mark_recorder.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
 #include "support/whole_window.hpp"
@@ -22,7 +22,6 @@
 #include "ui/sidebar.hpp"
 #include "ui/top_bar.hpp"
 #include "widgets/basics.hpp"
-#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -215,11 +214,9 @@ TEST_F(Panels, SidebarNavigationAndTheAddButton) {
                                           Screen{K::Favorites, ItemKind::Live}, Screen{K::Recent, ItemKind::Live}}));
 }
 
-// The sidebar as the shell draws it (240 px, margins 14 and 18 / 14) at a
-// window height: where its entries and the player line stand.
-std::map<std::string, ImRect> sidebar_marks(App& app, testing::HeadlessUi& ui, float height) {
-  std::map<std::string, ImRect> marks;
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+// A frame of the sidebar as the shell draws it (240 px, margins 14 and 18 / 14)
+// at a window height.
+void sidebar_frame(App& app, testing::HeadlessUi& ui, float height) {
   BrandTextures brand;
   Intents intents;
   ImGui::GetIO().DisplaySize = ImVec2(960.0f, height);
@@ -232,21 +229,21 @@ std::map<std::string, ImRect> sidebar_marks(App& app, testing::HeadlessUi& ui, f
     sidebar_panel(app, brand, intents);
     ImGui::End();
   });
-  set_mark_observer({});
-  return marks;
 }
 
 TEST_F(Panels, TheSidebarFitsTheSmallestWindow) {
   add_playlist(1, "TV");
   load_catalog(10, 10, 10);
   for (const float height : {600.0f, 740.0f}) {
-    const std::map<std::string, ImRect> marks = sidebar_marks(app(), ui_, height);
+    // Where its entries and the player line stand.
+    testing::MarkRecorder marks;
+    sidebar_frame(app(), ui_, height);
     for (const char* name : {"nav-Recently watched", "nav-Playlists", "nav-Settings", "player-status-line"})
-      ASSERT_TRUE(marks.contains(name)) << name;
-    EXPECT_LE(marks.at("player-status-line").Max.y, height - 14.0f) << height;
-    EXPECT_LE(marks.at("nav-Recently watched").Max.y, marks.at("nav-Playlists").Min.y) << height;
-    EXPECT_LE(marks.at("nav-Playlists").Max.y, marks.at("nav-Settings").Min.y) << height;
-    const float spacing = marks.at("nav-Live TV").Min.y - marks.at("nav-Home").Max.y;
+      ASSERT_TRUE(marks.has(name)) << name;
+    EXPECT_LE(marks.rect("player-status-line").Max.y, height - 14.0f) << height;
+    EXPECT_LE(marks.rect("nav-Recently watched").Max.y, marks.rect("nav-Playlists").Min.y) << height;
+    EXPECT_LE(marks.rect("nav-Playlists").Max.y, marks.rect("nav-Settings").Min.y) << height;
+    const float spacing = marks.rect("nav-Live TV").Min.y - marks.rect("nav-Home").Max.y;
     EXPECT_GE(spacing, 0.0f);
     // Where there is room, nothing is squeezed.
     if (height == 740.0f) {
@@ -261,8 +258,7 @@ TEST_F(Panels, TheSidebarFitsTheSmallestWindow) {
 TEST_F(Panels, TheSwitcherScrollsInsideTheSmallestWindow) {
   for (uint64_t id = 1; id <= 15; ++id) add_playlist(id, "Playlist " + std::to_string(id));
   app().store.active = 1;
-  std::map<std::string, ImRect> marks;
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  testing::MarkRecorder marks;
   BrandTextures brand;
   ImGui::GetIO().DisplaySize = ImVec2(960.0f, 600.0f);
   const auto draw = [&] {
@@ -276,26 +272,25 @@ TEST_F(Panels, TheSwitcherScrollsInsideTheSmallestWindow) {
     ImGui::End();
     intents.apply_to(app());
   };
-  const auto centre = [&](const std::string& name) { return marks.at(name).GetCenter(); };
   const auto settle = [&] {
     for (int i = 0; i < 3; ++i) ui_.frame(draw);
   };
   settle();
-  ASSERT_TRUE(marks.contains("playlist-selector"));
-  ui_.click(centre("playlist-selector"), draw);
+  ASSERT_TRUE(marks.has("playlist-selector"));
+  ui_.click(marks.centre("playlist-selector"), draw);
   settle();
   for (const char* name : {"menu-playlist-switcher", "switcher-list", "switcher-add", "switcher-manage"}) {
-    ASSERT_TRUE(marks.contains(name)) << name;
-    EXPECT_LE(marks.at(name).Max.y, 600.0f) << name;
+    ASSERT_TRUE(marks.has(name)) << name;
+    EXPECT_LE(marks.rect(name).Max.y, 600.0f) << name;
   }
-  const ImRect list = marks.at("switcher-list");
-  EXPECT_LE(list.Max.y, marks.at("switcher-add").Min.y);
-  EXPECT_GT(marks.at("switcher-15").Max.y, list.Max.y);  // the last ones are below the list's end
+  const ImRect list = marks.rect("switcher-list");
+  EXPECT_LE(list.Max.y, marks.rect("switcher-add").Min.y);
+  EXPECT_GT(marks.rect("switcher-15").Max.y, list.Max.y);  // the last ones are below the list's end
 
   // A row's rectangle takes in half the spacing around it.
   const float half_spacing = ImGui::GetStyle().ItemSpacing.y * 0.5f;
   const auto whole_in_list = [&](const char* row) {
-    return marks.at(row).Min.y >= list.Min.y - half_spacing && marks.at(row).Max.y <= list.Max.y + half_spacing;
+    return marks.rect(row).Min.y >= list.Min.y - half_spacing && marks.rect(row).Max.y <= list.Max.y + half_spacing;
   };
   // The wheel over the list brings the last playlist into it.
   ui_.move_mouse(list.GetCenter());
@@ -318,8 +313,7 @@ TEST_F(Panels, TheSwitcherScrollsInsideTheSmallestWindow) {
   settle();
   EXPECT_TRUE(whole_in_list("switcher-15"));
 
-  ui_.click(centre("switcher-15"), draw);
-  set_mark_observer({});
+  ui_.click(marks.centre("switcher-15"), draw);
   EXPECT_EQ(app().store.active, 15u);
 }
 
@@ -330,8 +324,7 @@ TEST_F(Panels, EscapeOrAClickOutsideClosesTheSwitcherAndDoesNothingElse) {
   for (uint64_t id = 1; id <= 17; ++id) add_playlist(id, "Playlist " + std::to_string(id));
   app().store.active = 1;
   app().screen = Screen::home();
-  std::map<std::string, ImRect> marks;
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  testing::MarkRecorder marks;
   BrandTextures brand;
   ImGui::GetIO().DisplaySize = ImVec2(1280.0f, 740.0f);
   std::vector<std::string> asked;
@@ -348,15 +341,15 @@ TEST_F(Panels, EscapeOrAClickOutsideClosesTheSwitcherAndDoesNothingElse) {
     intents.apply_to(app());
   };
   const auto open = [&] {
-    ui_.click(marks.at("playlist-selector").GetCenter(), draw);
+    ui_.click(marks.centre("playlist-selector"), draw);
     for (int i = 0; i < 3; ++i) ui_.frame(draw);
     return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup);
   };
   for (int i = 0; i < 3; ++i) ui_.frame(draw);
   ASSERT_TRUE(open());
-  ASSERT_TRUE(marks.contains("menu-playlist-switcher"));
-  EXPECT_LT(marks.at("menu-playlist-switcher").Max.y, marks.at("nav-Playlists").Min.y);
-  EXPECT_GT(marks.at("switcher-17").Max.y, marks.at("switcher-list").Max.y);  // the list scrolls
+  ASSERT_TRUE(marks.has("menu-playlist-switcher"));
+  EXPECT_LT(marks.rect("menu-playlist-switcher").Max.y, marks.rect("nav-Playlists").Min.y);
+  EXPECT_GT(marks.rect("switcher-17").Max.y, marks.rect("switcher-list").Max.y);  // the list scrolls
 
   ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
   ui_.frame(draw);
@@ -366,16 +359,15 @@ TEST_F(Panels, EscapeOrAClickOutsideClosesTheSwitcherAndDoesNothingElse) {
 
   ASSERT_TRUE(open());
   asked.clear();
-  ui_.click(marks.at("nav-Playlists").GetCenter(), draw);
+  ui_.click(marks.centre("nav-Playlists"), draw);
   EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup));
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(app().store.active, 1u);
   EXPECT_EQ(app().screen, Screen::home());
   // With the switcher closed, the same click goes to the Playlists page.
   for (int i = 0; i < 30; ++i) ui_.frame(draw);
-  ui_.click(marks.at("nav-Playlists").GetCenter(), draw);
+  ui_.click(marks.centre("nav-Playlists"), draw);
   EXPECT_EQ(app().screen, (Screen{Screen::Kind::Playlists, ItemKind::Live}));
-  set_mark_observer({});
 }
 
 // Every name in the switcher starts at its row's margin, a right-to-left one too.
@@ -384,8 +376,7 @@ TEST_F(Panels, SwitcherNamesStartAtTheirRowsMargin) {
   add_playlist(2, "Family TV");
   add_playlist(3, "\u05E2\u05E8\u05D5\u05E6\u05D9\u05DD");  // Hebrew: channels
   app().store.active = 1;
-  std::map<std::string, ImRect> marks;
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  testing::MarkRecorder marks;
   BrandTextures brand;
   ImGui::GetIO().DisplaySize = ImVec2(1280.0f, 740.0f);
   const auto draw = [&] {
@@ -397,16 +388,15 @@ TEST_F(Panels, SwitcherNamesStartAtTheirRowsMargin) {
     ImGui::End();
   };
   for (int i = 0; i < 3; ++i) ui_.frame(draw);
-  ui_.click(marks.at("playlist-selector").GetCenter(), draw);
+  ui_.click(marks.centre("playlist-selector"), draw);
   ui_.move_mouse(ImVec2(600, 600));  // no row hovered
   for (int i = 0; i < 3; ++i) ui_.frame(draw);
-  set_mark_observer({});
   for (const char* row : {"switcher-2", "switcher-3"}) {
-    ASSERT_TRUE(marks.contains(row)) << row;
-    const testing::VertexBox name = testing::colour_box(palette::TEXT_SOFT, marks.at(row).Min, marks.at(row).Max);
+    ASSERT_TRUE(marks.has(row)) << row;
+    const testing::VertexBox name = testing::colour_box(palette::TEXT_SOFT, marks.rect(row).Min, marks.rect(row).Max);
     ASSERT_TRUE(name.found) << row;
     // 8 px in from the row, whose highlight takes in half the spacing at its left.
-    const float margin = marks.at(row).Min.x + ImGui::GetStyle().ItemSpacing.x * 0.5f + 8.0f;
+    const float margin = marks.rect(row).Min.x + ImGui::GetStyle().ItemSpacing.x * 0.5f + 8.0f;
     EXPECT_NEAR(name.min.x, margin, 1.5f) << row;
   }
 }
@@ -418,8 +408,7 @@ TEST_F(Panels, ANoticeThatWaitsGoesWithItsCross) {
   app().push_toast("Playlist updated", ToastKind::Success);
   app().push_toast("Your library couldn't be read.\nlibrary.json.damaged-1", ToastKind::Error,
                    ToastLife::UntilDismissed);
-  std::map<std::string, ImRect> marks;
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  testing::MarkRecorder marks;
   int page_clicks = 0;
   const auto draw = [&] {
     in_window([&] {
@@ -429,19 +418,18 @@ TEST_F(Panels, ANoticeThatWaitsGoesWithItsCross) {
       app().dismiss_toast(*dismissed);
   };
   for (int i = 0; i < 3; ++i) ui_.frame(draw);
-  ASSERT_TRUE(marks.contains("notices"));
-  EXPECT_FALSE(marks.contains("notice-dismiss-0"));  // the timed one has none
-  ASSERT_TRUE(marks.contains("notice-dismiss-1"));
-  const ImVec2 timed(marks.at("notices").GetCenter().x, marks.at("notices").Min.y + 10.0f);
+  ASSERT_TRUE(marks.has("notices"));
+  EXPECT_FALSE(marks.has("notice-dismiss-0"));  // the timed one has none
+  ASSERT_TRUE(marks.has("notice-dismiss-1"));
+  const ImVec2 timed(marks.centre("notices").x, marks.rect("notices").Min.y + 10.0f);
 
-  ui_.click(marks.at("notice-dismiss-1").GetCenter(), draw);
+  ui_.click(marks.centre("notice-dismiss-1"), draw);
   ASSERT_EQ(app().toasts.size(), 1u);
   EXPECT_EQ(app().toasts[0].text, "Playlist updated");
   EXPECT_EQ(page_clicks, 0);
   for (int i = 0; i < 30; ++i) ui_.frame(draw);
   ui_.click(timed, draw);
   EXPECT_EQ(page_clicks, 1);
-  set_mark_observer({});
 }
 
 TEST_F(Panels, TypingOnSettingsGoesHomeAndOnFavoritesStays) {
@@ -490,11 +478,11 @@ TEST(TopBarPlaces, TheSearchFieldNeverMoves) {
     app->search.clear();
     app->loading.reset();
     app->store.active = 1;
-    const ImRect first = window.draw(size).at("search");
+    const ImRect first = window.draw(size).rect("search");
     EXPECT_LE(first.Max.x, size.x);
     const auto stays = [&](const std::string& when) {
-      ASSERT_TRUE(window.draw(size).contains("search")) << when;
-      const ImRect now = window.marks().at("search");
+      ASSERT_TRUE(window.draw(size).has("search")) << when;
+      const ImRect now = window.marks().rect("search");
       EXPECT_EQ(now.Min.x, first.Min.x) << when;
       EXPECT_EQ(now.Max.x, first.Max.x) << when;
       EXPECT_EQ(now.Min.y, first.Min.y) << when;

@@ -4,11 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 
@@ -21,58 +18,19 @@
 #include "player_ui/player_widgets.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
+#include "support/mark_recorder.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
 #include "text/text.hpp"
 #include "theme/palette.hpp"
 #include "ui/notices.hpp"
-#include "util/test_report.hpp"
-#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
 
 using testing::HeadlessUi;
+using testing::MarkRecorder;
 using testing::RecordingPlayer;
-
-// Where the marked items were drawn, read back from the test report that the
-// test tree writes. The report is opened once per process, so its file is
-// named before any test runs and kept until the process ends; a mark is
-// written again whenever its place changes, so the last line counts.
-const std::string& report_path() {
-  static const std::string path = [] {
-    const char* folder = std::getenv("TMPDIR");
-    std::string made = std::string(folder && *folder ? folder : "/tmp") + "/kerno-marks-" +
-                       std::to_string(::getpid()) + ".txt";
-    ::setenv("KERNO_TEST_REPORT_FILE", made.c_str(), 1);
-    if (!std::getenv("KEEP_MARKS")) std::atexit([] { std::remove(report_path().c_str()); });
-    return made;
-  }();
-  return path;
-}
-[[maybe_unused]] const bool kReportNamed = !report_path().empty();
-
-class Marks {
- public:
-  bool available() const { return test_report::active(); }
-
-  // The centre of the last rectangle reported for `name`.
-  ImVec2 centre(const std::string& name) const { return rect(name).GetCenter(); }
-  ImRect rect(const std::string& name) const {
-    std::ifstream in(report_path());
-    std::string line;
-    ImRect found(-1, -1, -1, -1);
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      std::string kind, mark;
-      fields >> kind >> mark;
-      if (kind != "rect" || mark != name) continue;
-      fields >> found.Min.x >> found.Min.y >> found.Max.x >> found.Max.y;
-    }
-    EXPECT_GE(found.Min.x, 0.0f) << "nothing marked " << name;
-    return found;
-  }
-};
 
 // Windows that size themselves to their content take a few frames to
 // reach their place.
@@ -145,29 +103,6 @@ struct PlayerFixture {
   }
 };
 
-// The marks drawn while it lives, by name; `clear` before a frame keeps
-// only what that frame drew.
-class SeenMarks {
- public:
-  SeenMarks() {
-    set_mark_observer([this](std::string_view name, ImVec2 min, ImVec2 max) { seen_[std::string(name)] = ImRect(min, max); });
-  }
-  ~SeenMarks() { set_mark_observer({}); }
-  SeenMarks(const SeenMarks&) = delete;
-  SeenMarks& operator=(const SeenMarks&) = delete;
-
-  void clear() { seen_.clear(); }
-  bool has(const std::string& name) const { return seen_.count(name) > 0; }
-  ImRect rect(const std::string& name) const {
-    const auto found = seen_.find(name);
-    EXPECT_NE(found, seen_.end()) << "nothing marked " << name;
-    return found == seen_.end() ? ImRect(-1, -1, -1, -1) : found->second;
-  }
-
- private:
-  std::map<std::string, ImRect> seen_;
-};
-
 TEST(PlayerWidgets, CheckRowReportsItsClickOnce) {
   HeadlessUi ui;
   int clicks = 0;
@@ -184,8 +119,7 @@ TEST(PlayerWidgets, CheckRowReportsItsClickOnce) {
 }
 
 TEST(PlayerScreen, ABarToggleOpensItsSidePanel) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -211,8 +145,7 @@ TEST(PlayerScreen, ABarToggleOpensItsSidePanel) {
 }
 
 TEST(PlayerScreen, SeekBarSeeksOnceOnRelease) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(7200.0);
@@ -257,8 +190,7 @@ int list_index(const ImDrawList* wanted) {
 }
 
 TEST(PlayerScreen, TheSeekTimeLiesUnderTheSidePanels) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -282,8 +214,7 @@ TEST(PlayerScreen, TheSeekTimeLiesUnderTheSidePanels) {
 }
 
 TEST(MiniPlayer, ItsShadowLiesBetweenThePageAndThePlayer) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -311,59 +242,65 @@ TEST(MiniPlayer, ItsShadowLiesBetweenThePageAndThePlayer) {
   EXPECT_EQ(shadow, list_index(mini->DrawList));
 }
 
-TEST(PlayerScreen, VolumeSliderSavesOnceWhenReleased) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
-  PlayerFixture fixture;
-  HeadlessUi ui;
-  fixture.play_film(600.0);
-  fixture.app->readings.muted = true;
-  auto page = [&] { fixture.draw(); };
-  settle(ui, page);
-  const ImRect slider = marks.rect("player-volume");
-  ui.move_mouse(slider.GetCenter());
-  ui.frame(page);
-  ui.press_mouse(true);
-  ui.frame(page);
-  ui.move_mouse(ImVec2(slider.Min.x + slider.GetWidth() * 0.2f, slider.GetCenter().y));
-  settle(ui, page);
-  EXPECT_LT(fixture.app->store.settings.volume, 60.0);
-  EXPECT_EQ(fixture.app->readings.volume, fixture.app->store.settings.volume);
-  EXPECT_NE(fixture.library_text().find("\"volume\": 100"), std::string::npos) << "saved during the drag";
-  // Above 0 while muted: the player is unmuted.
-  EXPECT_EQ(fixture.harness.player->last_set("mute"), "no");
-  ui.press_mouse(false);
-  ui.frame(page);
-  EXPECT_EQ(fixture.library_text().find("\"volume\": 100"), std::string::npos) << "not saved after the drag";
-}
-
-TEST(PlayerScreen, SubtitleSizeSliderSavesOnceWhenReleased) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
-  PlayerFixture fixture;
-  HeadlessUi ui;
-  fixture.play_film(600.0);
-  fixture.app->overlay = OverlayPanel::Subtitles;
-  auto page = [&] { fixture.draw(); };
-  settle(ui, page);
-  const ImRect slider = marks.rect("subtitle-size");
-  ui.move_mouse(ImVec2(slider.Min.x + 4.0f, slider.GetCenter().y));
-  ui.frame(page);
-  ui.press_mouse(true);
-  ui.frame(page);
-  ui.move_mouse(ImVec2(slider.Max.x - 4.0f, slider.GetCenter().y));
-  settle(ui, page);
-  EXPECT_GT(fixture.app->store.settings.sub_scale, 2.0);
-  EXPECT_FALSE(fixture.harness.player->last_set("sub-scale").empty()) << "the size follows the drag";
-  EXPECT_NE(fixture.library_text().find("\"sub_scale\": 1"), std::string::npos) << "saved during the drag";
-  ui.press_mouse(false);
-  ui.frame(page);
-  EXPECT_EQ(fixture.library_text().find("\"sub_scale\": 1"), std::string::npos) << "not saved after the drag";
+// A slider of the player screen sets its value as it is dragged and saves it
+// once, when let go.
+TEST(PlayerScreen, SlidersSaveOnceWhenReleased) {
+  struct Case {
+    const char* slider;
+    std::optional<OverlayPanel> panel;  // the side panel it is on
+    float from, to;                     // along the slider: 0 and 1 are 4 px in from its ends
+    double Settings::*setting;
+    double past;  // the drag takes the setting past this value,
+    bool up;      // upward or downward
+    const char* property;  // what the player is told during the drag
+    const char* saved;     // the setting as the library holds it before
+  };
+  const Case cases[] = {
+      {"player-volume", std::nullopt, 0.5f, 0.2f, &Settings::volume, 60.0, false, "volume", "\"volume\": 100"},
+      {"subtitle-size", OverlayPanel::Subtitles, 0.0f, 1.0f, &Settings::sub_scale, 2.0, true, "sub-scale",
+       "\"sub_scale\": 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slider);
+    MarkRecorder marks;
+    PlayerFixture fixture;
+    HeadlessUi ui;
+    fixture.play_film(600.0);
+    fixture.app->readings.muted = true;
+    fixture.app->overlay = c.panel;
+    auto page = [&] { fixture.draw(); };
+    settle(ui, page);
+    const ImRect slider = marks.rect(c.slider);
+    const auto along = [&](float share) {
+      return ImVec2(slider.Min.x + 4.0f + (slider.GetWidth() - 8.0f) * share, slider.GetCenter().y);
+    };
+    ui.move_mouse(along(c.from));
+    ui.frame(page);
+    ui.press_mouse(true);
+    ui.frame(page);
+    ui.move_mouse(along(c.to));
+    settle(ui, page);
+    const double value = fixture.app->store.settings.*c.setting;
+    if (c.up) {
+      EXPECT_GT(value, c.past);
+    } else {
+      EXPECT_LT(value, c.past);
+    }
+    EXPECT_FALSE(fixture.harness.player->last_set(c.property).empty()) << "the player follows the drag";
+    EXPECT_NE(fixture.library_text().find(c.saved), std::string::npos) << "saved during the drag";
+    if (c.setting == &Settings::volume) {
+      EXPECT_EQ(fixture.app->readings.volume, value);
+      // Above 0 while muted: the player is unmuted.
+      EXPECT_EQ(fixture.harness.player->last_set("mute"), "no");
+    }
+    ui.press_mouse(false);
+    ui.frame(page);
+    EXPECT_EQ(fixture.library_text().find(c.saved), std::string::npos) << "not saved after the drag";
+  }
 }
 
 TEST(PlayerScreen, FifteenMinutesArmsTheSleepTimer) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -382,8 +319,7 @@ TEST(PlayerScreen, FifteenMinutesArmsTheSleepTimer) {
 }
 
 TEST(MiniPlayer, CentreClickPausesAndCornerClickOpensThePlayer) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -405,8 +341,7 @@ TEST(MiniPlayer, CentreClickPausesAndCornerClickOpensThePlayer) {
 }
 
 TEST(MiniPlayer, ClickOnThePictureOpensThePlayerAndStopEndsTheSession) {
-  Marks marks;
-  if (!marks.available()) GTEST_SKIP() << "needs the test report";
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -429,7 +364,7 @@ TEST(MiniPlayer, ClickOnThePictureOpensThePlayerAndStopEndsTheSession) {
 // Notices sit above the control bar and take no clicks: even one lying over
 // a button leaves the click to the button.
 TEST(PlayerScreen, NoticesLeaveTheBarItsClicks) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -453,13 +388,13 @@ TEST(PlayerScreen, NoticesLeaveTheBarItsClicks) {
 // With the pointer resting on ⏸, the controls hide; the next click there
 // brings them back and pauses, as it would with them shown.
 TEST(PlayerScreen, AClickAfterTheControlsHidActs) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
   auto page = [&] { fixture.draw(); };
   settle(ui, page);
-  const ImVec2 pause = marks.rect("player-pause").GetCenter();
+  const ImVec2 pause = marks.centre("player-pause");
   ui.move_mouse(pause);
   settle(ui, page);
   fixture.app->gui_time += 4.0;
@@ -478,7 +413,7 @@ TEST(PlayerScreen, AClickAfterTheControlsHidActs) {
 // The mini player's picture takes a click that comes in the same frame as
 // the pointer.
 TEST(MiniPlayer, AClickArrivingWithThePointerOpensThePlayer) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -496,7 +431,7 @@ TEST(MiniPlayer, AClickArrivingWithThePointerOpensThePlayer) {
 }
 
 TEST(PlayerScreen, TheWheelStepsTheVolumeOverThePictureAndTheSlider) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
@@ -511,14 +446,14 @@ TEST(PlayerScreen, TheWheelStepsTheVolumeOverThePictureAndTheSlider) {
   };
   wheel_at(ImVec2(200, 300), 1.0f);  // the picture
   EXPECT_EQ(fixture.app->readings.volume, 55.0);
-  wheel_at(marks.rect("player-volume").GetCenter(), -2.0f);
+  wheel_at(marks.centre("player-volume"), -2.0f);
   EXPECT_EQ(fixture.app->readings.volume, 45.0);
-  wheel_at(ImVec2(marks.rect("player-seek").GetCenter().x, marks.rect("player-pause").Max.y + 8.0f), 1.0f);
+  wheel_at(ImVec2(marks.centre("player-seek").x, marks.rect("player-pause").Max.y + 8.0f), 1.0f);
   EXPECT_EQ(fixture.app->readings.volume, 50.0) << "the bar's empty part is picture";
   // Over a side panel the wheel is the panel's.
   fixture.app->overlay = OverlayPanel::Audio;
   settle(ui, page);
-  wheel_at(marks.rect("panel-close").GetCenter(), 1.0f);
+  wheel_at(marks.centre("panel-close"), 1.0f);
   EXPECT_EQ(fixture.app->readings.volume, 50.0);
   EXPECT_EQ(fixture.app->store.settings.volume, 50.0);
 }
@@ -609,29 +544,29 @@ TEST(PlayerScreen, SubtitlesStayClearOfAnOpenPanel) {
 
 // A finished film shows ▶ resting, no time; a failed channel still steps.
 TEST(PlayerScreen, AnEndedSessionHasNothingToPause) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);
   fixture.app->now_playing->status = PlaybackStatus{PlaybackState::Finished, ""};
   auto page = [&] { fixture.draw(); };
   settle(ui, page);
-  ui.click(marks.rect("player-pause").GetCenter(), page);
-  ui.click(marks.rect("player-forward10").GetCenter(), page);
+  ui.click(marks.centre("player-pause"), page);
+  ui.click(marks.centre("player-forward10"), page);
   EXPECT_TRUE(fixture.harness.player->pauses.empty());
   EXPECT_TRUE(fixture.harness.player->seeks.empty());
 
   fixture.play_channel(5, 1);
   fixture.app->now_playing->status = PlaybackStatus{PlaybackState::Failed, "loading failed"};
   settle(ui, page);
-  ui.click(marks.rect("player-next").GetCenter(), page);
+  ui.click(marks.centre("player-next"), page);
   EXPECT_EQ(fixture.app->now_playing->item.key(), fixture.app->catalog->live.items[2].key());
 }
 
 // The channel list opens with the playing channel in view, and brings a
 // channel started meanwhile back into view.
 TEST(ChannelList, OpensOnThePlayingRow) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   ImGui::GetIO().DisplaySize = ImVec2(960.0f, 600.0f);
@@ -661,7 +596,7 @@ TEST(ChannelList, OpensOnThePlayingRow) {
 // and in the mini player; a stream with one, or one whose first picture is
 // still to come, does not.
 TEST(PlayerScreen, AStreamWithoutAPictureShowsWhoseSoundItIs) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   ImGui::GetIO().DisplaySize = ImVec2(960.0f, 600.0f);
@@ -696,7 +631,7 @@ TEST(PlayerScreen, AStreamWithoutAPictureShowsWhoseSoundItIs) {
 // While a look at a failed stream's address runs, the dialog says
 // "Checking…" with its buttons where they stay once the cause comes.
 TEST(PlayerScreen, TheFailureDialogKeepsItsButtonsWhileItChecks) {
-  SeenMarks marks;
+  MarkRecorder marks;
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_film(600.0);

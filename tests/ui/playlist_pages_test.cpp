@@ -2,18 +2,17 @@
 
 #include <imgui_internal.h>
 
-#include <map>
 #include <string>
 
 #include "app/playlist_texts.hpp"
 #include "pages/pages.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
+#include "support/mark_recorder.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
-#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -27,11 +26,7 @@ class PlaylistPages : public ::testing::Test {
     apply_dark_scheme(ImGui::GetStyle());
     apply_text_styles(ImGui::GetStyle());
     images_ = testing::offline_loader();
-    set_mark_observer([this](std::string_view name, ImVec2 min, ImVec2 max) {
-      marks_[std::string(name)] = ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
-    });
   }
-  void TearDown() override { set_mark_observer({}); }
 
   void start(const Store& store) { app_ = harness_.start(store); }
   App& app() { return *app_; }
@@ -48,8 +43,8 @@ class PlaylistPages : public ::testing::Test {
     // Two frames: areas that size themselves to their content settle in the first.
     ui_.frame([&] { in_window(draw); });
     ui_.frame([&] { in_window(draw); });
-    ASSERT_TRUE(marks_.contains(name)) << name;
-    ui_.click(marks_.at(name), [&] { in_window(draw); });
+    ASSERT_TRUE(marks_.has(name)) << name;
+    ui_.click(marks_.centre(name), [&] { in_window(draw); });
   }
 
   testing::TempDataDir data_;
@@ -58,7 +53,7 @@ class PlaylistPages : public ::testing::Test {
   testing::HeadlessUi ui_;
   std::unique_ptr<ImageLoader> images_;
   BrandTextures brand_;
-  std::map<std::string, ImVec2> marks_;
+  testing::MarkRecorder marks_;
 };
 
 TEST_F(PlaylistPages, CardsOfLikeNamedPlaylistsActApart) {
@@ -93,23 +88,21 @@ TEST_F(PlaylistPages, EditAndDeleteAreSquareInsideTheCard) {
                      testing::xtream_playlist(2, "http://tv.example", "Other")};
   store.active = 1;
   start(store);
-  std::map<std::string, std::pair<ImVec2, ImVec2>> rects;
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { rects[std::string(name)] = {min, max}; });
   auto page = applied([&](Intents& intents) { playlists_page(app(), intents); });
   ui_.frame([&] { in_window(page); });
   ui_.frame([&] { in_window(page); });
   const float inner_right = ImGui::GetIO().DisplaySize.x - 18.0f;  // the card's margin
   for (const char* id : {"1", "2"}) {
-    const auto [edit_min, edit_max] = rects.at(std::string("playlist-edit-") + id);
-    const auto [delete_min, delete_max] = rects.at(std::string("playlist-delete-") + id);
-    EXPECT_FLOAT_EQ(edit_max.x - edit_min.x, 32.0f) << id;
-    EXPECT_FLOAT_EQ(delete_max.x - delete_min.x, 32.0f) << id;
-    EXPECT_FLOAT_EQ(edit_max.y - edit_min.y, 32.0f) << id;
-    EXPECT_FLOAT_EQ(delete_min.x - edit_max.x, ImGui::GetStyle().ItemSpacing.x) << id;
-    EXPECT_LE(delete_max.x, inner_right) << id;
+    const ImRect edit = marks_.rect(std::string("playlist-edit-") + id);
+    const ImRect bin = marks_.rect(std::string("playlist-delete-") + id);
+    EXPECT_FLOAT_EQ(edit.GetWidth(), 32.0f) << id;
+    EXPECT_FLOAT_EQ(bin.GetWidth(), 32.0f) << id;
+    EXPECT_FLOAT_EQ(edit.GetHeight(), 32.0f) << id;
+    EXPECT_FLOAT_EQ(bin.Min.x - edit.Max.x, ImGui::GetStyle().ItemSpacing.x) << id;
+    EXPECT_LE(bin.Max.x, inner_right) << id;
     // The pencil and the bin are drawn large enough to read: most of the button.
-    for (const auto& [min, max] : {rects.at(std::string("playlist-edit-") + id), rects.at(std::string("playlist-delete-") + id)}) {
-      const testing::VertexBox icon = testing::colour_box(palette::TEXT_SOFT, min, max);
+    for (const ImRect& button : {edit, bin}) {
+      const testing::VertexBox icon = testing::colour_box(palette::TEXT_SOFT, button.Min, button.Max);
       ASSERT_TRUE(icon.found) << id;
       EXPECT_GE(icon.max.x - icon.min.x, 14.0f) << id;
       EXPECT_GE(icon.max.y - icon.min.y, 14.0f) << id;
@@ -117,8 +110,7 @@ TEST_F(PlaylistPages, EditAndDeleteAreSquareInsideTheCard) {
   }
   // Each says what it does when the pointer rests on it.
   for (const char* name : {"playlist-edit-1", "playlist-delete-1"}) {
-    const auto [min, max] = rects.at(name);
-    ui_.move_mouse(ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f));
+    ui_.move_mouse(marks_.centre(name));
     for (int i = 0; i < 40; ++i) ui_.frame([&] { in_window(page); });
     ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
     ASSERT_NE(tip, nullptr) << name;
@@ -293,7 +285,7 @@ TEST_F(PlaylistPages, FailedLoadOffersRetryAndEdit) {
   // The loading card now shows in its place.
   marks_.clear();
   ui_.frame([&] { in_window(page); });
-  EXPECT_TRUE(marks_.contains("loading-card"));
+  EXPECT_TRUE(marks_.has("loading-card"));
 }
 
 // Links that hold a login, and how a sentence may show them.
@@ -339,7 +331,7 @@ TEST_F(PlaylistPages, TheEditorMasksASavedLinkWithALogin) {
     app().playlist_form = edit_form_from_playlist(testing::link_playlist(3, link));
     marks_.clear();
     ui_.frame([&] { in_window(body); });
-    return marks_.contains("editor-eye");
+    return marks_.has("editor-eye");
   };
   for (const auto& secret : kSecretLinks) EXPECT_TRUE(masked(secret.link)) << secret.link;
   EXPECT_FALSE(masked("http://tv.example/list.m3u"));

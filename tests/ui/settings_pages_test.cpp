@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include <imgui_internal.h>
 
 #include <cstring>
@@ -9,12 +7,12 @@
 #include "pages/pages.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
+#include "support/mark_recorder.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
 #include "theme/palette.hpp"
 #include "theme/textures.hpp"
 #include "theme/theme.hpp"
-#include "widgets/test_marks.hpp"
 
 namespace kerno {
 namespace {
@@ -30,13 +28,9 @@ class SettingsPages : public ::testing::Test {
     loader_ = testing::offline_loader();
   }
   App& app() { return *app_; }
-  // Where each card was drawn (its mark "card-<id>", the pairing card's "pairing-card"), by id.
-  std::map<std::string, ImRect> cards_;
+  // Where each card was drawn: "card-<id>", the pairing card "pairing-card".
+  testing::MarkRecorder marks_;
   void settings_frames(float width, int count = 3) {
-    set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) {
-      if (name.starts_with("card-")) cards_[std::string(name.substr(5))] = ImRect(min, max);
-      if (name == "pairing-card") cards_["pairing"] = ImRect(min, max);
-    });
     ImGui::GetIO().DisplaySize = ImVec2(width, 4000.0f);
     for (int i = 0; i < count; ++i) {
       ui_.frame([&] {
@@ -47,7 +41,6 @@ class SettingsPages : public ::testing::Test {
         });
       });
     }
-    set_mark_observer({});
   }
 
   testing::TempDataDir data_;
@@ -70,36 +63,33 @@ TEST_F(SettingsPages, TheWaitingPairingCardAsksForNoFramesOfItsOwn) {
 
 TEST_F(SettingsPages, TheColumnIsAtMost760PixelsWide) {
   for (const auto& [display, want] : {std::pair{600.0f, 600.0f}, std::pair{1200.0f, 760.0f}}) {
-    cards_.clear();
+    marks_.clear();
     settings_frames(display);
     // The phone pairing card heads the same column.
-    for (const char* id : {"video-player", "playlists", "your-data", "help", "shortcuts", "pairing"}) {
-      ASSERT_TRUE(cards_.contains(id)) << id;
-      EXPECT_FLOAT_EQ(cards_[id].GetWidth(), want) << id << " at " << display;
-      EXPECT_FLOAT_EQ(cards_[id].Min.x, 0.0f) << id;
+    for (const char* card :
+         {"card-video-player", "card-playlists", "card-your-data", "card-help", "card-shortcuts", "pairing-card"}) {
+      ASSERT_TRUE(marks_.has(card)) << card;
+      EXPECT_FLOAT_EQ(marks_.rect(card).GetWidth(), want) << card << " at " << display;
+      EXPECT_FLOAT_EQ(marks_.rect(card).Min.x, 0.0f) << card;
     }
   }
 }
 
 TEST_F(SettingsPages, TheCustomProgramRowShowsOnlyForAnotherProgram) {
   settings_frames(900.0f);
-  const float automatic = cards_["video-player"].GetHeight();
+  const float automatic = marks_.rect("card-video-player").GetHeight();
   app().store.settings.player = PlayerChoice::Custom;
   settings_frames(900.0f);
-  const float custom = cards_["video-player"].GetHeight();
+  const float custom = marks_.rect("card-video-player").GetHeight();
   EXPECT_GT(custom, automatic + 20.0f);
   app().store.settings.player = PlayerChoice::Vlc;
   settings_frames(900.0f);
-  EXPECT_FLOAT_EQ(cards_["video-player"].GetHeight(), automatic);
+  EXPECT_FLOAT_EQ(marks_.rect("card-video-player").GetHeight(), automatic);
 }
 
 // A choice's circle is about as tall as its label's line, not a field's 30 px,
 // and its hint starts where the label does.
 TEST_F(SettingsPages, RadioCirclesFitTheirLabelsAndHintsStartUnderThem) {
-  std::map<std::string, ImRect> radios;
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) {
-    if (name.starts_with("player-")) radios[std::string(name)] = ImRect(min, max);
-  });
   ImGui::GetIO().DisplaySize = ImVec2(900.0f, 4000.0f);
   for (int i = 0; i < 3; ++i) {
     ui_.frame([&] {
@@ -109,10 +99,9 @@ TEST_F(SettingsPages, RadioCirclesFitTheirLabelsAndHintsStartUnderThem) {
       });
     });
   }
-  set_mark_observer({});
   for (const char* name : {"player-Auto", "player-Vlc", "player-System"}) {
-    ASSERT_TRUE(radios.contains(name)) << name;
-    const ImRect radio = radios.at(name);
+    ASSERT_TRUE(marks_.has(name)) << name;
+    const ImRect radio = marks_.rect(name);
     EXPECT_GE(radio.GetHeight(), kBodySize) << name;
     EXPECT_LE(radio.GetHeight(), kBodySize + 6.0f) << name;
     const testing::VertexBox label = testing::colour_box(palette::TEXT, radio.Min, radio.Max);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "support/colour_checks.hpp"
 #include "support/headless_ui.hpp"
 #include "support/ui_checks.hpp"
 #include "theme/palette.hpp"
@@ -16,25 +17,12 @@
 namespace kerno {
 namespace {
 
+using testing::contrast_ratio;
 using testing::in_window;
 
 std::string row_text(const TextBlock& block, int row) {
   const TextBlock::Row& r = block.rows[static_cast<size_t>(row)];
   return std::string(r.begin, r.end) + (r.ellipsis ? "…" : "");
-}
-
-// The contrast ratio of two opaque colours, as WCAG 2 defines it.
-double contrast_ratio(ImU32 a, ImU32 b) {
-  auto luminance = [](ImU32 colour) {
-    auto linear = [](unsigned channel) {
-      const double c = channel / 255.0;
-      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear((colour >> IM_COL32_R_SHIFT) & 0xFF) + 0.7152 * linear((colour >> IM_COL32_G_SHIFT) & 0xFF) +
-           0.0722 * linear((colour >> IM_COL32_B_SHIFT) & 0xFF);
-  };
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 class WidgetLook : public ::testing::Test {

@@ -3,16 +3,14 @@
 // in headless frames with the program's fonts, so texts measure as they do
 // on screen; what the tests click and measure comes back as marks.
 
-#include <map>
 #include <memory>
-#include <string>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "app/app.hpp"
 #include "images/image_loader.hpp"
 #include "support/headless_ui.hpp"
+#include "support/mark_recorder.hpp"
 #include "theme/fonts.hpp"
 #include "theme/textures.hpp"
 
@@ -25,9 +23,9 @@ class WholeWindow {
   WholeWindow(const WholeWindow&) = delete;
   WholeWindow& operator=(const WholeWindow&) = delete;
 
-  // Frames at `size` until the layout has settled; the marks of the last one.
-  const std::map<std::string, ImRect>& draw(ImVec2 size);
-  const std::map<std::string, ImRect>& marks() const { return marks_; }
+  // Frames at `size` until the layout has settled; what they marked.
+  const MarkRecorder& draw(ImVec2 size);
+  const MarkRecorder& marks() const { return marks_; }
   // Clicks the middle of the mark `name` as drawn at `size`, applying what
   // each frame asked; false when the frame drew no such mark.
   bool click(const std::string& name, ImVec2 size);
@@ -41,7 +39,7 @@ class WholeWindow {
   std::unique_ptr<HeadlessUi> ui_;
   std::unique_ptr<ImageLoader> images_;
   BrandTextures brand_;
-  std::map<std::string, ImRect> marks_;
+  MarkRecorder marks_;
 };
 
 }  // namespace kerno::testing
