@@ -547,7 +547,7 @@ TEST(AppClock, TheTimesDrawnFollowTheAppsClock) {
     harness.clock->advance(later);
     EXPECT_EQ(playlist_status(*app, active).text, std::string("6 items · ") + said);
     const std::string line = "3 channels · 2 movies · 1 series  ·  updated " + std::string(said);
-    EXPECT_TRUE(window.draw(ImVec2(1280.0f, 740.0f)).contains("playlist-detail-1-" + line)) << line;
+    EXPECT_TRUE(window.draw(ImVec2(1280.0f, 740.0f)).has("playlist-detail-1-" + line)) << line;
   }
 }
 
