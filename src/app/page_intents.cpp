@@ -6,7 +6,7 @@
 #include "app/item_actions.hpp"
 #include "app/library_views.hpp"
 #include "app/playlist_texts.hpp"
-#include "platform/open_folder.hpp"
+#include "platform/desktop_opener.hpp"
 #include "players/external_players.hpp"
 
 namespace kerno {
