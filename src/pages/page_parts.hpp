@@ -19,7 +19,6 @@ bool text_field(const char* id, std::string& text, std::string_view hint, float 
 
 // A hyperlink: link colour, pointing hand, underline while hovered. True when clicked.
 bool hyperlink(std::string_view text);
-// Opens a web address or a "mailto:" address of the program with the system's opener.
 
 // A frame with fill, border, corner radius and margin around what is drawn
 // between begin and end, `width` wide (0: the available width). It is laid
