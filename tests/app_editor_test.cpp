@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "app/app.hpp"
+#include "app/browse_rules.hpp"
 #include "platform/file_chooser.hpp"
 #include "progress/progress.hpp"
 #include "store/library.hpp"
@@ -175,6 +177,61 @@ TEST_F(AppEditor, EditingTheNameOnlyKeepsEverything) {
   EXPECT_EQ(app->store.playlists, before);
   EXPECT_EQ(harness.jobs->count(JobKind::PlaylistLoad), loads);
   EXPECT_FALSE(app->playlist_form);
+}
+
+TEST_F(AppEditor, ANewSourceOrRemovingTheLastPlaylistDropsTheCatalogueAndAllThatCameOfIt) {
+  const Playlist playlist = testing::xtream_playlist(1, "http://127.0.0.1:9", "TV");
+  const struct {
+    const char* name;
+    std::function<void()> act;
+  } cases[] = {
+      {"a new password", [&] {
+         PlaylistForm form = form_of(SourceKind::Login);
+         form.edit_id = 1;
+         form.server = "http://127.0.0.1:9";
+         form.username = "user";
+         form.password = "changed";
+         submit(form);
+       }},
+      {"the last playlist removed", [&] {
+         app->pending_delete = 1;
+         app->delete_dialog_result(DeleteChoice::Delete, false);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store store;
+    store.playlists = {playlist};
+    store.active = 1;
+    start(store);
+    app->sender().send(msg::PlaylistLoaded{testing::sample_catalog(3, 3, 3, 0, true), 1, false, false,
+                                           app->loading->load_number});
+    app->drain_messages();
+    ASSERT_TRUE(app->catalog);
+    const Catalog& catalog = *app->catalog;
+    (void)app->section_items(catalog, ItemKind::Movie, CategoryScope::All);
+    select_item(app->section_view(ItemKind::Movie), catalog.movies, 1);
+    app->details_item = catalog.movies.items[1];
+    app->vod_info[1] = DetailLoading{};
+    app->series_info[1] = DetailLoading{};
+    app->epg[1] = EpgState{DetailLoading{}, harness.clock->instant};
+    ASSERT_FALSE(app->top_rated.empty());
+    ASSERT_FALSE(app->search_index.empty());
+    ASSERT_GT(app->remembered_item_lists(), 0u);
+    const uint64_t generation = app->catalog_generation;
+
+    c.act();
+    EXPECT_FALSE(app->catalog);
+    EXPECT_GT(app->catalog_generation, generation);
+    EXPECT_EQ(app->remembered_item_lists(), 0u);
+    EXPECT_TRUE(app->top_rated.empty());
+    EXPECT_TRUE(app->search_index.empty());
+    EXPECT_FALSE(app->section_view(ItemKind::Movie).selected);
+    EXPECT_FALSE(app->details_item);
+    EXPECT_TRUE(app->vod_info.empty());
+    EXPECT_TRUE(app->series_info.empty());
+    EXPECT_TRUE(app->epg.empty());
+  }
 }
 
 TEST_F(AppEditor, RenamingKeepsTheSourceWhateverFormItsServerWasStoredIn) {

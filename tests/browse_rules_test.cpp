@@ -245,6 +245,7 @@ EpgEntry entry(const char* title, int64_t start, int64_t stop, const char* descr
 }
 
 TEST_F(GuideModel, FromEntriesAndNow) {
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min(), kMax = std::numeric_limits<int64_t>::max();
   struct Case {
     const char* name;
     std::vector<EpgEntry> entries;
@@ -253,6 +254,7 @@ TEST_F(GuideModel, FromEntriesAndNow) {
     std::string times;
     float progress;
     int64_t minutes;
+    int64_t changes_at;
     size_t later;
   };
   const std::vector<EpgEntry> eight = {
@@ -261,48 +263,72 @@ TEST_F(GuideModel, FromEntriesAndNow) {
       entry("E", kTen + 9900, kTen + 10800), entry("F", kTen + 10800, kTen + 12600),
       entry("G", kTen + 12600, kTen + 14400), entry("H", kTen + 14400, kTen + 16200)};
   const Case cases[] = {
-      {"half way", {entry("A", kTen, kTen + 3600)}, kTen + 1800, true, "10:00 \xE2\x80\x93 11:00", 0.5f, 30, 0},
-      {"starts later: next", {entry("A", kTen + 600, kTen + 3600)}, kTen, false, "10:10 \xE2\x80\x93 11:00", 0, 0, 0},
+      {"half way", {entry("A", kTen, kTen + 3600)}, kTen + 1800, true, "10:00 \xE2\x80\x93 11:00", 0.5f, 30,
+       kTen + 3600, 0},
+      {"starts later: next", {entry("A", kTen + 600, kTen + 3600)}, kTen, false, "10:10 \xE2\x80\x93 11:00", 0, 0,
+       kTen + 600, 0},
       {"30 s before the end", {entry("A", kTen, kTen + 3600)}, kTen + 3570, true, "10:00 \xE2\x80\x93 11:00",
-       3570.0f / 3600.0f, 1, 0},
+       3570.0f / 3600.0f, 1, kTen + 3600, 0},
       {"59 s before the end", {entry("A", kTen, kTen + 3600)}, kTen + 3541, true, "10:00 \xE2\x80\x93 11:00",
-       3541.0f / 3600.0f, 1, 0},
+       3541.0f / 3600.0f, 1, kTen + 3600, 0},
       {"121 s before the end", {entry("A", kTen, kTen + 3600)}, kTen + 3479, true, "10:00 \xE2\x80\x93 11:00",
-       3479.0f / 3600.0f, 2, 0},
-      {"ended but still first", {entry("A", kTen, kTen + 60)}, kTen + 600, true, "10:00 \xE2\x80\x93 10:01", 1.0f, 1,
-       0},
-      {"no length: divides by one", {entry("A", kTen, kTen)}, kTen, true, "10:00 \xE2\x80\x93 10:00", 0.0f, 1, 0},
-      {"end before start", {entry("A", kTen, kTen - 7200)}, kTen + 5, true, "10:00 \xE2\x80\x93 08:00", 1.0f, 1, 0},
-      {"extreme times", {entry("A", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min())}, kTen,
-       true, " \xE2\x80\x93 ", 1.0f, 1, 0},
-      {"eight entries: five later", eight, kTen + 60, true, "10:00 \xE2\x80\x93 11:00", 60.0f / 3600.0f, 59, 5},
+       3479.0f / 3600.0f, 2, kTen + 3600, 0},
+      {"extreme times", {entry("A", kMin, kMax)}, kTen, true, " \xE2\x80\x93 ", 0.5f, (kMax - kTen) / 60, kMax, 0},
+      {"eight entries: five later", eight, kTen + 60, true, "10:00 \xE2\x80\x93 11:00", 60.0f / 3600.0f, 59,
+       kTen + 3600, 5},
+      // A list fetched a while ago: what has ended since is passed over.
+      {"the first has ended: the second on air",
+       {entry("Ended", kTen - 3600, kTen), entry("A", kTen, kTen + 3600), entry("B", kTen + 3600, kTen + 7200)},
+       kTen + 900, true, "10:00 \xE2\x80\x93 11:00", 0.25f, 45, kTen + 3600, 1},
+      {"the first has ended: the second is next",
+       {entry("Ended", kTen - 3600, kTen - 60), entry("A", kTen + 60, kTen + 3600)}, kTen, false,
+       "10:01 \xE2\x80\x93 11:00", 0, 0, kTen + 60, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const GuideListing listing = guide_listing(c.entries, c.now);
-    EXPECT_EQ(listing.on_now, c.on_now);
-    EXPECT_EQ(listing.times, c.times);
-    EXPECT_EQ(listing.title, "A");
-    EXPECT_FLOAT_EQ(listing.progress, c.progress);
-    EXPECT_EQ(listing.minutes_left, c.minutes);
-    EXPECT_EQ(listing.later.size(), c.later);
+    const std::optional<GuideListing> listing = guide_listing(c.entries, c.now);
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(listing->on_now, c.on_now);
+    EXPECT_EQ(listing->times, c.times);
+    EXPECT_EQ(listing->title, "A");
+    EXPECT_FLOAT_EQ(listing->progress, c.progress);
+    EXPECT_EQ(listing->minutes_left, c.minutes);
+    EXPECT_EQ(listing->changes_at, c.changes_at);
+    EXPECT_EQ(listing->later.size(), c.later);
   }
-  const GuideListing listing = guide_listing(eight, kTen);
-  ASSERT_EQ(listing.later.size(), 5u);
-  EXPECT_EQ(listing.later.front().clock, "11:00");
-  EXPECT_EQ(listing.later.front().title, "B");
-  EXPECT_EQ(listing.later.back().title, "F");
+  const std::optional<GuideListing> listing = guide_listing(eight, kTen);
+  ASSERT_TRUE(listing);
+  ASSERT_EQ(listing->later.size(), 5u);
+  EXPECT_EQ(listing->later.front().clock, "11:00");
+  EXPECT_EQ(listing->later.front().title, "B");
+  EXPECT_EQ(listing->later.back().title, "F");
   EXPECT_EQ(minutes_left_text(1), "1 min left");
 }
 
-TEST(GuideModelOnAir, StartInclusiveStopExclusive) {
+TEST_F(GuideModel, NothingListedOnceEveryEntryHasEnded) {
+  const std::vector<std::vector<EpgEntry>> lists = {
+      {},
+      {entry("A", kTen - 3600, kTen)},
+      {entry("No length", kTen, kTen)},
+      {entry("End before start", kTen - 60, kTen - 7200)},
+  };
+  for (const auto& entries : lists) EXPECT_FALSE(guide_listing(entries, kTen)) << entries.size();
+}
+
+TEST(GuideOnAir, StartInclusiveStopExclusiveFirstInListOrder) {
   const std::vector<EpgEntry> entries = {entry("First", kTen, kTen + 3600), entry("Second", kTen + 3600, kTen + 7200),
-                                         entry("", kTen + 7200, kTen + 9000)};
-  EXPECT_EQ(on_air_title(entries, kTen + 3600), "Second");
-  EXPECT_EQ(on_air_title(entries, kTen), "First");
-  EXPECT_EQ(on_air_title(entries, kTen - 1), std::nullopt);
-  EXPECT_EQ(on_air_title(entries, kTen + 7200), std::nullopt);  // on air, but without a title
-  EXPECT_EQ(on_air_title(entries, kTen + 9000), std::nullopt);
+                                         entry("Overlapping", kTen + 3600, kTen + 5400)};
+  const struct {
+    int64_t now;
+    const EpgEntry* on_air;
+  } cases[] = {
+      {kTen - 1, nullptr},
+      {kTen, &entries[0]},
+      {kTen + 3599, &entries[0]},
+      {kTen + 3600, &entries[1]},
+      {kTen + 7200, nullptr},
+  };
+  for (const auto& c : cases) EXPECT_EQ(on_air_entry(entries, c.now), c.on_air) << c.now - kTen;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/browse_rules.hpp"
 #include "app/item_actions.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
@@ -146,15 +147,25 @@ TEST_F(ItemActions, ShowInLiveTv) {
   EXPECT_FALSE(view.scroll_request);
 }
 
-TEST_F(ItemActions, NowPlayingTitle) {
+TEST_F(ItemActions, NowPlayingTitleNamesTheProgrammeTheGuideShowsOnNow) {
   const int64_t now = harness.clock->unix;
-  app->epg[100] = EpgState{std::vector<EpgEntry>{{"Before", "", now - 7200, now - 3600}, {"Now", "", now - 60, now + 60}},
-                           harness.clock->instant};
+  // A guide fetched a while ago: its first entry has ended since.
+  const std::vector<EpgEntry> stale = {{"Before", "", now - 7200, now - 3600}, {"Now", "", now - 60, now + 60}};
+  app->epg[100] = EpgState{stale, harness.clock->instant};
   app->epg[101] = EpgState{DetailLoading{}, harness.clock->instant};
+  app->epg[103] = EpgState{std::vector<EpgEntry>{{"", "", now - 60, now + 60}}, harness.clock->instant};
   EXPECT_EQ(now_playing_title(*app, 100), "Now");
+  const std::optional<GuideListing> listing = guide_listing(stale, now);
+  ASSERT_TRUE(listing);
+  EXPECT_TRUE(listing->on_now);
+  EXPECT_EQ(listing->title, "Now");
   EXPECT_EQ(now_playing_title(*app, 101), std::nullopt);
   EXPECT_EQ(now_playing_title(*app, 102), std::nullopt);
+  EXPECT_EQ(now_playing_title(*app, 103), std::nullopt);  // on air, but without a title
   EXPECT_EQ(now_playing_title(*app, std::nullopt), std::nullopt);
+  // The App's clock, not the system's: an hour on, nothing of the list is on air.
+  harness.clock->advance(std::chrono::hours(1));
+  EXPECT_EQ(now_playing_title(*app, 100), std::nullopt);
 }
 
 }  // namespace

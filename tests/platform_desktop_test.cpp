@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/file_chooser.hpp"
-#include "platform/open_folder.hpp"
+#include "platform/desktop_opener.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace kerno {

@@ -304,6 +304,10 @@ class App {
   void channel_list_keys(const ShortcutKeys& keys);
   bool submit_playlist_form();
   void delete_playlist(uint64_t id);
+  // Forgets the catalogue and all that came of it: its lists, search
+  // indexes, top-rated rows, browse states, details, guides and the open
+  // details window.
+  void drop_catalog();
   bool is_active(uint64_t playlist_id) const;
 
   // The per-frame playback step and its parts.

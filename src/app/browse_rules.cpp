@@ -154,34 +154,43 @@ int64_t difference(int64_t a, int64_t b) {
 
 }  // namespace
 
-GuideListing guide_listing(const std::vector<EpgEntry>& entries, int64_t now) {
-  GuideListing listing;
-  if (entries.empty()) return listing;
-  const EpgEntry& first = entries.front();
-  listing.on_now = now >= first.start;
-  listing.times = format_clock(first.start) + " \xE2\x80\x93 " + format_clock(first.stop);
-  listing.title = first.title;
-  listing.description = first.description;
-  if (listing.on_now) {
-    // An entry whose end is not after its start counts as one second long.
-    const double length = std::max(static_cast<double>(first.stop) - static_cast<double>(first.start), 1.0);
-    const double done = (static_cast<double>(now) - static_cast<double>(first.start)) / length;
-    listing.progress = static_cast<float>(std::clamp(done, 0.0, 1.0));
-    listing.minutes_left = std::max<int64_t>(difference(first.stop, now) / 60, 1);
+const EpgEntry* on_air_entry(const std::vector<EpgEntry>& entries, int64_t now) {
+  for (const EpgEntry& entry : entries) {
+    if (entry.start <= now && now < entry.stop) return &entry;
   }
-  for (size_t i = 1; i < entries.size() && i < 6; ++i) {
+  return nullptr;
+}
+
+std::optional<GuideListing> guide_listing(const std::vector<EpgEntry>& entries, int64_t now) {
+  const EpgEntry* shown = on_air_entry(entries, now);
+  if (!shown) {
+    const auto next =
+        std::find_if(entries.begin(), entries.end(), [&](const EpgEntry& entry) { return entry.start > now; });
+    if (next == entries.end()) return std::nullopt;
+    shown = &*next;
+  }
+  GuideListing listing;
+  listing.on_now = shown->start <= now;
+  listing.times = format_clock(shown->start) + " \xE2\x80\x93 " + format_clock(shown->stop);
+  listing.title = shown->title;
+  listing.description = shown->description;
+  if (listing.on_now) {
+    // Far from zero two different times can be the same double.
+    const double length = std::max(static_cast<double>(shown->stop) - static_cast<double>(shown->start), 1.0);
+    const double done = (static_cast<double>(now) - static_cast<double>(shown->start)) / length;
+    listing.progress = static_cast<float>(std::clamp(done, 0.0, 1.0));
+    listing.minutes_left = std::max<int64_t>(difference(shown->stop, now) / 60, 1);
+    listing.changes_at = shown->stop;
+  } else {
+    listing.changes_at = shown->start;
+  }
+  const size_t first_later = static_cast<size_t>(shown - entries.data()) + 1;
+  for (size_t i = first_later; i < entries.size() && i < first_later + 5; ++i) {
     listing.later.push_back(GuideLater{format_clock(entries[i].start), entries[i].title});
   }
   return listing;
 }
 
 std::string minutes_left_text(int64_t minutes) { return std::to_string(minutes) + " min left"; }
-
-std::optional<std::string> on_air_title(const std::vector<EpgEntry>& entries, int64_t now) {
-  for (const EpgEntry& entry : entries) {
-    if (entry.start <= now && now < entry.stop && !entry.title.empty()) return entry.title;
-  }
-  return std::nullopt;
-}
 
 }  // namespace kerno

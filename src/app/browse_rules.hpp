@@ -120,26 +120,29 @@ GridMetrics grid_metrics(float width, size_t count);
 // flip between the two layouts on every frame.
 float grid_layout_width(float full_width, float visible_height, size_t count, float scrollbar_width);
 
+// The programme on air at `now` (UTC seconds): the first entry in list order
+// with start <= now < stop; none when nothing is. The channel panel's guide
+// and the player's title bar (now_playing_title) both go by it.
+const EpgEntry* on_air_entry(const std::vector<EpgEntry>& entries, int64_t now);
+
 // The short TV guide as the channel panel shows it at `now` (UTC seconds).
 struct GuideLater {
   std::string clock;  // start, local "%H:%M"
   std::string title;
 };
 struct GuideListing {
-  bool on_now = false;  // the first entry has started
+  bool on_now = false;  // the entry listed is on air; else it is the next to start
   std::string times;    // "{start} – {stop}"
   std::string title;
   std::string description;
   float progress = 0.0f;     // 0 to 1, on now only
   int64_t minutes_left = 0;  // at least 1, on now only
-  std::vector<GuideLater> later;  // entries 2 to 6
+  int64_t changes_at = 0;    // when the listing changes: the entry's end on now, its start before
+  std::vector<GuideLater> later;  // the (at most five) entries after it
 };
-// `entries` must not be empty.
-GuideListing guide_listing(const std::vector<EpgEntry>& entries, int64_t now);
+// The entry on air, or else the first one still to start, with what follows
+// it; none when every entry has ended.
+std::optional<GuideListing> guide_listing(const std::vector<EpgEntry>& entries, int64_t now);
 std::string minutes_left_text(int64_t minutes);
-
-// The title of the entry on air at `now` (start inclusive, stop exclusive);
-// an entry without a title names nothing.
-std::optional<std::string> on_air_title(const std::vector<EpgEntry>& entries, int64_t now);
 
 }  // namespace kerno

@@ -7,7 +7,7 @@
 #include "cloud/pairing.hpp"
 #include "cloud/vendor.hpp"
 #include "platform/file_chooser.hpp"
-#include "platform/open_folder.hpp"
+#include "platform/desktop_opener.hpp"
 #include "util/clock.hpp"
 
 namespace kerno {

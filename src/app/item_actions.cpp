@@ -85,7 +85,10 @@ std::optional<std::string> now_playing_title(const App& app, std::optional<uint6
   if (found == app.epg.end()) return std::nullopt;
   const auto* entries = std::get_if<std::vector<EpgEntry>>(&found->second.state);
   if (!entries) return std::nullopt;
-  return on_air_title(*entries, app.env().clock->unix_seconds());
+  const EpgEntry* on_air = on_air_entry(*entries, app.env().clock->unix_seconds());
+  // An entry without a title names nothing.
+  if (!on_air || on_air->title.empty()) return std::nullopt;
+  return on_air->title;
 }
 
 }  // namespace kerno

@@ -4,25 +4,13 @@
 #include <cstdio>
 #include <limits>
 
+#include "app/screen_texts.hpp"
 #include "catalog/search.hpp"
 #include "display/display.hpp"
 #include "store/bookkeeping.hpp"
 #include "text/text.hpp"
 
 namespace kerno {
-
-namespace {
-
-std::string_view search_kind_name(ItemKind kind) {
-  switch (kind) {
-    case ItemKind::Live: return "Live TV";
-    case ItemKind::Movie: return "Movies";
-    case ItemKind::Series: return "Series";
-  }
-  return "Live TV";
-}
-
-}  // namespace
 
 std::string_view search_query(const App& app) { return trim_unicode(app.search); }
 
@@ -36,7 +24,7 @@ std::vector<SearchSection> search_sections(const App& app, const Catalog& catalo
     SearchSection section;
     section.kind = kind;
     section.total = matches->size();
-    section.title = std::string(search_kind_name(kind)) + "  \xC2\xB7  " + format_count(section.total);
+    section.title = std::string(kind_display_name(kind)) + "  \xC2\xB7  " + format_count(section.total);
     section.shown = std::min(section.total, kind == ItemKind::Live ? kSearchChannelRows : kSearchPosterCards);
     section.matches = std::move(matches);
     sections.push_back(std::move(section));
@@ -116,10 +104,9 @@ std::vector<std::pair<std::string, uint64_t>> top_live_categories(const Section&
 }
 
 std::string top_rated_title(ItemKind kind, const Item& first) {
-  const std::string_view name = kind == ItemKind::Series ? "series" : "movies";
   // The catalogue's own reading, the same one that ordered the row.
-  if (rating_key(first) > 0) return "Top rated " + std::string(name);
-  return kind == ItemKind::Series ? "Series" : "Movies";
+  if (rating_key(first) > 0) return "Top rated " + std::string(kind_display_name_lower(kind));
+  return std::string(kind_display_name(kind));
 }
 
 SavedCardEffect saved_card_effect(const Item& item) {

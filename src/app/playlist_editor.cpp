@@ -174,8 +174,7 @@ void App::delete_playlist(uint64_t id) {
   delete_step_sizes(id);
 
   if (was_active) {
-    catalog.reset();
-    search_index.clear();
+    drop_catalog();
     loading.reset();
     load_error.reset();
     if (store.active) select_playlist(*store.active, LoadFrom::CacheFirst);

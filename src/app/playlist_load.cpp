@@ -145,6 +145,19 @@ std::shared_ptr<LoadProgress> App::new_load_progress() const {
   return progress;
 }
 
+void App::drop_catalog() {
+  catalog.reset();
+  search_index.clear();
+  ++catalog_generation;
+  forget_item_lists();
+  top_rated.clear();
+  for (auto& [kind, view] : section_views) view = {};
+  series_info.clear();
+  vod_info.clear();
+  epg.clear();
+  details_item.reset();
+}
+
 void App::select_playlist(uint64_t id, LoadFrom from) {
   const Playlist* found = store.find_playlist(id);
   if (!found) return;
@@ -157,17 +170,8 @@ void App::select_playlist(uint64_t id, LoadFrom from) {
     save_library();
   }
 
-  catalog.reset();
-  search_index.clear();
-  ++catalog_generation;
-  forget_item_lists();
-  top_rated.clear();
-  for (auto& [kind, view] : section_views) view = {};
+  drop_catalog();
   ++playlist_selections;
-  series_info.clear();
-  vod_info.clear();
-  epg.clear();
-  details_item.reset();
   load_error.reset();
 
   auto progress = new_load_progress();

@@ -22,7 +22,7 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "ui/notices.hpp"
-#include "ui/panels_look.hpp"
+#include "ui/window_resources.hpp"
 #include "widgets/style_scope.hpp"
 
 #if KERNO_TEST_REPORT
@@ -126,7 +126,7 @@ void modal_dialog(const char* id, const DialogStyle& style, const std::function<
 class AppWindow final : public shell::Application {
  public:
   AppWindow(shell::CreationContext& context, std::shared_ptr<StartupRead> startup)
-      : window_(context.window), look_(context) {
+      : window_(context.window), resources_(context) {
     RepaintHandle repainter = context.repainter;
     // libmpv loads and starts on the job's thread; the wakeup callback and
     // the render context are added on this one, with the GL context current.
@@ -165,7 +165,7 @@ class AppWindow final : public shell::Application {
 #if KERNO_TEST_REPORT
     test_driver::before_frame(app, intents_);
 #endif
-    look_.begin_frame(app, intents_);
+    resources_.begin_frame(app, intents_);
     const bool controls_shown = layout(app, intents_);
     // What the pages, the dialogs and the player asked for, now that nothing draws from the App.
     intents_.apply_to(app);
@@ -201,19 +201,19 @@ class AppWindow final : public shell::Application {
           .set(ImGuiStyleVar_WindowRounding, 0.0f)
           .set(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
       ImGui::Begin("##player", nullptr, kPanelFlags | ImGuiWindowFlags_NoScrollWithMouse);
-      const PlayerScreenResult result = player_screen(app, look_.images(), intents);
+      const PlayerScreenResult result = player_screen(app, resources_.images(), intents);
       ImGui::End();
       vars.pop();
       colours.pop();
-      show_player_overlays(app, look_.images(), intents);
+      show_player_overlays(app, resources_.images(), intents);
       report_state("mini-player", "hidden");
       report_state("stats", app.show_stats ? "shown" : "hidden");
       return result.controls_shown;
     }
-    look_.draw_panels(app, intents);
+    resources_.draw_panels(app, intents);
     // While something plays, the mini player floats over the pages.
     if (app.now_playing) {
-      mini_player(app, look_.images(), intents);
+      mini_player(app, resources_.images(), intents);
     } else {
       report_state("mini-player", "hidden");
     }
@@ -230,7 +230,7 @@ class AppWindow final : public shell::Application {
     if (app.details_item) {
       const float width = details_body_width(size.x) + 2.0f * kDetailsMargin;
       modal_dialog("##details", {kDetailsMargin, 18, width},
-                   [&](DialogClose close) { details_dialog(app, look_.images(), close, intents); }, unsettled);
+                   [&](DialogClose close) { details_dialog(app, resources_.images(), close, intents); }, unsettled);
     }
     if (app.playlist_form) {
       modal_dialog("##playlist-editor", {26, 18, 480},
@@ -295,7 +295,7 @@ class AppWindow final : public shell::Application {
   WindowedPlace windowed_;
   // What the frame asked for; kept to reuse its room.
   Intents intents_;
-  PanelsLook look_;
+  WindowResources resources_;
   std::unique_ptr<App> app_;
 };
 

@@ -75,10 +75,7 @@ void channel_header(const App& app, ImageLoader& images, const Item& item, float
   if (watch.clicked) intents.push(ask::OnItem{item, ItemAction::Play});
 }
 
-void guide_listing_view(const App& app, const std::vector<EpgEntry>& entries, float width, Intents& intents) {
-  const int64_t now = app.env().clock->unix_seconds();
-  const GuideListing listing = guide_listing(entries, now);
-
+void guide_listing_view(const GuideListing& listing, int64_t now, float width, Intents& intents) {
   const ImVec2 row = ImGui::GetCursorScreenPos();
   const std::string_view badge = listing.on_now ? "ON NOW" : "NEXT";
   const ImVec2 badge_size = text_size(badge, 11.0f, bold_family());
@@ -98,15 +95,11 @@ void guide_listing_view(const App& app, const std::vector<EpgEntry>& entries, fl
     if (listing.progress > 0.0f)
       painter->AddRectFilled(bar, ImVec2(bar.x + width * listing.progress, bar.y + 5.0f), palette::ACCENT, 3.0f);
     wrapped_text(minutes_left_text(listing.minutes_left), 12.0f, palette::TEXT_DIM, width, 1);
-    // The bar and the minutes move on: look again within a minute, and as the
-    // entry ends (when its guide is fetched again).
-    const int64_t until_end = entries.front().stop - now;
-    const int64_t seconds = std::clamp<int64_t>(until_end > 0 ? until_end : 30, 1, 30);
-    intents.push(ask::FrameWithin{std::chrono::seconds(seconds)});
-  } else {
-    const int64_t until_start = entries.front().start - now;
-    intents.push(ask::FrameWithin{std::chrono::seconds(std::clamp<int64_t>(until_start, 1, 60))});
   }
+  // Look again as the entry ends or starts, and within half a minute while
+  // it is on (the bar and the minutes move on).
+  const int64_t until_change = listing.changes_at - now;
+  intents.push(ask::FrameWithin{std::chrono::seconds(std::clamp<int64_t>(until_change, 1, listing.on_now ? 30 : 60))});
   if (!listing.description.empty()) {
     gap(2.0f);
     wrapped_text(listing.description, 13.0f, palette::TEXT_MUTED, width, 5);
@@ -144,13 +137,15 @@ void tv_guide_section(const App& app, const Item& item, float width, Intents& in
     wrapped_text("The TV guide isn't available right now.", kBodySize, palette::TEXT_MUTED, width);
     return;
   }
-  const auto& entries = std::get<std::vector<EpgEntry>>(found->second.state);
-  if (entries.empty()) {
+  const int64_t now = app.env().clock->unix_seconds();
+  const std::optional<GuideListing> listing =
+      guide_listing(std::get<std::vector<EpgEntry>>(found->second.state), now);
+  if (!listing) {
     wrapped_text("No guide information for this channel.", kBodySize, palette::TEXT_MUTED, width);
     return;
   }
-  test_report_guide(entries.front().title);
-  guide_listing_view(app, entries, width, intents);
+  test_report_guide(listing->title);
+  guide_listing_view(*listing, now, width, intents);
 }
 
 void no_channel_hint() {

@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include "app/library_views.hpp"
+#include "app/screen_texts.hpp"
 #include "display/display.hpp"
 #include "pages/pages.hpp"
 #include "pages/player_status_card.hpp"
@@ -144,7 +145,7 @@ void top_rated_rows(const App& app, ImageLoader& images, const Catalog& catalog,
     if (indices.front() >= section.items.size()) continue;
     gap(14.0f);
     const std::string title = top_rated_title(kind, section.items[indices.front()]);
-    const std::string link = kind == ItemKind::Movie ? "All movies" : "All series";
+    const std::string link = "All " + std::string(kind_display_name_lower(kind));
     if (section_header_row(title, link)) intents.push(ask::GoTo{Screen::browse_of(kind)});
     ImGui::PushID(title.c_str());
     const float height = 140.0f * 1.5f + 46.0f + ImGui::GetStyle().ScrollbarSize + 4.0f;

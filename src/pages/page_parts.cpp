@@ -40,25 +40,6 @@ bool hyperlink(std::string_view text) {
   return area.clicked;
 }
 
-void centred_label(std::string_view text, float size, ImU32 colour, FontFace face, TextWrap wrap) {
-  const float available = ImGui::GetContentRegionAvail().x;
-  if (wrap == TextWrap::None) {
-    centre_next(text_size(text, size, face).x);
-    label(text, size, colour, face);
-    return;
-  }
-  // Wrapped: each row centred on its own.
-  const TextBlock block = text_label(text, size, colour, available, TextBlock::kMaxRows, face);
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(available, block.extent.y));
-  paint_centred_rows(ImGui::GetWindowDrawList(), block, at, available);
-}
-
-void centre_next(float width) {
-  const float available = ImGui::GetContentRegionAvail().x;
-  if (available > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::round((available - width) * 0.5f));
-}
-
 namespace {
 
 // What begin_framed_card and begin_centred_column change, to put back.

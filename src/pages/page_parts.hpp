@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces the playlist pages share: text fields on std::string, links,
-// centred labels and framed cards.
+// framed cards and columns.
 
 #include <cmath>
 #include <string>
@@ -19,13 +19,6 @@ bool text_field(const char* id, std::string& text, std::string_view hint, float 
 
 // A hyperlink: link colour, pointing hand, underline while hovered. True when clicked.
 bool hyperlink(std::string_view text);
-// Opens a web address or a "mailto:" address of the program with the system's opener.
-
-// A label centred in the available width (each row of it, when wrapped at that width).
-void centred_label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular,
-                   TextWrap wrap = TextWrap::None);
-// Moves the cursor right so an item `width` wide is centred in the row.
-void centre_next(float width);
 
 // A frame with fill, border, corner radius and margin around what is drawn
 // between begin and end, `width` wide (0: the available width). It is laid

@@ -1,12 +1,11 @@
-// The Playlists page: the header with "Add playlist", one card per saved
-// playlist, and the body of the delete confirmation.
+// The Playlists page: the header with "Add playlist" and one card per saved
+// playlist.
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "app/playlist_texts.hpp"
-#include "display/display.hpp"
 #include "pages/browse_widgets.hpp"
 #include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
@@ -15,7 +14,6 @@
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/cards.hpp"
-#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -159,38 +157,6 @@ void playlists_page(const App& app, Intents& intents) {
   if (ImGui::BeginChild("playlists", ImVec2(0.0f, 0.0f), ImGuiChildFlags_None))
     playlists_page_list(app, app.store.playlists, intents);
   ImGui::EndChild();
-}
-
-void delete_dialog(const App& app, DialogClose close, Intents& intents) {
-  std::string name;
-  if (app.pending_delete)
-    if (const Playlist* playlist = app.store.find_playlist(*app.pending_delete)) name = playlist->name;
-  ImGui::Dummy(ImVec2(400.0f, 0.0f));
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 400.0f);
-  label("Delete " + in_quotes(name) + "?", 19.0f, palette::TEXT, bold_family(), TextWrap::AtWidth);
-  gap(4.0f);
-  label("Its favorites and watch history will be removed too. You can add it again later.", kBodySize,
-        palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth);
-  ImGui::PopTextWrapPos();
-  gap(18.0f);
-  DeleteChoice choice = DeleteChoice::None;
-  const ImGuiStyle& style = ImGui::GetStyle();
-  const float delete_width = button_width("Delete") + 8.0f;
-  const float total = delete_width + style.ItemSpacing.x + button_width("Cancel");
-  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - total));
-  if (secondary_button("Cancel").clicked) choice = DeleteChoice::Cancel;
-  mark_item("delete-cancel");
-  ImGui::SameLine();
-  StyleColors colours;
-  colours.set(ImGuiCol_Button, palette::DANGER)
-      .set(ImGuiCol_ButtonHovered, palette::rgb(255, 115, 126))
-      .set(ImGuiCol_ButtonActive, palette::rgb(230, 70, 84))
-      .set(ImGuiCol_Text, palette::WHITE);
-  StyleVars vars;
-  vars.set(ImGuiStyleVar_FrameRounding, 9.0f);
-  if (ImGui::Button("Delete", ImVec2(delete_width, 36.0f))) choice = DeleteChoice::Delete;
-  mark_item("delete-confirm");
-  intents.push(ask::DeleteAnswer{choice, close});
 }
 
 }  // namespace kerno

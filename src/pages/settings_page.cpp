@@ -1,7 +1,6 @@
 // The settings page: where streams play, how playlists refresh, the local
 // data, help, the keyboard shortcuts and the version. Every change is handed
-// to the App, which saves it at once. Also the confirmation asked before the
-// whole watch history is cleared.
+// to the App, which saves it at once.
 
 #include <imgui.h>
 
@@ -218,34 +217,6 @@ void settings_page(const App& app, Intents& intents) {
   ImGui::Dummy(ImVec2(1.0f, 24.0f));
   end_column();
   if (check) intents.push(ask::CheckForUpdates{});
-}
-
-void clear_history_dialog(DialogClose close, Intents& intents) {
-  constexpr float kWidth = 380.0f;
-  ImGui::Dummy(ImVec2(kWidth, 0.0f));
-  label("Clear watch history?", 19.0f, palette::TEXT, bold_family());
-  gap(4.0f);
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWidth);
-  push_font(FontFace::Regular, kBodySize);
-  StyleColors colours;
-  colours.set(ImGuiCol_Text, palette::TEXT_MUTED);
-  ImGui::TextUnformatted("What you watched in every playlist is removed. This can't be undone.");
-  colours.pop();
-  pop_font();
-  ImGui::PopTextWrapPos();
-  gap(18.0f);
-  const std::string_view clear_text = "Clear history";
-  const std::string_view cancel_text = "Cancel";
-  const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  const float left = ImGui::GetCursorPosX();
-  ImGui::SetCursorPosX(left + kWidth - button_width(clear_text) - spacing - button_width(cancel_text));
-  const bool cancel = secondary_button(cancel_text).clicked;
-  mark_item("cancel-clear-history");
-  ImGui::SameLine();
-  const bool clear = primary_button(clear_text).clicked;
-  mark_item("confirm-clear-history");
-  const ConfirmChoice choice = clear ? ConfirmChoice::Confirm : cancel ? ConfirmChoice::Cancel : ConfirmChoice::None;
-  intents.push(ask::ClearHistoryAnswer{choice, close});
 }
 
 }  // namespace kerno

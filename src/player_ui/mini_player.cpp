@@ -49,29 +49,16 @@ void paint_shadow(ImDrawList* painter, ImVec2 min, ImVec2 max) {
   }
 }
 
-}  // namespace
-
-float mini_player_room(const App& app) {
-  return app.now_playing && app.screen.kind != Screen::Kind::Player ? kMiniPlayerHeight : 0.0f;
-}
-
-void mini_player(const App& app, ImageLoader& images, Intents& intents) {
-  if (!app.now_playing) return;
-  const NowPlaying& session = *app.now_playing;
+// The window in the bottom-right corner, above the pages, with its frame
+// and shadow painted. Under an open dialog it is dimmed with the page and
+// takes no clicks: a click there is a click beside the dialog.
+void begin_mini_window(bool under_dialog) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - 20.0f, viewport->Pos.y + viewport->Size.y - 20.0f),
                           ImGuiCond_Always, ImVec2(1.0f, 1.0f));
   ImGui::SetNextWindowSize(ImVec2(kVideoWidth, 0.0f));
-  StyleVars vars;
-  vars.set(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f))
-      .set(ImGuiStyleVar_WindowRounding, 12.0f)
-      .set(ImGuiStyleVar_WindowBorderSize, 0.0f)
-      .set(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
   // The window paints its own frame, over its shadow: the shadow then lies in
   // front of the page and behind the player.
-  // Under an open dialog it is dimmed with the page and takes no clicks: a
-  // click there is a click beside the dialog.
-  const bool under_dialog = app.any_dialog_open();
   ImGui::Begin("##mini-player", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
@@ -80,26 +67,19 @@ void mini_player(const App& app, ImageLoader& images, Intents& intents) {
   // Above the pages (a click on a page brings its window forward); the
   // dialogs, drawn after it, come forward over it in turn.
   ImGui::BringWindowToDisplayFront(window);
-  {
-    const ImVec2 frame_min = window->Pos;
-    const ImVec2 frame_max(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
-    ImDrawList* frame = window->DrawList;
-    frame->PushClipRectFullScreen();
-    paint_shadow(frame, frame_min, frame_max);
-    frame->PopClipRect();
-    frame->AddRectFilled(frame_min, frame_max, palette::SURFACE, 12.0f);
-    frame->AddRect(frame_min, frame_max, palette::BORDER, 12.0f, 0, 1.0f);
-    mark_rect("mini-frame", frame_min, frame_max);
-  }
+  const ImVec2 frame_min = window->Pos;
+  const ImVec2 frame_max(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
+  ImDrawList* frame = window->DrawList;
+  frame->PushClipRectFullScreen();
+  paint_shadow(frame, frame_min, frame_max);
+  frame->PopClipRect();
+  frame->AddRectFilled(frame_min, frame_max, palette::SURFACE, 12.0f);
+  frame->AddRect(frame_min, frame_max, palette::BORDER, 12.0f, 0, 1.0f);
+  mark_rect("mini-frame", frame_min, frame_max);
+}
 
-  // The video area: painted first, its buttons over it, and the area's own
-  // click last, so that a button under the pointer takes the click before
-  // it. (An area that lets later items overlap it would take a click only
-  // after the pointer rested on it for a frame.)
-  const ImVec2 min = ImGui::GetCursorScreenPos();
-  const ImVec2 max(min.x + kVideoWidth, min.y + kVideoHeight);
-  const bool area_hovered = !under_dialog && ImGui::IsMouseHoveringRect(min, max) &&
-                            ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+// What the video area shows for the session's state, in `min`–`max`.
+void mini_picture(const App& app, ImageLoader& images, const NowPlaying& session, ImVec2 min, ImVec2 max) {
   ImDrawList* painter = ImGui::GetWindowDrawList();
   // Square corners inside the rounded frame: the top corners are clipped by
   // the window's rounding anyway.
@@ -124,12 +104,22 @@ void mini_player(const App& app, ImageLoader& images, Intents& intents) {
         paint_spinner(painter, centre, 24.0f, palette::ACCENT_SOFT, 2.5f);
       break;
   }
+}
 
+// The buttons over the video area while the pointer is on it, then the
+// area's own click, which opens the full player. The area's click comes last
+// so that a button under the pointer takes the click before it. (An area
+// that lets later items overlap it would take a click only after the
+// pointer rested on it for a frame.)
+void mini_controls(const App& app, bool under_dialog, ImVec2 min, ImVec2 max, Intents& intents) {
+  const bool area_hovered = !under_dialog && ImGui::IsMouseHoveringRect(min, max) &&
+                            ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  const ImVec2 centre((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
   bool toggle_pause = false;
   bool stop = false;
   bool open_full_player = false;
   if (area_hovered) {
-    painter->AddRectFilled(min, max, palette::rgb(0, 0, 0, 110));
+    ImGui::GetWindowDrawList()->AddRectFilled(min, max, palette::rgb(0, 0, 0, 110));
     const bool paused = app.readings.paused;
     toggle_pause = mini_player_button("pause", ImVec2(centre.x - 24.0f, centre.y - 24.0f),
                                       ImVec2(centre.x + 24.0f, centre.y + 24.0f), paused ? "▶"_ui : "⏸"_ui,
@@ -153,9 +143,11 @@ void mini_player(const App& app, ImageLoader& images, Intents& intents) {
   if (toggle_pause) intents.push(player_intent::TogglePause{});
   if (stop) intents.push(player_intent::StopPlayback{});
   if (open_full_player) intents.push(player_intent::OpenFullPlayer{});
+}
 
-  // The header row under the video.
-  ImGui::SetCursorScreenPos(ImVec2(min.x, max.y + 8.0f));
+// The row under the video from `at`: the live badge and the item's name.
+void mini_title_row(const NowPlaying& session, ImVec2 at) {
+  ImGui::SetCursorScreenPos(at);
   const float row_top = ImGui::GetCursorPosY();
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 12.0f);
   if (session.item.kind() == ItemKind::Live) {
@@ -165,10 +157,33 @@ void mini_player(const App& app, ImageLoader& images, Intents& intents) {
   ImGui::SetCursorPosY(row_top + 1.0f);
   const TextBlock name =
       text_label(session.item.name(), 14.0f, palette::TEXT, ImGui::GetContentRegionAvail().x - 14.0f, 1);
-  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 name_at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(std::max(name.extent.x, 1.0f), std::max(name.extent.y, 18.0f)));
-  paint_text_block(painter, name, at);
+  paint_text_block(ImGui::GetWindowDrawList(), name, name_at);
   ImGui::Dummy(ImVec2(1.0f, 10.0f));
+}
+
+}  // namespace
+
+float mini_player_room(const App& app) {
+  return app.now_playing && app.screen.kind != Screen::Kind::Player ? kMiniPlayerHeight : 0.0f;
+}
+
+void mini_player(const App& app, ImageLoader& images, Intents& intents) {
+  if (!app.now_playing) return;
+  const NowPlaying& session = *app.now_playing;
+  const bool under_dialog = app.any_dialog_open();
+  StyleVars vars;
+  vars.set(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f))
+      .set(ImGuiStyleVar_WindowRounding, 12.0f)
+      .set(ImGuiStyleVar_WindowBorderSize, 0.0f)
+      .set(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
+  begin_mini_window(under_dialog);
+  const ImVec2 min = ImGui::GetCursorScreenPos();
+  const ImVec2 max(min.x + kVideoWidth, min.y + kVideoHeight);
+  mini_picture(app, images, session, min, max);
+  mini_controls(app, under_dialog, min, max, intents);
+  mini_title_row(session, ImVec2(min.x, max.y + 8.0f));
   ImGui::End();
   vars.pop();
   report_state("mini-player", "shown");

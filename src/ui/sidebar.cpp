@@ -16,6 +16,7 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/cards.hpp"
+#include "widgets/items.hpp"
 #include "widgets/painting.hpp"
 #include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
@@ -116,13 +117,13 @@ void switcher_menu(const App& app, const ImRect& card, float bottom, Intents& in
   if (choice.manage) intents.push(ask::GoTo{Screen{Screen::Kind::Playlists, ItemKind::Live}});
 }
 
-void nav_entry(std::string_view icon, const char* text, Screen target, std::optional<std::string> badge, Screen& shown,
-               Intents& intents) {
-  ImGui::PushID(text);
+void nav_entry(std::string_view icon, std::string_view text, Screen target, std::optional<std::string> badge,
+               Screen& shown, Intents& intents) {
+  ImGui::PushID(text.data(), text.data() + text.size());
   const bool clicked = sidebar_item(icon, text, shown == target,
                                     badge ? std::optional<std::string_view>(*badge) : std::nullopt);
   ImGui::PopID();
-  mark_item(std::string("nav-") + text);
+  mark_item("nav-" + std::string(text));
   if (clicked) {
     shown = target;
     intents.push(ask::GoTo{target});
@@ -214,12 +215,9 @@ void sidebar_panel(const App& app, const BrandTextures& brand, Intents& intents)
   gap(16.0f * scale);
   sidebar_heading("BROWSE");
   nav_entry("🏠"_ui, "Home", Screen::home(), std::nullopt, shown, intents);
-  nav_entry("📺"_ui, "Live TV", Screen::browse_of(ItemKind::Live), section_badge(app, ItemKind::Live), shown,
-            intents);
-  nav_entry("🎬"_ui, "Movies", Screen::browse_of(ItemKind::Movie), section_badge(app, ItemKind::Movie),
-            shown, intents);
-  nav_entry("🎞"_ui, "Series", Screen::browse_of(ItemKind::Series), section_badge(app, ItemKind::Series),
-            shown, intents);
+  for (ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series})
+    nav_entry(kind_icon(kind), kind_display_name(kind), Screen::browse_of(kind), section_badge(app, kind), shown,
+              intents);
   gap(14.0f * scale);
   sidebar_heading("LIBRARY");
   nav_entry("⭐"_ui, "Favorites", Screen{Screen::Kind::Favorites, ItemKind::Live}, favorites_badge(app), shown,

@@ -459,6 +459,24 @@ void label(std::string_view text, float size, ImU32 colour, FontFace face, TextW
   window->DrawList->AddText(font, size, at, colour, text.data(), text.data() + text.size(), wrap_width);
 }
 
+void centred_label(std::string_view text, float size, ImU32 colour, FontFace face, TextWrap wrap) {
+  if (wrap == TextWrap::None) {
+    centre_next(text_size(text, size, face).x);
+    label(text, size, colour, face);
+    return;
+  }
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 10.0f);
+  const TextBlock block = text_label(text, size, colour, width, TextBlock::kMaxRows, face);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(width, block.extent.y));
+  paint_centred_rows(ImGui::GetWindowDrawList(), block, at, width);
+}
+
+void centre_next(float width) {
+  const float available = ImGui::GetContentRegionAvail().x;
+  if (available > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::round((available - width) * 0.5f));
+}
+
 void wrapped_paragraphs(std::string_view text, float size, ImU32 colour, float width, FontFace face) {
   if (!needs_shaping(text)) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);

@@ -99,6 +99,12 @@ void gap(float amount);
 enum class TextWrap : bool { None, AtWidth };
 void label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular,
            TextWrap wrap = TextWrap::None);
+// A label centred in the available width; wrapped, each of its rows is
+// centred on its own in that width (at least 10 px, as a wrapped label's).
+void centred_label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular,
+                   TextWrap wrap = TextWrap::None);
+// Moves the cursor right so an item `width` wide is centred in the row.
+void centre_next(float width);
 
 // Text of any length wrapped at `width` from the cursor, as an item: each
 // paragraph of shaped text a block of up to TextBlock::kMaxRows rows, any

@@ -11,15 +11,6 @@
 namespace kerno {
 namespace {
 
-// `text`, wrapped at the available width, each row centred there.
-void centred_label(std::string_view text, float size, ImU32 colour, FontFace face) {
-  const float width = std::max(ImGui::GetContentRegionAvail().x, 10.0f);
-  const TextBlock block = text_label(text, size, colour, width, TextBlock::kMaxRows, face);
-  const ImVec2 top = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(width, block.extent.y));
-  paint_centred_rows(ImGui::GetWindowDrawList(), block, top, width);
-}
-
 void paint_card(ImDrawList* painter, const Interaction& area, float radius, bool hovered, float hover_outline) {
   painter->AddRectFilled(area.min, area.max, hovered ? palette::SURFACE_RAISED : palette::SURFACE, radius);
   const float stroke = hovered ? hover_outline : 1.0f;
@@ -32,11 +23,11 @@ void paint_card(ImDrawList* painter, const Interaction& area, float radius, bool
 
 void empty_state(std::string_view icon, std::string_view title, std::string_view hint) {
   gap(std::max(ImGui::GetContentRegionAvail().y * 0.18f, 30.0f));
-  centred_label(icon, 44.0f, palette::TEXT_DIM, FontFace::Regular);
+  centred_label(icon, 44.0f, palette::TEXT_DIM, FontFace::Regular, TextWrap::AtWidth);
   gap(10.0f);
-  centred_label(title, 19.0f, palette::TEXT, FontFace::SemiBold);
+  centred_label(title, 19.0f, palette::TEXT, FontFace::SemiBold, TextWrap::AtWidth);
   gap(2.0f);
-  centred_label(hint, 14.0f, palette::TEXT_MUTED, FontFace::Regular);
+  centred_label(hint, 14.0f, palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth);
 }
 
 bool section_header_row(std::string_view title, std::optional<std::string_view> link) {

@@ -252,6 +252,39 @@ TEST_F(Panels, TheSidebarFitsTheSmallestWindow) {
   }
 }
 
+// The sidebar's entry of each kind bears the name (and icon) its pages and
+// the top bar use, and leads to that kind's page.
+TEST_F(Panels, EachKindsEntryIsNamedAsItsPageAndLeadsThere) {
+  add_playlist(1, "TV");
+  load_catalog(10, 10, 10);
+  BrandTextures brand;
+  std::map<std::string, ImRect> marks;
+  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  auto sidebar = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(240, 740));
+    ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
+    Intents intents;
+    sidebar_panel(app(), brand, intents);
+    ImGui::End();
+    intents.apply_to(app());
+  };
+  for (const ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series}) {
+    const std::string name = "nav-" + std::string(kind_display_name(kind));
+    app().screen = Screen::home();
+    ui_.frame(sidebar);
+    // No ASSERT while the observer is set: it must not outlive this test.
+    if (!marks.contains(name)) {
+      ADD_FAILURE() << "no mark " << name;
+      continue;
+    }
+    ui_.click(marks.at(name).GetCenter(), sidebar);
+    EXPECT_EQ(app().screen, Screen::browse_of(kind)) << name;
+    EXPECT_EQ(screen_title(app()), kind_display_name(kind)) << name;
+  }
+  set_mark_observer({});
+}
+
 // Fifteen playlists at 960 x 600: the switcher stays inside the window, "Add
 // playlist" and "Manage playlists" show below the list, and the wheel and the
 // keys scroll the list to its last playlist, which a click then chooses.

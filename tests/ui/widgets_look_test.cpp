@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -92,6 +94,52 @@ TEST_F(WidgetLook, TextLabelWrapsCutsAndEndsCutRowsWithAnEllipsis) {
       for (int i = 0; i < ten.row_count; ++i) EXPECT_EQ(row_text(narrow, i), row_text(ten, i));
     }
   });
+}
+
+TEST_F(WidgetLook, CentredLabelsCentreEachRowAndTakeAtLeastTenPixels) {
+  const ImU32 ink = palette::rgb(1, 2, 3);
+  constexpr float kWindow = 400.0f;
+  struct Case {
+    const char* name;
+    float room;  // from the cursor to the window's right edge
+    TextWrap wrap;
+    float expected;  // the label item's width
+  };
+  const std::string text = "Centred words";
+  const float one_line = [&] {
+    float width = 0.0f;
+    ui_.frame([&] { width = text_size(text, 14.0f).x; });
+    return width;
+  }();
+  const Case cases[] = {
+      {"one line", kWindow, TextWrap::None, one_line},
+      {"wrapped", kWindow, TextWrap::AtWidth, kWindow},
+      {"wrapped in a sliver", 4.0f, TextWrap::AtWidth, 10.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImRect item;
+    ui_.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(kWindow, 300.0f));
+      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+      ImGui::Begin("centred", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+      ImGui::PopStyleVar();
+      ImGui::SetCursorPosX(kWindow - c.room);
+      centred_label(text, 14.0f, ink, FontFace::Regular, c.wrap);
+      item = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      ImGui::End();
+    });
+    EXPECT_FLOAT_EQ(item.GetWidth(), c.expected);
+    // The ink starts at the cursor or right of it; in room to spare it stands in the middle.
+    const float left = kWindow - c.room;
+    const testing::VertexBox box = testing::colour_box(ink, ImVec2(0, 0), ImVec2(kWindow + 20.0f, 300.0f));
+    ASSERT_TRUE(box.found);
+    EXPECT_GE(box.min.x, left - 1.0f);
+    if (c.room > one_line) {
+      EXPECT_NEAR((box.min.x + box.max.x) * 0.5f, left + c.room * 0.5f, 2.0f);
+    }
+  }
 }
 
 TEST_F(WidgetLook, ButtonsReportOneClickAndKeepTheirMinimumSizes) {

@@ -1,4 +1,4 @@
-// The update window's content: the new version and its notes with "Install
+// The update dialog's body: the new version and its notes with "Install
 // now" and "Later", or the installer download's progress. It only draws and
 // reports the button pressed; the App starts and ends the download.
 

@@ -1,22 +1,22 @@
-#include "ui/panels_look.hpp"
+#include "ui/window_resources.hpp"
 
 #include "theme/textures.hpp"
 #include "theme/theme.hpp"
 
 namespace kerno {
 
-PanelsLook::PanelsLook(shell::CreationContext& creation)
+WindowResources::WindowResources(shell::CreationContext& creation)
     : images_(make_gl_texture, [repainter = creation.repainter] { repainter->request_repaint(); }),
       brand_(load_brand_textures()) {
   setup_theme(creation.fonts);
 }
 
-void PanelsLook::begin_frame(const App& app, Intents& intents) {
+void WindowResources::begin_frame(const App& app, Intents& intents) {
   images_.poll();
   click_gesture_.begin_frame(app, intents);
 }
 
-void PanelsLook::draw_panels(const App& app, Intents& intents) {
+void WindowResources::draw_panels(const App& app, Intents& intents) {
   PanelResources resources{images_, brand_};
   kerno::draw_panels(app, resources, intents);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Showing a folder in the desktop's file manager, and a web page or an
-// e-mail address with the desktop's handler.
+// The desktop's opener (kSystemOpener): a folder shown in the file manager,
+// a web page or an e-mail address handed to their program.
 
 #include <filesystem>
 #include <optional>

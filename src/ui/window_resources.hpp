@@ -1,7 +1,7 @@
 #pragma once
-// The look of the window around the pages, as one object the window program
-// holds beside the App: the theme, the poster and logo loader with its six
-// workers and the brand textures.
+// What the window program holds beside the App to draw it: the theme it
+// installs, the poster and logo loader with its six workers (for the pages
+// and the player screen alike), the brand textures and the click gesture.
 //
 // Each frame, after App::begin_frame: begin_frame (finished images become
 // textures; a click that changed the page keeps the rest of its double
@@ -14,10 +14,10 @@
 
 namespace kerno {
 
-class PanelsLook {
+class WindowResources {
  public:
   // On the interface thread, with the OpenGL context current.
-  explicit PanelsLook(shell::CreationContext& creation);
+  explicit WindowResources(shell::CreationContext& creation);
 
   void begin_frame(const App& app, Intents& intents);
   void draw_panels(const App& app, Intents& intents);

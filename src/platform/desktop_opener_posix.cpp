@@ -1,4 +1,4 @@
-#include "platform/open_folder.hpp"
+#include "platform/desktop_opener.hpp"
 
 #include <system_error>
 
