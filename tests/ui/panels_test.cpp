@@ -258,8 +258,7 @@ TEST_F(Panels, EachKindsEntryIsNamedAsItsPageAndLeadsThere) {
   add_playlist(1, "TV");
   load_catalog(10, 10, 10);
   BrandTextures brand;
-  std::map<std::string, ImRect> marks;
-  set_mark_observer([&](std::string_view name, ImVec2 min, ImVec2 max) { marks[std::string(name)] = ImRect(min, max); });
+  testing::MarkRecorder marks;
   auto sidebar = [&] {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(240, 740));
@@ -273,16 +272,11 @@ TEST_F(Panels, EachKindsEntryIsNamedAsItsPageAndLeadsThere) {
     const std::string name = "nav-" + std::string(kind_display_name(kind));
     app().screen = Screen::home();
     ui_.frame(sidebar);
-    // No ASSERT while the observer is set: it must not outlive this test.
-    if (!marks.contains(name)) {
-      ADD_FAILURE() << "no mark " << name;
-      continue;
-    }
-    ui_.click(marks.at(name).GetCenter(), sidebar);
+    ASSERT_TRUE(marks.has(name)) << name;
+    ui_.click(marks.centre(name), sidebar);
     EXPECT_EQ(app().screen, Screen::browse_of(kind)) << name;
     EXPECT_EQ(screen_title(app()), kind_display_name(kind)) << name;
   }
-  set_mark_observer({});
 }
 
 // Fifteen playlists at 960 x 600: the switcher stays inside the window, "Add
