@@ -56,4 +56,7 @@ target_include_directories(imgui SYSTEM PUBLIC
   ${PROJECT_SOURCE_DIR}/cmake/imgui
 )
 target_compile_definitions(imgui PUBLIC IMGUI_USER_CONFIG="kerno_imconfig.h")
+if(KERNO_TESTS)
+  target_compile_definitions(imgui PUBLIC KERNO_IMGUI_CHECKS)
+endif()
 target_link_libraries(imgui PUBLIC PkgConfig::FREETYPE PkgConfig::GLFW ${CMAKE_DL_LIBS})

@@ -13,3 +13,17 @@
 
 // The program shows neither the metrics nor the debug log windows.
 #define IMGUI_DISABLE_DEBUG_TOOLS
+
+// Test trees keep the toolkit's checks of how it is called, which NDEBUG
+// turns off: a page that misuses it fails its tests instead of drawing wrong.
+#ifdef KERNO_IMGUI_CHECKS
+#include <cstdio>
+#include <cstdlib>
+#define IM_ASSERT(expression)                                                                         \
+  do {                                                                                                \
+    if (!(expression)) {                                                                              \
+      std::fprintf(stderr, "Dear ImGui check failed: %s (%s:%d)\n", #expression, __FILE__, __LINE__); \
+      std::abort();                                                                                   \
+    }                                                                                                 \
+  } while (0)
+#endif

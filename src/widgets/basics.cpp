@@ -619,7 +619,13 @@ void end_menu_popup() {
   ImGui::PopStyleVar();
 }
 
-void gap(float amount) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + amount); }
+void gap(float amount) {
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + amount);
+  // Only items grow a window's content: a gap that ends a window or a child
+  // counts as its bottom room too.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorPos.y);
+}
 
 void form_label(std::string_view text) { label(text, 13.0f, palette::TEXT_SOFT); }
 
