@@ -1,6 +1,6 @@
 #pragma once
 // The records the application object keeps besides the library: pages,
-// dialogs, caches, notices and the playback session as the shell sees it.
+// dialogs, caches, notices and the playback session as the screens show it.
 // Nothing here touches the window or the toolkit.
 
 #include <chrono>
@@ -56,8 +56,8 @@ inline constexpr uint32_t kMaxReconnectAttempts = 3;
 // the stream is given a moment (some count the old connection a while), and
 // a short outage is bridged by the later tries.
 inline constexpr double kReconnectDelays[kMaxReconnectAttempts] = {1.0, 2.0, 4.0};
-// Playback that has run this long since the last (re)load earns back a live
-// channel's reconnections, pictures or not (radio channels have none).
+// Playback that has run this long since the last (re)load earns back a
+// stream's reconnections, pictures or not (radio channels have none).
 inline constexpr double kReconnectEarnBackSeconds = 10.0;
 inline constexpr const char* kChannelStoppedMessage = "The channel stopped broadcasting.";
 inline constexpr const char* kFilmBrokeOffMessage = "The connection was lost before the end of the video.";
@@ -78,7 +78,7 @@ struct NowPlaying {
   std::optional<std::string> fallback_url;  // the item's own address while its HLS form is tried
   StreamOrigin origin = StreamOrigin::Network;  // what the player may open of the playlist's addresses
   PlaybackStatus status;
-  uint32_t reconnect_attempts = 0;          // reloads of a live stream after it ended, 0 to 3
+  uint32_t reconnect_attempts = 0;          // reconnections in a row (a live channel, a film cut off), 0 to 3
   Screen return_screen;                     // where leaving the player screen goes
   // The position first read after the last (re)load; playback counted from it.
   std::optional<double> progress_mark;
@@ -87,7 +87,7 @@ struct NowPlaying {
   // playing the same item again keep it: "Watching for" counts on.
   std::optional<double> watching_since;
   bool opened = false;                     // its stream opened in this play (a later failure is a reconnection)
-  bool reconnecting = false;               // the load under way reconnects a live channel (the screen says so)
+  bool reconnecting = false;               // the load under way is a reconnection (the screen says so)
   std::optional<double> reconnect_at;      // GUI time of the next reconnection, while it waits
   // Where a film goes on from when it is loaded again (a reconnection, try
   // again): the position it reached before its connection broke.
@@ -206,9 +206,9 @@ struct SectionViewState {
   std::string category_filter;
   std::optional<std::string> category;  // none: all categories
   // Layout feedback, which drawing writes through the const App (hence
-  // mutable; the open playlist form is the only other state it writes): the
-  // list or grid takes the scroll request when it is next drawn, and the
-  // channel list says where it stands.
+  // mutable; besides the App's caches, the open playlist form is the only
+  // other state it writes): the list or grid takes the scroll request when
+  // it is next drawn, and the channel list says where it stands.
   mutable std::optional<float> scroll_request;
   mutable float list_offset = 0.0f;    // the channel list's scroll offset, last drawn
   mutable float list_viewport = 0.0f;  // the channel list's visible height, last drawn

@@ -1,8 +1,9 @@
 #pragma once
-// What the application object is given from outside: clocks, a way to run
-// background jobs, a repaint request, the built-in player and the addresses
-// of the vendor's services. The window program passes the real ones; tests
-// pass their own.
+// What the application object is given from outside: the clock, a way to
+// run background jobs, a repaint request, the built-in player's start, what
+// it asks of the desktop (players, choosers, the opener, the installer) and
+// the address of the vendor's services. The window program passes the real
+// ones; tests pass their own.
 
 #include <chrono>
 #include <cstdint>

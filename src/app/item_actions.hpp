@@ -1,7 +1,7 @@
 #pragma once
 // What the library's rows, cards and menus ask for, carried out on the App:
-// play, star or unstar, copy the stream link, select; and taking a channel
-// from another page to the Live TV page.
+// play, star or unstar, copy the stream link, select; taking a channel from
+// another page to the Live TV page; and the programme a channel has on air.
 
 #include <cstdint>
 #include <optional>
@@ -30,7 +30,7 @@ void toggle_favorite_with_notice(App& app, const Item& item);
 // Puts the item's stream address on the clipboard; nothing without one.
 void copy_stream_link(App& app, const Item& item);
 
-// The keys of the active playlist's favourites.
+// Whether the item is a favourite of the active playlist.
 bool is_favorite_of_active(const App& app, const Item& item);
 
 // The title of the guide entry on air now (the App's clock) for the stream,

@@ -1,7 +1,9 @@
 #pragma once
-// What the search results and the details window show, worked out without a
-// window so the rules are tested on their own: the sections of the search
-// results, the favourite keys, the season choice and the episode items.
+// What Home, the search results, the history and the details window show,
+// worked out without a window so the rules are tested on their own: the
+// sections of the search results, the favourite keys, Home's greeting,
+// account notice and category buttons, the player card's texts, the details
+// window's measures, the season choice and the episode items.
 
 #include <cstdint>
 #include <optional>

@@ -239,7 +239,7 @@ void App::read_player() {
     readings.stream_info = stream_info_rows(properties, readings.video_size);
   }
 
-  // Playback that runs on earns back a live channel's reconnections, also
+  // Playback that runs on earns back a stream's reconnections, also
   // without pictures: a radio channel's drop-outs hours apart never add up.
   NowPlaying& session = *now_playing;
   if (session.status.state == PlaybackState::Playing) {

@@ -1,5 +1,5 @@
 #pragma once
-// The texts of the settings page and the update window that depend on the
+// The texts of the settings page and the update dialog that depend on the
 // App's state: the player choices with their hints, the shortcut table and
 // the download progress line. Plain data, so they are tested without a window.
 

@@ -1,5 +1,6 @@
 #pragma once
-// Turning the items of one kind into a section, and the short labels of playlist sources.
+// Turning the items of one kind into a section, the host an address names,
+// and the short labels of playlist sources.
 
 #include <string>
 #include <string_view>

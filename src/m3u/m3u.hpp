@@ -1,6 +1,6 @@
 #pragma once
-// Extended M3U playlists, and links that are really the address of an
-// Xtream Codes panel.
+// Extended M3U playlists (a link that is really the address of an Xtream
+// Codes panel is told apart in xtream/xtream_link.hpp).
 
 #include <cstddef>
 #include <optional>

@@ -2,14 +2,11 @@
 // The built-in player: libmpv loaded at run time, driven from the interface
 // thread, its video drawn into the window's OpenGL framebuffer.
 //
-// Use from the application:
-//   start, on any thread: Mpv::start_core(MpvInit{volume, sub_scale}), then
+// How the window program uses it (frame/app_window.cpp, through MpvPlayer):
+//   start, on a job thread: Mpv::start_core(MpvInit{volume, sub_scale}), then
 //     on the interface thread (all later calls too), with the window's GL
-//     context current:
-//     Mpv::attach(std::move(core),
-//                 MpvHost{.wake = [] { glfwPostEmptyEvent(); },
-//                         .gl_proc_address = [](const char* name) {
-//                           return reinterpret_cast<void*>(glfwGetProcAddress(name)); }});
+//     context current: Mpv::attach(core, MpvHost{wake, gl_proc_address}),
+//     `wake` asking the window for a frame.
 //   each frame: poll_events() once, then the frame's reads and writes.
 //   video: keep an MpvPaint from paint_callback(rect) alive until the frame
 //     is rendered, add a draw callback that calls its paint() with the

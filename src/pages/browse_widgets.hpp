@@ -1,6 +1,7 @@
 #pragma once
-// Small drawing pieces the browse pages share: framed cards, laid-out text
-// as an item, a spinner. Texts are drawn as they are, never as formats or IDs.
+// Small drawing pieces the pages share: framed cards, laid-out text as an
+// item, numbered test marks. Texts are drawn as they are, never as formats or
+// IDs.
 
 #include <cstddef>
 #include <functional>
@@ -26,7 +27,5 @@ void wrapped_text(std::string_view text, float size, ImU32 colour, float width, 
 // Marks the last item for tests as "{prefix}{number}"; builds the name only
 // when a mark goes anywhere (the test report, a headless test's observer).
 void mark_numbered(std::string_view prefix, size_t number);
-
-// An arc turning with time, `size` square.
 
 }  // namespace kerno

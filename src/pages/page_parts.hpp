@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces the playlist pages share: text fields on std::string, links,
-// framed cards and columns.
+// Small pieces the pages share: text fields on std::string, links, framed
+// cards and columns.
 
 #include <cmath>
 #include <string>

@@ -1,8 +1,9 @@
 #pragma once
 // The library screens: the pages the central panel shows, the playlist menu
 // of the sidebar's selector and the bodies of the dialogs the window frame
-// opens. Each is drawn into the current window by one page file and records
-// what the user asked for in `intents`; the App carries it out after the frame.
+// opens. Each is drawn into the current window by a file of its own and
+// records what the user asked for in `intents` (the playlist menu returns its
+// pick to the sidebar); the App carries it out after the frame.
 
 #include <cstdint>
 #include <optional>

@@ -218,7 +218,7 @@ FontLibrary::FontLibrary()
                       kReferenceSize, false, kIcons);
       add_icon_face(*atlas_, kReferenceSize);
     }
-    // Symbola, for the symbols and emoji of names, opens now as Inter does.
+    // Symbola, for the symbols and emoji of names, opens at once, as Inter does.
     if (symbola_share > 0.0f)
       add_face(*atlas_, assets::symbola(), font->Sources[0]->SizePixels * scale_to_inter(main_share_, symbola_share),
                true);

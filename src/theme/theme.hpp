@@ -1,6 +1,6 @@
 #pragma once
-// The program's one look: Inter with the icons from the symbol face and the
-// other scripts' faces behind it, wider spacing than the toolkit's, and the dark
+// The program's one look: Inter with the icon face, Symbola and the other
+// scripts' faces behind it, wider spacing than the toolkit's, and the dark
 // violet-on-navy scheme.
 
 #include <imgui.h>
