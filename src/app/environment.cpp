@@ -6,8 +6,8 @@
 
 #include "cloud/pairing.hpp"
 #include "cloud/vendor.hpp"
-#include "platform/file_chooser.hpp"
 #include "platform/desktop_opener.hpp"
+#include "platform/file_chooser.hpp"
 #include "util/clock.hpp"
 
 namespace kerno {

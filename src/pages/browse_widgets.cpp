@@ -30,5 +30,4 @@ void mark_numbered(std::string_view prefix, size_t number) {
   mark_item(std::string(prefix) + std::to_string(number));
 }
 
-
 }  // namespace kerno
