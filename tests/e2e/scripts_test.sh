@@ -26,8 +26,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
 convert=$(command -v convert-im6.q16 || command -v convert)
 
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png "$artifacts"/*.txt
+kerno_prepare "$artifacts"
+rm -f "$artifacts"/*.txt
 
 # Each name holds up to three scripts; one name per playlist and per channel.
 names=(
