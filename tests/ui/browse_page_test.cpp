@@ -271,10 +271,7 @@ TEST_F(BrowsePage, EscapeOrAClickOutsideClosesAMenuAndDoesNothingElse) {
     ASSERT_TRUE(marks.has(c.opened) && marks.has(c.outside));
 
     ASSERT_TRUE(open_menu());
-    ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
-    ui_.frame(draw);
-    ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, false);
-    ui_.frame(draw);
+    ui_.press_key(ImGuiKey_Escape, draw);
     EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup));
 
     ASSERT_TRUE(open_menu());

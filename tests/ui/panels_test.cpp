@@ -328,15 +328,11 @@ TEST_F(Panels, TheSwitcherScrollsInsideTheSmallestWindow) {
   EXPECT_TRUE(whole_in_list("switcher-15"));
   EXPECT_FALSE(whole_in_list("switcher-1"));
   // Home goes back to the first, End to the last.
-  ImGui::GetIO().AddKeyEvent(ImGuiKey_Home, true);
-  ui_.frame(draw);
-  ImGui::GetIO().AddKeyEvent(ImGuiKey_Home, false);
+  ui_.press_key(ImGuiKey_Home, draw);
   settle();
   EXPECT_TRUE(whole_in_list("switcher-1"));
   EXPECT_FALSE(whole_in_list("switcher-15"));
-  ImGui::GetIO().AddKeyEvent(ImGuiKey_End, true);
-  ui_.frame(draw);
-  ImGui::GetIO().AddKeyEvent(ImGuiKey_End, false);
+  ui_.press_key(ImGuiKey_End, draw);
   settle();
   EXPECT_TRUE(whole_in_list("switcher-15"));
 
@@ -378,10 +374,7 @@ TEST_F(Panels, EscapeOrAClickOutsideClosesTheSwitcherAndDoesNothingElse) {
   EXPECT_LT(marks.rect("menu-playlist-switcher").Max.y, marks.rect("nav-Playlists").Min.y);
   EXPECT_GT(marks.rect("switcher-17").Max.y, marks.rect("switcher-list").Max.y);  // the list scrolls
 
-  ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
-  ui_.frame(draw);
-  ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, false);
-  ui_.frame(draw);
+  ui_.press_key(ImGuiKey_Escape, draw);
   EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup));
 
   ASSERT_TRUE(open());

@@ -205,17 +205,11 @@ TEST_F(PlaylistPages, EditorTabsEyeAndEnter) {
 
   // Enter anywhere submits, except while the file chooser is open.
   submit = false;
-  ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, true);
-  ui_.frame([&] { in_window(body); });
-  ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, false);
-  ui_.frame([&] { in_window(body); });
+  ui_.press_key(ImGuiKey_Enter, [&] { in_window(body); });
   EXPECT_TRUE(submit);
   submit = false;
   app().playlist_form->browsing = true;
-  ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, true);
-  ui_.frame([&] { in_window(body); });
-  ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, false);
-  ui_.frame([&] { in_window(body); });
+  ui_.press_key(ImGuiKey_Enter, [&] { in_window(body); });
   EXPECT_FALSE(submit);
   // The chooser's answer fills the path and the editor is usable again.
   app().handle_message(msg::PlaylistFileChosen{{platform::ChooserOutcome::Chosen, "/tv/list.m3u"}});

@@ -38,19 +38,7 @@ class RightToLeft : public ::testing::Test {
   TextShaper& shaper() { return fonts_.shaper(); }
 
   // The glyph of `c` in a face's character map.
-  uint32_t glyph_of(uint16_t face, char32_t c) {
-    const std::span<const unsigned char> bytes = shaper().face_bytes(face);
-    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
-                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-    hb_face_t* made = hb_face_create(blob, 0);
-    hb_font_t* font = hb_font_create(made);
-    hb_codepoint_t glyph = 0;
-    hb_font_get_nominal_glyph(font, c, &glyph);
-    hb_font_destroy(font);
-    hb_face_destroy(made);
-    hb_blob_destroy(blob);
-    return glyph;
-  }
+  uint32_t glyph_of(uint16_t face, char32_t c) { return testing::nominal_glyph(shaper(), face, c); }
 
   // What a line's inked glyphs should be: the characters as seen from the
   // left, each in the face given for it (letters of `script`, the rest Inter).

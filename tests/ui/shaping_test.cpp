@@ -157,19 +157,7 @@ TEST_F(Shaping, GlyphsAndPlacesAreHarfBuzzsForTheSameFaceAndSize) {
 }
 
 TEST_F(Shaping, VowelSignsAreDrawnWhereTheyAreRead) {
-  auto nominal = [&](uint16_t face, char32_t c) {
-    const std::span<const unsigned char> bytes = shaper().face_bytes(face);
-    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
-                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-    hb_face_t* made = hb_face_create(blob, 0);
-    hb_font_t* font = hb_font_create(made);
-    hb_codepoint_t glyph = 0;
-    hb_font_get_nominal_glyph(font, c, &glyph);
-    hb_font_destroy(font);
-    hb_face_destroy(made);
-    hb_blob_destroy(blob);
-    return glyph;
-  };
+  auto nominal = [&](uint16_t face, char32_t c) { return testing::nominal_glyph(shaper(), face, c); };
   // The i-sign of हि (a form as wide as what follows it) and the Tamil ெ of
   // செ come first from the left, their consonants after them.
   const ShapedLine& hindi = shaper().line("हिन्दी", FontFace::Regular, 14.0f);

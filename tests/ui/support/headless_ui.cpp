@@ -68,4 +68,11 @@ void HeadlessUi::click(ImVec2 position, const std::function<void()>& draw) {
   frame(draw);
 }
 
+void HeadlessUi::press_key(ImGuiKey key, const std::function<void()>& draw) {
+  ImGui::GetIO().AddKeyEvent(key, true);
+  frame(draw);
+  ImGui::GetIO().AddKeyEvent(key, false);
+  frame(draw);
+}
+
 }  // namespace kerno::testing

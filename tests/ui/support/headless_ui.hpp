@@ -29,6 +29,8 @@ class HeadlessUi {
   void press_mouse(bool down);
   // Moves there, presses and releases, one frame each, drawing `draw` every frame.
   void click(ImVec2 position, const std::function<void()>& draw);
+  // Presses `key` for one frame and releases it for the next, drawing `draw` in both.
+  void press_key(ImGuiKey key, const std::function<void()>& draw);
 
   // The pixels of a texture as a renderer has them: its whole content when it
   // was created, then each region it was asked to update (null: never created).

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,20 @@ std::vector<GlyphQuad> glyph_quads(const ImTextureData* texture) {
       }
     }
   return quads;
+}
+
+uint32_t nominal_glyph(const TextShaper& shaper, uint16_t face, char32_t c) {
+  const std::span<const unsigned char> bytes = shaper.face_bytes(face);
+  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
+                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t* made = hb_face_create(blob, 0);
+  hb_font_t* font = hb_font_create(made);
+  hb_codepoint_t glyph = 0;
+  hb_font_get_nominal_glyph(font, c, &glyph);
+  hb_font_destroy(font);
+  hb_face_destroy(made);
+  hb_blob_destroy(blob);
+  return glyph;
 }
 
 std::vector<ShapedGlyph> inked_glyphs(const TextShaper& shaper, const ShapedLine& line) {

@@ -43,6 +43,8 @@ struct GlyphQuad {
 std::vector<GlyphQuad> glyph_quads(const ImTextureData* texture);
 // The glyphs of a shaped line that leave ink, as the shaper paints them.
 std::vector<ShapedGlyph> inked_glyphs(const TextShaper& shaper, const ShapedLine& line);
+// The glyph the shaper's face `face` maps `c` to in its character map (0: none).
+uint32_t nominal_glyph(const TextShaper& shaper, uint16_t face, char32_t c);
 
 // The last record of this kind among what a frame asked for.
 template <class Asked>
