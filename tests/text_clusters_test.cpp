@@ -44,6 +44,29 @@ TEST(TextClusters, GraphemeClustersKeepMarksFlagsAndSequencesWhole) {
   for (const Case& c : cases) EXPECT_EQ(grapheme_breaks(c.text), c.breaks) << c.what;
 }
 
+// Text whose characters are clusters of their own has its clusters found by
+// the break iterator at every character (CR LF aside); all other text has
+// one of more characters.
+TEST(TextClusters, TextWhoseEveryCharacterIsAClusterIsToldApart) {
+  const auto character_starts = [](const std::string& text) {
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < text.size(); ++at)
+      if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && !(at > 0 && text[at - 1] == '\r' && text[at] == '\n'))
+        starts.push_back(at);
+    starts.push_back(text.size());
+    return starts;
+  };
+  for (const std::string text : {"", "BBC One HD", "a\r\nb", "Straße Ωmega Первый", "ñandú", "日本語 テレビ",
+                                 "Հայերեն", "★ ✖ ⚙", "📺 TV"}) {
+    EXPECT_TRUE(each_character_a_cluster(text)) << text;
+    EXPECT_EQ(grapheme_breaks(text), character_starts(text)) << text;
+  }
+  for (const std::string text : {"e\u0301cole", "हिन्दी", "ข่าว", "🇩🇪", "👍🏽", "a\u200Db", "1\uFE0F\u20E3",
+                                 "\u1100\u1161", "\u0600\u0661", "a\xFF" "b"}) {
+    EXPECT_FALSE(each_character_a_cluster(text)) << text;
+  }
+}
+
 TEST(TextClusters, LinesBreakBetweenWordsThaiWordsIncluded) {
   EXPECT_EQ(line_breaks("ab cd"), (std::vector<size_t>{3, 5}));
   EXPECT_EQ(line_breaks(""), (std::vector<size_t>{0}));

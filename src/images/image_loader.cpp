@@ -192,13 +192,21 @@ std::string poster_initials(std::string_view name) {
   int words = 0;
   bool in_word = false;
   // By grapheme cluster: an initial keeps its marks and vowel signs, and a
-  // vowel sign never starts a word of its own.
-  const std::vector<size_t> clusters = grapheme_breaks(name.substr(0, std::min<size_t>(name.size(), INT32_MAX)));
-  for (size_t i = 0; i + 1 < clusters.size() && words < 2; ++i) {
-    auto at = static_cast<int32_t>(clusters[i]);
-    const auto end = static_cast<int32_t>(clusters[i + 1]);
+  // vowel sign never starts a word of its own. Placeholders are drawn every
+  // frame: a name whose characters are clusters of their own is walked by
+  // character, without a break iterator.
+  name = name.substr(0, std::min<size_t>(name.size(), INT32_MAX));
+  const std::vector<size_t> clusters = each_character_a_cluster(name) ? std::vector<size_t>{} : grapheme_breaks(name);
+  const auto length = static_cast<int32_t>(name.size());
+  size_t cluster = 0;
+  for (int32_t start = 0; start < length && words < 2;) {
+    const int32_t limit = clusters.empty() ? length : static_cast<int32_t>(clusters[cluster + 1]);
+    int32_t at = start;
     UChar32 c = 0;
-    U8_NEXT(name.data(), at, end, c);
+    U8_NEXT(name.data(), at, limit, c);
+    const int32_t end = clusters.empty() ? at : limit;
+    start = end;
+    ++cluster;
     const bool alnum = c >= 0 && u_isalnum(c);
     if (alnum && !in_word) {
       append_upper(initials, c);

@@ -119,6 +119,29 @@ bool emoji_by_default(char32_t c) {
 
 std::vector<size_t> grapheme_breaks(std::string_view text) { return boundaries(text, UBRK_CHARACTER); }
 
+bool each_character_a_cluster(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t length = static_cast<int32_t>(std::min(text.size(), size_t{INT32_MAX}));
+  for (int32_t at = 0; at < length;) {
+    // ASCII joins nothing (CR LF aside).
+    if (bytes[at] < 0x80) {
+      ++at;
+      continue;
+    }
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    if (c < 0) return false;  // the break iterator decides where an ill-formed sequence ends
+    switch (u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+      case U_GCB_OTHER:
+      case U_GCB_CONTROL:
+      case U_GCB_CR:
+      case U_GCB_LF: break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
 std::vector<size_t> line_breaks(std::string_view text) { return boundaries(text, UBRK_LINE); }
 
 }  // namespace kerno

@@ -29,6 +29,13 @@ bool emoji_by_default(char32_t c);
 // size last: a cut at any of them keeps every cluster whole.
 std::vector<size_t> grapheme_breaks(std::string_view text);
 
+// Whether every character of `text` is a grapheme cluster of its own (but
+// for CR LF), as in most Latin, Greek, Cyrillic and CJK names: no mark,
+// joiner, Hangul jamo, regional indicator or prepended sign joins another.
+// A scan without a break iterator, so that a caller may walk such text by
+// characters instead of asking for grapheme_breaks.
+bool each_character_a_cluster(std::string_view text);
+
 // The byte offsets at which a line may break (after spaces, between Thai or
 // CJK words...), the text's size last; 0 is not among them.
 std::vector<size_t> line_breaks(std::string_view text);
