@@ -67,6 +67,23 @@ TEST(Bookkeeping, RemovingPlaylistsClearsTheirEntriesAndPicksTheFirstRemaining) 
   EXPECT_EQ(store.active, std::nullopt);
 }
 
+// A removed playlist's files go with it: its cache and its sizes file.
+TEST(Bookkeeping, RemovingAPlaylistRemovesItsFiles) {
+  TempDataDir dir;
+  Store store;
+  for (uint64_t id : {1, 2}) {
+    store.playlists.push_back(Playlist{id, "P", M3uUrlSource{"u"}, 0, std::nullopt});
+    save_cached_catalog(id, M3uUrlSource{"u"}, Catalog{});
+    std::ofstream(step_sizes_path(id)) << "1 2 3 4";
+  }
+  ASSERT_TRUE(playlist_files_exist(1));
+  remove_playlist(store, 1);
+  EXPECT_FALSE(std::filesystem::exists(cached_catalog_path(1)));
+  EXPECT_FALSE(std::filesystem::exists(step_sizes_path(1)));
+  EXPECT_TRUE(std::filesystem::exists(cached_catalog_path(2)));
+  EXPECT_TRUE(std::filesystem::exists(step_sizes_path(2)));
+}
+
 TEST(Bookkeeping, PlaylistIdsAreNeverHandedOutTwice) {
   TempDataDir dir;
   Store store;

@@ -7,7 +7,6 @@
 #include "app/browse_rules.hpp"
 #include "catalog/search.hpp"
 #include "display/display.hpp"
-#include "progress/progress.hpp"
 #include "store/library.hpp"
 #include "util/test_report.hpp"
 
@@ -21,10 +20,7 @@ void App::on(msg::PlaylistLoaded& message) {
   if (!store.find_playlist(message.playlist_id)) {
     // Its playlist was removed while it loaded: a cache written in the
     // meantime must not outlive it.
-    if (!message.from_cache) {
-      delete_cached_catalog(message.playlist_id);
-      delete_step_sizes(message.playlist_id);
-    }
+    if (!message.from_cache) remove_playlist_files(message.playlist_id);
     return;
   }
   if (!is_active(message.playlist_id)) return;

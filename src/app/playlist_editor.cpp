@@ -7,7 +7,6 @@
 #include "app/message_job.hpp"
 #include "app/playlist_load.hpp"
 #include "display/display.hpp"
-#include "progress/progress.hpp"
 #include "store/bookkeeping.hpp"
 #include "store/library.hpp"
 #include "text/text.hpp"
@@ -171,7 +170,6 @@ void App::delete_playlist(uint64_t id) {
 
   removed_playlists_->add(id);
   report_save(remove_playlist(store, id));
-  delete_step_sizes(id);
 
   if (was_active) {
     drop_catalog();

@@ -147,9 +147,4 @@ void save_step_sizes(const LoadProgress& progress, uint64_t playlist_id) {
   (void)write_atomic(step_sizes_path(playlist_id), text);
 }
 
-void delete_step_sizes(uint64_t playlist_id) {
-  std::error_code ignored;
-  std::filesystem::remove(step_sizes_path(playlist_id), ignored);
-}
-
 }  // namespace kerno

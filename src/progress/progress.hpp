@@ -64,8 +64,6 @@ float steps_fraction(const std::vector<LoadStep>& steps);
 // whole (it is written to a temporary first).
 void load_step_sizes(LoadProgress& progress, uint64_t playlist_id);
 void save_step_sizes(const LoadProgress& progress, uint64_t playlist_id);
-// Removes the sizes file of a playlist; errors are ignored.
-void delete_step_sizes(uint64_t playlist_id);
 
 // The numbers of a sizes file; pieces that are not numbers are skipped. None
 // when the text is not UTF-8.

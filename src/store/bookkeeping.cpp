@@ -71,7 +71,7 @@ Status remove_playlist(Store& store, uint64_t playlist_id) {
   if (store.active == playlist_id) {
     store.active = store.playlists.empty() ? std::nullopt : std::optional(store.playlists.front().id);
   }
-  delete_cached_catalog(playlist_id);
+  remove_playlist_files(playlist_id);
   return save_store(store);
 }
 

@@ -23,6 +23,8 @@ struct FavoriteToggle {
   Status saved;
 };
 FavoriteToggle toggle_favorite(Store& store, uint64_t playlist_id, const Item& item);
+// Removes the playlist, its favourites and history entries and its files
+// (cache, sizes), and saves the library.
 Status remove_playlist(Store& store, uint64_t playlist_id);
 
 // A new playlist id: above every id handed out before, and passing over ids
