@@ -2,7 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <charconv>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -51,11 +50,9 @@ std::optional<uint64_t> playlist_id_in_name(const fs::path& file, std::string_vi
   const std::string stem = file.stem().string();
   if (!stem.starts_with(prefix)) return std::nullopt;
   const std::string_view digits = std::string_view(stem).substr(prefix.size());
+  // Digits alone: "+7" names no playlist.
   if (!is_ascii_digits(digits)) return std::nullopt;
-  uint64_t id = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return id;
+  return parse_unsigned_decimal(digits);
 }
 
 // The files of a folder that `wanted` picks; none when it cannot be listed.
