@@ -179,10 +179,8 @@ std::optional<std::string> refused_stream(std::string_view url, StreamOrigin ori
 }
 
 bool can_check_address(std::string_view url) {
-  const size_t scheme = url.find("://");
-  if (scheme == std::string_view::npos) return false;
-  const std::string_view name = url.substr(0, scheme);
-  return equals_ignoring_ascii_case(name, "http") || equals_ignoring_ascii_case(name, "https");
+  const std::optional<std::string> scheme = address_scheme(url);
+  return scheme == "http" || scheme == "https";
 }
 
 std::optional<std::string> stream_failure_cause(std::string_view url, const AddressCheck& check) {
