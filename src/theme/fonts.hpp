@@ -73,9 +73,6 @@ class FontLibrary {
 
   // The shaping engine of these faces, made when text first needs it.
   TextShaper& shaper() const;
-  // Inter's em over ascender + descender (0: Inter unreadable): the em of
-  // every face at a text size is that size times this share.
-  float main_em_share() const { return main_share_; }
 
  private:
   struct ScriptSource;
