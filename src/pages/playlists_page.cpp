@@ -67,8 +67,8 @@ void playlist_card_info(const Playlist& playlist, bool is_active, const Catalog*
     const TextBlock line = text_label(detail, 12.5f, palette::TEXT_DIM, width, 1);
     const ImVec2 line_at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(line.extent);
-    // Tests read the line drawn through its mark.
-    mark_item("playlist-detail-" + std::to_string(playlist.id) + "-" + detail);
+    // Tests read the line drawn through its mark (named only when a mark goes anywhere).
+    if (marks_wanted()) mark_item("playlist-detail-" + std::to_string(playlist.id) + "-" + detail);
     paint_text_block(ImGui::GetWindowDrawList(), line, line_at);
   }
   ImGui::EndGroup();

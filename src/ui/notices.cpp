@@ -78,7 +78,7 @@ std::optional<size_t> notice_area(const std::vector<Toast>& toasts, NoticeOffset
       ImGui::SameLine(0.0f, 8.0f);
       ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, at.y - 8.0f));
       if (icon_button("✖"_ui, "Dismiss").clicked) dismissed = index;
-      mark_item("notice-dismiss-" + std::to_string(index));
+      if (marks_wanted()) mark_item("notice-dismiss-" + std::to_string(index));
     }
     ImGui::EndChild();
     vars.pop();
