@@ -370,6 +370,7 @@ class App {
   void on(const ask::ForgetWatched& asked);
   void on(const ask::ClearPlaylistHistory& asked);
   void on(const ask::Notice& asked);
+  void on(const ask::DismissNotice& asked);
   void on(const ask::NewPlaylist& asked);
   void on(const ask::EditPlaylist& asked);
   void on(const ask::AskDeletePlaylist& asked);

@@ -57,6 +57,8 @@ void App::on(const ask::ClearPlaylistHistory&) { clear_history(*this); }
 
 void App::on(const ask::Notice& asked) { push_toast(asked.text, asked.kind); }
 
+void App::on(const ask::DismissNotice& asked) { dismiss_toast(asked.index); }
+
 void App::on(const ask::NewPlaylist& asked) { playlist_form = new_form_on(asked.source); }
 
 void App::on(const ask::EditPlaylist& asked) {

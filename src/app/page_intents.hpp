@@ -86,6 +86,10 @@ struct Notice {
   std::string text;
   ToastKind kind = ToastKind::Info;
 };
+// The ✖ of a notice that waits to be dismissed, by its place in the list.
+struct DismissNotice {
+  size_t index = 0;
+};
 
 // Playlists
 struct NewPlaylist {
@@ -189,7 +193,7 @@ struct ClearHistoryAnswer {
 struct PageIntent {
   std::variant<ask::PlayItem, ask::ShowDetails, ask::OnItem, ask::SelectChannel, ask::FetchGuide, ask::GoTo,
                ask::FilterCategories, ask::ShowCategory, ask::FavoritesKind, ask::OpenLiveCategory, ask::SeeAll,
-               ask::ForgetWatched, ask::ClearPlaylistHistory, ask::Notice, ask::NewPlaylist, ask::EditPlaylist,
+               ask::ForgetWatched, ask::ClearPlaylistHistory, ask::Notice, ask::DismissNotice, ask::NewPlaylist, ask::EditPlaylist,
                ask::AskDeletePlaylist, ask::RefreshPlaylist, ask::UsePlaylist, ask::SelectPlaylist, ask::TypeSearch,
                ask::ClearSearch, ask::SearchFocused, ask::FrameWithin, ask::OpenWebPage, ask::CopyText,
                ask::ChoosePlayer, ask::CustomPlayer, ask::AutoRefresh, ask::LiveAsHls, ask::BrowseCustomPlayer,

@@ -173,9 +173,11 @@ class AppWindow final : public shell::Application {
     // The controls' idle test and clock texts advance without input.
     if (controls_shown) next = std::min(next, kControlsFrame);
     if (key_repeating) next = std::min(next, kKeyRepeatFrame);
+    // The notices come last, over everything, with what this frame's intents
+    // said; a dismissal they ask for is applied at once.
     if (!app.toasts.empty()) {
-      if (const std::optional<size_t> dismissed = notice_area(app.toasts, notice_offset(app)))
-        app.dismiss_toast(*dismissed);
+      notice_area(app.toasts, notice_offset(app), intents_);
+      intents_.apply_to(app);
     }
     apply_window_requests(app, frame);
     return next;

@@ -30,7 +30,7 @@ constexpr ImGuiWindowFlags kNoPointer = ImGuiWindowFlags_NoInputs | ImGuiWindowF
 
 }  // namespace
 
-std::optional<size_t> notice_area(const std::vector<Toast>& toasts, NoticeOffset offset) {
+void notice_area(const std::vector<Toast>& toasts, NoticeOffset offset, Intents& intents) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - offset.right,
                                  viewport->Pos.y + viewport->Size.y - offset.bottom),
@@ -44,7 +44,6 @@ std::optional<size_t> notice_area(const std::vector<Toast>& toasts, NoticeOffset
   ImGuiWindow* column = ImGui::GetCurrentWindow();
   ImGui::BringWindowToDisplayFront(column);
   mark_rect("notices", column->Pos, ImVec2(column->Pos.x + column->Size.x, column->Pos.y + column->Size.y));
-  std::optional<size_t> dismissed;
   for (size_t index = 0; index < toasts.size(); ++index) {
     const Toast& toast = toasts[index];
     const bool lasting = toast.life == ToastLife::UntilDismissed;
@@ -77,7 +76,7 @@ std::optional<size_t> notice_area(const std::vector<Toast>& toasts, NoticeOffset
       paint_text_block(ImGui::GetWindowDrawList(), text, at);
       ImGui::SameLine(0.0f, 8.0f);
       ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, at.y - 8.0f));
-      if (icon_button("✖"_ui, "Dismiss").clicked) dismissed = index;
+      if (icon_button("✖"_ui, "Dismiss").clicked) intents.push(ask::DismissNotice{index});
       if (marks_wanted()) mark_item("notice-dismiss-" + std::to_string(index));
     }
     ImGui::EndChild();
@@ -86,7 +85,6 @@ std::optional<size_t> notice_area(const std::vector<Toast>& toasts, NoticeOffset
     ImGui::PopID();
   }
   ImGui::End();
-  return dismissed;
 }
 
 }  // namespace kerno

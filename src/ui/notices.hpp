@@ -3,17 +3,17 @@
 // takes no pointer input: a click on a notice reaches what lies under it,
 // except on a notice that waits to be dismissed, which has a ✖ for that.
 
-#include <optional>
 #include <vector>
 
 #include "app/app_types.hpp"
+#include "app/intents.hpp"
 #include "player_ui/player_ui.hpp"
 
 namespace kerno {
 
 // Oldest at the top; `offset` from the window's bottom-right corner to the
 // column's (notice_offset keeps it clear of the player's windows).
-// The index of a notice whose ✖ was clicked.
-std::optional<size_t> notice_area(const std::vector<Toast>& toasts, NoticeOffset offset);
+// A click on a notice's ✖ asks for its dismissal.
+void notice_area(const std::vector<Toast>& toasts, NoticeOffset offset, Intents& intents);
 
 }  // namespace kerno

@@ -434,8 +434,9 @@ TEST_F(Panels, ANoticeThatWaitsGoesWithItsCross) {
     in_window([&] {
       if (clickable_area("page", ImGui::GetContentRegionAvail()).clicked) ++page_clicks;
     });
-    if (const std::optional<size_t> dismissed = notice_area(app().toasts, NoticeOffset{}))
-      app().dismiss_toast(*dismissed);
+    Intents intents;
+    notice_area(app().toasts, NoticeOffset{}, intents);
+    intents.apply_to(app());
   };
   for (int i = 0; i < 3; ++i) ui_.frame(draw);
   ASSERT_TRUE(marks.has("notices"));

@@ -81,7 +81,10 @@ struct PlayerFixture {
       mini_player(*app, *images, intents);
     }
     intents.apply_to(*app);
-    if (!app->toasts.empty()) notice_area(app->toasts, notices_at.value_or(notice_offset(*app)));
+    if (!app->toasts.empty()) {
+      notice_area(app->toasts, notices_at.value_or(notice_offset(*app)), intents);
+      intents.apply_to(*app);
+    }
   }
   // Where the notices go instead of their own place.
   std::optional<NoticeOffset> notices_at;
