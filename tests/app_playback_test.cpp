@@ -145,6 +145,7 @@ TEST_F(AppPlayback, PlayingALiveChannelTriesItsHlsForm) {
   EXPECT_EQ(app->last_activity, now);
   ASSERT_FALSE(app->store.recent.empty());
   EXPECT_EQ(app->store.recent.front().item.key(), "live:2");
+  EXPECT_EQ(app->store.recent.front().at, harness.clock->unix);  // the App's clock
   EXPECT_EQ(load_store().recent.size(), 1u);  // saved
 }
 

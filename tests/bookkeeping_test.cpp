@@ -24,15 +24,16 @@ std::vector<std::string> keys(const std::vector<Saved>& list) {
 TEST(Bookkeeping, HistoryMovesRewatchedItemsToTheFrontAndKeepsSixty) {
   TempDataDir dir;
   Store store;
-  add_recent(store, 1, channel("a"), "");
-  add_recent(store, 1, channel("b"), "");
-  add_recent(store, 2, channel("a"), "");
-  add_recent(store, 1, channel("a"), "S01 E02");
+  add_recent(store, 1, channel("a"), "", 1'700'000'000);
+  add_recent(store, 1, channel("b"), "", 1'700'000'000);
+  add_recent(store, 2, channel("a"), "", 1'700'000'000);
+  add_recent(store, 1, channel("a"), "S01 E02", 1'700'000'600);
   EXPECT_EQ(keys(store.recent), (std::vector<std::string>{"1/a", "2/a", "1/b"}));
   EXPECT_EQ(store.recent[0].subtitle, "S01 E02");
+  EXPECT_EQ(store.recent[0].at, 1'700'000'600);  // stamped with the moment it was watched again
   EXPECT_EQ(load_store().recent, store.recent);  // saved
 
-  for (int i = 0; i < 60; ++i) add_recent(store, 3, channel(std::to_string(i)), "");
+  for (int i = 0; i < 60; ++i) add_recent(store, 3, channel(std::to_string(i)), "", 1'700'000'000);
   EXPECT_EQ(store.recent.size(), 60u);
   EXPECT_EQ(store.recent.front().item.key(), "59");
   EXPECT_EQ(store.recent.back().item.key(), "0");
@@ -41,12 +42,12 @@ TEST(Bookkeeping, HistoryMovesRewatchedItemsToTheFrontAndKeepsSixty) {
 TEST(Bookkeeping, ToggleFavoriteTwiceRestoresTheList) {
   TempDataDir dir;
   Store store;
-  toggle_favorite(store, 1, channel("x"));
+  toggle_favorite(store, 1, channel("x"), 1'700'000'000);
   auto before = store.favorites;
-  EXPECT_TRUE(toggle_favorite(store, 1, channel("a")).now_favorite);
+  EXPECT_TRUE(toggle_favorite(store, 1, channel("a"), 1'700'000'000).now_favorite);
   EXPECT_TRUE(is_favorite(store, 1, "a"));
   EXPECT_FALSE(is_favorite(store, 2, "a"));
-  EXPECT_FALSE(toggle_favorite(store, 1, channel("a")).now_favorite);
+  EXPECT_FALSE(toggle_favorite(store, 1, channel("a"), 1'700'000'000).now_favorite);
   EXPECT_EQ(store.favorites, before);
 }
 

@@ -64,6 +64,7 @@ TEST_F(ItemActions, FavouriteTwiceAddsThenRemoves) {
   item_action(*app, movie, ItemAction::ToggleFavorite, false);
   ASSERT_EQ(app->store.favorites.size(), 1u);
   EXPECT_EQ(app->store.favorites[0].item.key(), movie.key());
+  EXPECT_EQ(app->store.favorites[0].at, harness.clock->unix);  // the App's clock
   EXPECT_TRUE(is_favorite_of_active(*app, movie));
   EXPECT_EQ(load_store().favorites.size(), 1u);  // saved at once
   item_action(*app, movie, ItemAction::ToggleFavorite, false);

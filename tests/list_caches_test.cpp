@@ -25,14 +25,14 @@ struct ListCachesTest : ::testing::Test, testing::TwoPlaylistApp {};
 
 TEST_F(ListCachesTest, FavouriteKeysFollowTheFavouritesAndTheActivePlaylist) {
   EXPECT_TRUE(app->favorite_keys().empty());
-  toggle_favorite(app->store, 1, channel("A"));
-  toggle_favorite(app->store, 2, channel("B"));
+  toggle_favorite(app->store, 1, channel("A"), 1'700'000'000);
+  toggle_favorite(app->store, 2, channel("B"), 1'700'000'000);
   EXPECT_EQ(app->favorite_keys(), (FavoriteKeys{"A"}));
   app->store.active = 2;
   EXPECT_EQ(app->favorite_keys(), (FavoriteKeys{"B"}));
   // One unstarred and another starred: as many favourites as before.
-  toggle_favorite(app->store, 2, channel("B"));
-  toggle_favorite(app->store, 2, channel("C"));
+  toggle_favorite(app->store, 2, channel("B"), 1'700'000'000);
+  toggle_favorite(app->store, 2, channel("C"), 1'700'000'000);
   EXPECT_EQ(app->favorite_keys(), (FavoriteKeys{"C"}));
   remove_playlist(app->store, 2);
   EXPECT_EQ(app->favorite_keys(), favorite_keys(app->store));

@@ -12,7 +12,7 @@ namespace kerno {
 
 void toggle_favorite_with_notice(App& app, const Item& item) {
   if (!app.store.active) return;
-  const FavoriteToggle toggled = toggle_favorite(app.store, *app.store.active, item);
+  const FavoriteToggle toggled = toggle_favorite(app.store, *app.store.active, item, app.env().clock->unix_seconds());
   // Unsaved, the change would be gone at the next start: that is the news.
   if (!app.report_save(toggled.saved)) return;
   const bool added = toggled.now_favorite;

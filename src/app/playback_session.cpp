@@ -75,7 +75,7 @@ void App::play_item(Item item, std::string subtitle, std::optional<double> start
   last_activity = gui_time;
   if (playing_without_sound) tell_no_sound();
 
-  if (store.active) report_save(add_recent(store, *store.active, item, std::move(subtitle)));
+  if (store.active) report_save(add_recent(store, *store.active, item, std::move(subtitle), env_.clock->unix_seconds()));
 }
 
 StreamOrigin App::active_stream_origin() const {
@@ -104,7 +104,7 @@ void App::open_external(const Item& item, const std::string& subtitle) {
     return;
   }
   push_toast("Opening " + in_quotes(item.name()) + " in " + started.value(), ToastKind::Success);
-  if (store.active) report_save(add_recent(store, *store.active, item, subtitle));
+  if (store.active) report_save(add_recent(store, *store.active, item, subtitle, env_.clock->unix_seconds()));
 }
 
 void App::reopen_in_builtin_player() {

@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 #include "store/library.hpp"
-#include "util/clock.hpp"
 
 namespace kerno {
 
@@ -36,20 +35,20 @@ std::vector<Saved> saved_for_playlist(const std::vector<Saved>& list, std::optio
   return saved_for_playlist_take(list, playlist_id, std::numeric_limits<size_t>::max());
 }
 
-Status add_recent(Store& store, uint64_t playlist_id, const Item& item, std::string subtitle) {
+Status add_recent(Store& store, uint64_t playlist_id, const Item& item, std::string subtitle, int64_t at) {
   remove_saved_entry(store.recent, playlist_id, item.key());
-  store.recent.insert(store.recent.begin(), Saved{playlist_id, item, unix_now(), std::move(subtitle)});
+  store.recent.insert(store.recent.begin(), Saved{playlist_id, item, at, std::move(subtitle)});
   if (store.recent.size() > Store::kMaxRecent) store.recent.resize(Store::kMaxRecent);
   return save_store(store);
 }
 
-FavoriteToggle toggle_favorite(Store& store, uint64_t playlist_id, const Item& item) {
+FavoriteToggle toggle_favorite(Store& store, uint64_t playlist_id, const Item& item, int64_t at) {
   auto found = std::find_if(store.favorites.begin(), store.favorites.end(), [&](const Saved& saved) {
     return saved.playlist == playlist_id && saved.item.key() == item.key();
   });
   bool now_favorite = found == store.favorites.end();
   if (now_favorite) {
-    store.favorites.insert(store.favorites.begin(), Saved{playlist_id, item, unix_now(), {}});
+    store.favorites.insert(store.favorites.begin(), Saved{playlist_id, item, at, {}});
   } else {
     store.favorites.erase(found);
   }

@@ -16,13 +16,14 @@ namespace kerno {
 
 // Each of these saves the library when it changes it and gives the save's
 // outcome: the change stays in memory either way, and the caller tells the
-// user when it could not be saved.
-Status add_recent(Store& store, uint64_t playlist_id, const Item& item, std::string subtitle);
+// user when it could not be saved. `at` is the moment an entry is stamped
+// with (Unix seconds, from the caller's clock).
+Status add_recent(Store& store, uint64_t playlist_id, const Item& item, std::string subtitle, int64_t at);
 struct FavoriteToggle {
   bool now_favorite = false;
   Status saved;
 };
-FavoriteToggle toggle_favorite(Store& store, uint64_t playlist_id, const Item& item);
+FavoriteToggle toggle_favorite(Store& store, uint64_t playlist_id, const Item& item, int64_t at);
 // Removes the playlist, its favourites and history entries and its files
 // (cache, sizes), and saves the library.
 Status remove_playlist(Store& store, uint64_t playlist_id);

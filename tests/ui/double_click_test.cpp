@@ -94,7 +94,7 @@ TEST_F(DoubleClick, OnASearchResultPlaysThatChannel) {
 }
 
 TEST_F(DoubleClick, OnAFavouritePlaysThatChannel) {
-  toggle_favorite(app_->store, 1, app_->catalog->live.items[110]);
+  toggle_favorite(app_->store, 1, app_->catalog->live.items[110], 1'700'000'000);
   app_->screen = Screen{Screen::Kind::Favorites, ItemKind::Live};
   first_click("favorite-0");
   EXPECT_EQ(app_->screen, Screen::browse_of(ItemKind::Live));
