@@ -110,6 +110,15 @@ TEST(PosterInitials, InitialsAreWholeGraphemeClusters) {
       {"🇩🇪 Deutschland", "D"},            // a flag is no word
       {"ข่าว สาม", "ข่ส"},
   };
+  // Initials are kept for such names: asked again, and after more names than
+  // are kept, they are still right.
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [name, want] : cases) EXPECT_EQ(poster_initials(name), want) << name;
+  }
+  for (int i = 1; i <= 5'000; ++i) {
+    const std::string number = std::to_string(i);
+    ASSERT_EQ(poster_initials("हिन्दी " + number), "हि" + number.substr(0, 1)) << i;
+  }
   for (const auto& [name, want] : cases) EXPECT_EQ(poster_initials(name), want) << name;
 }
 

@@ -185,18 +185,13 @@ void append_upper(std::string& out, UChar32 c) {
   if (U_SUCCESS(status)) out.append(bytes, static_cast<size_t>(written));
 }
 
-}  // namespace
-
-std::string poster_initials(std::string_view name) {
+// By grapheme cluster (`clusters`, the breaks of `name`; empty: each
+// character is a cluster of its own): an initial keeps its marks and vowel
+// signs, and a vowel sign never starts a word of its own.
+std::string initials_by_cluster(std::string_view name, const std::vector<size_t>& clusters) {
   std::string initials;
   int words = 0;
   bool in_word = false;
-  // By grapheme cluster: an initial keeps its marks and vowel signs, and a
-  // vowel sign never starts a word of its own. Placeholders are drawn every
-  // frame: a name whose characters are clusters of their own is walked by
-  // character, without a break iterator.
-  name = name.substr(0, std::min<size_t>(name.size(), INT32_MAX));
-  const std::vector<size_t> clusters = each_character_a_cluster(name) ? std::vector<size_t>{} : grapheme_breaks(name);
   const auto length = static_cast<int32_t>(name.size());
   size_t cluster = 0;
   for (int32_t start = 0; start < length && words < 2;) {
@@ -216,6 +211,29 @@ std::string poster_initials(std::string_view name) {
     in_word = alnum;
   }
   return initials.empty() ? std::string("\xE2\x80\xA2") : initials;
+}
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// Names whose initials are kept, per thread, before the table starts again.
+constexpr size_t kKeptInitials = 4096;
+
+}  // namespace
+
+std::string poster_initials(std::string_view name) {
+  name = name.substr(0, std::min<size_t>(name.size(), INT32_MAX));
+  if (each_character_a_cluster(name)) return initials_by_cluster(name, {});
+  // Placeholders are drawn every frame, and a break iterator over a name
+  // costs more than drawing it: the initials of names that need one are kept.
+  thread_local std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> kept;
+  if (auto found = kept.find(name); found != kept.end()) return found->second;
+  if (kept.size() >= kKeptInitials) kept.clear();
+  std::string initials = initials_by_cluster(name, grapheme_breaks(name));
+  kept.emplace(name, initials);
+  return initials;
 }
 
 }  // namespace kerno
