@@ -427,8 +427,14 @@ void TextShaper::paint(ImDrawList* painter, const ShapedLine& line, float size, 
   for (int attempt = 0;; ++attempt) {
     const uint64_t generation = atlas.generation;
     found.clear();
+    // A line's glyphs mostly share a face: its em is worked out once per run of it.
+    uint16_t em_face = UINT16_MAX;
+    uint32_t size64 = 0;
     for (const ShapedGlyph& glyph : line.glyphs) {
-      const auto size64 = static_cast<uint32_t>(std::lround(em_pixels(size, glyph.face) * 64.0f));
+      if (glyph.face != em_face) {
+        em_face = glyph.face;
+        size64 = static_cast<uint32_t>(std::lround(em_pixels(size, glyph.face) * 64.0f));
+      }
       const uint64_t key = glyph_key(glyph.face, size64, glyph.id);
       auto at = atlas.glyphs.find(key);
       if (at == atlas.glyphs.end()) at = atlas.glyphs.emplace(key, atlas.rasterise(*faces_, glyph, size64)).first;

@@ -89,7 +89,6 @@ struct ShapedLayout {
 ShapedLayout lay_out_shaped(TextShaper& shaper, std::string_view text, FontFace face, float size, float width,
                             int rows) {
   ShapedLayout layout;
-  const float ellipsis_width = shaper.line(kEllipsis, face, size, LineDirection::LeftToRight).width;
   size_t at = 0;
   while (static_cast<int>(layout.rows.size()) < rows) {
     const size_t line_end = std::min(text.find('\n', at), text.size());
@@ -128,6 +127,7 @@ ShapedLayout lay_out_shaped(TextShaper& shaper, std::string_view text, FontFace 
           widths = prefix_widths(whole, rest.size());
         }
         // The clusters that fit beside the ellipsis, checked once shaped.
+        const float ellipsis_width = shaper.line(kEllipsis, face, size, LineDirection::LeftToRight).width;
         size_t fit = 0;
         for (size_t b : graphemes)
           if (b <= row_end && widths[b] + ellipsis_width <= width) fit = b;
@@ -137,6 +137,8 @@ ShapedLayout lay_out_shaped(TextShaper& shaper, std::string_view text, FontFace 
           if (shaper.line(row_text, face, size, direction).width <= width || fit == 0) break;
           fit = *(std::lower_bound(graphemes.begin(), graphemes.end(), fit) - 1);
         }
+      } else if (row_end == rest.size()) {
+        row_text.assign(rest);  // the whole rest fits, as shaped above
       } else {
         for (;;) {
           row_text.assign(rest.substr(0, row_end));
