@@ -156,6 +156,14 @@ std::unique_ptr<App> AppHarness::start(const Store& store) {
   return app;
 }
 
+std::unique_ptr<App> AppHarness::start_with_one_playlist() {
+  Store store;
+  store.playlists = {xtream_playlist(1, "http://127.0.0.1:9")};
+  auto app = start(store);
+  app->store.active = 1;
+  return app;
+}
+
 Playlist xtream_playlist(uint64_t id, const std::string& server, const std::string& name) {
   return Playlist{id, name, XtreamSource{server, "user", "pass"}, 1'700'000'000, std::nullopt};
 }

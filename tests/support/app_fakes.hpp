@@ -138,6 +138,9 @@ struct AppHarness {
   // Saves `store` as the library, builds the App on it and forgets the jobs
   // start-up queued.
   std::unique_ptr<App> start(const Store& store);
+  // Starts on a library of one Xtream playlist (id 1, on a port nobody
+  // answers), then makes it the active one, as drawing tests want it.
+  std::unique_ptr<App> start_with_one_playlist();
 };
 
 // Playlists for tests.

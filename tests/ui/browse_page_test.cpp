@@ -390,10 +390,7 @@ TEST_F(BrowsePage, ChannelPanelButtons) {
 TEST(BrowsePageSizes, LiveTvRowsKeepTwentyCharactersOfTheName) {
   testing::TempDataDir data;
   testing::AppHarness harness;
-  Store store;
-  store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9")};
-  std::unique_ptr<App> app = harness.start(store);
-  app->store.active = 1;
+  std::unique_ptr<App> app = harness.start_with_one_playlist();
   constexpr std::string_view kName = "Discovery Science HD";
   Catalog catalog;
   for (uint32_t i = 0; i < 30; ++i)
@@ -440,10 +437,7 @@ TEST(BrowsePageSizes, LiveTvRowsKeepTwentyCharactersOfTheName) {
 TEST(BrowsePageSizes, PostersStandInThreeColumnsOrMore) {
   testing::TempDataDir data;
   testing::AppHarness harness;
-  Store store;
-  store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9")};
-  std::unique_ptr<App> app = harness.start(store);
-  app->store.active = 1;
+  std::unique_ptr<App> app = harness.start_with_one_playlist();
   app->catalog = std::make_shared<const Catalog>(testing::sample_catalog(0, 40, 40));
   testing::WholeWindow window(*app);
   for (const ItemKind kind : {ItemKind::Movie, ItemKind::Series}) {

@@ -52,10 +52,7 @@ class DetailsDialog : public ::testing::Test {
     apply_dark_scheme(ImGui::GetStyle());
     apply_text_styles(ImGui::GetStyle());
     ImGui::GetIO().DisplaySize = ImVec2(960.0f, 600.0f);
-    Store store;
-    store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9")};
-    app_ = harness_.start(store);
-    app_->store.active = 1;
+    app_ = harness_.start_with_one_playlist();
     app_->series_info[7] = series_info(2, 25);
     app_->series_info[8] = series_info(1, 25);
   }

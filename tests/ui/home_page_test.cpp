@@ -81,10 +81,7 @@ TEST(HomePage, EachBlockShowsItsShareOnly) {
 TEST(HomePage, ALongCategoryNameIsCutAndItsCountKept) {
   testing::TempDataDir dir;
   testing::AppHarness harness;
-  Store store;
-  store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9")};
-  std::unique_ptr<App> app = harness.start(store);
-  app->store.active = 1;
+  std::unique_ptr<App> app = harness.start_with_one_playlist();
   Catalog catalog;
   std::string long_name;
   for (int i = 0; i < 40; ++i) long_name += "Very long category " + std::to_string(i) + " ";

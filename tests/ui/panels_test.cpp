@@ -177,16 +177,24 @@ TEST_F(Panels, PlayerStatusNamesThePlayerThatWillPlay) {
   EXPECT_FALSE(player_label(app()).available);
 }
 
+// The sidebar as the shell draws it (240 px wide, margins 14 and 18 / 14) in
+// a window `height` tall; what it asked for, not yet applied.
+Intents draw_sidebar(App& app, BrandTextures& brand, float height) {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(240, height));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 18.0f));
+  ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
+  ImGui::PopStyleVar();
+  Intents intents;
+  sidebar_panel(app, brand, intents);
+  ImGui::End();
+  return intents;
+}
+
 TEST_F(Panels, SidebarNavigationAndTheAddButton) {
   BrandTextures brand;
   auto page = [&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(240, 740));
-    ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
-    Intents intents;
-    sidebar_panel(app(), brand, intents);
-    ImGui::End();
-    intents.apply_to(app());
+    draw_sidebar(app(), brand, 740).apply_to(app());
   };
   ui_.frame(page);
   // Empty library: the add button sits right under the brand header.
@@ -214,21 +222,11 @@ TEST_F(Panels, SidebarNavigationAndTheAddButton) {
                                           Screen{K::Favorites, ItemKind::Live}, Screen{K::Recent, ItemKind::Live}}));
 }
 
-// A frame of the sidebar as the shell draws it (240 px, margins 14 and 18 / 14)
-// at a window height.
+// A frame of the sidebar at a window height.
 void sidebar_frame(App& app, testing::HeadlessUi& ui, float height) {
   BrandTextures brand;
-  Intents intents;
   ImGui::GetIO().DisplaySize = ImVec2(960.0f, height);
-  ui.frame([&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(240, height));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 18.0f));
-    ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
-    ImGui::PopStyleVar();
-    sidebar_panel(app, brand, intents);
-    ImGui::End();
-  });
+  ui.frame([&] { draw_sidebar(app, brand, height); });
 }
 
 TEST_F(Panels, TheSidebarFitsTheSmallestWindow) {
@@ -260,13 +258,7 @@ TEST_F(Panels, EachKindsEntryIsNamedAsItsPageAndLeadsThere) {
   BrandTextures brand;
   testing::MarkRecorder marks;
   auto sidebar = [&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(240, 740));
-    ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
-    Intents intents;
-    sidebar_panel(app(), brand, intents);
-    ImGui::End();
-    intents.apply_to(app());
+    draw_sidebar(app(), brand, 740).apply_to(app());
   };
   for (const ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series}) {
     const std::string name = "nav-" + std::string(kind_display_name(kind));
@@ -289,15 +281,7 @@ TEST_F(Panels, TheSwitcherScrollsInsideTheSmallestWindow) {
   BrandTextures brand;
   ImGui::GetIO().DisplaySize = ImVec2(960.0f, 600.0f);
   const auto draw = [&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(240, 600));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 18.0f));
-    ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
-    ImGui::PopStyleVar();
-    Intents intents;
-    sidebar_panel(app(), brand, intents);
-    ImGui::End();
-    intents.apply_to(app());
+    draw_sidebar(app(), brand, 600).apply_to(app());
   };
   const auto settle = [&] {
     for (int i = 0; i < 3; ++i) ui_.frame(draw);
@@ -352,14 +336,7 @@ TEST_F(Panels, EscapeOrAClickOutsideClosesTheSwitcherAndDoesNothingElse) {
   ImGui::GetIO().DisplaySize = ImVec2(1280.0f, 740.0f);
   std::vector<std::string> asked;
   const auto draw = [&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(240, 740));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 18.0f));
-    ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
-    ImGui::PopStyleVar();
-    Intents intents;
-    sidebar_panel(app(), brand, intents);
-    ImGui::End();
+    Intents intents = draw_sidebar(app(), brand, 740);
     if (!intents.asked().empty()) asked.push_back("something");
     intents.apply_to(app());
   };
@@ -400,12 +377,7 @@ TEST_F(Panels, SwitcherNamesStartAtTheirRowsMargin) {
   BrandTextures brand;
   ImGui::GetIO().DisplaySize = ImVec2(1280.0f, 740.0f);
   const auto draw = [&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(240, 740));
-    ImGui::Begin("sidebar", nullptr, ImGuiWindowFlags_NoDecoration);
-    Intents intents;
-    sidebar_panel(app(), brand, intents);
-    ImGui::End();
+    draw_sidebar(app(), brand, 740);  // what it asks is not carried out
   };
   for (int i = 0; i < 3; ++i) ui_.frame(draw);
   ui_.click(marks.centre("playlist-selector"), draw);
@@ -487,10 +459,7 @@ TEST_F(Panels, TypingOnSettingsGoesHomeAndOnFavoritesStays) {
 TEST(TopBarPlaces, TheSearchFieldNeverMoves) {
   testing::TempDataDir data;
   testing::AppHarness harness;
-  Store store;
-  store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9")};
-  std::unique_ptr<App> app = harness.start(store);
-  app->store.active = 1;
+  std::unique_ptr<App> app = harness.start_with_one_playlist();
   app->loading.reset();
   app->catalog = std::make_shared<const Catalog>(testing::sample_catalog(3, 3, 3));
   testing::WholeWindow window(*app);
@@ -553,10 +522,7 @@ TEST(WebLinks, TheBrandMarkAndTheHelpLinksOpenTheirPages) {
 TEST(AppClock, TheTimesDrawnFollowTheAppsClock) {
   testing::TempDataDir data;
   testing::AppHarness harness;
-  Store store;
-  store.playlists = {testing::xtream_playlist(1, "http://127.0.0.1:9")};
-  std::unique_ptr<App> app = harness.start(store);
-  app->store.active = 1;
+  std::unique_ptr<App> app = harness.start_with_one_playlist();
   app->loading.reset();
   harness.clock->unix += 10 * 365 * 86400;  // years after the wall clock
   app->catalog = std::make_shared<const Catalog>(testing::sample_catalog(3, 2, 1, harness.clock->unix - 7200));
