@@ -1,6 +1,6 @@
 # kerno_embed_file(<target> <function> <file>): compiles the bytes of <file>
 # into <target>, readable as kerno::assets::<function>() (declared in
-# src/theme/assets.hpp). The source is generated at build time, so a file made
+# src/gui/theme/assets.hpp). The source is generated at build time, so a file made
 # by the build (the rasterised brand images) works like an installed one.
 #
 # The bytes go into string literals of 32 bytes a line: compilers read those far

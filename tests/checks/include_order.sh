@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every include in src/ points to its own module or to one listed before it
 # in the module order of docs/developer-notes.md (the line "Order: a < b < ...").
+# A module is a folder of src/, or of the layer folders src/core and src/gui.
 #   include_order.sh REPO_ROOT
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -12,10 +13,11 @@ declare -A rank
 for i in "${!modules[@]}"; do rank[${modules[$i]}]=$i; done
 
 status=0
-for dir in "$root"/src/*/; do
+for dir in "$root"/src/*/ "$root"/src/core/*/ "$root"/src/gui/*/; do
+  case "$dir" in "$root"/src/core/ | "$root"/src/gui/) continue ;; esac
   module=$(basename "$dir")
   if [ -z "${rank[$module]+set}" ]; then
-    echo "src/$module is not in the module order"
+    echo "${dir#"$root"/} is not in the module order"
     status=1
     continue
   fi

@@ -14,10 +14,10 @@ cp "$root/docs/developer-notes.md" "$work/docs/"
 check="$root/tests/checks/include_order.sh"
 bash "$check" "$work" >/dev/null || { echo "FAILED: the unchanged copy does not pass"; exit 1; }
 
-printf '#include "m3u/m3u.hpp"\n' >>"$work/src/xtream/xtream.hpp"
+printf '#include "m3u/m3u.hpp"\n' >>"$work/src/core/xtream/xtream.hpp"
 output=$(bash "$check" "$work")
 status=$?
 [ "$status" -ne 0 ] || { echo "FAILED: the planted include of m3u/ from xtream/ passed"; exit 1; }
-grep -q 'src/xtream/xtream.hpp:.*xtream includes m3u' <<<"$output" ||
+grep -q 'src/core/xtream/xtream.hpp:.*xtream includes m3u' <<<"$output" ||
   { echo "FAILED: the check did not name the planted include:"; echo "$output"; exit 1; }
 echo "the planted include was caught: $output"
