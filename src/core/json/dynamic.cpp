@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "json/reader.hpp"
 #include "json/writer.hpp"
 #include "platform/memory.hpp"
 #include "text/ascii.hpp"
@@ -12,16 +13,6 @@ namespace kerno {
 namespace {
 
 constexpr size_t kMaxDepth = 127;
-
-
-// True when the digits (no sign) name an integer beyond what the reader keeps
-// as a 64-bit integer of that sign.
-bool integer_overflows(std::string_view digits, bool negative) {
-  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-  std::string_view bound = negative ? std::string_view("9223372036854775808") : std::string_view("18446744073709551615");
-  if (digits.size() != bound.size()) return digits.size() > bound.size();
-  return digits > bound;
-}
 
 // A copy of the document in which every integer too large for 64 bits is
 // written as a float (".0" appended), or nothing when there is none. Strings
@@ -49,7 +40,7 @@ std::optional<std::string> widen_big_integers(std::string_view text) {
     size_t digits_start = i;
     while (i < n && is_ascii_digit(text[i])) ++i;
     bool is_integer = i >= n || (text[i] != '.' && text[i] != 'e' && text[i] != 'E');
-    if (is_integer && i > digits_start && integer_overflows(text.substr(digits_start, i - digits_start), negative)) {
+    if (is_integer && i > digits_start && integer_beyond_64_bits(text.substr(digits_start, i - digits_start), negative)) {
       if (!changed) out.reserve(n + 64);
       out.append(text.substr(copied, i - copied));
       out.append(".0");

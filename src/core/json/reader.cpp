@@ -6,6 +6,13 @@ using simdjson::dom::element_type;
 
 void json_fail(const std::string& what) { throw JsonReadError(what); }
 
+bool integer_beyond_64_bits(std::string_view digits, bool negative) {
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  const std::string_view bound = negative ? "9223372036854775808" : "18446744073709551615";
+  if (digits.size() != bound.size()) return digits.size() > bound.size();
+  return digits > bound;
+}
+
 std::string_view read_text_view(JsonValue value) {
   std::string_view text;
   if (value.get_string().get(text) != simdjson::SUCCESS) json_fail("expected a string");

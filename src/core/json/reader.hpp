@@ -27,6 +27,10 @@ struct JsonReadError : std::runtime_error {
 
 [[noreturn]] void json_fail(const std::string& what);
 
+// True when the digits (no sign, leading zeros allowed) name an integer
+// beyond what 64 bits hold for that sign.
+bool integer_beyond_64_bits(std::string_view digits, bool negative);
+
 std::string read_text(JsonValue value);
 std::string_view read_text_view(JsonValue value);
 uint64_t read_u64(JsonValue value);

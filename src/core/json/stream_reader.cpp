@@ -30,11 +30,7 @@ bool is_big_integer(std::string_view token) {
   }
   bool negative = !token.empty() && token.front() == '-';
   if (negative) token.remove_prefix(1);
-  if (!is_ascii_digits(token)) return false;
-  while (token.size() > 1 && token.front() == '0') token.remove_prefix(1);
-  std::string_view bound = negative ? std::string_view("9223372036854775808") : std::string_view("18446744073709551615");
-  if (token.size() != bound.size()) return token.size() > bound.size();
-  return token > bound;
+  return is_ascii_digits(token) && integer_beyond_64_bits(token, negative);
 }
 
 // The first quote or backslash from `at` on. The caller knows one lies
