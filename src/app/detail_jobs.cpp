@@ -16,6 +16,18 @@ constexpr std::string_view kGuideJobFailed = "Couldn't load the TV guide. Try ag
 constexpr std::string_view kUpdateCheckJobFailed = "Couldn't check for updates. Check your internet connection.";
 constexpr std::string_view kDownloadJobFailed = "The update couldn't be downloaded. Try again later.";
 
+// A series' or a film's details on a job of their own; their cache entry
+// says they are on their way.
+template <class Loaded, class Cache, class Fetch>
+void start_details_job(const AppEnv& env, const AppSender& tx, JobKind kind, Cache& cache, const XtreamClient& client,
+                       uint64_t playlist_id, uint64_t id, Fetch fetch) {
+  cache[id] = DetailLoading{};
+  start_job(
+      env, tx, kind,
+      [client, playlist_id, id, fetch]() -> AppMsg { return Loaded{fetch(client, id), playlist_id, id}; },
+      Loaded{fail(std::string(kDetailsJobFailed)), playlist_id, id});
+}
+
 }  // namespace
 
 void App::fetch_item_details(const Item& item) {
@@ -33,23 +45,17 @@ void App::fetch_item_details(const Item& item) {
     if (auto client = current_xtream_account()) {
       const uint64_t playlist_id = *store.active;
       if (series) {
-        const uint64_t id = *item.series_id();
-        series_info[id] = DetailLoading{};
-        start_job(
-            env_, tx_, JobKind::SeriesInfo,
-            [client = *client, playlist_id, id]() -> AppMsg {
-              return msg::SeriesInfoLoaded{xtream_fetch_series_info(client, id), playlist_id, id};
-            },
-            msg::SeriesInfoLoaded{fail(std::string(kDetailsJobFailed)), playlist_id, id});
+        start_details_job<msg::SeriesInfoLoaded>(env_, tx_, JobKind::SeriesInfo, series_info, *client, playlist_id,
+                                                 *item.series_id(),
+                                                 [](const XtreamClient& server, uint64_t id) {
+                                                   return xtream_fetch_series_info(server, id);
+                                                 });
       } else {
-        const uint64_t id = *item.stream_id();
-        vod_info[id] = DetailLoading{};
-        start_job(
-            env_, tx_, JobKind::VodInfo,
-            [client = *client, playlist_id, id]() -> AppMsg {
-              return msg::VodInfoLoaded{xtream_fetch_vod_info(client, id), playlist_id, id};
-            },
-            msg::VodInfoLoaded{fail(std::string(kDetailsJobFailed)), playlist_id, id});
+        start_details_job<msg::VodInfoLoaded>(env_, tx_, JobKind::VodInfo, vod_info, *client, playlist_id,
+                                              *item.stream_id(),
+                                              [](const XtreamClient& server, uint64_t id) {
+                                                return xtream_fetch_vod_info(server, id);
+                                              });
       }
     }
   }
