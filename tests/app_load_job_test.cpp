@@ -97,6 +97,7 @@ TEST(AppLoadJob, XtreamLoadSendsTheAccountThenTheCatalogueAndCachesIt) {
   EXPECT_FALSE(final_message->from_cache);
   EXPECT_FALSE(final_message->refresh_follows);
   EXPECT_EQ(final_message->result->live.items.size(), 2u);
+  EXPECT_EQ(final_message->result->fetched_at, kNow);
   // What the pages read beside it was worked out here, off the interface thread.
   ASSERT_TRUE(final_message->views);
   EXPECT_TRUE(final_message->views->search_index.at(ItemKind::Live).covers(final_message->result->live.items));
@@ -236,6 +237,7 @@ TEST(AppLoadJob, PlaylistFiles) {
   ASSERT_EQ(loads.size(), 1u);
   ASSERT_TRUE(loads[0]->result.ok());
   EXPECT_EQ(loads[0]->result->live.items.at(0).name(), "Caf\uFFFD \uFFFD TV");
+  EXPECT_EQ(loads[0]->result->fetched_at, kNow);
   // A file leaves the four steps untouched, and the sizes file says so.
   for (const LoadStep& step : progress_snapshot(*run.progress)) EXPECT_EQ(step.state, StepState::Waiting);
   std::ifstream sizes(step_sizes_path(9));

@@ -119,6 +119,8 @@ void load_playlist_job(const LoadJobInput& input) {
   size_t entries_too_long = 0;
   Result<Catalog> result = fetch_fresh(input, entries_too_long);
   if (result.ok()) {
+    // The pages tell the age against the App's clock, so the stamp comes from it too.
+    result->fetched_at = input.clock->unix_seconds();
     if (result->item_count() == 0) {
       result = fail(empty_catalog_error(entries_too_long));
     } else if (!input.removed->contains(input.playlist_id)) {
