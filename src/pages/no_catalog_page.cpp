@@ -94,8 +94,7 @@ void loading_screen(const LoadProgress& progress, int64_t elapsed, Intents& inte
   const ImVec2 max(min.x + width, min.y + height);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   painter->PushClipRect(ImVec2(min.x - 4.0f, min.y - 4.0f), ImVec2(max.x + 4.0f, max.y + 4.0f), true);
-  painter->AddRectFilled(min, max, palette::SURFACE, 14.0f);
-  painter->AddRect(min, max, palette::BORDER, 14.0f, 0, 1.0f);
+  paint_card_frame(painter, min, max, CardLook{palette::SURFACE, palette::BORDER, 14.0f, 0.0f});
   const float time = static_cast<float>(ImGui::GetTime());
 
   for (size_t i = 0; i < steps.size(); ++i) {

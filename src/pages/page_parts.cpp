@@ -92,6 +92,13 @@ void begin_framed_card(const CardLook& look) {
   ImGui::BeginGroup();
 }
 
+void paint_card_frame(ImDrawList* painter, ImVec2 min, ImVec2 max, const CardLook& look) {
+  painter->AddRectFilled(min, max, look.fill, look.rounding);
+  // As the toolkit draws a window's border: a 1 px line on the card's own
+  // outer pixels, not straddling two of them.
+  if (look.border) painter->AddRect(min, max, look.border, look.rounding, 0, look.border_size);
+}
+
 void end_framed_card() {
   ImGui::EndGroup();
   const float bottom = ImGui::GetItemRectMax().y;
@@ -103,10 +110,7 @@ void end_framed_card() {
   const ImVec2 max(min.x + region.width, bottom + look.margin);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   painter->ChannelsSetCurrent(0);
-  painter->AddRectFilled(min, max, look.fill, look.rounding);
-  // As the toolkit draws a window's border: a 1 px line on the card's own
-  // outer pixels, not straddling two of them.
-  if (look.border) painter->AddRect(min, max, look.border, look.rounding, 0, look.border_size);
+  paint_card_frame(painter, min, max, look);
   painter->ChannelsMerge();
   ImGui::SetCursorScreenPos(min);
   ImGui::Dummy(ImVec2(max.x - min.x, max.y - min.y));

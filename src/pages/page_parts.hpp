@@ -34,6 +34,8 @@ struct CardLook {
   float width = 0.0f;
 };
 void begin_framed_card(const CardLook& look);
+// The frame alone, for a card whose content is painted at fixed places.
+void paint_card_frame(ImDrawList* painter, ImVec2 min, ImVec2 max, const CardLook& look);
 void end_framed_card();
 template <class Draw>
 void framed_card(const CardLook& look, Draw&& draw);
