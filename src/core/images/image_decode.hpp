@@ -22,7 +22,7 @@ struct DecodedImage {
 
 // A small file can declare a huge canvas: a longer side is refused before decoding.
 inline constexpr int kMaxImageSide = 4096;
-// Per decode: the decoder's state (a progressive JPEG keeps every coefficient until its last scan) and the picture.
+// Per decode, at most: the decoder's state (a progressive JPEG keeps every coefficient to its last scan) and picture.
 inline constexpr std::size_t kMaxDecodeMemory = std::size_t{32} << 20;
 // What all poster decodes in flight may hold together: three at the largest.
 inline constexpr std::size_t kPosterDecodeBudget = std::size_t{96} << 20;

@@ -9,7 +9,7 @@
 
 namespace kerno {
 
-// Evaluated at every call: TALVESK_DATA_DIR when set (even empty), else "Kerno" in the user's or the working folder.
+// Read at every call: TALVESK_DATA_DIR when set (even empty), else "Kerno" in the user's data folder, else in ".".
 std::filesystem::path data_dir();
 
 std::filesystem::path step_sizes_path(uint64_t playlist_id);
