@@ -1,7 +1,6 @@
 #pragma once
-// The desktop's own "open file" window, run as a separate program (zenity,
-// then kdialog) with an argument list and no shell. It blocks until the user
-// answers: call it off the interface thread.
+// zenity, then kdialog, run with an argument list and no shell. Blocks until the user answers: call it off the
+// interface thread.
 
 #include <filesystem>
 #include <functional>
@@ -22,14 +21,13 @@ struct FileChoice {
   bool program = false;                 // any executable program, starting in /usr/bin
 };
 
-// The chosen file; none when the user cancelled or no chooser is installed.
+// None when the user cancelled or no chooser is installed.
 std::optional<std::filesystem::path> choose_file(const FileChoice& choice);
 
-// The command lines, program first.
 std::vector<std::string> zenity_command(const FileChoice& choice);
 std::vector<std::string> kdialog_command(const FileChoice& choice);
 
-// What a chooser printed, made a path: the first line, when it is absolute.
+// The first line of a chooser's output, when it is absolute.
 std::optional<std::filesystem::path> chosen_path(const std::string& output);
 
 enum class ChooserOutcome { Chosen, Cancelled, Unavailable };
@@ -42,10 +40,9 @@ struct ChooserAnswer {
   std::filesystem::path path;  // Chosen only
 };
 
-// Whether a chooser (zenity or kdialog) is on PATH.
 bool file_chooser_available();
 
-// `choose_file` that tells a cancel from a computer without a chooser.
+// Tells a cancel from a computer without a chooser.
 ChooserAnswer ask_for_file(const FileChoice& choice);
 
 }  // namespace kerno::platform

@@ -44,7 +44,6 @@ void note_read_failure(ReadFailure* failure, int error) {
   }
 }
 
-// One read, tried again when a signal interrupted it; -1 with errno set on failure.
 ssize_t read_some(int fd, char* into, size_t bytes) {
   ssize_t got;
   do {
@@ -53,9 +52,7 @@ ssize_t read_some(int fd, char* into, size_t bytes) {
   return got;
 }
 
-// Opens a regular file for reading and tells its size now; -1 and the
-// failure noted when it cannot be read. The open does not wait: a named pipe
-// with no writer would hold it for good, and a device never ends. Anything
+// The open does not wait: a named pipe with no writer would hold it for good, and a device never ends. Anything
 // but a regular file is refused before a byte is read.
 int open_regular_file(const fs::path& path, size_t& size, ReadFailure* failure) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -153,9 +150,7 @@ std::optional<std::string> read_whole_file(const fs::path& path, ReadFailure* fa
   size_t filled = 0;
   while (true) {
     if (filled == content.size()) {
-      // The expected size is in: read on through a small buffer, so a file
-      // that grew meanwhile is still read whole and one that did not costs
-      // no copy of the buffer.
+      // Read on through a small buffer: a file that grew meanwhile is read whole, one that did not costs no copy.
       char probe[4096];
       ssize_t got = read_some(fd.get(), probe, sizeof probe);
       if (got < 0) return report(errno);
@@ -189,9 +184,7 @@ std::optional<InputBuffer> read_whole_file_into_buffer(const fs::path& path, siz
     while (true) {
       size_t room = buffer.capacity() - spare - filled;
       if (room == 0) {
-        // The expected size is in: read on through a small buffer, so a file
-        // that grew meanwhile is still read whole and one that did not costs
-        // no copy of the buffer.
+        // Read on through a small buffer: a file that grew meanwhile is read whole, one that did not costs no copy.
         char probe[4096];
         ssize_t got = read_some(fd.get(), probe, sizeof probe);
         if (got < 0) return report(errno);

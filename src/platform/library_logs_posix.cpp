@@ -17,8 +17,7 @@ using SetAlsaErrorHandler = int (*)(AlsaErrorHandler);
 }  // namespace
 
 void quiet_library_logs_before_threads() {
-  // PipeWire reads its log level from here when a client starts; a level the
-  // user set stays.
+  // PipeWire reads its log level from here when a client starts; a level the user set stays.
   ::setenv("PIPEWIRE_DEBUG", "0", 0);
 }
 

@@ -1,6 +1,4 @@
 #pragma once
-// Hints to the operating system about how memory will be used, and the
-// buffers large inputs are read into.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,14 +8,10 @@
 
 namespace kerno::platform {
 
-// Asks for large pages behind a big block that is about to be filled, which
-// saves thousands of page faults when a large catalogue is built. Only a
-// hint: nothing changes when the system cannot follow it.
+// Saves thousands of page faults when a large catalogue is built; only a hint.
 void advise_large_pages(void* data, size_t bytes);
 
-// An allocator for a builder's large working arrays: from 2 MiB up they start
-// on a large-page boundary and ask for large pages, so that filling them
-// costs a few faults rather than one per 4 KiB.
+// From 2 MiB up, blocks start on a large-page boundary and ask for large pages: a few faults rather than one per 4 KiB.
 template <class T>
 struct LargePageAllocator {
   using value_type = T;
@@ -47,28 +41,19 @@ struct LargePageAllocator {
   }
 };
 
-// Gives the memory of the whole pages inside the block back to the system;
-// the bytes there read as zero afterwards. For a reader done with the front
-// of a large InputBuffer it still holds.
+// The whole pages inside the block go back to the system and read as zero afterwards: for a reader done with the
+// front of a large InputBuffer it still holds.
 void give_back_pages(void* data, size_t bytes);
 
-// Processors this process may run on (at least one): fewer than the machine
-// has when it is confined to some.
+// At least one; fewer than the machine has when the process is confined to some.
 size_t usable_processors();
 
-// Restarts the program once, early in main and before any thread exists, with
-// the C library told to back its heap with large pages. Opening a large
-// catalogue touches a few hundred megabytes of fresh memory, and on some
-// systems (virtual machines above all) small-page faults then cost more than
-// the work itself. Returns only when no restart happens (already done, or not
-// possible here); the program then simply goes on with small pages.
+// Call early in main, before any thread. A large catalogue touches hundreds of megabytes of fresh memory, and on
+// some systems (virtual machines above all) small-page faults cost more than the work. Returns when no restart happens.
 void restart_with_large_page_heap(char** argv);
 
-// A block of bytes for a whole input file: from 1 MiB on it is 2 MiB aligned
-// and asked for large pages, so filling it costs a few faults instead of
-// thousands. `size()` bytes are the content; past them, up to `capacity()`,
-// lies room that readers such as the JSON parser may read ahead into. Moves
-// only; an empty buffer holds nothing.
+// From 1 MiB on, 2 MiB aligned and asked for large pages. Past `size()`, up to `capacity()`, lies room that readers
+// such as the JSON parser may read ahead into.
 class InputBuffer {
  public:
   InputBuffer() = default;
@@ -78,19 +63,16 @@ class InputBuffer {
   InputBuffer& operator=(const InputBuffer&) = delete;
   ~InputBuffer();
 
-  // A zero-filled buffer of `size` bytes with at least `spare` bytes of room
-  // after them; throws std::bad_alloc when the memory cannot be had.
+  // Zero-filled, with at least `spare` bytes of room after; throws std::bad_alloc when the memory cannot be had.
   static InputBuffer with_size(size_t size, size_t spare);
-  // A buffer holding a copy of `bytes`, the same way.
   static InputBuffer copy_of(std::string_view bytes, size_t spare);
 
   char* data() const { return data_; }
   size_t size() const { return size_; }
   size_t capacity() const { return capacity_; }
-  // Moves the end of the content within the capacity (the room stays as it is).
+  // Within the capacity; the room stays as it is.
   void set_size(size_t size);
-  // Gives the memory after the first `keep` bytes back to the system; the
-  // buffer then holds only those bytes (content and room alike).
+  // The buffer then holds only the first `keep` bytes, content and room alike.
   void release_after(size_t keep);
 
  private:

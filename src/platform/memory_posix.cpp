@@ -58,8 +58,7 @@ void restart_with_large_page_heap(char** argv) {
   tunables += std::string(kTunable) + "=1";
   if (::setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
   ::execv("/proc/self/exe", argv);
-  // The restart failed: carry on as we are, and don't leave the setting for
-  // programs this one starts.
+  // The restart failed: carry on, and don't leave the setting for programs this one starts.
   if (current) {
     ::setenv("GLIBC_TUNABLES", current, 1);
   } else {
@@ -119,8 +118,7 @@ InputBuffer InputBuffer::with_size(size_t size, size_t spare) {
     if (!buffer.data_) throw std::bad_alloc();
     buffer.capacity_ = wanted;
   } else {
-    // Map one large page more than needed and cut the ends off, which leaves
-    // a block that starts on a large-page boundary.
+    // One large page more, its ends cut off, leaves a block that starts on a large-page boundary.
     size_t length = round_up(wanted, kLargePage);
     void* mapped = ::mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();

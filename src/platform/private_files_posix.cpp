@@ -35,8 +35,7 @@ Result<fs::path> save_private_program(const fs::path& parent, std::string_view p
   if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
     return os_failure(EINVAL);
   }
-  // mkdtemp makes the folder with mode 0700 under a name nobody could have
-  // prepared in advance.
+  // mkdtemp makes the folder 0700 under a name nobody could have prepared in advance.
   std::string folder_template = (parent / (std::string(prefix) + "XXXXXX")).string();
   if (::mkdtemp(folder_template.data()) == nullptr) return os_failure(errno);
   fs::path folder(folder_template);

@@ -33,8 +33,7 @@ std::string start_detached(const std::string& program, const std::vector<std::st
 
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  // The child gets its own process group, so a terminal's Ctrl+C aimed at us
-  // does not stop the player or installer it started.
+  // Its own process group, so a terminal's Ctrl+C aimed at us does not stop the player or installer.
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
 

@@ -11,13 +11,10 @@
 namespace kerno::platform {
 namespace {
 
-// The handler may touch only these: a lock-free flag and write(2) on a pipe
-// (both safe inside a signal handler). Whatever else is to happen is done by
-// the watcher thread that reads the pipe.
+// A signal handler may touch only a lock-free flag and write(2) on a pipe; the thread reading the pipe does the rest.
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 std::atomic<bool> g_requested{false};
-// The pipe lives as long as the process, so a handler that runs while a
-// watch ends never writes to a closed descriptor.
+// Lives as long as the process, so a handler running while a watch ends never writes to a closed descriptor.
 std::atomic<int> g_wake_fd{-1};
 int g_read_fd = -1;
 
@@ -66,8 +63,7 @@ TerminationWatch::TerminationWatch(std::function<void()> wake) : wake_(std::move
   action.sa_flags = SA_RESTART;
   for (size_t i = 0; i < std::size(kSignals); ++i) {
     sigaction(kSignals[i], nullptr, &g_previous[i]);
-    // A signal ignored from the start stays ignored (SIGINT of a program
-    // started in the background by a shell).
+    // A signal ignored from the start stays so (SIGINT of a program a shell started in the background).
     if (g_previous[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
   }
 }

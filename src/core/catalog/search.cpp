@@ -41,8 +41,7 @@ std::vector<ItemIndex> matching_item_indices(const std::vector<Item>& items, con
   }
   for (size_t i = 0; i < count; ++i) {
     const Item& item = items[i];
-    // Each item's text lives apart from the item: ask for a later one's
-    // early, so the scan does not wait on memory at every item.
+    // Items' text lives apart from them: fetch a later one's early so the scan doesn't wait on memory.
     if (i + kPrefetchAhead < count) prefetch(group ? items[i + kPrefetchAhead].group().data()
                                                    : items[i + kPrefetchAhead].search_name().data());
     if (group && item.group() != *group) continue;
@@ -79,7 +78,6 @@ std::vector<ItemIndex> matching_item_indices(const std::vector<Item>& items, con
   const std::string_view text = index.text;
   size_t item = 0;
   for (size_t found = text.find(query); found != std::string_view::npos;) {
-    // The item whose name holds the match: the last one starting at or before it.
     item = static_cast<size_t>(std::upper_bound(index.starts.begin() + static_cast<std::ptrdiff_t>(item),
                                                 index.starts.end(), static_cast<uint32_t>(found)) -
                                index.starts.begin()) -
@@ -139,9 +137,6 @@ void filter_saved_by_kind(std::vector<Saved>& saved, ItemKind kind, std::string_
 namespace {
 
 
-// Decimal notation only: digits with an optional fraction (one side of the
-// point may be empty), an optional exponent. No sign here; no words such as
-// inf or nan, and no hexadecimal.
 bool is_decimal_number(std::string_view text) {
   size_t i = 0, n = text.size();
   size_t whole = 0, fraction = 0;
@@ -173,8 +168,7 @@ float rating_value(std::string_view rating) {
   if (negative || !is_decimal_number(text)) return 0;  // words, decimal commas, hex and everything else
   float value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  // Out of range either way is no rating: too small is 0, too large is no
-  // number a provider means.
+  // Out of range is no rating: too small is 0, too large is no number a provider means.
   if (error != std::errc() || end != text.data() + text.size()) return 0;
   return std::isfinite(value) && value > 0 ? value : 0;
 }
@@ -189,9 +183,8 @@ std::vector<ItemIndex> rated_item_indices(const std::vector<Item>& items, size_t
 }
 
 void sort_by_rating(std::vector<ItemIndex>& indices, const std::vector<Item>& items) {
-  // Each key is parsed once. Keys are finite and never negative, so their bit
-  // patterns order like the numbers: a stable radix sort over the complements
-  // puts the highest first and keeps equal keys in their order.
+  // Keys are finite and never negative, so their bits order like the numbers: a stable radix sort over the
+  // complements puts the highest first and keeps equal keys in order.
   struct Keyed {
     uint32_t order;
     ItemIndex index;

@@ -12,8 +12,7 @@ namespace kerno {
 
 namespace {
 
-// Keys the derivation, so the value sent is this program's own and cannot be
-// matched with the identifier other programs see or send.
+// Keyed, so the "hwid" sent cannot be matched with the identifier other programs see.
 constexpr std::string_view kMachineIdKey = "Kerno pairing machine identifier v1";
 constexpr size_t kMinMachineIdLength = 8;
 
@@ -23,7 +22,6 @@ size_t code_point_count(std::string_view text) {
   return count;
 }
 
-// The last word of a line, words separated by Unicode white space.
 std::string_view last_word(std::string_view line) {
   const auto* data = reinterpret_cast<const uint8_t*>(line.data());
   int32_t at = 0;

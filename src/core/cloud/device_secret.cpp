@@ -12,8 +12,7 @@ constexpr size_t kSecretBytes = 48;
 constexpr size_t kMinSecretLength = 32;
 constexpr size_t kTopUpLength = 8;
 
-// One round: 48 random bytes, each below 248 giving one character. 248 is
-// four times 62, so every character is equally likely.
+// Only bytes below 248 (4 × 62) are used, so every character is equally likely.
 std::optional<std::string> secret_round(const RandomFill& fill) {
   std::array<uint8_t, kSecretBytes> bytes{};
   if (!fill || !fill(bytes)) return std::nullopt;

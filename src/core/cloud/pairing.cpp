@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::string_view kUnexpectedAnswer = "The pairing service sent an unexpected answer.";
 
-// A whole number that fits a signed 64-bit integer; 0 for anything else.
 int64_t whole_number_member(const Json& object, std::string_view key) {
   auto member = object.find(key);
   if (!member) return 0;
@@ -42,7 +41,6 @@ std::string registration_body(std::string_view secret, const std::optional<std::
 }
 
 std::optional<Device> parse_device(const Json& answer) {
-  // A member that is missing or not text reads as "".
   std::string_view code = answer.get("code").as_string();
   std::string_view pin = answer.get("pin").as_string();
   if (code.empty() || pin.empty()) return std::nullopt;

@@ -18,8 +18,6 @@
 
 namespace kerno {
 
-// --- Budget ------------------------------------------------------------------
-
 DecodeBudget::Reservation::Reservation(Reservation&& other) noexcept
     : budget_(std::exchange(other.budget_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
 
@@ -112,9 +110,6 @@ uint16_t read_u16(Bytes bytes, size_t at) {
 // Tables, small buffers and the like of any decoder, beside what is counted.
 constexpr size_t kDecoderBase = size_t{1} << 20;
 
-// Lets a decode go ahead once the header has told what it needs: refused
-// above kMaxDecodeMemory, otherwise reserved from the budget (when there is
-// one) for as long as the admission lives.
 class Admission {
  public:
   explicit Admission(DecodeBudget* budget) : budget_(budget) {}
@@ -129,10 +124,7 @@ class Admission {
   DecodeBudget::Reservation held_;
 };
 
-// Collects decoded pixels, in any order, into the picture that is kept: the
-// image itself when it fits the box (or there is no box), otherwise the box
-// averages of reduce_image, summed as the pixels arrive. Its memory is taken
-// when the first pixels arrive, never on the header's word alone.
+// Memory is taken when the first pixels arrive, never on the header's word alone.
 class PictureBuilder {
  public:
   PictureBuilder(int width, int height, int box) : width_(width), height_(height) {
@@ -140,15 +132,12 @@ class PictureBuilder {
     reduced_ = out_width_ != width_ || out_height_ != height_;
   }
 
-  // The memory it will hold.
   size_t memory() const {
     const size_t out = static_cast<size_t>(out_width_) * static_cast<size_t>(out_height_) * 4;
     if (!reduced_) return out;
     return out * 5 + (static_cast<size_t>(width_) + static_cast<size_t>(height_)) * sizeof(int);
   }
 
-  // `count` pixels of row `y`, at columns x, x + step, x + 2·step, …; the
-  // RGBA of each sits at its column's place after `at_x`.
   void add(int y, int x, int count, int step, const uint8_t* at_x) {
     if (!started_) start();
     const size_t stride = static_cast<size_t>(step) * 4;
@@ -175,7 +164,6 @@ class PictureBuilder {
     if (!reduced_) return {out_width_, out_height_, std::move(pixels_)};
     DecodedImage image{out_width_, out_height_,
                        std::vector<uint8_t>(static_cast<size_t>(out_width_) * static_cast<size_t>(out_height_) * 4)};
-    // The source rows and columns each target pixel covers, as in reduce_image.
     const auto first = [](int target, int source_side, int target_side) {
       return static_cast<int>(static_cast<int64_t>(target) * source_side / target_side);
     };
@@ -201,8 +189,7 @@ class PictureBuilder {
       return;
     }
     sums_.resize(static_cast<size_t>(out_width_) * static_cast<size_t>(out_height_) * 4);
-    // Target pixel t covers the sources from t·source/target up to where t + 1
-    // begins: the ranges meet, since the target is not larger than the source.
+    // Target pixel t covers sources from t·source/target to where t + 1 begins: no gaps, as the target is not larger.
     const auto map = [](std::vector<int>& targets, int source_side, int target_side) {
       targets.resize(static_cast<size_t>(source_side));
       for (int t = 0; t < target_side; ++t) {
@@ -224,10 +211,8 @@ class PictureBuilder {
   std::vector<int> target_column_, target_row_;
 };
 
-// --- JPEG (libjpeg) ----------------------------------------------------------
-// libjpeg leaves a failing call by longjmp: every function below that calls
-// setjmp holds no object with a destructor, and everything with one lives in
-// JpegDecode, which the caller owns.
+// libjpeg leaves a failing call by longjmp: functions below that call setjmp hold no object with a destructor;
+// those live in JpegDecode, which the caller owns.
 
 struct JpegError {
   jpeg_error_mgr manager;  // first: libjpeg hands us a pointer to it
@@ -238,8 +223,7 @@ struct JpegError {
 // Warnings (a cut-off file, say) are not failures: the picture got so far is kept, as in a browser.
 void jpeg_ignore_message(j_common_ptr, int) {}
 void jpeg_ignore_output(j_common_ptr) {}
-// Called as input is consumed: a progressive file of hundreds of scans is
-// refused after a few tens rather than decoded for seconds.
+// A progressive file of hundreds of scans is refused after a few tens rather than decoded for seconds.
 void jpeg_limit_scans(j_common_ptr info) {
   if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans)
     jpeg_fail(info);
@@ -273,8 +257,7 @@ bool jpeg_open(JpegDecode& decode) {
   return jpeg_read_header(&decode.info, TRUE) == JPEG_HEADER_OK;
 }
 
-// Whether any coded data follows the first scan's header: a file that ends
-// there (or goes on with a marker) holds no picture at all.
+// A file that ends after the first scan's header (or goes on with a marker) holds no picture at all.
 bool jpeg_has_scan_data(const jpeg_decompress_struct& info) {
   const size_t left = info.src->bytes_in_buffer;
   const JOCTET* next = info.src->next_input_byte;
@@ -282,8 +265,7 @@ bool jpeg_has_scan_data(const jpeg_decompress_struct& info) {
   return next[0] != 0xFF || (left > 1 && next[1] == 0x00);  // FF 00 is a coded FF byte
 }
 
-// The smallest of 1/8, 1/4, 1/2 and 1 whose output still covers the box the
-// image is fitted into (1 without a box).
+// The smallest of 1/8, 1/4, 1/2 and 1 whose output still covers the box (1 without one).
 unsigned jpeg_scale_denom(int width, int height, int box) {
   if (box <= 0) return 1;
   const auto [want_width, want_height] = fit_into_box(width, height, box);
@@ -296,10 +278,8 @@ unsigned jpeg_scale_denom(int width, int height, int box) {
   return chosen;
 }
 
-// What libjpeg allocates for this decode. A progressive or multi-scan file
-// keeps every coefficient of the image until its last scan, whatever the
-// output scale: that is the large part. Upsampling and output rows come to a
-// few rows of the image per component.
+// A progressive or multi-scan file keeps every coefficient until its last scan, whatever the output scale: that is
+// the large part. Upsampling and output rows come to a few rows per component.
 size_t jpeg_memory(const jpeg_decompress_struct& info) {
   const bool whole_image = info.progressive_mode || info.comps_in_scan < info.num_components;
   size_t coefficients = 0, rows = 0;
@@ -316,9 +296,8 @@ size_t jpeg_memory(const jpeg_decompress_struct& info) {
   return coefficients + rows + static_cast<size_t>(info.output_width) * 4 * 16 + kDecoderBase;
 }
 
-// Whether a reduced inverse DCT of `size` pixels a side reads the
-// coefficients at `position` (0 to 7) of a block's row or column: 1 reads
-// only the DC, 2 skips the even ones above zero, 4 skips the fourth.
+// A reduced inverse DCT of `size` pixels a side: 1 reads only the DC, 2 skips the even ones above zero, 4 skips
+// the fourth.
 bool idct_reads(int size, int position) {
   switch (size) {
     case 1: return position == 0;
@@ -328,9 +307,8 @@ bool idct_reads(int size, int position) {
   }
 }
 
-// Whether every coefficient that the scaled output reads is known to its
-// last bit, once the scans read so far are over (a progressive file in
-// buffered mode; coef_bits is kept in zigzag order).
+// Whether every coefficient the scaled output reads is known to its last bit after the scans so far (buffered
+// mode; coef_bits is in zigzag order).
 bool jpeg_output_complete(const jpeg_decompress_struct& info) {
   static constexpr int kZigzagToNatural[DCTSIZE2] = {
       0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
@@ -366,9 +344,8 @@ bool jpeg_decode_rows(JpegDecode& decode, int box, Admission& admission) {
   if (!admission.admit(library + decode.picture->memory() + batch * row_bytes)) return false;
   // The library's own bound: beyond it, it would need a backing store it has not got, and fails.
   info.mem->max_memory_to_use = static_cast<long>(library);
-  // A scaled output reads only some coefficients of each block (at 1/8 the
-  // luma's DC alone): a progressive file is read until those are whole, and
-  // the later scans that refine detail the card cannot show are skipped.
+  // A scaled output reads only some coefficients of each block (at 1/8 the luma's DC alone): the later scans that
+  // refine detail the card cannot show are skipped.
   const bool scaled = info.progressive_mode && info.scale_denom > 1;
   info.buffered_image = scaled ? TRUE : FALSE;
   jpeg_start_decompress(&info);  // otherwise a multi-scan file is read here, scan by scan
@@ -417,15 +394,12 @@ std::optional<Size> jpeg_size(Bytes bytes) {
   return Size{static_cast<int>(decode.info.image_width), static_cast<int>(decode.info.image_height)};
 }
 
-// --- PNG (libspng) ---------------------------------------------------------
-
 using PngContext = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
 
 // Text and profile chunks are kept in memory by the decoder: this bounds them.
 constexpr size_t kPngChunkLimit = size_t{2} << 20, kPngChunkCache = size_t{4} << 20;
 
-// `limit_size`: a header declaring more than kMaxImageSide is an error (the
-// size is still wanted when only the header is read).
+// Without `limit_size` a header above kMaxImageSide still gives its size.
 PngContext open_png(Bytes bytes, bool limit_size) {
   PngContext context(spng_ctx_new(0), &spng_ctx_free);
   if (!context) return context;
@@ -443,8 +417,7 @@ std::optional<Size> png_size(Bytes bytes) {
   return Size{static_cast<int>(ihdr.width), static_cast<int>(ihdr.height)};
 }
 
-// Whether the image data in the file could hold the pixels the header
-// declares: deflate expands its input at most 1032 times.
+// Deflate expands its input at most 1032 times.
 bool png_data_can_hold(Bytes bytes, const spng_ihdr& ihdr) {
   uint64_t data = 0;
   for (size_t at = 8; at + 8 <= bytes.size();) {
@@ -478,8 +451,6 @@ std::optional<DecodedImage> decode_png(Bytes bytes, int box, Admission& admissio
   std::vector<uint8_t> row(row_bytes);
   if (spng_decode_image(context.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
     return std::nullopt;
-  // Interlaced rows come in seven passes, each with every step-th pixel from
-  // a first column, written at their places in the row.
   static constexpr int kPassFirst[] = {0, 4, 0, 2, 0, 1, 0}, kPassStep[] = {8, 8, 4, 4, 2, 2, 1};
   int status = 0;
   do {
@@ -556,13 +527,11 @@ std::optional<DecodedImage> decode_gif(Bytes bytes, int box, Admission& admissio
     const int canvas_height = gif->SHeight > 0 ? gif->SHeight : frame.Top + frame.Height;
     const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     if (!within_limit(canvas_width, canvas_height) || !colors || !colors->Colors) return std::nullopt;
-    // The part of each frame row that lies on the canvas.
     const int visible = std::clamp(canvas_width - frame.Left, 0, frame.Width);
     PictureBuilder picture(canvas_width, canvas_height, box);
     if (!admission.admit(picture.memory() + static_cast<size_t>(frame.Width) * 5 + kDecoderBase)) return std::nullopt;
     std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
     std::vector<uint8_t> rgba(static_cast<size_t>(visible) * 4);
-    // Interlaced frames arrive in four passes of rows.
     static constexpr int kPassStart[] = {0, 4, 2, 1}, kPassStep[] = {8, 8, 4, 2};
     const int passes = frame.Interlace ? 4 : 1;
     for (int pass = 0; pass < passes; ++pass) {
@@ -594,8 +563,6 @@ std::optional<Size> gif_size(Bytes bytes) {
   if (!gif) return std::nullopt;
   return Size{gif->SWidth, gif->SHeight};
 }
-
-// --- WebP (libwebp) --------------------------------------------------------
 
 std::optional<Size> webp_size(Bytes bytes) {
   int width = 0, height = 0;
@@ -639,10 +606,8 @@ std::optional<DecodedImage> decode_webp(Bytes bytes, int box, Admission& admissi
 }
 
 // --- BMP: uncompressed 24- and 32-bit only --------------------------------
-// Palette, RLE and embedded JPEG/PNG forms are refused; posters in them do
-// not occur in the catalogues we know of.
+// Posters in palette, RLE or embedded JPEG/PNG forms do not occur in the catalogues we know of.
 
-// One colour channel given by a bit mask of a 32-bit pixel.
 struct Channel {
   uint32_t mask = 0;
   int shift = 0;
@@ -732,12 +697,9 @@ std::optional<DecodedImage> decode_bmp(Bytes bytes, int box, Admission& admissio
   return picture.finish();
 }
 
-// --- Dispatch --------------------------------------------------------------
-
 std::optional<DecodedImage> decode(Bytes bytes, int box, DecodeBudget* budget) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
-  // Every decoder reads the header, checks it against kMaxImageSide and
-  // what the data can hold, and is admitted before it decodes a pixel.
+  // Every decoder checks the header against kMaxImageSide and what the data can hold before it decodes a pixel.
   Admission admission(budget);
   switch (format_of(bytes)) {
     case Format::Jpeg: return decode_jpeg(bytes, box, admission);

@@ -165,7 +165,6 @@ const ImageSlot* ImageLoader::slot(std::string_view address) const {
 
 namespace {
 
-// The full upper case of one code point, appended as UTF-8.
 void append_upper(std::string& out, UChar32 c) {
   UChar source[2];
   int32_t length = 0;
@@ -185,9 +184,8 @@ void append_upper(std::string& out, UChar32 c) {
   if (U_SUCCESS(status)) out.append(bytes, static_cast<size_t>(written));
 }
 
-// By grapheme cluster (`clusters`, the breaks of `name`; empty: each
-// character is a cluster of its own): an initial keeps its marks and vowel
-// signs, and a vowel sign never starts a word of its own.
+// By grapheme cluster (`clusters` empty: each character is one), so an initial keeps its marks and vowel signs, and
+// a vowel sign never starts a word of its own.
 std::string initials_by_cluster(std::string_view name, const std::vector<size_t>& clusters) {
   std::string initials;
   int words = 0;
@@ -226,8 +224,7 @@ constexpr size_t kKeptInitials = 4096;
 std::string poster_initials(std::string_view name) {
   name = name.substr(0, std::min<size_t>(name.size(), INT32_MAX));
   if (each_character_a_cluster(name)) return initials_by_cluster(name, {});
-  // Placeholders are drawn every frame, and a break iterator over a name
-  // costs more than drawing it: the initials of names that need one are kept.
+  // Placeholders are drawn every frame, and a break iterator over a name costs more than drawing it.
   thread_local std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> kept;
   if (auto found = kept.find(name); found != kept.end()) return found->second;
   if (kept.size() >= kKeptInitials) kept.clear();

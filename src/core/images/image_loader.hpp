@@ -1,10 +1,6 @@
 #pragma once
-// Posters and logos by address: fetched and decoded by six workers that live
-// for the whole run, turned into textures on the interface thread.
-//
-// The loader knows nothing of the GUI: the window layer hands it a texture
-// factory. Only `get` and `poll` (interface thread) touch the slots; the
-// queue is the one thing shared with the workers.
+// Workers that live for the whole run fetch and decode; textures are made on the interface thread by a factory the
+// window layer hands in. Only `get` and `poll` (interface thread) touch the slots; the workers share only the queue.
 
 #include <condition_variable>
 #include <cstdint>
@@ -23,8 +19,7 @@
 
 namespace kerno {
 
-// A GUI texture. The window layer's subclass frees it when the last handle
-// goes, on the interface thread.
+// The window layer's subclass frees it when the last handle goes, on the interface thread.
 struct Texture {
   virtual ~Texture() = default;
   uint64_t id = 0;  // what the toolkit draws with
@@ -32,10 +27,8 @@ struct Texture {
   int height = 0;
 };
 using TextureHandle = std::shared_ptr<const Texture>;
-// Makes a texture named `name` from straight-alpha RGBA pixels, filtered
-// linearly, edges clamped, no mipmaps; null when it cannot.
+// From straight-alpha RGBA: filtered linearly, edges clamped, no mipmaps; null when it cannot.
 using TextureFactory = std::function<TextureHandle(std::string_view name, const DecodedImage& image)>;
-// Fetches the bytes of an image address (blocking, on a worker).
 using ImageFetch = std::function<Result<std::string>(const std::string& address)>;
 
 inline constexpr int kImageWorkers = 6;
@@ -51,19 +44,16 @@ struct ImageSlot {
   uint64_t last_used = 0;  // Ready only: poll count of the last request
 };
 
-// One finished fetch: the image, or none on any failure.
 struct ImageResult {
   std::string address;
   std::optional<DecodedImage> image;
 };
 
-// Addresses waiting for a worker: newest served first, the oldest dropped
-// beyond the limit. Shared by the loader and its workers.
+// Newest served first, the oldest dropped beyond the limit.
 class ImageQueue {
  public:
-  // Appends `address`; returns the addresses dropped from the front.
+  // Returns the addresses dropped from the front.
   std::vector<std::string> push(std::string address);
-  // Blocks until an address is queued (newest first) or the queue is closed.
   std::optional<std::string> take();
   void close();
   size_t size() const;
@@ -75,7 +65,6 @@ class ImageQueue {
   bool closed_ = false;
 };
 
-// Finished fetches on their way to the interface thread.
 class ImageResults {
  public:
   // False once the receiver is gone: the worker then ends.
@@ -92,23 +81,19 @@ class ImageResults {
 // The default fetch: `http_get` with the image byte limit and read timeout.
 Result<std::string> fetch_image(const std::string& address);
 
-// Whether the loader ever fetches `address`: "http://" or "https://",
-// exactly, in lower case.
+// "http://" or "https://", exactly, in lower case.
 bool is_fetchable_image_address(std::string_view address);
 
 class ImageLoader {
  public:
-  // Starts the six workers. `repaint` is called from a worker after each
-  // result; `fetch` replaces the network in tests.
+  // `repaint` is called from a worker after each result; `fetch` replaces the network in tests.
   ImageLoader(TextureFactory make_texture, std::function<void()> repaint, ImageFetch fetch = fetch_image);
-  // Closes the queue and the result channel: the workers end once their
-  // current fetch is done.
+  // The workers end once their current fetch is done.
   ~ImageLoader();
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;
 
-  // The texture of `address` when ready; otherwise none, and the address is
-  // queued the first time it is asked for.
+  // Null until ready; the address is queued the first time it is asked for.
   TextureHandle get(std::string_view address);
   // Once per frame: turns finished fetches into textures, trims old ones.
   void poll();
@@ -132,12 +117,10 @@ class ImageLoader {
   uint64_t frame_ = 0;
 };
 
-// The body of each worker thread.
 void image_worker_loop(const std::shared_ptr<ImageQueue>& queue, const std::shared_ptr<ImageResults>& results,
                        const ImageFetch& fetch, const std::function<void()>& repaint);
 
-// The placeholder text of an image that is not ready: the upper-cased first
-// characters of the first two words (runs of letters and digits), or "•".
+// Upper-cased first characters of the first two words (runs of letters and digits), or "•".
 std::string poster_initials(std::string_view name);
 
 }  // namespace kerno

@@ -16,7 +16,6 @@ void wake(const LoadProgress& progress) {
   if (progress.repaint) progress.repaint();
 }
 
-// Runs `change` on the step at `index` under the lock, if there is one.
 template <class Change>
 void change_step(LoadProgress& progress, size_t index, Change&& change) {
   std::lock_guard guard(progress.lock);
@@ -83,8 +82,7 @@ float step_fraction(const LoadStep& step) {
 float steps_fraction(const std::vector<LoadStep>& steps) {
   if (steps.empty()) return 0.0f;
   if (steps.size() == 1) return step_fraction(steps[0]);
-  // The first step (the account check) is short; the others share the rest by
-  // size when every size is known, else equally.
+  // The first step (the account check) is short; the rest share by size when all are known, else equally.
   bool sizes_known = std::all_of(steps.begin() + 1, steps.end(), [](const LoadStep& s) { return s.expected != 0; });
   float weighted = 0.0f;
   float total_weight = 0.0f;
@@ -142,8 +140,7 @@ void save_step_sizes(const LoadProgress& progress, uint64_t playlist_id) {
     if (!text.empty()) text += ' ';
     text += std::to_string(step.received);
   }
-  // The sizes only make the next bar smoother: a failed write is not worth a
-  // word, and leaves the previous file as it was.
+  // The sizes only smooth the next bar: a failed write is not worth a word.
   (void)write_atomic(step_sizes_path(playlist_id), text);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// The steps of one playlist load as the loading screen shows them, shared
-// between the threads that load and the interface that draws them.
+// Shared between the loading threads and the interface that draws the loading screen.
 
 #include <cstdint>
 #include <filesystem>
@@ -27,12 +26,10 @@ struct LoadStep {
   bool operator==(const LoadStep&) const = default;
 };
 
-// One per load, held through a shared pointer by the application and every
-// loading thread. Use the progress_* functions below rather than the members.
+// One per load, shared by the App and every loading thread; change it through progress_*.
 struct LoadProgress {
   LoadProgress() = default;
-  // `repaint` asks the interface for a new frame; it may be called from any
-  // thread and is never called with the lock held.
+  // `repaint` may be called from any thread; it is never called with the lock held.
   explicit LoadProgress(std::function<void()> repaint) : repaint(std::move(repaint)) {}
 
   mutable std::mutex lock;
@@ -49,24 +46,17 @@ void progress_set_expected(LoadProgress& progress, size_t index, uint64_t bytes)
 void progress_add_bytes(LoadProgress& progress, size_t index, uint64_t bytes);
 
 std::vector<LoadStep> progress_snapshot(const LoadProgress& progress);
-// Overall completion from 0 to 1.
 float progress_fraction(const LoadProgress& progress);
 
-// The completion of one step, and of a list of steps, as progress_fraction
-// computes them.
 float step_fraction(const LoadStep& step);
 float steps_fraction(const std::vector<LoadStep>& steps);
 
-// The byte counts of the last fresh load of a playlist, used as the expected
-// sizes of the next one, in the file step_sizes_path names
-// (store/files.hpp). Neither reports a failure: a missing or unusable file
-// changes nothing, a failed write is dropped and leaves the previous file
-// whole (it is written to a temporary first).
+// A playlist's last fresh load's byte counts, the expected sizes of the next. Neither reports a failure: a missing
+// or unusable file changes nothing; a failed write leaves the previous file whole.
 void load_step_sizes(LoadProgress& progress, uint64_t playlist_id);
 void save_step_sizes(const LoadProgress& progress, uint64_t playlist_id);
 
-// The numbers of a sizes file; pieces that are not numbers are skipped. None
-// when the text is not UTF-8.
+// Pieces that are not numbers are skipped; none when the text is not UTF-8.
 std::optional<std::vector<uint64_t>> parse_step_sizes(std::string_view text);
 
 }  // namespace kerno

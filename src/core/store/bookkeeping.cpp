@@ -78,14 +78,12 @@ uint64_t next_playlist_id(Store& store) {
   uint64_t largest = store.next_id;
   for (const auto& playlist : store.playlists) largest = std::max(largest, playlist.id);
   if (largest == std::numeric_limits<uint64_t>::max()) {
-    // Every id up to the top was handed out (only a hand-edited library gets
-    // here): take the smallest id no playlist uses rather than wrapping to 0.
+    // Only a hand-edited library gets here: take the smallest unused id rather than wrapping to 0.
     uint64_t candidate = 1;
     while (store.find_playlist(candidate) != nullptr) ++candidate;
     return candidate;
   }
-  // An id whose files are still there (a library set aside, a hand edit) is
-  // passed over: a new playlist starts with none.
+  // An id whose files remain (a library set aside, a hand edit) is passed over: a new playlist starts with none.
   uint64_t id = largest + 1;
   while (id < std::numeric_limits<uint64_t>::max() && playlist_files_exist(id)) ++id;
   store.next_id = id;
@@ -106,8 +104,7 @@ size_t renumber_duplicate_playlists(Store& store) {
   for (Playlist& playlist : store.playlists) {
     if (!seen.insert(playlist.id).second) repeated.push_back(&playlist);
   }
-  // Ids are handed out only once every playlist is seen, so a fresh id never
-  // meets a later playlist's id.
+  // Fresh ids come after every playlist is seen, so one never meets a later playlist's id.
   for (Playlist* playlist : repeated) playlist->id = next_playlist_id(store);
   return repeated.size();
 }

@@ -1,6 +1,4 @@
 #pragma once
-// Changes to the library that have rules of their own: history, favourites,
-// playlist removal, playlist ids and the pairing secret.
 
 #include <cstdint>
 #include <functional>
@@ -14,35 +12,27 @@
 
 namespace kerno {
 
-// Each of these saves the library when it changes it and gives the save's
-// outcome: the change stays in memory either way, and the caller tells the
-// user when it could not be saved. `at` is the moment an entry is stamped
-// with (Unix seconds, from the caller's clock).
+// These save the library and return the save's outcome: the change stays in memory either way, and the caller tells
+// the user when it could not be saved. `at` is Unix seconds from the caller's clock.
 Status add_recent(Store& store, uint64_t playlist_id, const Item& item, std::string subtitle, int64_t at);
 struct FavoriteToggle {
   bool now_favorite = false;
   Status saved;
 };
 FavoriteToggle toggle_favorite(Store& store, uint64_t playlist_id, const Item& item, int64_t at);
-// Removes the playlist, its favourites and history entries and its files
-// (cache, sizes), and saves the library.
+// Also its favourites, history entries and files (cache, sizes); saves the library.
 Status remove_playlist(Store& store, uint64_t playlist_id);
 
-// A new playlist id: above every id handed out before, and passing over ids
-// whose files (cache, sizes) are still in the data folder.
+// Above every id handed out before, passing over ids whose files (cache, sizes) remain in the data folder.
 uint64_t next_playlist_id(Store& store);
-// Adds a playlist under a new id, with no files of an earlier playlist of
-// that id, and gives the id; saves nothing.
+// Removes any files of an earlier playlist of the new id; saves nothing.
 uint64_t add_playlist(Store& store, std::string name, Source source, int64_t added_at);
 
-// A library file edited by hand (or written by a faulty version) may hold two
-// playlists with one id, which would share a cache file: every playlist after
-// the first of its id gets a fresh id (and so an empty cache). Gives how many
-// were renumbered; saves nothing.
+// A hand-edited library (or a faulty version's) may hold two playlists with one id, which would share a cache: each
+// after the first gets a fresh id. Gives how many; saves nothing.
 size_t renumber_duplicate_playlists(Store& store);
 
-// The stored pairing secret, made (and saved) when there is none yet. No
-// secret when none could be made; the caller tries again on its next sync.
+// Made and saved when there is none yet; none when none could be made (the caller retries on its next sync).
 using SecretGenerator = std::function<std::optional<std::string>()>;
 struct DeviceSecret {
   std::optional<std::string> secret;

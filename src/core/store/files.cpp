@@ -13,8 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One lock per target path, created on first use and kept for the run: the
-// program writes only a handful of distinct files.
+// Kept for the run: the program writes only a handful of distinct files.
 std::mutex& lock_for(const fs::path& path) {
   static std::mutex registry_lock;
   static std::map<std::string, std::unique_ptr<std::mutex>> locks;
@@ -53,8 +52,7 @@ Status write_atomic(const fs::path& path, std::string_view bytes) {
   Status status = platform::write_file_durably(sibling, bytes);
   if (status.ok()) status = platform::replace_file(sibling, path);
   if (!status.ok()) {
-    // A part-written temporary would hold on to the space the next write
-    // (the library's, say) needs on a full disk.
+    // A part-written temporary would hold space the next write (the library's) needs on a full disk.
     std::error_code ignored;
     fs::remove(sibling, ignored);
   }

@@ -44,7 +44,6 @@ fs::path keep_damaged_file_aside(const fs::path& path) {
 
 namespace {
 
-// Whether `file` is named PREFIX<id>EXTENSION, as a playlist's files are.
 std::optional<uint64_t> playlist_id_in_name(const fs::path& file, std::string_view prefix, std::string_view extension) {
   if (file.extension() != extension) return std::nullopt;
   const std::string stem = file.stem().string();
@@ -55,7 +54,6 @@ std::optional<uint64_t> playlist_id_in_name(const fs::path& file, std::string_vi
   return parse_unsigned_decimal(digits);
 }
 
-// The files of a folder that `wanted` picks; none when it cannot be listed.
 template <class Wanted>
 std::vector<fs::path> files_named(const fs::path& folder, Wanted wanted) {
   std::error_code listing_failed;
@@ -102,8 +100,7 @@ Store load_store(StoreLoadReport* report) {
         report->damaged = true;
         report->kept_aside_as = aside;
       }
-      // Ids start again at 1: the files of the lost playlists would pass for
-      // the new ones'.
+      // Ids start again at 1: the files of the lost playlists would pass for the new ones'.
       remove_files_of_no_playlist(*store);
     }
   }
@@ -153,8 +150,7 @@ CacheOwner cache_owner(uint64_t playlist_id, const Source& source) {
 
 std::optional<Catalog> load_cached_catalog(uint64_t playlist_id, const Source& source) {
   const fs::path path = cached_catalog_path(playlist_id);
-  // A cache of another playlist is removed only while it is still the file
-  // that was read.
+  // A cache of another playlist is removed only while it is still the file that was read.
   auto holding = hold_writes_of(path);
   auto bytes = platform::read_whole_file_into_buffer(path, simdjson::SIMDJSON_PADDING);
   if (!bytes) return std::nullopt;
@@ -199,8 +195,7 @@ void remove_files_of_no_playlist(const Store& store) {
 
 namespace {
 
-// Guards the clear count and keeps a clear and a cache write from
-// interleaving.
+// Keeps a clear and a cache write from interleaving.
 struct CacheClears {
   std::mutex lock;
   uint64_t count = 0;
@@ -211,9 +206,7 @@ CacheClears& cache_clears() {
   return clears;
 }
 
-// Whether a file of `bytes` can be written to the data folder's disk and still
-// leave room for the library. When the free space can't be read (no data
-// folder yet) the write is tried: it cleans up after itself.
+// When the free space can't be read (no data folder yet) the write is tried: it cleans up after itself.
 bool leaves_room_for_library(uint64_t bytes) {
   std::error_code error;
   const fs::space_info space = fs::space(data_dir(), error);

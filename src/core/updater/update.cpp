@@ -20,8 +20,6 @@ namespace {
 constexpr std::string_view kProductName = "Kerno";
 constexpr std::chrono::milliseconds kDownloadReadTimeout{120'000};
 
-// A piece of a version: an unsigned decimal, white space around ignored;
-// anything else counts 0.
 uint64_t parse_version_piece(std::string_view piece) { return parse_unsigned_decimal(trim_unicode(piece)).value_or(0); }
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
@@ -110,8 +108,7 @@ std::optional<UpdateInfo> read_update_document(const Json& document, std::string
   if (url.empty()) return std::nullopt;
   std::string_view version = entry->get("version").as_string();
   if (compare_versions(parse_version(version), parse_version(current_version)) <= 0) return std::nullopt;
-  // The version names the saved file: anything that could leave the folder
-  // or confuse a file name is no update at all.
+  // The version names the saved file: one that could leave the folder or confuse a name is no update.
   if (!is_safe_version_text(version)) return std::nullopt;
   return UpdateInfo{std::string(version), std::string(url), std::string(entry->get("notes").as_string()),
                     std::string(entry->get("signature").as_string())};

@@ -1,9 +1,6 @@
 #pragma once
-// A shared pointer that passes its constness on: through a const holder only
-// the object's const side is reachable, and a const holder gives no copy (a
-// copy would reach the rest). The App holds the built-in player this way, so
-// drawing, which sees a const App, can paint the picture but not command the
-// player.
+// A const holder reaches only the object's const side and gives no copy (which would reach the rest). The App holds
+// the player so: drawing, which sees a const App, can paint the picture but not command the player.
 
 #include <cstddef>
 #include <memory>
@@ -35,7 +32,6 @@ class SharedDeepConst {
   explicit operator bool() const { return static_cast<bool>(pointer_); }
   bool operator==(std::nullptr_t) const { return pointer_ == nullptr; }
   void reset() { pointer_.reset(); }
-  // Another owner of the object, from a holder that may change it.
   std::shared_ptr<T> shared() { return pointer_; }
 
  private:

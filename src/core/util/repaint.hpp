@@ -1,10 +1,6 @@
 #pragma once
-// Asking the interface thread for a frame, from any thread.
-//
-// The window redraws only when asked: the frame code asks for its next frame
-// after a delay, and background jobs, image workers and the player's callbacks
-// ask for one at once when they have news. They hold the Repainter through a
-// shared pointer and know nothing of the window behind it.
+// The window redraws only when asked: frame code asks for its next frame after a delay; jobs, image workers and the
+// player's callbacks ask from any thread through a shared pointer, knowing nothing of the window.
 
 #include <chrono>
 #include <functional>
@@ -24,16 +20,13 @@ class Repainter {
   // Made on the interface thread: requests made on it never need a wake-up.
   explicit Repainter(Waker waker);
 
-  // A frame as soon as possible.
   void request_repaint();
-  // A frame no later than `delay` from now; the earliest of all requests wins.
+  // The earliest of all requests wins.
   void request_repaint_after(Clock::duration delay);
 
-  // Interface thread. A frame starting at `now` forgets what the interface
-  // thread asked for in the previous frame (each frame asks again for what it
-  // still needs) and the other threads' requests that this frame serves.
+  // Interface thread. Forgets the interface thread's requests of the previous frame (each frame asks again for what
+  // it still needs) and the other threads' requests this frame serves.
   void begin_frame(Clock::time_point now);
-  // The earliest requested frame, if any.
   std::optional<Clock::time_point> deadline() const;
 
   // No more wake-ups: the window is going away. Requests are still accepted.

@@ -1,6 +1,5 @@
 #pragma once
-// The value of a fallible operation, or the finished English sentence that
-// tells the user why it failed.
+// The value, or the finished sentence that tells the user why it failed.
 
 #include <cassert>
 #include <string>
@@ -38,7 +37,6 @@ class Result {
   std::variant<T, Failure> state_;
 };
 
-// Success or a failure sentence, for operations without a value.
 class Status {
  public:
   Status() = default;

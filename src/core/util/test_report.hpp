@@ -1,21 +1,10 @@
 #pragma once
-// What the end-to-end tests read about a running program: frame times, the
-// screen shown, notices. Only a build with the KERNO_TEST_REPORT option writes
-// it, and only when the environment names the file (KERNO_TEST_REPORT_FILE);
-// in every other build these calls do nothing.
-//
-// Times "at_ms" are milliseconds since 1970 (wall clock, to be compared with
-// the clock of the script that started the program).
-//
-// One line per record, flushed at once, fields separated by a space:
-//   frame <number> cpu_ms <thread CPU time> wall_ms <wall time> at_ms <end of the frame>
-//   mark <name> at_ms <time> cpu_ms <CPU time of the process so far>   (a step of the program's start)
-//   screen <name>              (written when the name changes)
-//   dialog <name>              (the open dialog, "none"; written when it changes)
-//   notice <kind> <text>
-//   event <text>
-//   event <key> <value>        (a state: written when its value changes)
-//   rect <name> <x0> <y0> <x1> <y1>   (window pixels; written when it changes)
+// What the end-to-end tests read: only a build with KERNO_TEST_REPORT writes it, and only when KERNO_TEST_REPORT_FILE
+// names the file. "at_ms" is wall-clock milliseconds since 1970, to compare with the clock of the test script.
+// One line per record, flushed at once; screen, dialog, state events and rects are written only when they change:
+//   frame <n> cpu_ms <thread CPU> wall_ms <wall> at_ms <frame end> | mark <name> at_ms <t> cpu_ms <process CPU>
+//   screen <name> | dialog <name or none> | notice <kind> <text> | event <text> | event <key> <value> (a state)
+//   rect <name> <x0> <y0> <x1> <y1> (window pixels)
 
 #include <string_view>
 

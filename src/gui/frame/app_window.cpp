@@ -35,9 +35,8 @@ namespace {
 
 void* gl_proc_address(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
 
-// One action per press: a key held down (or a key release read late) must
-// not act again and again. Only the channel list's arrows repeat while held
-// (and on the player screen the volume and seek keys: player_keys.hpp).
+// A held key (or a release read late) must not act again and again: only the channel list's arrows repeat, and on
+// the player screen the volume and seek keys (player_keys.hpp).
 bool pressed_once(ImGuiKey key) { return ImGui::IsKeyPressed(key, false); }
 
 ShortcutKeys read_shortcut_keys() {
@@ -45,8 +44,7 @@ ShortcutKeys read_shortcut_keys() {
   ShortcutKeys keys;
   keys.search = io.KeyCtrl && pressed_once(ImGuiKey_F);
   keys.refresh = pressed_once(ImGuiKey_F5) || (io.KeyCtrl && pressed_once(ImGuiKey_R));
-  // An open menu keeps Escape (which closes it) and the list keys (the
-  // playlist switcher scrolls with the arrows) from the page under it.
+  // An open menu keeps Escape (which closes it) and the arrows (the switcher scrolls) from the page under it.
   if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup)) return keys;
   keys.escape = pressed_once(ImGuiKey_Escape);
   keys.up = ImGui::IsKeyPressed(ImGuiKey_UpArrow);
@@ -61,11 +59,8 @@ struct DialogStyle {
   float width;  // 0: set by the body
 };
 
-// A modal window over a dimmed page, with `body` drawn inside. The body is
-// told whether the user asked to close it: a click that began and ended
-// outside it, or Escape while it is on top. `unsettled` is set while the
-// window still fits itself to its content (its first frames), which need
-// frames of their own.
+// The body is told to close on a click that began and ended outside it, or Escape while on top. `unsettled` is set
+// while the window still fits itself to its content, which needs frames of its own.
 void modal_dialog(const char* id, const DialogStyle& style, const std::function<void(DialogClose)>& body,
                   bool& unsettled) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -78,9 +73,7 @@ void modal_dialog(const char* id, const DialogStyle& style, const std::function<
   backdrop_vars.set(ImGuiStyleVar_WindowRounding, 0.0f).set(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::Begin((std::string(id) + "##backdrop").c_str(), nullptr,
                kPanelFlags & ~ImGuiWindowFlags_NoBringToFrontOnFocus);
-  // Over everything drawn before it (the mini player comes forward each
-  // frame), so the whole window is dimmed and a click anywhere beside the
-  // dialog is the backdrop's.
+  // Over everything (the mini player comes forward each frame), so any click beside the dialog is the backdrop's.
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   // Pressed and released on the backdrop, not a drag that began in the dialog.
   ImGuiStorage* storage = ImGui::GetStateStorage();
@@ -107,8 +100,7 @@ void modal_dialog(const char* id, const DialogStyle& style, const std::function<
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoMove);
   ImGui::SetWindowFocus();
-  // Its size follows the content of the frame before: while it changes, or
-  // the window is new, the next frame shows something else.
+  // Its size follows the frame before's content: while it changes, or the window is new, the next frame differs.
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   ImGuiStorage* sizes = ImGui::GetStateStorage();
   const ImGuiID width_key = ImGui::GetID("shown-width");
@@ -128,11 +120,9 @@ class AppWindow final : public shell::Application {
   AppWindow(shell::CreationContext& context, std::shared_ptr<StartupRead> startup)
       : window_(context.window), resources_(context) {
     RepaintHandle repainter = context.repainter;
-    // libmpv loads and starts on the job's thread; the wakeup callback and
-    // the render context are added on this one, with the GL context current.
+    // libmpv starts on the job's thread; the wakeup callback and render context are added here, with GL current.
     PlayerStart start_player = [repainter](const MpvInit& init) -> Result<PlayerAttach> {
-      // The start looks for a sound output, which the sound library would
-      // report on the terminal.
+      // The start looks for a sound output, which the sound library would report on the terminal.
       platform::quiet_sound_library();
       Result<MpvCore> core = Mpv::start_core(init);
       if (!core.ok()) return fail(core.error());
@@ -173,8 +163,7 @@ class AppWindow final : public shell::Application {
     // The controls' idle test and clock texts advance without input.
     if (controls_shown) next = std::min(next, kControlsFrame);
     if (key_repeating) next = std::min(next, kKeyRepeatFrame);
-    // The notices come last, over everything, with what this frame's intents
-    // said; a dismissal they ask for is applied at once.
+    // Notices come last, over everything, with this frame's intents; a dismissal they ask for applies at once.
     if (!app.toasts.empty()) {
       notice_area(app.toasts, notice_offset(app), intents_);
       intents_.apply_to(app);
@@ -188,7 +177,6 @@ class AppWindow final : public shell::Application {
   void on_exit() override { app_->on_exit(true); }
 
  private:
-  // The frame's windows; true while the player's controls show.
   bool layout(App& app, Intents& intents) {
     const ImVec2 size = ImGui::GetMainViewport()->Size;
     if (app.screen.kind == Screen::Kind::Player) {
@@ -213,20 +201,17 @@ class AppWindow final : public shell::Application {
       return result.controls_shown;
     }
     resources_.draw_panels(app, intents);
-    // While something plays, the mini player floats over the pages.
     if (app.now_playing) {
       mini_player(app, resources_.images(), intents);
     } else {
       report_state("mini-player", "hidden");
     }
     dialogs(app, size, intents);
-    // Whether a menu (the switcher, a right-click menu) is open as the frame ends.
     report_state("menu", ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup) ? "open" : "none");
     return false;
   }
 
-  // The dialogs' bodies belong to the library screens; the frame and its
-  // closing rules are the same for all.
+  // The dialogs' bodies belong to the library screens; the frame and closing rules are shared.
   void dialogs(App& app, ImVec2 size, Intents& intents) {
     bool unsettled = false;
     if (app.details_item) {
@@ -259,7 +244,6 @@ class AppWindow final : public shell::Application {
       if (!glfwGetWindowMonitor(window_)) {
         if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
           if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) {
-            // Where the window was, to put it back when full screen ends.
             glfwGetWindowPos(window_, &windowed_.x, &windowed_.y);
             glfwGetWindowSize(window_, &windowed_.width, &windowed_.height);
             glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
@@ -278,7 +262,6 @@ class AppWindow final : public shell::Application {
                              GLFW_DONT_CARE);
       }
     }
-    // Always on top follows the player's check box.
     const bool floating = glfwGetWindowAttrib(window_, GLFW_FLOATING) == GLFW_TRUE;
     if (floating != app.always_on_top) glfwSetWindowAttrib(window_, GLFW_FLOATING, app.always_on_top ? GLFW_TRUE : GLFW_FALSE);
     report_state("always-on-top", glfwGetWindowAttrib(window_, GLFW_FLOATING) == GLFW_TRUE ? "on" : "off");
@@ -288,7 +271,6 @@ class AppWindow final : public shell::Application {
     }
   }
 
-  // The window's place before full screen.
   struct WindowedPlace {
     int x = 100, y = 100, width = 1280, height = 740;
   };

@@ -1,13 +1,6 @@
-/* Linux with glibc: the `kerno` command. It starts the program (the file
- * KERNO_PROGRAM_FILE beside it) with the C library told to back its heap with
- * large pages; opening a large catalogue touches a few hundred megabytes of
- * fresh memory, and on some systems (virtual machines above all) small-page
- * faults then cost more than the work itself. The C library reads that
- * setting only when a program starts. The program can restart itself with it
- * (and does, when started directly), but its dynamic loader would then map
- * and relocate its many libraries twice; this launcher needs none of them.
- *
- * The process stays the same: the program replaces the launcher. */
+/* The `kerno` command on Linux with glibc: replaces itself with the program (KERNO_PROGRAM_FILE beside it) with the
+ * heap on large pages, which the C library reads only at start. The program could restart itself so, but its loader
+ * would then map and relocate its many libraries twice; this launcher needs none of them. */
 
 #define _GNU_SOURCE
 #include <errno.h>
@@ -19,8 +12,7 @@
 
 #define TUNABLE "glibc.malloc.hugetlb"
 
-/* Asks for the large-page heap unless the environment already says
- * something about it (the user's own choice wins). */
+/* The user's own setting wins. */
 static void ask_for_large_pages(void) {
   const char* current = getenv("GLIBC_TUNABLES");
   if (current != NULL && strstr(current, TUNABLE) != NULL) return;

@@ -1,6 +1,3 @@
-// Kerno's entry: describes the window and hands the shell the factory of the
-// application object.
-
 #include <clocale>
 #include <memory>
 
@@ -15,8 +12,7 @@
 #include "util/test_report.hpp"
 
 int main(int, char** argv) {
-  // Started through the launcher this returns at once; started directly, the
-  // program restarts itself with the large-page heap.
+  // Through the launcher this returns at once; started directly, the program restarts itself with the large-page heap.
   kerno::platform::restart_with_large_page_heap(argv);
 
   kerno::test_report::mark("main");
@@ -26,9 +22,7 @@ int main(int, char** argv) {
   kerno::platform::quiet_library_logs_before_threads();
   kerno::net_global_init();
 
-  // The library and the start playlist's cached catalogue are read while the
-  // window, the OpenGL context and the fonts are set up. The built-in player
-  // starts only once the first frame shows.
+  // Read while the window, the OpenGL context and the fonts are set up.
   std::shared_ptr<kerno::StartupRead> startup = kerno::StartupRead::start();
 
   kerno::shell::WindowOptions options;

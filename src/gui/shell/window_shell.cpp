@@ -21,7 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What the GLFW callbacks tell the loop between two frames.
 struct WindowEvents {
   bool input = false;   // the user did something the toolkit reads
   bool redraw = false;  // the window's content was lost or its size changed
@@ -75,8 +74,6 @@ void draw_frame(GLFWwindow* window) {
   glfwSwapBuffers(window);
 }
 
-// Opens the window with its OpenGL 3.3 context current; none (the reason
-// written to standard error, GLFW ended) when there can be none.
 GLFWwindow* open_window(const WindowOptions& options) {
   if (!glfwInit()) {
     // No window, so no other way to say why the program ends at once.
@@ -101,7 +98,6 @@ GLFWwindow* open_window(const WindowOptions& options) {
   return window;
 }
 
-// The toolkit, drawing with `fonts` into the window.
 void start_toolkit(GLFWwindow* window, FontLibrary& fonts) {
   IMGUI_CHECKVERSION();
   if (test_report::active()) {
@@ -130,8 +126,6 @@ void stop_toolkit() {
   ImGui::DestroyContext();
 }
 
-// Runs frames until the window is to close: each when one is due, sleeping
-// in between.
 class FrameLoop {
  public:
   FrameLoop(GLFWwindow* window, WindowEvents& events, Repainter& repainter, FontLibrary& fonts, Application& app,
@@ -145,8 +139,7 @@ class FrameLoop {
         schedule_(hover_delays(ImGui::GetStyle())) {}
 
   void run(const platform::TerminationWatch& termination) {
-    // The window's first events (mapping, focus, size) arrive at once: take
-    // them before the first wait so they do not cut it short.
+    // The window's first events (mapping, focus, size) arrive at once: taken now, they don't cut the first wait short.
     glfwPollEvents();
     while (!glfwWindowShouldClose(window_)) {
       if (termination.requested()) {
@@ -154,10 +147,8 @@ class FrameLoop {
         continue;
       }
       if (!wait_unless_frame_due()) continue;
-      // A frame is due. Whatever the window received since the last one is
-      // read first: when frames follow each other without a wait (a playing
-      // video asks for them), this is the only place input gets in, and a key
-      // release that stays unread leaves the toolkit thinking the key is held.
+      // When frames follow without a wait (a playing video), this is input's only way in, and a key release left
+      // unread leaves the toolkit thinking the key is held.
       glfwPollEvents();
       if (glfwWindowShouldClose(window_)) break;
       run_frame();
@@ -171,8 +162,6 @@ class FrameLoop {
     schedule_.input_arrived(now);
   }
 
-  // Whether a frame is due now; otherwise waits for the next event or the
-  // time of the next frame, and the loop looks again.
   bool wait_unless_frame_due() {
     const Clock::time_point now = Clock::now();
     take_input(now);
@@ -210,8 +199,7 @@ class FrameLoop {
     if (!first_frame_shown_) {
       first_frame_shown_ = true;
       test_report::mark("first-frame");
-      // Decoding the icon and handing its pixels to the window system takes
-      // longer than the first frame can wait.
+      // Decoding the icon and handing it to the window system takes longer than the first frame can wait.
       set_window_icon(window_, icon_png_);
       app_.first_frame_shown();
     }
@@ -235,15 +223,12 @@ void FrameContext::close_window() const { glfwSetWindowShouldClose(window, GLFW_
 int run(const WindowOptions& options, const ApplicationFactory& factory) {
   GLFWwindow* window = open_window(options);
   if (!window) return 1;
-  // A logout or `kill` ends the program the way closing the window does:
-  // the loop sees the request and leaves through its normal end.
+  // A logout or `kill` leaves the loop through its normal end, as closing the window does.
   std::optional<platform::TerminationWatch> termination(std::in_place, [] { glfwPostEmptyEvent(); });
   WindowEvents events;
   glfwSetWindowUserPointer(window, &events);
   install_event_callbacks(window);
 
-  // Opening the font files takes a few milliseconds; glyphs are rasterised
-  // when text first needs them, and the renderer backend uploads them.
   FontLibrary fonts;
   start_toolkit(window, fonts);
   auto repainter = std::make_shared<Repainter>([] { glfwPostEmptyEvent(); });
