@@ -19,8 +19,12 @@ inline constexpr std::string_view kUncategorized = "Uncategorized";
 Section build_section(std::vector<Item> items, const std::vector<std::string>& categories,
                       std::vector<SharedText> text = {});
 
-// The host part of an address: after "://" up to the first '/', '?' or '#',
-// without any "user:password@" in front (so never a password), with its port.
+// A registered name (letters, digits, "-._~", escapes, UTF-8) or a bracketed
+// IP literal, then an optional ":" and port of up to five digits.
+bool is_well_formed_host(std::string_view host);
+// The host part of an address: after "://" up to the first '/', '?', '#' or
+// '\\', without any "user:password@" in front (so never a password), with its
+// port; "…" when that is not a well-formed host.
 std::string url_host(std::string_view text);
 // The same without the port: the server's name (an IPv6 address keeps its
 // brackets), as a sentence or an e-mail address names it.
