@@ -309,6 +309,8 @@ TEST_F(PlaylistPages, TheFailedPageNamesTheServerOnly) {
 // its form; what the user types shows as typed.
 TEST_F(PlaylistPages, TheEditorShowsASavedLinksServerUntilTheEyeIsClicked) {
   start(Store{});
+  // The field has the keyboard: a blinking cursor would tell frames apart.
+  ImGui::GetIO().ConfigInputTextCursorBlink = false;
   auto body = applied([&](Intents& intents) { playlist_editor_dialog(*app().playlist_form, DialogClose::Stay, intents); });
   auto drawn = [&](const std::string& saved, bool shown = false, std::optional<std::string> typed = std::nullopt) {
     app().playlist_form = edit_form_from_playlist(testing::link_playlist(3, saved));
