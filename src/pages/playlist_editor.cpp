@@ -82,12 +82,12 @@ void eye_button(bool& show, const char* show_tip, const char* hide_tip) {
 void link_fields(PlaylistForm& form, bool focus) {
   form_label("Playlist link");
   const char* hint = "http://server:port/get.php?username=\xE2\x80\xA6&password=\xE2\x80\xA6";
-  focus_next(focus);
   // A saved link may hold a login anywhere after its server: while the field
   // still holds it, only the server shows until the eye is clicked. What the
   // user types stays in sight.
   const bool saved = form.edit_id && masked_link(form.saved_url) != form.saved_url;
   if (!saved) {
+    focus_next(focus);
     text_field("##url", form.url, hint, 0.0f);
     mark_item("editor-url");
   } else {
@@ -96,6 +96,7 @@ void link_fields(PlaylistForm& form, bool focus) {
       std::string masked = masked_link(form.url);
       text_field("##url-masked", masked, hint, width, FieldMode::ReadOnly);
     } else {
+      focus_next(focus);
       text_field("##url", form.url, hint, width);
     }
     mark_item("editor-url");
