@@ -12,6 +12,7 @@
 #include "support/app_fakes.hpp"
 #include "support/child_memory.hpp"
 #include "support/fake_provider.hpp"
+#include "support/secret_links.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_data_dir.hpp"
 #include "xtream/catalog_load.hpp"
@@ -193,21 +194,20 @@ TEST(AppLoadJob, FailedDownloadMarksTheStep) {
   EXPECT_EQ(step.detail, "Couldn't download");
 }
 
-// A link that cannot be reached is named in the error without its login,
-// whatever form the login takes.
-TEST(AppLoadJob, TheErrorOfAFailedLinkShowsNoPassword) {
+// A link that cannot be reached is named in the error by its server alone,
+// whatever form its login takes.
+TEST(AppLoadJob, TheErrorOfAFailedLinkNamesItsServerOnly) {
   testing::TempDataDir dir;
-  for (const char* link : {"http://joe:s3cret@127.0.0.1:9/list.m3u", "http://127.0.0.1:9/get.php?username=joe&PASSWORD=s3cret",
-                           "http://127.0.0.1:9/list.m3u?user=joe&pass=s3cret", "http://127.0.0.1:9/joe/s3cret/list",
-                           "http://127.0.0.1:9/playlist/joe/s3cret/m3u_plus"}) {
+  for (const std::string& link : testing::secret_links("127.0.0.1:9")) {
     JobRun run(M3uUrlSource{link}, 6, LoadFrom::Provider);
     auto loads = run.all<msg::PlaylistLoaded>();
     ASSERT_EQ(loads.size(), 1u) << link;
     ASSERT_FALSE(loads[0]->result.ok()) << link;
     const std::string& error = loads[0]->result.error();
-    EXPECT_TRUE(error.starts_with("Couldn't reach the server.")) << error;
-    EXPECT_NE(error.find("127.0.0.1:9"), std::string::npos) << error;  // the address is named...
-    EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;       // ...without its password
+    EXPECT_TRUE(error.starts_with("Couldn't reach the server. Check the address and your internet connection. "
+                                  "(http://127.0.0.1:9: Connection Failed: "))
+        << error;
+    EXPECT_EQ(error.find(testing::kLinkPassword), std::string::npos) << error;
   }
 }
 

@@ -173,44 +173,43 @@ TEST_F(AppPlayback, AddressRules) {
   EXPECT_FALSE(app->now_playing->fallback_url);
 }
 
-// A provider is not trusted to make the built-in player read this
-// computer's files or reach its other inputs: only an M3U file the user
-// chose may list files.
-TEST_F(AppPlayback, TheBuiltInPlayerOpensOnlyWhatItsPlaylistMayName) {
-  const std::string online = "The built-in player plays only network streams from this playlist; ";
-  struct Case {
-    Playlist playlist;
-    ItemKind kind;
-    std::string url;
-    std::optional<std::string> refused;  // none: it plays
-  } cases[] = {
-      {testing::xtream_playlist(1, kServer), ItemKind::Movie, "file:///etc/passwd",
-       online + "this address begins with \u201Cfile://\u201D."},
-      {testing::xtream_playlist(1, kServer), ItemKind::Live, "/etc/passwd",
-       online + "this address is a file on this computer."},
-      {testing::xtream_playlist(1, kServer), ItemKind::Movie, "av://lavfi:anullsrc",
-       online + "this address begins with \u201Cav://\u201D."},
-      {testing::link_playlist(1, "http://tv.example/list.m3u"), ItemKind::Live, "file:///home/ana/live/1.ts",
-       online + "this address begins with \u201Cfile://\u201D."},
-      {testing::link_playlist(1, "http://tv.example/list.m3u"), ItemKind::Movie, "/home/ana/film.mkv",
-       online + "this address is a file on this computer."},
-      {testing::link_playlist(1, "http://tv.example/list.m3u"), ItemKind::Movie, "lavfi://testsrc",
-       online + "this address begins with \u201Clavfi://\u201D."},
-      {testing::link_playlist(1, "http://tv.example/list.m3u"), ItemKind::Movie, "http://tv.example/film.mkv",
-       std::nullopt},
-      {testing::file_playlist(1, "/home/ana/list.m3u"), ItemKind::Movie, "file:///home/ana/film.mkv",
-       std::nullopt},
-      {testing::file_playlist(1, "/home/ana/list.m3u"), ItemKind::Live, "/home/ana/tv/1.ts", std::nullopt},
-      {testing::file_playlist(1, "/home/ana/list.m3u"), ItemKind::Movie, "av://lavfi:anullsrc",
-       "The built-in player plays only network streams and files on this computer; this address begins with "
-       "\u201Cav://\u201D."},
+// What a playlist may name, and what any player is refused: a provider is
+// not trusted to make a player read this computer's files or reach its
+// other inputs; only an M3U file the user chose may list files.
+struct NamedAddress {
+  Playlist playlist;
+  std::string url;
+  std::optional<std::string> refused;  // none: it plays
+};
+std::vector<NamedAddress> named_addresses() {
+  auto online = [](std::string what) { return "Kerno doesn't open " + what + " from a playlist that came over the network."; };
+  const Playlist xtream = testing::xtream_playlist(1, kServer);
+  const Playlist link = testing::link_playlist(1, "http://tv.example/list.m3u");
+  const Playlist file = testing::file_playlist(1, "/home/ana/list.m3u");
+  return {
+      {xtream, "file:///etc/passwd", online("file:// addresses")},
+      {xtream, "/etc/passwd", online("files on this computer")},
+      {xtream, "av://lavfi:testsrc", online("av:// addresses")},
+      {link, "file:///home/ana/live/1.ts", online("file:// addresses")},
+      {link, "/home/ana/film.mkv", online("files on this computer")},
+      {link, "av://lavfi:testsrc", online("av:// addresses")},
+      {link, "lavfi://testsrc", online("lavfi:// addresses")},
+      {link, "http://tv.example/film.mkv", std::nullopt},
+      {xtream, "http://tv.example:8080/movie/u/p/1.mkv", std::nullopt},
+      {file, "file:///home/ana/film.mkv", std::nullopt},
+      {file, "/home/ana/tv/1.ts", std::nullopt},
+      {file, "av://lavfi:testsrc",
+       "Kerno doesn't open av:// addresses, only network streams and files on this computer."},
   };
-  for (const Case& c : cases) {
+}
+
+TEST_F(AppPlayback, TheBuiltInPlayerOpensOnlyWhatItsPlaylistMayName) {
+  for (const NamedAddress& c : named_addresses()) {
     SCOPED_TRACE(c.url);
     app->store.playlists = {c.playlist};
     app->play_item(channel(0), "");  // something plays before
     const size_t loads = player.loads.size();
-    app->play_item(make_item({.key = "x", .kind = c.kind, .name = "X", .url = c.url}), "");
+    app->play_item(make_item({.key = "x", .kind = ItemKind::Movie, .name = "X", .url = c.url}), "");
     ASSERT_TRUE(app->now_playing);
     EXPECT_EQ(app->screen, Screen::player());
     if (!c.refused) {
@@ -221,14 +220,55 @@ TEST_F(AppPlayback, TheBuiltInPlayerOpensOnlyWhatItsPlaylistMayName) {
     }
     EXPECT_EQ(player.loads.size(), loads);
     EXPECT_EQ(player.commands.back(), std::vector<std::string>{"stop"});  // the channel before ends
-    EXPECT_EQ(app->now_playing->status.state, PlaybackState::Failed);
-    EXPECT_EQ(app->now_playing->status.message, *c.refused);
+    EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, *c.refused, true}));
     // Nor later: a reconnection is refused too, and nobody looks at the address.
     event(MpvEventKind::Ended);
     frame(now + 10.0);
     EXPECT_EQ(player.loads.size(), loads);
   }
   EXPECT_TRUE(addresses_checked.empty());
+}
+
+// VLC, mpv, a program of the user's, the system's opener and "Open in …"
+// are held to the built-in player's rule.
+TEST_F(AppPlayback, OtherPlayersAreHandedOnlyWhatTheBuiltInPlayerMayOpen) {
+  for (const NamedAddress& c : named_addresses()) {
+    SCOPED_TRACE(c.url);
+    app->store.playlists = {c.playlist};
+    const Item item = make_item({.key = "x", .kind = ItemKind::Movie, .name = "X", .url = c.url});
+    for (PlayerChoice choice : {PlayerChoice::Vlc, PlayerChoice::Mpv, PlayerChoice::Custom, PlayerChoice::System}) {
+      SCOPED_TRACE(static_cast<int>(choice));
+      app->store.settings.player = choice;
+      launched.clear();
+      app->toasts.clear();
+      const size_t history = app->store.recent.size();
+      app->play_item(item, "");
+      EXPECT_FALSE(app->now_playing);
+      if (!c.refused) {
+        ASSERT_EQ(launched.size(), 1u);
+        EXPECT_EQ(launched[0], std::to_string(static_cast<int>(choice)) + " " + c.url + " X");
+        continue;
+      }
+      EXPECT_TRUE(launched.empty());
+      EXPECT_EQ(notices(), std::vector<std::string>{*c.refused});
+      EXPECT_EQ(app->toasts.back().kind, ToastKind::Error);
+      EXPECT_EQ(app->store.recent.size(), history);
+    }
+
+    // "Open in …" from the player screen, after the built-in player refused it.
+    app->store.settings.player = PlayerChoice::Auto;
+    app->play_item(item, "");
+    launched.clear();
+    app->toasts.clear();
+    app->apply(player_intent::OpenExternal{});
+    if (c.refused) {
+      EXPECT_TRUE(launched.empty());
+      EXPECT_EQ(notices(), std::vector<std::string>{*c.refused});
+    } else {
+      EXPECT_EQ(launched.size(), 1u);
+    }
+    app->stop_playback();
+  }
 }
 
 TEST_F(AppPlayback, ReturnScreenAndHistory) {
@@ -727,6 +767,18 @@ TEST_F(AppPlayback, AChannelThatNeverOpenedFailsAtOnceWithWhatALookFinds) {
   harness.jobs->run(JobKind::AddressCheck);
   frame();
   EXPECT_EQ(app->now_playing->status.message, "loading failed");
+
+  // A server that sends the stream to a local file was refused: the dialog
+  // says so, and offers no second try.
+  address_answer = {AddressCheck::Outcome::RedirectedAway, 0, "file"};
+  app->play_item(movie(0), "");
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  harness.jobs->run(JobKind::AddressCheck);
+  frame();
+  EXPECT_EQ(app->now_playing->status,
+            (PlaybackStatus{PlaybackState::Failed,
+                            "The server sent this stream to a file:// address, which Kerno doesn't open.", true}));
 
   // Only http and https addresses are looked at.
   ItemFields rtmp = item_fields(movie(0));

@@ -35,9 +35,9 @@ TEST(LoadingTexts, StepStatusFollowsStateAndBytes) {
       {step(StepState::Done, 10, 10), ""},
       {step(StepState::Done, 10, 10, "1,234 channels"), "1,234 channels"},
       {step(StepState::Failed, 0, 0, "Not available"), "Not available"},
-      // A detail that quotes an address keeps its password hidden.
-      {step(StepState::Failed, 0, 0, "http://tv.example/get.php?username=a&password=secret"),
-       "http://tv.example/get.php?username=a&password=***"},
+      // A detail that quotes an address names its server only.
+      {step(StepState::Failed, 0, 0, "(http://tv.example/get.php?username=a#password=secret)"), "(http://tv.example"},
+      {step(StepState::Running, 0, 0, "http://tv.example:80//live/a/secret/1.ts"), "http://tv.example:80"},
   };
   for (const Case& c : cases) EXPECT_EQ(step_status_text(c.step), c.text) << c.text;
 }
@@ -100,8 +100,10 @@ TEST(EditorForms, NewAndEditForms) {
   EXPECT_EQ(file.path, "/tv/a.m3u");
   EXPECT_TRUE(file.url.empty() && file.server.empty() && file.username.empty() && file.password.empty());
 
-  EXPECT_TRUE(shows_secret("http://tv.example/get.php?username=a&password=b"));
-  EXPECT_FALSE(shows_secret("http://lists.example/a.m3u"));
+  const PlaylistForm link = edit_form_from_playlist(testing::link_playlist(6, "http://tv.example/a.m3u?pw=b"));
+  EXPECT_EQ(link.kind, SourceKind::Link);
+  EXPECT_EQ(link.url, "http://tv.example/a.m3u?pw=b");
+  EXPECT_EQ(link.saved_url, link.url);  // shown masked while it stands
 }
 
 struct PairingCard : ::testing::Test {

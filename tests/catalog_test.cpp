@@ -124,6 +124,11 @@ TEST(Sections, UrlHostAndSourceLabels) {
       {"http://joe:pw@[2001:db8::1]:8080/1.ts", "[2001:db8::1]:8080", "[2001:db8::1]"},
       {"http://[::1]/1.ts", "[::1]", "[::1]"},
       {"udp://@239.0.0.1:1234", "239.0.0.1:1234", "239.0.0.1"},
+      // What is not a host is not shown: a password with an unescaped "/"
+      // would be read as one.
+      {"http://joe:pa/ss@tv.example/list", "\u2026", "\u2026"},
+      {"http://joe:pa ss@tv.example/list", "tv.example", "tv.example"},
+      {"http://tv.example:80x/a", "\u2026", "\u2026"},
       {"", "", ""},
   };
   for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "json/dynamic.hpp"
+#include "net/address.hpp"
 #include "net/http.hpp"
 #include "support/child_memory.hpp"
 #include "support/fake_provider.hpp"
@@ -142,9 +143,10 @@ TEST(NetHttp, LengthsTheClientCannotUse) {
   RawServer negative("HTTP/1.1 200 OK\r\nContent-Length: -42\r\nConnection: close\r\n\r\nhello");
   auto refused = get(negative.url("/get.php?username=u&password=pw"), progress);
   ASSERT_FALSE(refused.ok());
-  EXPECT_TRUE(refused.error().starts_with("Couldn't reach the server. Check the address and your internet connection. (http://127.0.0.1:"))
+  EXPECT_TRUE(refused.error().starts_with("Couldn't reach the server. Check the address and your internet connection. (" +
+                                          server_address(negative.url()) + ": "))
       << refused.error();
-  EXPECT_NE(refused.error().find("/get.php?username=u&password=***: "), std::string::npos) << refused.error();
+  EXPECT_EQ(refused.error().find("get.php"), std::string::npos) << refused.error();
 }
 
 TEST(NetHttp, GzipBodiesAreDecodedAndCountedDecoded) {
@@ -238,7 +240,8 @@ TEST(NetHttp, StallBeforeTheAnswerIsUnreachable) {
   EXPECT_EQ(result.error().find("secret"), std::string::npos) << result.error();
 }
 
-TEST(NetHttp, UnreachableSentenceNamesTheAddressWithoutThePassword) {
+// The sentence names the server: its address, which holds the login, never.
+TEST(NetHttp, UnreachableSentenceNamesTheServerOnly) {
   int closed_port;
   {
     FakeProvider gone;
@@ -251,10 +254,9 @@ TEST(NetHttp, UnreachableSentenceNamesTheAddressWithoutThePassword) {
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(),
             "Couldn't reach the server. Check the address and your internet connection. (http://127.0.0.1:" +
-                std::to_string(closed_port) +
-                "/player_api.php?username=joe&password=***&action=get_live_streams: Connection Failed: " +
+                std::to_string(closed_port) + ": Connection Failed: " +
                 result.error().substr(result.error().find("Connection Failed: ") + 19));
-  EXPECT_EQ(result.error().find("s3cret"), std::string::npos);
+  EXPECT_EQ(result.error().find("joe"), std::string::npos);
 }
 
 TEST(NetHttp, AQuickLookAtAnAddressTellsWhatAnswered) {
@@ -267,6 +269,9 @@ TEST(NetHttp, AQuickLookAtAnAddressTellsWhatAnswered) {
   provider.set_path("/live/u/p/1.ts", endless);
   provider.set_path("/moved.ts", testing::redirect_answer(provider.url("/live/u/p/1.ts")));
   provider.set_path("/busy.ts", testing::json_answer("", 503));
+  provider.set_path("/to-file.ts", testing::redirect_answer("file:///etc/passwd"));
+  provider.set_path("/to-av.ts", testing::redirect_answer("AV://lavfi:testsrc"));
+  provider.set_path("/to-ftp.ts", testing::redirect_answer("ftp://h/1.ts"));
   RawServer silent("", 10s);
   int closed_port;
   {
@@ -285,6 +290,9 @@ TEST(NetHttp, AQuickLookAtAnAddressTellsWhatAnswered) {
       {provider.url("/busy.ts"), {Found::Answered, 503}},
       {"http://127.0.0.1:" + std::to_string(closed_port) + "/live/u/p/1.ts", {Found::Refused, 0}},
       {silent.url("/live/u/p/1.ts"), {Found::NoAnswer, 0}},
+      {provider.url("/to-file.ts"), {Found::RedirectedAway, 0, "file"}},
+      {provider.url("/to-av.ts"), {Found::RedirectedAway, 0, "av"}},
+      {provider.url("/to-ftp.ts"), {Found::RedirectedAway, 0, "ftp"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
@@ -381,50 +389,30 @@ TEST(NetHttp, UrlEncodeKeepsOnlyUnreservedBytes) {
   for (const auto& [text, encoded] : cases) EXPECT_EQ(url_encode(text), encoded) << text;
 }
 
-TEST(NetHttp, RedactAddressHidesEveryFormOfLogin) {
+TEST(NetHttp, AnAddressIsNamedByItsServer) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      // Query values, the key in any case.
-      {"http://h/player_api.php?username=u&password=p%26q&action=x",
-       "http://h/player_api.php?username=u&password=***&action=x"},
-      {"http://h/get.php?password=abc", "http://h/get.php?password=***"},
-      {"http://h/get.php?username=u&PASSWORD=abc&type=m3u", "http://h/get.php?username=u&PASSWORD=***&type=m3u"},
-      {"http://h/list.m3u?user=u&pass=abc", "http://h/list.m3u?user=u&pass=***"},
-      {"http://h/list.m3u?Pwd=abc#top", "http://h/list.m3u?Pwd=***#top"},
-      {"http://h/list.m3u?a=1;pass=abc", "http://h/list.m3u?a=1;pass=***"},
-      {"http://h/get.php?username=u&password=", "http://h/get.php?username=u&password="},
-      {"http://h/list.m3u?passport=x&bypass=y", "http://h/list.m3u?passport=x&bypass=y"},
-      {"http://h/mypassword=x", "http://h/mypassword=x"},
-      // User info: the password goes, a user name alone is a token.
-      {"http://joe:s3cret@h/list.m3u", "http://joe:***@h/list.m3u"},
-      {"https://joe:p:w@h:8080", "https://joe:***@h:8080"},
-      {"http://joe:p@w@h/a?x=1", "http://joe:***@h/a?x=1"},
-      {"http://TOKEN123@h/list.m3u", "http://***@h/list.m3u"},
-      {"http://h/watch/@channel", "http://h/watch/@channel"},
-      // Xtream paths.
-      {"http://h:8080/live/joe/pw/123.ts", "http://h:8080/live/***/***/123.ts"},
-      {"http://h/movie/joe/pw/9.mkv", "http://h/movie/***/***/9.mkv"},
-      {"http://h/series/joe/pw/77.mp4", "http://h/series/***/***/77.mp4"},
-      {"http://h/timeshift/joe/pw/60/2024-01-01:10-00/5.ts", "http://h/timeshift/***/***/60/2024-01-01:10-00/5.ts"},
-      {"http://h/LIVE/joe/pw/1.m3u8", "http://h/LIVE/***/***/1.m3u8"},
-      {"http://h/playlist/joe/pw/m3u_plus", "http://h/playlist/***/***/m3u_plus"},
-      {"http://h/get.php/joe/pw/m3u_plus", "http://h/get.php/***/***/m3u_plus"},
-      {"http://h/joe/pw/list", "http://h/***/***/list"},
-      {"http://h:80/joe/pw/get.php?type=m3u", "http://h:80/***/***/get.php?type=m3u"},
-      {"http://h/list", "http://h/list"},
-      {"http://h/a/list", "http://h/a/list"},
-      {"http://h/live.m3u8", "http://h/live.m3u8"},
-      {"http://h/live/news", "http://h/live/news"},
-      {"http://h/joe/pw/list.m3u", "http://h/joe/pw/list.m3u"},
-      // Every form at once, and inside a sentence.
-      {"http://a:b@h/live/joe/pw/1.ts?password=c", "http://a:***@h/live/***/***/1.ts?password=***"},
-      {"Couldn't reach the server. (http://joe:s3cret@h/list.m3u: Dns Failed: Could not resolve host: h)",
-       "Couldn't reach the server. (http://joe:***@h/list.m3u: Dns Failed: Could not resolve host: h)"},
-      {"(http://h/get.php?username=u&password=s3cret) and http://x:y@g/joe/pw/list",
-       "(http://h/get.php?username=u&password=*** and http://x:***@g/***/***/list"},
-      {"(http://g/joe/pw/list: Connection Failed)", "(http://g/***/***/list: Connection Failed)"},
-      {"", ""},
+      {"http://tv.example:8080/player_api.php?username=u&password=p", "http://tv.example:8080"},
+      {"HTTPS://Tv.Example/get.php#password=p", "https://Tv.Example"},
+      {"http://joe:s3cret@tv.example/list.m3u", "http://tv.example"},
+      {"http://joe:p@w@tv.example:80", "http://tv.example:80"},
+      {"http://tv.example:8080//live/joe/s3cret/1.ts", "http://tv.example:8080"},
+      {"http://tv.example\\joe\\s3cret", "http://tv.example"},
+      {"http://[::1]:8080/joe/s3cret/1", "http://[::1]:8080"},
+      {"http://[::1]/a", "http://[::1]"},
+      {"http://tv.example:/a", "http://tv.example"},
+      {"tv.example:8080/get.php?password=p", "tv.example:8080"},
+      // A host that is not one (a password with a "/" left unescaped, a
+      // space) is not shown at all.
+      {"http://joe:pa/ss@tv.example/list", "http://\u2026"},
+      {"http://pa ss/tv.example/list", "http://\u2026"},
+      {"http://tv.example:80x/a", "http://\u2026"},
+      {"http:///a", "http://\u2026"},
+      {"", "\u2026"},
   };
-  for (const auto& [address, shown] : cases) EXPECT_EQ(redact_address(address), shown) << address;
+  for (const auto& [address, named] : cases) EXPECT_EQ(server_address(address), named) << address;
+  EXPECT_EQ(address_scheme("Rtmp+X.1://h"), "rtmp+x.1");
+  EXPECT_EQ(address_scheme("1http://h"), std::nullopt);
+  EXPECT_EQ(address_scheme("/etc/passwd"), std::nullopt);
 }
 
 TEST(NetHttp, ServiceRequests) {
@@ -470,7 +458,7 @@ TEST(NetHttp, ServiceRequests) {
   const std::string host = "127.0.0.1:" + std::to_string(closed_port);
   auto unreachable = service_get("https://" + host, "/api/device/status", "x");
   ASSERT_FALSE(unreachable.ok());
-  EXPECT_TRUE(unreachable.error().starts_with("Couldn't reach " + host + " (https://" + host + "/api/device/status"))
+  EXPECT_TRUE(unreachable.error().starts_with("Couldn't reach " + host + " (https://" + host + ": "))
       << unreachable.error();
   EXPECT_TRUE(unreachable.error().ends_with(").")) << unreachable.error();
 }

@@ -182,6 +182,24 @@ TEST_F(PlaybackWindow, ANetworkStreamNeverOpensALocalFile) {
   EXPECT_EQ(play(file.string()), PlaybackState::Playing);
 }
 
+// A provider's stream that the server sends on to a local file: the player
+// opens nothing, and the failure says why instead of an outage.
+TEST_F(PlaybackWindow, AStreamRedirectedToAFileIsRefusedWithItsSentence) {
+  TempFolder local;
+  const fs::path file = local.path() / "private.ts";
+  ASSERT_TRUE(testing::make_media("-f mpegts '" + file.string() + "'"));
+  testing::FakeProvider provider;
+  provider.set_path("/movie/u/p/1.ts", testing::redirect_answer("file://" + file.string()));
+  app_->play_item(item(ItemKind::Movie, "film", provider.url("/movie/u/p/1.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Failed || state() == PlaybackState::Playing; }));
+  ASSERT_EQ(state(), PlaybackState::Failed);
+  ASSERT_EQ(harness_.jobs->count(JobKind::AddressCheck), 1u);
+  harness_.jobs->run(JobKind::AddressCheck);
+  ASSERT_TRUE(run_frames([&] { return app_->now_playing->status.refused; }));
+  EXPECT_EQ(app_->now_playing->status.message,
+            "The server sent this stream to a file:// address, which Kerno doesn't open.");
+}
+
 TEST_F(PlaybackWindow, AnAudioOnlyChannelThatKeepsEndingFails) {
   TempFolder media;
   fs::create_directories(media.path() / "live");

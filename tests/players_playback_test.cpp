@@ -195,11 +195,14 @@ TEST(Playback, StallSnapshotsAfterEachVerdict) {
   EXPECT_FALSE(reopened.next.clock_moved);
 }
 
-TEST(Playback, TheBuiltInPlayerOpensNetworkStreamsAndChosenFiles) {
+TEST(Playback, PlayersOpenNetworkStreamsAndChosenFiles) {
   constexpr StreamOrigin kNetwork = StreamOrigin::Network;
   constexpr StreamOrigin kFile = StreamOrigin::ChosenFile;
-  const std::string online = "The built-in player plays only network streams from this playlist; ";
-  const std::string local = "The built-in player plays only network streams and files on this computer; ";
+  auto online = [](std::string what) { return "Kerno doesn't open " + what + " from a playlist that came over the network."; };
+  auto local = [](std::string scheme) {
+    return "Kerno doesn't open " + scheme + ":// addresses, only network streams and files on this computer.";
+  };
+  const std::string path = online("files on this computer");
   struct Case {
     const char* url;
     StreamOrigin origin;
@@ -217,23 +220,23 @@ TEST(Playback, TheBuiltInPlayerOpensNetworkStreamsAndChosenFiles) {
       {"srt://tv.example:9000", kNetwork, std::nullopt},
       {"http://tv.example/1.ts", kFile, std::nullopt},
       // A provider never makes the player read this computer's files.
-      {"file:///etc/passwd", kNetwork, online + "this address begins with \u201Cfile://\u201D."},
-      {"FILE:///etc/passwd", kNetwork, online + "this address begins with \u201Cfile://\u201D."},
-      {"/etc/passwd", kNetwork, online + "this address is a file on this computer."},
-      {"C:\\Users\\ana\\clip.ts", kNetwork, online + "this address is a file on this computer."},
+      {"file:///etc/passwd", kNetwork, online("file:// addresses")},
+      {"FILE:///etc/passwd", kNetwork, online("file:// addresses")},
+      {"/etc/passwd", kNetwork, path},
+      {"C:\\Users\\ana\\clip.ts", kNetwork, path},
       // The player reads an address with a space first as a path.
-      {" http://tv.example/1.ts", kNetwork, online + "this address is a file on this computer."},
-      {"1http://tv.example/1.ts", kNetwork, online + "this address is a file on this computer."},
+      {" http://tv.example/1.ts", kNetwork, path},
+      {"1http://tv.example/1.ts", kNetwork, path},
       // Nor its other inputs, from any playlist.
-      {"av://lavfi:anullsrc", kNetwork, online + "this address begins with \u201Cav://\u201D."},
-      {"lavfi://testsrc", kNetwork, online + "this address begins with \u201Clavfi://\u201D."},
-      {"edl://%10%/etc/passwd", kNetwork, online + "this address begins with \u201Cedl://\u201D."},
-      {"ftp://joe:s3cret@tv.example/1.ts", kNetwork, online + "this address begins with \u201Cftp://\u201D."},
-      {"av://lavfi:anullsrc", kFile, local + "this address begins with \u201Cav://\u201D."},
-      {"memory://abc", kFile, local + "this address begins with \u201Cmemory://\u201D."},
-      {"fd://0", kFile, local + "this address begins with \u201Cfd://\u201D."},
-      {"appending:///home/ana/a.ts", kFile, local + "this address begins with \u201Cappending://\u201D."},
-      {"-", kFile, local + "this address names no file."},
+      {"av://lavfi:anullsrc", kNetwork, online("av:// addresses")},
+      {"lavfi://testsrc", kNetwork, online("lavfi:// addresses")},
+      {"edl://%10%/etc/passwd", kNetwork, online("edl:// addresses")},
+      {"ftp://joe:s3cret@tv.example/1.ts", kNetwork, online("ftp:// addresses")},
+      {"av://lavfi:anullsrc", kFile, local("av")},
+      {"memory://abc", kFile, local("memory")},
+      {"fd://0", kFile, local("fd")},
+      {"appending:///home/ana/a.ts", kFile, local("appending")},
+      {"-", kFile, "Kerno doesn't open this address: it names no file."},
       // An M3U file the user chose may list the files it plays.
       {"file:///home/ana/clip.ts", kFile, std::nullopt},
       {"/home/ana/clip.ts", kFile, std::nullopt},
@@ -285,6 +288,7 @@ TEST(Playback, FailedStreamCauses) {
       {{Found::NoAnswer, 0},
        "The server \u201Ctv.example\u201D didn't answer. It may be down, or your connection may be blocking it."},
       {{Found::Failed, 0}, std::nullopt},
+      {{Found::RedirectedAway, 0, "file"}, "The server sent this stream to a file:// address, which Kerno doesn't open."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.check.outcome) * 1000 + c.check.status);

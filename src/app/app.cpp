@@ -6,6 +6,7 @@
 
 #include "app/browse_rules.hpp"
 #include "app/playlist_load.hpp"
+#include "app/presentable.hpp"
 #include "catalog/search.hpp"
 #include "display/display.hpp"
 #include "store/bookkeeping.hpp"
@@ -157,7 +158,7 @@ std::string App::playback_report_text() const {
     case PlaybackState::Opening: return now_playing->reconnecting ? "reconnecting" : "opening";
     case PlaybackState::Playing: return "playing";
     case PlaybackState::Finished: return "finished";
-    case PlaybackState::Failed: return "failed " + status.message;
+    case PlaybackState::Failed: return "failed " + presentable_text(status.message);
   }
   return "none";
 }
@@ -178,7 +179,7 @@ void App::channel_list_keys(const ShortcutKeys& keys) {
       apply_list_keys(section_view(ItemKind::Live), shown->live, *list, keys.up, keys.down, keys.enter);
   if (outcome.play) {
     const Item& channel = shown->live.items[*outcome.play];
-    if (test_report::active()) test_report::event("play " + std::string(channel.key()));
+    if (test_report::active()) test_report::event("play " + presentable_text(channel.key()));
     play_item(channel, std::string());
   }
   if (outcome.moved_to) {
@@ -208,6 +209,7 @@ void expire_toasts(std::vector<Toast>& toasts, double now) {
 
 void App::push_toast(std::string text, ToastKind kind, ToastLife life) {
   static constexpr std::string_view kKindNames[] = {"Info", "Success", "Error"};
+  text = presentable_text(text);
   test_report::notice(kKindNames[static_cast<size_t>(kind)], text);
   if (toasts.size() >= kMaxToasts) {
     const auto timed =

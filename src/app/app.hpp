@@ -113,7 +113,9 @@ class App {
   // resumes a film that far in.
   void play_item(Item item, std::string subtitle, std::optional<double> start_at = std::nullopt);
   // Hands the item to the chosen other program: notice and history entry.
-  void open_external(const Item& item, const std::string& subtitle);
+  // An address the built-in player would refuse from a playlist of `origin`
+  // goes to none either: a notice says why.
+  void open_external(const Item& item, const std::string& subtitle, StreamOrigin origin);
   // Plays the session's item again in the built-in player (try again, watch again).
   void reopen_in_builtin_player();
   // Leaves the player screen; playback goes on in the mini player.

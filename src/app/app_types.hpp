@@ -43,11 +43,13 @@ struct Screen {
 std::string_view screen_name(const Screen& screen);
 
 // How the current stream is doing. Failed carries the text shown on the
-// player screen.
+// player screen, and whether the address itself was refused (no player opens
+// it: trying again can't help).
 enum class PlaybackState : uint8_t { Opening, Playing, Finished, Failed };
 struct PlaybackStatus {
   PlaybackState state = PlaybackState::Opening;  // Opening: loading, reconnecting or reloading
   std::string message;                           // Failed only
+  bool refused = false;                          // Failed only
   bool operator==(const PlaybackStatus&) const = default;
 };
 
@@ -190,9 +192,10 @@ struct PlaylistForm {
   std::string username;
   std::string password;
   std::string url;
+  std::string saved_url;  // the saved playlist's link: masked while the field still holds it
   std::string path;
   std::optional<std::string> error;
-  bool show_password = false;
+  bool show_password = false;  // the password, or the saved link, in clear
   SourceKind kind = SourceKind::Link;
   bool browsing = false;  // its file chooser is open: the editor waits for the answer
 };

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/browse_rules.hpp"
+#include "app/presentable.hpp"
 #include "display/display.hpp"
 #include "store/bookkeeping.hpp"
 #include "util/test_report.hpp"
@@ -30,7 +31,7 @@ void copy_stream_link(App& app, const Item& item) {
 void item_action(App& app, const Item& item, ItemAction action, bool open_in_live_tv) {
   switch (action) {
     case ItemAction::Play:
-      if (test_report::active()) test_report::event("play " + std::string(item.key()));
+      if (test_report::active()) test_report::event("play " + presentable_text(item.key()));
       app.play_item(item, std::string());
       break;
     case ItemAction::ToggleFavorite: toggle_favorite_with_notice(app, item); break;

@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "app/browse_rules.hpp"
+#include "app/presentable.hpp"
 #include "catalog/search.hpp"
 #include "display/display.hpp"
 #include "store/library.hpp"
@@ -36,11 +37,12 @@ void App::on(msg::PlaylistLoaded& message) {
   }
 
   if (!message.result.ok()) {
-    if (test_report::active()) test_report::event("load failed " + message.result.error());
+    std::string error = presentable_text(message.result.error());
+    if (test_report::active()) test_report::event("load failed " + error);
     if (!catalog) {
-      load_error = message.result.error();
+      load_error = std::move(error);
     } else {
-      push_toast("Couldn't update the playlist. " + message.result.error(), ToastKind::Error);
+      push_toast("Couldn't update the playlist. " + error, ToastKind::Error);
     }
     return;
   }

@@ -107,6 +107,7 @@ struct PlayerStarted {
 struct AddressChecked {
   uint64_t session = 0;
   std::optional<std::string> cause;
+  bool refused = false;  // the server sent the stream where no player goes
 };
 
 }  // namespace msg

@@ -25,7 +25,7 @@ void App::play_item(Item item, std::string subtitle, std::optional<double> start
     return;
   }
   if (!builtin_player_expected() || !plays_in_builtin(store.settings.player)) {
-    open_external(item, subtitle);
+    open_external(item, subtitle, active_stream_origin());
     return;
   }
 
@@ -91,12 +91,18 @@ void App::load_session_stream() {
     if (player) player->command({"stop"});
     session.fallback_url.reset();
     fail_playback(std::move(*refused));
+    session.status.refused = true;
     return;
   }
   if (player) player->load(session.url, session.item.name(), session.resume_at);
 }
 
-void App::open_external(const Item& item, const std::string& subtitle) {
+void App::open_external(const Item& item, const std::string& subtitle, StreamOrigin origin) {
+  // Other players are held to the built-in player's rule.
+  if (std::optional<std::string> refused = refused_stream(item.url(), origin)) {
+    push_toast(std::move(*refused), ToastKind::Error);
+    return;
+  }
   Result<std::string> started = env_.launch_external(store.settings.player, store.settings.custom_player, players,
                                                      item.url(), item.name());
   if (!started.ok()) {

@@ -134,7 +134,9 @@ void App::fail_playback(std::string reason) {
   start_job(
       env_, tx_, JobKind::AddressCheck,
       [check = env_.check_address, url = session.url, number = session.number]() -> AppMsg {
-        return msg::AddressChecked{number, stream_failure_cause(url, check(url))};
+        const AddressCheck found = check(url);
+        return msg::AddressChecked{number, stream_failure_cause(url, found),
+                                   found.outcome == AddressCheck::Outcome::RedirectedAway};
       },
       msg::AddressChecked{session.number, std::nullopt});
 }
@@ -144,6 +146,7 @@ void App::on(msg::AddressChecked& message) {
   now_playing->address_look = AddressLook::Done;
   if (!message.cause || now_playing->status.state != PlaybackState::Failed) return;
   now_playing->status.message = std::move(*message.cause);
+  now_playing->status.refused = message.refused;
 }
 
 double film_position_reached(const NowPlaying& session) {

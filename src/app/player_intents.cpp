@@ -53,7 +53,7 @@ void App::on(const OpenFullPlayer&) {
 void App::on(const ReopenInBuiltinPlayer&) { reopen_in_builtin_player(); }
 
 void App::on(const OpenExternal&) {
-  if (now_playing) open_external(now_playing->item, now_playing->subtitle);
+  if (now_playing) open_external(now_playing->item, now_playing->subtitle, now_playing->origin);
 }
 
 void App::on(const StepChannel& asked) { step_channel(asked.delta); }

@@ -47,7 +47,7 @@ void App::on(msg::PlayerStarted& message) {
   // had that been known when it was asked for.
   const NowPlaying waiting = *now_playing;
   stop_playback();
-  open_external(waiting.item, waiting.subtitle);
+  open_external(waiting.item, waiting.subtitle, waiting.origin);
 }
 
 }  // namespace kerno

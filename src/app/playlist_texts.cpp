@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/presentable.hpp"
 #include "catalog/sections.hpp"
 #include "display/display.hpp"
-#include "net/http.hpp"
 
 namespace kerno {
 
@@ -30,12 +30,12 @@ std::string step_status_text(const LoadStep& step) {
   switch (step.state) {
     case StepState::Waiting: return "Waiting";
     case StepState::Running:
-      if (step.received == 0) return step.detail.empty() ? "Connecting\xE2\x80\xA6" : redact_address(step.detail);
+      if (step.received == 0) return step.detail.empty() ? "Connecting\xE2\x80\xA6" : presentable_text(step.detail);
       if (step.expected == 0) return "Downloading " + load_size_text(step.received) + "\xE2\x80\xA6";
       return load_size_text(step.received) + " of " + load_size_text(std::max(step.received, step.expected)) +
              " \xC2\xB7 " + std::to_string(step_percent(step.received, step.expected)) + "%";
     case StepState::Done:
-    case StepState::Failed: return redact_address(step.detail);
+    case StepState::Failed: return presentable_text(step.detail);
   }
   return {};
 }
@@ -90,8 +90,6 @@ std::string editor_title(const PlaylistForm& form) {
   return form.edit_id ? "Edit playlist" : "Add your playlist";
 }
 
-bool shows_secret(std::string_view text) { return redact_address(text) != text; }
-
 PlaylistForm new_form_on(SourceKind kind) {
   PlaylistForm form;
   form.kind = kind;
@@ -110,6 +108,7 @@ PlaylistForm edit_form_from_playlist(const Playlist& playlist) {
   } else if (const auto* link = std::get_if<M3uUrlSource>(&playlist.source)) {
     form.kind = SourceKind::Link;
     form.url = link->url;
+    form.saved_url = link->url;
   } else {
     form.kind = SourceKind::File;
     form.path = std::get<M3uFileSource>(playlist.source).path;

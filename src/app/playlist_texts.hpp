@@ -44,8 +44,6 @@ std::string playlist_detail_line(const Playlist& playlist, const Catalog* catalo
 
 // "Add your playlist" / "Edit playlist".
 std::string editor_title(const PlaylistForm& form);
-// Whether a text holds a password that must stay hidden until asked for.
-bool shows_secret(std::string_view text);
 // A new, empty form on the given tab.
 PlaylistForm new_form_on(SourceKind kind);
 // The form that edits a saved playlist.

@@ -8,8 +8,8 @@
 #include <imgui_internal.h>
 
 #include "app/playlist_texts.hpp"
+#include "app/presentable.hpp"
 #include "display/display.hpp"
-#include "net/http.hpp"
 #include "pages/help_links.hpp"
 #include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
@@ -161,8 +161,7 @@ void failed_state(const App& app, const std::string& name, const std::string& er
   gap(8.0f);
   centred_label("Couldn't load " + in_quotes(name), 19.0f, palette::TEXT, bold_family(), TextWrap::AtWidth);
   gap(4.0f);
-  // The error may quote an address: its password never shows.
-  const std::string shown = redact_address(error);
+  const std::string shown = presentable_text(error);
   centred_area(520.0f, [&] { centred_label(shown, kBodySize, palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth); });
   gap(14.0f);
   const FailedIntent intent = load_failed_buttons();

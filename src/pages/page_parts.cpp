@@ -13,7 +13,7 @@
 
 namespace kerno {
 
-bool text_field(const char* id, std::string& text, std::string_view hint, float width, bool masked) {
+bool text_field(const char* id, std::string& text, std::string_view hint, float width, FieldMode mode) {
   StyleVars vars;
   vars.set(ImGuiStyleVar_FramePadding, ImVec2(10.0f, 8.0f)).set(ImGuiStyleVar_FrameRounding, 8.0f);
   StyleColors colours;
@@ -21,8 +21,10 @@ bool text_field(const char* id, std::string& text, std::string_view hint, float 
   push_font(FontFace::Regular, kBodySize);
   ImGui::SetNextItemWidth(width > 0.0f ? width : -FLT_MIN);
   const std::string hint_text(hint);
-  const bool changed =
-      text_input(id, text, masked ? ImGuiInputTextFlags_Password : ImGuiInputTextFlags_None, hint_text.c_str());
+  const ImGuiInputTextFlags flags = mode == FieldMode::Masked     ? ImGuiInputTextFlags_Password
+                                    : mode == FieldMode::ReadOnly ? ImGuiInputTextFlags_ReadOnly
+                                                                  : ImGuiInputTextFlags_None;
+  const bool changed = text_input(id, text, flags, hint_text.c_str());
   pop_font();
   return changed;
 }

@@ -3,6 +3,7 @@
 // cards and columns.
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,9 @@ namespace kerno {
 
 // A single-line field editing `text` in place with the hint in the muted
 // tone; `width` 0 fills the row. `id` is a program text ("##url").
-bool text_field(const char* id, std::string& text, std::string_view hint, float width, bool masked = false);
+enum class FieldMode : uint8_t { Editable, Masked, ReadOnly };
+bool text_field(const char* id, std::string& text, std::string_view hint, float width,
+                FieldMode mode = FieldMode::Editable);
 
 // A hyperlink: link colour, pointing hand, underline while hovered. True when clicked.
 bool hyperlink(std::string_view text);

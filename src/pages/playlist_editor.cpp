@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/playlist_texts.hpp"
+#include "app/presentable.hpp"
 #include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
 #include "theme/icons.hpp"
@@ -70,27 +71,36 @@ void focus_next(bool focus) {
   if (focus) ImGui::SetKeyboardFocusHere();
 }
 
-// A field with an eye button that shows or hides what it holds.
-void secret_field(const char* id, const char* mark, std::string& text, std::string_view hint, bool& show) {
-  const float width = ImGui::GetContentRegionAvail().x - 44.0f;
-  text_field(id, text, hint, width, !show);
-  mark_item(mark);
+constexpr float kEyeRoom = 44.0f;
+
+void eye_button(bool& show, const char* show_tip, const char* hide_tip) {
   ImGui::SameLine(0.0f, 12.0f);
-  if (icon_button("👁"_ui, show ? "Hide password" : "Show password").clicked) show = !show;
+  if (icon_button("👁"_ui, show ? hide_tip : show_tip).clicked) show = !show;
   mark_item("editor-eye");
 }
 
 void link_fields(PlaylistForm& form, bool focus) {
   form_label("Playlist link");
-  // A saved link that carries a password stays masked until asked for.
-  const bool secret = form.edit_id && shows_secret(form.url);
   const char* hint = "http://server:port/get.php?username=\xE2\x80\xA6&password=\xE2\x80\xA6";
-  focus_next(focus);
-  if (secret) {
-    secret_field("##url", "editor-url", form.url, hint, form.show_password);
-  } else {
+  // A saved link may hold a login anywhere after its server: while the field
+  // still holds it, only the server shows until the eye is clicked. What the
+  // user types stays in sight.
+  const bool saved = form.edit_id && masked_link(form.saved_url) != form.saved_url;
+  if (!saved) {
+    focus_next(focus);
     text_field("##url", form.url, hint, 0.0f);
     mark_item("editor-url");
+  } else {
+    const float width = ImGui::GetContentRegionAvail().x - kEyeRoom;
+    if (form.url == form.saved_url && !form.show_password) {
+      std::string masked = masked_link(form.url);
+      text_field("##url-masked", masked, hint, width, FieldMode::ReadOnly);
+    } else {
+      focus_next(focus);
+      text_field("##url", form.url, hint, width);
+    }
+    mark_item("editor-url");
+    eye_button(form.show_password, "Show link", "Hide link");
   }
   if (parse_xtream_link(form.url)) {
     gap(4.0f);
@@ -110,7 +120,10 @@ void login_fields(PlaylistForm& form, bool focus) {
   mark_item("editor-username");
   gap(6.0f);
   form_label("Password");
-  secret_field("##password", "editor-password", form.password, "Your password", form.show_password);
+  text_field("##password", form.password, "Your password", ImGui::GetContentRegionAvail().x - kEyeRoom,
+             form.show_password ? FieldMode::Editable : FieldMode::Masked);
+  mark_item("editor-password");
+  eye_button(form.show_password, "Show password", "Hide password");
 }
 
 void playlist_file_row(PlaylistForm& form, bool focus, Intents& intents) {

@@ -654,6 +654,28 @@ TEST(PlayerScreen, TheFailureDialogKeepsItsButtonsWhileItChecks) {
   EXPECT_EQ(known.Min.y, checking.Min.y);
 }
 
+// An address no player opens: the dialog says why and offers no second try
+// (nor another player, which refuses it too).
+TEST(PlayerScreen, ARefusedAddressOffersOnlyBack) {
+  MarkRecorder marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  NowPlaying& session = *fixture.app->now_playing;
+  auto page = [&] { fixture.draw(); };
+  session.status = PlaybackStatus{PlaybackState::Failed, "loading failed"};
+  settle(ui, page);
+  EXPECT_TRUE(marks.has("player-try-again"));
+  EXPECT_TRUE(marks.has("player-open-in"));
+  session.status = PlaybackStatus{
+      PlaybackState::Failed, "Kerno doesn't open file:// addresses from a playlist that came over the network.", true};
+  marks.clear();
+  settle(ui, page);
+  EXPECT_TRUE(marks.has("player-dialog-back"));
+  EXPECT_FALSE(marks.has("player-try-again"));
+  EXPECT_FALSE(marks.has("player-open-in"));
+}
+
 // At a window smaller than any card or panel, every part still lays out.
 TEST(PlayerScreen, TinyWindowLaysEverythingOut) {
   PlayerFixture fixture;

@@ -9,6 +9,7 @@
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
 #include "support/mark_recorder.hpp"
+#include "support/secret_links.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
 #include "theme/palette.hpp"
@@ -282,58 +283,62 @@ TEST_F(PlaylistPages, FailedLoadOffersRetryAndEdit) {
   EXPECT_TRUE(marks_.has("loading-card"));
 }
 
-// Links that hold a login, and how a sentence may show them.
-const struct {
-  const char* link;
-  const char* shown;
-} kSecretLinks[] = {
-    {"http://joe:s3cret@tv.example/list.m3u", "http://joe:***@tv.example/list.m3u"},
-    {"http://tv.example/get.php?username=joe&password=s3cret", "http://tv.example/get.php?username=joe&password=***"},
-    {"http://tv.example/get.php?username=joe&PASSWORD=s3cret", "http://tv.example/get.php?username=joe&PASSWORD=***"},
-    {"http://tv.example/list.m3u?pass=s3cret", "http://tv.example/list.m3u?pass=***"},
-    {"http://tv.example/joe/s3cret/list", "http://tv.example/***/***/list"},
-    {"http://tv.example/playlist/joe/s3cret/m3u_plus", "http://tv.example/playlist/***/***/m3u_plus"},
-};
-
-// The failed page draws a load's error exactly as it draws that error with
-// the login hidden: nothing of the password reaches the screen.
-TEST_F(PlaylistPages, TheFailedPageShowsNoPassword) {
+// A load's error that quotes a link, whatever form its login takes, shows
+// on the failed page as the same sentence naming the link's server alone.
+TEST_F(PlaylistPages, TheFailedPageNamesTheServerOnly) {
   Store store;
-  store.playlists = {testing::link_playlist(1, kSecretLinks[0].link, "TV")};
+  store.playlists = {testing::link_playlist(1, "http://tv.example:8080/list.m3u", "TV")};
   store.active = 1;
   start(store);
   app().loading.reset();
   auto drawn = [&](const std::string& address) {
     app().load_error = "Couldn't reach the server. Check the address and your internet connection. (" + address +
-                       ": Connection Failed)";
+                       " Connection Failed)";
     auto page = applied([&](Intents& intents) { no_catalog_page(app(), "TV", intents); });
     ui_.frame([&] { in_window(page); });
     ui_.frame([&] { in_window(page); });
     return testing::frame_vertices();
   };
-  for (const auto& secret : kSecretLinks) EXPECT_TRUE(drawn(secret.link) == drawn(secret.shown)) << secret.link;
-  // The comparison sees the error's text: another host draws differently.
-  EXPECT_FALSE(drawn(kSecretLinks[0].shown) == drawn("http://joe:***@tv.example/other.m3u"));
+  const auto server = drawn("http://tv.example:8080");
+  for (const std::string& link : testing::secret_links("tv.example:8080")) EXPECT_TRUE(drawn(link) == server) << link;
+  // The comparison sees the error's text: another server draws differently.
+  EXPECT_FALSE(drawn("http://tv.example:8081") == server);
 }
 
-// The editor masks a saved link that holds a login, as it masks a password,
-// until the eye is clicked.
-TEST_F(PlaylistPages, TheEditorMasksASavedLinkWithALogin) {
+// A saved link shows its server and dots until the eye is clicked, whatever
+// its form; what the user types shows as typed.
+TEST_F(PlaylistPages, TheEditorShowsASavedLinksServerUntilTheEyeIsClicked) {
   start(Store{});
+  // The field has the keyboard: a blinking cursor would tell frames apart.
+  ImGui::GetIO().ConfigInputTextCursorBlink = false;
   auto body = applied([&](Intents& intents) { playlist_editor_dialog(*app().playlist_form, DialogClose::Stay, intents); });
-  auto masked = [&](const std::string& link) {
-    app().playlist_form = edit_form_from_playlist(testing::link_playlist(3, link));
+  auto drawn = [&](const std::string& saved, bool shown = false, std::optional<std::string> typed = std::nullopt) {
+    app().playlist_form = edit_form_from_playlist(testing::link_playlist(3, saved));
+    app().playlist_form->show_password = shown;
+    if (typed) app().playlist_form->url = *typed;
     marks_.clear();
     ui_.frame([&] { in_window(body); });
-    return marks_.has("editor-eye");
+    ui_.frame([&] { in_window(body); });
+    return testing::frame_vertices();
   };
-  for (const auto& secret : kSecretLinks) EXPECT_TRUE(masked(secret.link)) << secret.link;
-  EXPECT_FALSE(masked("http://tv.example/list.m3u"));
-  EXPECT_FALSE(masked("http://tv.example/get.php?username=joe&password="));
-
-  masked(kSecretLinks[0].link);
+  auto with_other_password = [](std::string link) {
+    return link.replace(link.find(testing::kLinkPassword), testing::kLinkPassword.size(), "zz");
+  };
+  for (const std::string& link : testing::secret_links("tv.example:8080")) {
+    EXPECT_TRUE(drawn(link) == drawn(with_other_password(link))) << link;
+    EXPECT_TRUE(marks_.has("editor-eye")) << link;
+  }
+  const std::string link = testing::secret_links("tv.example:8080")[0];
+  EXPECT_FALSE(drawn(link, true) == drawn(with_other_password(link), true));
+  drawn(link);
   click("editor-eye", body);
   EXPECT_TRUE(app().playlist_form->show_password);
+  EXPECT_EQ(app().playlist_form->url, link);
+  // Typed in place of the saved link, or into a new form: in sight.
+  EXPECT_FALSE(drawn(link, false, "http://tv.example:8080/a.m3u") == drawn(link, false, "http://tv.example:8080/b.m3u"));
+  // A link that is its server alone has nothing to hide.
+  drawn("http://tv.example:8080");
+  EXPECT_FALSE(marks_.has("editor-eye"));
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <span>
 #include <vector>
 
 #include "json/dynamic.hpp"
+#include "net/address.hpp"
 #include "platform/memory.hpp"
 #include "text/ascii.hpp"
 
@@ -74,6 +74,7 @@ struct Outcome {
   CURLcode code = CURLE_OK;
   bool stalled = false;
   long os_error = 0;
+  std::optional<std::string> redirected_to;  // the scheme of a redirect that was not followed
 };
 
 struct Exchange {
@@ -103,6 +104,7 @@ struct Transfer {
   bool refused = false;
   bool limit_reached = false;
   bool stalled = false;
+  std::optional<std::string> redirect_scheme;  // of the last redirect's "Location", when it names one
   Clock::time_point last_activity = Clock::now();
   curl_off_t last_down = -1;
   curl_off_t last_up = -1;
@@ -206,7 +208,12 @@ size_t header_callback(char* data, size_t size, size_t count, void* user) {
     long status = 0;
     curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200) return length;  // interim answer
-    if (status >= 300 && status < 400 && transfer.header("Location")) return length;  // followed
+    if (status >= 300 && status < 400) {
+      if (auto location = transfer.header("Location")) {
+        transfer.redirect_scheme = address_scheme(trim_ascii(*location));
+        return length;  // followed
+      }
+    }
     transfer.status = status;
     return on_final_headers(transfer) ? length : 0;
   } catch (...) {
@@ -279,7 +286,7 @@ Outcome perform(const Exchange& exchange) {
   CurlHandle curl;
   if (!curl.handle) {
     outcome.kind = Outcome::Kind::Unreachable;
-    outcome.description = redact_address(exchange.address) + ": Network Error: the HTTP client could not start";
+    outcome.description = server_address(exchange.address) + ": Network Error: the HTTP client could not start";
     return outcome;
   }
   Transfer transfer;
@@ -356,13 +363,17 @@ Outcome perform(const Exchange& exchange) {
   outcome.code = code;
   outcome.stalled = transfer.stalled;
   curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &outcome.os_error);
-  std::string what = std::string(failure_kind(code, transfer.stalled)) + ": " + redact_address(detail);
+  if (code == CURLE_UNSUPPORTED_PROTOCOL && transfer.redirect_scheme && *transfer.redirect_scheme != "http" &&
+      *transfer.redirect_scheme != "https") {
+    outcome.redirected_to = transfer.redirect_scheme;
+  }
+  std::string what = std::string(failure_kind(code, transfer.stalled)) + ": " + detail;
   if (transfer.final_headers) {
     outcome.kind = Outcome::Kind::Interrupted;
     outcome.description = what;
   } else {
     outcome.kind = Outcome::Kind::Unreachable;
-    outcome.description = redact_address(exchange.address) + ": " + what;
+    outcome.description = server_address(exchange.address) + ": " + what;
   }
   return outcome;
 }
@@ -397,7 +408,7 @@ Result<std::string> provider_get(std::string_view address, uint64_t byte_limit, 
     case Outcome::Kind::Interrupted: return fail(fill("The download was interrupted ({}).", outcome.description));
     case Outcome::Kind::TooLarge: return fail(std::string(kPlaylistTooLarge));  // only playlists are refused so
   }
-  return fail(fill(kUnreachable, redact_address(address)));
+  return fail(fill(kUnreachable, server_address(address)));
 }
 
 }  // namespace
@@ -424,6 +435,7 @@ AddressCheck check_address(std::string_view address, std::chrono::milliseconds t
     case Outcome::Kind::Interrupted: return {Found::Failed, 0};
     case Outcome::Kind::Unreachable: break;
   }
+  if (outcome.redirected_to) return {Found::RedirectedAway, 0, *outcome.redirected_to};
   if (outcome.stalled || outcome.code == CURLE_OPERATION_TIMEDOUT) return {Found::NoAnswer, 0};
   if (outcome.code == CURLE_COULDNT_RESOLVE_HOST) return {Found::HostNotFound, 0};
   if (outcome.code == CURLE_COULDNT_CONNECT && outcome.os_error == ECONNREFUSED) return {Found::Refused, 0};
@@ -463,132 +475,6 @@ std::string url_encode(std::string_view text) {
       out.push_back(kHex[c & 15]);
     }
   }
-  return out;
-}
-
-namespace {
-
-constexpr std::string_view kHidden = "***";
-
-// Where a part of an address ends inside a sentence.
-bool ends_address_part(char c, std::string_view also) { return is_ascii_space(c) || also.find(c) != std::string_view::npos; }
-
-// "scheme://USER:PASS@host": the password is hidden and the user name kept,
-// as the playlist's card shows it; user info without a password is a token
-// and is hidden whole.
-void hide_user_info(std::string& text) {
-  for (size_t at = 0; (at = text.find("://", at)) != std::string::npos;) {
-    const size_t start = at + 3;
-    size_t end = start;
-    while (end < text.size() && !ends_address_part(text[end], "/?#")) ++end;
-    const size_t sign = std::string_view(text).substr(start, end - start).rfind('@');
-    if (sign == std::string_view::npos) {
-      at = end;
-      continue;
-    }
-    const size_t user_end = start + sign;
-    const size_t colon = std::string_view(text).substr(start, sign).find(':');
-    const size_t hide_from = colon == std::string_view::npos ? start : start + colon + 1;
-    if (hide_from < user_end) text.replace(hide_from, user_end - hide_from, kHidden);
-    at = std::min(hide_from, user_end) + kHidden.size();
-  }
-}
-
-// The length of "password=", "pass=" or "pwd=" (any case) at the start of
-// `text`, or 0.
-size_t password_key_at(std::string_view text) {
-  for (std::string_view name : {"password", "pass", "pwd"}) {
-    if (text.size() > name.size() && text[name.size()] == '=' &&
-        equals_ignoring_ascii_case(text.substr(0, name.size()), name)) {
-      return name.size() + 1;
-    }
-  }
-  return 0;
-}
-
-// "password=", "pass=" and "pwd=" query values, the key in any case.
-void hide_password_values(std::string& text) {
-  for (size_t at = 0; at < text.size(); ++at) {
-    if (at > 0 && text[at - 1] != '?' && text[at - 1] != '&' && text[at - 1] != ';') continue;
-    const size_t key = password_key_at(std::string_view(text).substr(at));
-    if (key == 0) continue;
-    const size_t value = at + key;
-    size_t end = value;
-    while (end < text.size() && !ends_address_part(text[end], "&#;")) ++end;
-    if (end > value) text.replace(value, end - value, kHidden);
-  }
-}
-
-// The segments of a path that hold a login: the two after "live", "movie",
-// "series", "timeshift", "playlist" or "get.php" (".../live/USER/PASS/1.ts"),
-// and the two before a last segment "list" or "get.php" (".../USER/PASS/list").
-constexpr std::string_view kLoginFollows[] = {"live", "movie", "series", "timeshift", "playlist", "get.php"};
-constexpr std::string_view kLoginPrecedes[] = {"list", "get.php"};
-
-bool names_one_of(std::string_view segment, std::span<const std::string_view> names) {
-  for (std::string_view name : names) {
-    if (equals_ignoring_ascii_case(segment, name)) return true;
-  }
-  return false;
-}
-
-void hide_login_segments(std::string& text) {
-  // Every segment that follows a "/", up to the next "/", "?", "#" or space.
-  struct Segment {
-    size_t begin, end;
-    bool in_path;  // not the host after "//", not empty
-  };
-  std::vector<Segment> segments;
-  for (size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', slash + 1)) {
-    size_t end = slash + 1;
-    while (end < text.size() && !ends_address_part(text[end], "/?#")) ++end;
-    const bool host = slash > 0 && text[slash - 1] == '/';
-    segments.push_back({slash + 1, end, !host && end > slash + 1});
-  }
-  auto view = [&](const Segment& segment) { return std::string_view(text).substr(segment.begin, segment.end - segment.begin); };
-  // Whether segment i is directly followed by segment i + 1.
-  auto joined = [&](size_t i) { return i + 1 < segments.size() && segments[i + 1].begin == segments[i].end + 1; };
-  // The login in segments i and i + 1, each its own segment of the path.
-  auto login_at = [&](size_t i) { return segments[i].in_path && segments[i + 1].in_path && joined(i); };
-
-  std::vector<std::pair<size_t, size_t>> hidden;  // first and last segment of each login
-  for (size_t i = 0; i < segments.size(); ++i) {
-    if (!segments[i].in_path) continue;
-    if (names_one_of(view(segments[i]), kLoginFollows) && joined(i) && i + 2 < segments.size() && login_at(i + 1) &&
-        joined(i + 2)) {
-      hidden.emplace_back(i + 1, i + 2);
-    }
-    // A sentence may go on right after the address: "…/list: Connection Failed".
-    std::string_view last = view(segments[i]);
-    while (!last.empty() && std::string_view(":.,;)").find(last.back()) != std::string_view::npos) last.remove_suffix(1);
-    if (i >= 2 && names_one_of(last, kLoginPrecedes) && !joined(i) && joined(i - 1) && login_at(i - 2)) {
-      hidden.emplace_back(i - 2, i - 1);
-    }
-  }
-  // Logins that overlap are hidden as one.
-  std::sort(hidden.begin(), hidden.end());
-  std::vector<std::pair<size_t, size_t>> merged;
-  for (const auto& login : hidden) {
-    if (!merged.empty() && login.first <= merged.back().second) {
-      merged.back().second = std::max(merged.back().second, login.second);
-    } else {
-      merged.push_back(login);
-    }
-  }
-  // From the back, so that the places before each stay where they are.
-  for (auto it = merged.rbegin(); it != merged.rend(); ++it) {
-    const size_t begin = segments[it->first].begin;
-    text.replace(begin, segments[it->second].end - begin, "***/***");
-  }
-}
-
-}  // namespace
-
-std::string redact_address(std::string_view address) {
-  std::string out(address);
-  hide_login_segments(out);
-  hide_user_info(out);
-  hide_password_values(out);
   return out;
 }
 

@@ -3,8 +3,8 @@
 // fetched by the player, not here). Each request uses a fresh client: no
 // connection reuse, no retries, no proxy from the environment, only http and
 // https (redirects included, at most 8). Failures come back as finished
-// sentences for the user; the request address inside them never shows a
-// password.
+// sentences for the user, which name the server of the request (scheme, host
+// and port) and never more of its address.
 //
 // All request functions block and are meant for background threads; their
 // callbacks run on the calling thread.
@@ -77,9 +77,12 @@ Result<std::string> http_get_playlist(std::string_view address, const ByteCallba
 // What one quick request to an address found, before it becomes a sentence:
 // an answer with its status, or why there was none.
 struct AddressCheck {
-  enum class Outcome : uint8_t { Answered, HostNotFound, Refused, NoAnswer, Failed };
+  // RedirectedAway: the server sent the request to an address of another
+  // scheme than http or https, which was not followed.
+  enum class Outcome : uint8_t { Answered, HostNotFound, Refused, NoAnswer, RedirectedAway, Failed };
   Outcome outcome = Outcome::Failed;
-  long status = 0;  // Answered: the final answer's HTTP status
+  long status = 0;     // Answered: the final answer's HTTP status
+  std::string scheme;  // RedirectedAway: the scheme it was sent to
   bool operator==(const AddressCheck&) const = default;
 };
 
@@ -95,15 +98,6 @@ Result<Json> parse_provider_json(std::string body);
 // Escapes a query value: ASCII letters, digits and "-._~" stay, every other
 // byte becomes %XX (upper-case hexadecimal).
 std::string url_encode(std::string_view text);
-
-// The text with every login in the addresses it holds replaced by "***", for
-// any text shown to the user or put in a sentence: the password of user info
-// ("http://USER:***@host/", user info without a password hidden whole), the
-// values of "password", "pass" and "pwd" query keys in any case, and the
-// user name and password of Xtream paths: the two segments after "live",
-// "movie", "series", "timeshift", "playlist" or "get.php" ("/live/***/***/1.ts")
-// and the two before a last segment "list" or "get.php" ("/***/***/list").
-std::string redact_address(std::string_view address);
 
 // A request to the vendor's web service. `service_base` ("https://host", no
 // trailing slash) is the service the caller was given; its host is the one

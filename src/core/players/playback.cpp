@@ -6,6 +6,7 @@
 
 #include "catalog/sections.hpp"
 #include "display/display.hpp"
+#include "net/address.hpp"
 #include "text/ascii.hpp"
 
 namespace kerno {
@@ -138,22 +139,6 @@ StallCheck stall_verdict(const StallSnapshot& snapshot, const StallView& view) {
 
 namespace {
 
-// The scheme of an address as the player reads it: a letter, then letters,
-// digits, "+", "-" or ".", then "://". None: a path.
-std::optional<std::string> address_scheme(std::string_view url) {
-  const size_t end = url.find("://");
-  if (end == std::string_view::npos || end == 0) return std::nullopt;
-  const std::string_view scheme = url.substr(0, end);
-  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (!letter(scheme[0])) return std::nullopt;
-  for (const char c : scheme) {
-    if (!letter(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
-  }
-  std::string lower;
-  for (const char c : scheme) lower += ascii_lower(c);
-  return lower;
-}
-
 constexpr std::string_view kNetworkSchemes[] = {"http", "https", "rtmp", "rtmps", "rtsp", "rtsps",
                                                 "rtp",  "udp",   "mms",  "mmsh",  "mmst", "srt"};
 
@@ -171,11 +156,12 @@ std::optional<std::string> refused_stream(std::string_view url, StreamOrigin ori
   const bool from_file = origin == StreamOrigin::ChosenFile;
   // "-" is the player's standard input, not a file.
   if (from_file && (scheme ? *scheme == "file" : url != "-")) return std::nullopt;
-  std::string sentence = from_file ? "The built-in player plays only network streams and files on this computer; "
-                                   : "The built-in player plays only network streams from this playlist; ";
-  if (scheme) return sentence + "this address begins with " + in_quotes(*scheme + "://") + ".";
-  if (from_file) return sentence + "this address names no file.";
-  return sentence + "this address is a file on this computer.";
+  if (from_file) {
+    if (!scheme) return "Kerno doesn't open this address: it names no file.";
+    return "Kerno doesn't open " + *scheme + ":// addresses, only network streams and files on this computer.";
+  }
+  const std::string what = scheme ? *scheme + ":// addresses" : std::string("files on this computer");
+  return "Kerno doesn't open " + what + " from a playlist that came over the network.";
 }
 
 bool can_check_address(std::string_view url) {
@@ -193,6 +179,8 @@ std::optional<std::string> stream_failure_cause(std::string_view url, const Addr
     case Found::Refused: return "The server " + host + " refused the connection: it may be down. Try again later.";
     case Found::NoAnswer:
       return "The server " + host + " didn't answer. It may be down, or your connection may be blocking it.";
+    case Found::RedirectedAway:
+      return "The server sent this stream to a " + check.scheme + ":// address, which Kerno doesn't open.";
     case Found::Failed: return std::nullopt;
     case Found::Answered: break;
   }

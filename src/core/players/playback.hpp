@@ -108,8 +108,8 @@ inline constexpr double kClockStallSeconds = 8.0;
 inline constexpr double kClockStartSeconds = 15.0;
 StallCheck stall_verdict(const StallSnapshot& snapshot, const StallView& view);
 
-// Where a playlist's addresses came from, which decides what the built-in
-// player opens of them. A provider is not trusted to make the player read
+// Where a playlist's addresses came from, which decides what any player is
+// handed of them. A provider is not trusted to make the player read
 // the user's files or reach its other inputs (devices, filter graphs, file
 // descriptors): what came over the network may name network streams only.
 enum class StreamOrigin : uint8_t {
@@ -120,11 +120,10 @@ enum class StreamOrigin : uint8_t {
 // Whether `url` names a network stream: http, https, rtmp(s), rtsp(s), rtp,
 // udp, mms (mmsh, mmst), srt, in any case.
 bool is_network_stream_address(std::string_view url);
-// Why the built-in player won't open `url` from a playlist of `origin`, as a
-// sentence that names the address's scheme, never the address (it may hold
-// a login); none when it may. A local file is a "file://" address or a path
-// (no scheme, as the player reads it: letters, digits, "+", "-" or "."
-// before "://", a letter first).
+// Why no player, built-in or external, is handed `url` from a playlist of
+// `origin`, as a sentence that names the address's scheme, never the address
+// (it may hold a login); none when it may. A local file is a "file://"
+// address or a path (no scheme, as `address_scheme` reads it).
 std::optional<std::string> refused_stream(std::string_view url, StreamOrigin origin);
 
 // The user agent the built-in player and our own look at a stream send:
@@ -137,6 +136,7 @@ inline constexpr std::chrono::milliseconds kAddressCheckTimeout{5000};
 bool can_check_address(std::string_view url);
 // Why a stream failed, in words the user can act on, from a look at its
 // address; none when that tells nothing better than the player's own text.
+// A redirect to another scheme is a refusal: trying again can't help.
 std::optional<std::string> stream_failure_cause(std::string_view url, const AddressCheck& check);
 
 }  // namespace kerno

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include "app/app.hpp"
+#include "app/presentable.hpp"
 #include "player_ui/player_bars.hpp"
 #include "player_ui/player_layout.hpp"
 #include "player_ui/player_texts.hpp"
@@ -81,15 +82,32 @@ void wrapped(std::string_view text, float size, ImU32 colour, FontFace face = Fo
 // bring a longer sentence: the buttons stay where they are when it comes.
 constexpr int kDetailLinesKept = 3;
 
+// An address no player opens: the sentence says why, and nothing offers to
+// try it again.
+DialogChoice playback_refused_dialog_body(bool is_live, const NowPlaying& session) {
+  label("⚠"_ui, 30.0f, palette::STAR);
+  wrapped(playback_error_title(is_live), 19.0f, palette::TEXT, bold_family());
+  const std::string reason = presentable_text(session.status.message);
+  wrapped(reason, kBodySize, palette::TEXT_MUTED);
+  report_state("player-details", reason);
+  gap(10.0f);
+  DialogChoice choice = DialogChoice::None;
+  if (secondary_button("Back").clicked) choice = DialogChoice::Back;
+  mark_item("player-dialog-back");
+  return choice;
+}
+
 DialogChoice playback_error_dialog_body(const App& app, bool is_live, const NowPlaying& session) {
+  if (session.status.refused) return playback_refused_dialog_body(is_live, session);
   label("⚠"_ui, 30.0f, palette::STAR);
   wrapped(playback_error_title(is_live), 19.0f, palette::TEXT, bold_family());
   wrapped("It may be offline right now, or your provider may be limiting how many streams you can watch at once.",
           kBodySize, palette::TEXT_MUTED);
   const float details_top = ImGui::GetCursorPosY();
   const bool checking = session.address_look == AddressLook::Running;
-  wrapped(checking ? std::string("Checking\u2026") : "Details: " + session.status.message, 12.0f, palette::TEXT_DIM);
-  report_state("player-details", checking ? "checking" : session.status.message);
+  const std::string details = presentable_text(session.status.message);
+  wrapped(checking ? std::string("Checking\u2026") : "Details: " + details, 12.0f, palette::TEXT_DIM);
+  report_state("player-details", checking ? "checking" : details);
   if (session.address_look != AddressLook::None) {
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
     const float kept = kDetailLinesKept * text_size("Ag", 12.0f).y;
