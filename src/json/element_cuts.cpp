@@ -1,10 +1,14 @@
 #include "json/element_cuts.hpp"
 
+#include <algorithm>
 #include <bit>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "util/parallel.hpp"
 
 // The text is read 64 bytes at a time into bit masks, one bit per byte, the
 // way fast JSON parsers find structure: the quotes that are not escaped open
@@ -101,6 +105,110 @@ int bit_count(uint64_t bits) {
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Whether the byte at `at` is escaped: an odd run of backslashes ends
+// right before it.
+uint64_t escaped_at(const char* data, const char* at) {
+  uint64_t run = 0;
+  while (at - data > static_cast<ptrdiff_t>(run) && at[-1 - static_cast<ptrdiff_t>(run)] == '\\') ++run;
+  return run & 1;
+}
+
+// One piece of the text, classified a block at a time from a given state.
+struct PieceWalk {
+  const char* block;
+  const char* piece_end;
+  const char* text_end;
+  uint64_t odd_backslashes;
+  uint64_t in_string;  // all ones while a string is open
+
+  // The next block's brackets and commas (those in strings too), and its
+  // bytes in strings; false past the piece.
+  bool next(BlockBits& bits, uint64_t& inside) {
+    if (block >= piece_end) return false;
+    bits = block_bits(block);
+    const uint64_t escaped = escaped_bytes(bits.backslashes, odd_backslashes);
+    inside = prefix_xor(bits.quotes & ~escaped) ^ in_string;
+    in_string = static_cast<uint64_t>(static_cast<int64_t>(inside) >> 63);
+    if (const auto left = static_cast<size_t>(text_end - block); left < kBlock) {
+      const uint64_t valid = (uint64_t{1} << left) - 1;
+      bits.opens &= valid;
+      bits.closes &= valid;
+      bits.commas &= valid;
+    }
+    block += kBlock;
+    return true;
+  }
+};
+
+// What a piece does to the state, for both states it may start in.
+struct PieceEffect {
+  bool flips_string = false;         // an odd number of quotes open or close strings
+  int64_t depth_change[2] = {0, 0};  // starting outside a string, inside one
+};
+
+PieceEffect piece_effect(const char* data, const char* begin, const char* end, const char* text_end) {
+  PieceWalk walk{begin, end, text_end, escaped_at(data, begin), 0};
+  PieceEffect effect;
+  BlockBits bits;
+  uint64_t inside = 0;
+  while (walk.next(bits, inside)) {
+    // Starting inside a string turns every byte's side over.
+    effect.depth_change[0] += bit_count(bits.opens & ~inside) - bit_count(bits.closes & ~inside);
+    effect.depth_change[1] += bit_count(bits.opens & inside) - bit_count(bits.closes & inside);
+  }
+  effect.flips_string = walk.in_string != 0;
+  return effect;
+}
+
+struct PieceStart {
+  bool in_string = false;
+  int64_t depth = 0;
+};
+
+// The marks of one piece whose starting state is known; `commas_before`
+// counted from the piece's start.
+void piece_marks(const char* data, const char* begin, const char* end, const char* text_end, PieceStart start,
+                 int levels, size_t comma_spacing, std::vector<ShallowMark>& marks, uint64_t& commas) {
+  PieceWalk walk{begin, end, text_end, escaped_at(data, begin), start.in_string ? ~uint64_t{0} : 0};
+  int64_t depth = start.depth;
+  const char* next_listed = begin;
+  BlockBits bits;
+  uint64_t inside = 0;
+  while (walk.next(bits, inside)) {
+    uint64_t opens = bits.opens & ~inside;
+    uint64_t closes = bits.closes & ~inside;
+    uint64_t commas_here = bits.commas & ~inside;
+    const int close_count = bit_count(closes);
+    // Deeper than `levels` all through the block: nothing to list or count.
+    if (depth - close_count > levels) {
+      depth += bit_count(opens) - close_count;
+      continue;
+    }
+    const char* block = walk.block - kBlock;
+    while (const uint64_t all = opens | closes | commas_here) {
+      const uint64_t bit = all & (~all + 1);
+      const char* at = block + std::countr_zero(all);
+      if (opens & bit) {
+        opens ^= bit;
+        if (++depth <= levels) marks.push_back({at, commas, static_cast<int>(depth), *at});
+      } else if (closes & bit) {
+        closes ^= bit;
+        if (depth <= levels) marks.push_back({at, commas, static_cast<int>(depth), *at});
+        --depth;
+      } else {
+        commas_here ^= bit;
+        if (depth == levels) {
+          if (at >= next_listed) {
+            marks.push_back({at, commas, levels, ','});
+            next_listed = at + comma_spacing;
+          }
+          ++commas;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 ElementCuts::ElementCuts(const char* data, size_t size) : data_(data), end_(data + size) {
@@ -154,6 +262,44 @@ const char* ElementCuts::next(const char* from) {
   }
   done_ = true;
   return nullptr;
+}
+
+std::vector<ShallowMark> find_shallow_marks(const char* data, size_t size, int levels, size_t comma_spacing,
+                                            size_t parts) {
+  // Pieces of whole blocks, so that blocks fall where a single walk puts them.
+  const size_t blocks = (size + kBlock - 1) / kBlock;
+  parts = std::clamp<size_t>(parts, 1, std::max<size_t>(blocks, 1));
+  const size_t piece_blocks = (blocks + parts - 1) / std::max<size_t>(parts, 1);
+  std::vector<const char*> bounds;
+  for (size_t b = 0; b < blocks; b += piece_blocks) bounds.push_back(data + b * kBlock);
+  bounds.push_back(data + size);
+  const size_t pieces = bounds.size() - 1;
+  const char* text_end = data + size;
+
+  std::vector<PieceEffect> effects(pieces);
+  run_parts(pieces, [&](size_t i) { effects[i] = piece_effect(data, bounds[i], bounds[i + 1], text_end); });
+  std::vector<PieceStart> starts(pieces);
+  for (size_t i = 1; i < pieces; ++i) {
+    const PieceStart& before = starts[i - 1];
+    starts[i].in_string = before.in_string != effects[i - 1].flips_string;
+    starts[i].depth = before.depth + effects[i - 1].depth_change[before.in_string ? 1 : 0];
+  }
+
+  std::vector<std::vector<ShallowMark>> found(pieces);
+  std::vector<uint64_t> commas(pieces, 0);
+  run_parts(pieces, [&](size_t i) {
+    piece_marks(data, bounds[i], bounds[i + 1], text_end, starts[i], levels, comma_spacing, found[i], commas[i]);
+  });
+  std::vector<ShallowMark> marks;
+  uint64_t commas_before = 0;
+  for (size_t i = 0; i < pieces; ++i) {
+    for (ShallowMark mark : found[i]) {
+      mark.commas_before += commas_before;
+      marks.push_back(mark);
+    }
+    commas_before += commas[i];
+  }
+  return marks;
 }
 
 }  // namespace kerno

@@ -12,4 +12,9 @@ namespace kerno {
 // after every range has finished.
 void for_each_range(size_t count, size_t min_range, const std::function<void(size_t, size_t)>& work);
 
+// Calls `work(part)` for parts 0..parts-1 on a thread each, the first on the
+// caller's. Once all have ended, the exception of the lowest part that threw
+// is rethrown.
+void run_parts(size_t parts, const std::function<void(size_t)>& work);
+
 }  // namespace kerno
