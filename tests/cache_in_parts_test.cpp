@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "json/element_cuts.hpp"
 #include "model/json_form.hpp"
 #include "platform/memory.hpp"
 
@@ -14,7 +15,10 @@ namespace kerno {
 namespace {
 
 struct ProgramRunSize {
-  ~ProgramRunSize() { set_cache_run_bytes(0); }
+  ~ProgramRunSize() {
+    set_cache_run_bytes(0);
+    allow_wide_scan_kernel(true);
+  }
 };
 
 Result<CachedCatalog> read_cache(const std::string& text) {
@@ -102,6 +106,8 @@ TEST(CacheInParts, ReadsAsTheWholeFileReadDoes) {
     EXPECT_EQ(whole.ok(), c.reads) << c.what << (whole.ok() ? "" : ": " + whole.error());
     for (size_t run_bytes : {1, 13, 300}) {
       set_cache_run_bytes(run_bytes);
+      // The scan's kernel for wide processors (where this one has it) and the other.
+      allow_wide_scan_kernel(run_bytes != 13);
       const auto in_parts = read_cache(c.text);
       ASSERT_EQ(in_parts.ok(), whole.ok()) << c.what << " in runs of " << run_bytes;
       if (!whole.ok()) continue;

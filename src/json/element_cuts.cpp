@@ -1,11 +1,19 @@
 #include "json/element_cuts.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+// The scan of a whole cache also comes compiled for processors with AVX2,
+// carry-less multiplication and a bit count, chosen when the program runs.
+#define KERNO_WIDE_KERNEL 1
+#define KERNO_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt,pclmul")))
 #endif
 
 #include "util/parallel.hpp"
@@ -113,7 +121,37 @@ uint64_t escaped_at(const char* data, const char* at) {
   return run & 1;
 }
 
+#if KERNO_WIDE_KERNEL
+KERNO_WIDE_TARGET BlockBits block_bits_wide(const char* block) {
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i backslash = _mm256_set1_epi8('\\');
+  const __m256i comma = _mm256_set1_epi8(',');
+  const __m256i lower = _mm256_set1_epi8(0x20);
+  const __m256i open = _mm256_set1_epi8('{');
+  const __m256i close = _mm256_set1_epi8('}');
+  BlockBits bits;
+  for (int i = 0; i < 2; ++i) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * i));
+    const __m256i folded = _mm256_or_si256(bytes, lower);
+    const int shift = 32 * i;
+    bits.quotes |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, quote)))} << shift;
+    bits.backslashes |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, backslash)))}
+                        << shift;
+    bits.commas |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, comma)))} << shift;
+    bits.opens |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, open)))} << shift;
+    bits.closes |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, close)))} << shift;
+  }
+  return bits;
+}
+
+KERNO_WIDE_TARGET uint64_t prefix_xor_wide(uint64_t bits) {
+  const __m128i all = _mm_set1_epi8(static_cast<char>(0xFF));
+  return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<int64_t>(bits)), all, 0)));
+}
+#endif
+
 // One piece of the text, classified a block at a time from a given state.
+template <bool kWide>
 struct PieceWalk {
   const char* block;
   const char* piece_end;
@@ -123,11 +161,28 @@ struct PieceWalk {
 
   // The next block's brackets and commas (those in strings too), and its
   // bytes in strings; false past the piece.
-  bool next(BlockBits& bits, uint64_t& inside) {
+  [[gnu::always_inline]] bool next(BlockBits& bits, uint64_t& inside) {
     if (block >= piece_end) return false;
+#if KERNO_WIDE_KERNEL
+    if constexpr (kWide) {
+      bits = block_bits_wide(block);
+    } else {
+      bits = block_bits(block);
+    }
+#else
     bits = block_bits(block);
+#endif
     const uint64_t escaped = escaped_bytes(bits.backslashes, odd_backslashes);
-    inside = prefix_xor(bits.quotes & ~escaped) ^ in_string;
+    const uint64_t quotes = bits.quotes & ~escaped;
+#if KERNO_WIDE_KERNEL
+    if constexpr (kWide) {
+      inside = prefix_xor_wide(quotes) ^ in_string;
+    } else {
+      inside = prefix_xor(quotes) ^ in_string;
+    }
+#else
+    inside = prefix_xor(quotes) ^ in_string;
+#endif
     in_string = static_cast<uint64_t>(static_cast<int64_t>(inside) >> 63);
     if (const auto left = static_cast<size_t>(text_end - block); left < kBlock) {
       const uint64_t valid = (uint64_t{1} << left) - 1;
@@ -140,21 +195,32 @@ struct PieceWalk {
   }
 };
 
+template <bool kWide>
+[[gnu::always_inline]] inline int count_bits(uint64_t bits) {
+  if constexpr (kWide) {
+    return std::popcount(bits);
+  } else {
+    return bit_count(bits);
+  }
+}
+
 // What a piece does to the state, for both states it may start in.
 struct PieceEffect {
   bool flips_string = false;         // an odd number of quotes open or close strings
   int64_t depth_change[2] = {0, 0};  // starting outside a string, inside one
 };
 
-PieceEffect piece_effect(const char* data, const char* begin, const char* end, const char* text_end) {
-  PieceWalk walk{begin, end, text_end, escaped_at(data, begin), 0};
+template <bool kWide>
+[[gnu::always_inline]] inline PieceEffect piece_effect(const char* data, const char* begin, const char* end,
+                                                       const char* text_end) {
+  PieceWalk<kWide> walk{begin, end, text_end, escaped_at(data, begin), 0};
   PieceEffect effect;
   BlockBits bits;
   uint64_t inside = 0;
   while (walk.next(bits, inside)) {
     // Starting inside a string turns every byte's side over.
-    effect.depth_change[0] += bit_count(bits.opens & ~inside) - bit_count(bits.closes & ~inside);
-    effect.depth_change[1] += bit_count(bits.opens & inside) - bit_count(bits.closes & inside);
+    effect.depth_change[0] += count_bits<kWide>(bits.opens & ~inside) - count_bits<kWide>(bits.closes & ~inside);
+    effect.depth_change[1] += count_bits<kWide>(bits.opens & inside) - count_bits<kWide>(bits.closes & inside);
   }
   effect.flips_string = walk.in_string != 0;
   return effect;
@@ -167,9 +233,12 @@ struct PieceStart {
 
 // The marks of one piece whose starting state is known; `commas_before`
 // counted from the piece's start.
-void piece_marks(const char* data, const char* begin, const char* end, const char* text_end, PieceStart start,
-                 int levels, size_t comma_spacing, std::vector<ShallowMark>& marks, uint64_t& commas) {
-  PieceWalk walk{begin, end, text_end, escaped_at(data, begin), start.in_string ? ~uint64_t{0} : 0};
+template <bool kWide>
+[[gnu::always_inline]] inline void piece_marks(const char* data, const char* begin, const char* end,
+                                               const char* text_end, PieceStart start, int levels,
+                                               size_t comma_spacing, std::vector<ShallowMark>& marks,
+                                               uint64_t& commas) {
+  PieceWalk<kWide> walk{begin, end, text_end, escaped_at(data, begin), start.in_string ? ~uint64_t{0} : 0};
   int64_t depth = start.depth;
   const char* next_listed = begin;
   BlockBits bits;
@@ -178,10 +247,10 @@ void piece_marks(const char* data, const char* begin, const char* end, const cha
     uint64_t opens = bits.opens & ~inside;
     uint64_t closes = bits.closes & ~inside;
     uint64_t commas_here = bits.commas & ~inside;
-    const int close_count = bit_count(closes);
+    const int close_count = count_bits<kWide>(closes);
     // Deeper than `levels` all through the block: nothing to list or count.
     if (depth - close_count > levels) {
-      depth += bit_count(opens) - close_count;
+      depth += count_bits<kWide>(opens) - close_count;
       continue;
     }
     const char* block = walk.block - kBlock;
@@ -207,6 +276,46 @@ void piece_marks(const char* data, const char* begin, const char* end, const cha
       }
     }
   }
+}
+
+PieceEffect piece_effect_base(const char* data, const char* begin, const char* end, const char* text_end) {
+  return piece_effect<false>(data, begin, end, text_end);
+}
+
+void piece_marks_base(const char* data, const char* begin, const char* end, const char* text_end, PieceStart start,
+                      int levels, size_t comma_spacing, std::vector<ShallowMark>& marks, uint64_t& commas) {
+  piece_marks<false>(data, begin, end, text_end, start, levels, comma_spacing, marks, commas);
+}
+
+#if KERNO_WIDE_KERNEL
+KERNO_WIDE_TARGET PieceEffect piece_effect_wide(const char* data, const char* begin, const char* end,
+                                                const char* text_end) {
+  return piece_effect<true>(data, begin, end, text_end);
+}
+
+KERNO_WIDE_TARGET void piece_marks_wide(const char* data, const char* begin, const char* end, const char* text_end,
+                                        PieceStart start, int levels, size_t comma_spacing,
+                                        std::vector<ShallowMark>& marks, uint64_t& commas) {
+  piece_marks<true>(data, begin, end, text_end, start, levels, comma_spacing, marks, commas);
+}
+
+bool has_wide_kernel() {
+  static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
+                           __builtin_cpu_supports("pclmul");
+  return wide;
+}
+#endif
+
+// Tests may turn the wide kernel off, to check the base one on any machine.
+std::atomic<bool> wide_kernel_allowed{true};
+
+bool use_wide_kernel() {
+#if KERNO_WIDE_KERNEL
+  return wide_kernel_allowed.load(std::memory_order_relaxed) && has_wide_kernel();
+#else
+  return false;
+#endif
 }
 
 }  // namespace
@@ -277,7 +386,16 @@ std::vector<ShallowMark> find_shallow_marks(const char* data, size_t size, int l
   const char* text_end = data + size;
 
   std::vector<PieceEffect> effects(pieces);
-  run_parts(pieces, [&](size_t i) { effects[i] = piece_effect(data, bounds[i], bounds[i + 1], text_end); });
+  const bool wide = use_wide_kernel();
+  run_parts(pieces, [&](size_t i) {
+#if KERNO_WIDE_KERNEL
+    if (wide) {
+      effects[i] = piece_effect_wide(data, bounds[i], bounds[i + 1], text_end);
+      return;
+    }
+#endif
+    effects[i] = piece_effect_base(data, bounds[i], bounds[i + 1], text_end);
+  });
   std::vector<PieceStart> starts(pieces);
   for (size_t i = 1; i < pieces; ++i) {
     const PieceStart& before = starts[i - 1];
@@ -288,7 +406,13 @@ std::vector<ShallowMark> find_shallow_marks(const char* data, size_t size, int l
   std::vector<std::vector<ShallowMark>> found(pieces);
   std::vector<uint64_t> commas(pieces, 0);
   run_parts(pieces, [&](size_t i) {
-    piece_marks(data, bounds[i], bounds[i + 1], text_end, starts[i], levels, comma_spacing, found[i], commas[i]);
+#if KERNO_WIDE_KERNEL
+    if (wide) {
+      piece_marks_wide(data, bounds[i], bounds[i + 1], text_end, starts[i], levels, comma_spacing, found[i], commas[i]);
+      return;
+    }
+#endif
+    piece_marks_base(data, bounds[i], bounds[i + 1], text_end, starts[i], levels, comma_spacing, found[i], commas[i]);
   });
   std::vector<ShallowMark> marks;
   uint64_t commas_before = 0;
@@ -301,5 +425,7 @@ std::vector<ShallowMark> find_shallow_marks(const char* data, size_t size, int l
   }
   return marks;
 }
+
+void allow_wide_scan_kernel(bool allowed) { wide_kernel_allowed.store(allowed, std::memory_order_relaxed); }
 
 }  // namespace kerno

@@ -62,4 +62,8 @@ struct ShallowMark {
 std::vector<ShallowMark> find_shallow_marks(const char* data, size_t size, int levels, size_t comma_spacing,
                                             size_t parts);
 
+// Whether find_shallow_marks may use its kernel for processors with AVX2
+// (when this one has it); tests turn it off to check the other.
+void allow_wide_scan_kernel(bool allowed);
+
 }  // namespace kerno

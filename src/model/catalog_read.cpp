@@ -464,11 +464,6 @@ CachedCatalog read_in_parts(platform::InputBuffer input, ReadPlan& plan, size_t 
     }
   });
   if (failed) json_fail(failure);
-  // What the text left of each run is given back now rather than by each
-  // reader: giving memory back while other threads run stops them all.
-  for (size_t r = 0; r < plan.runs.size(); ++r) {
-    platform::give_back_pages(const_cast<char*>(text_ends[r]), static_cast<size_t>(plan.runs[r].end - text_ends[r]));
-  }
 
   auto rest = rest_of_file(input.data(), input.size(), plan.arrays);
   CachedCatalog file = read_cache_text(std::move(rest), &plan.arrays);
