@@ -57,7 +57,7 @@ console.log(Number(process.hrtime.bigint() - start) / 1e6);'
 node_m3u='const fs = require("fs");
 const { M3uParser } = require("m3u-parser-generator");
 const start = process.hrtime.bigint();
-const playlist = M3uParser.parse(fs.readFileSync(process.argv[1], "utf8"));
+const playlist = new M3uParser().parse(fs.readFileSync(process.argv[1], "utf8"));
 if (!playlist.medias.length) process.exit(1);
 console.log(Number(process.hrtime.bigint() - start) / 1e6);'
 
