@@ -1,10 +1,22 @@
 #include "json/element_cuts.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+// The scan of a whole cache also comes compiled for processors with AVX2,
+// carry-less multiplication and a bit count, chosen when the program runs.
+#define KERNO_WIDE_KERNEL 1
+#define KERNO_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt,pclmul")))
+#endif
+
+#include "util/parallel.hpp"
 
 // The text is read 64 bytes at a time into bit masks, one bit per byte, the
 // way fast JSON parsers find structure: the quotes that are not escaped open
@@ -101,6 +113,211 @@ int bit_count(uint64_t bits) {
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Whether the byte at `at` is escaped: an odd run of backslashes ends
+// right before it.
+uint64_t escaped_at(const char* data, const char* at) {
+  uint64_t run = 0;
+  while (at - data > static_cast<ptrdiff_t>(run) && at[-1 - static_cast<ptrdiff_t>(run)] == '\\') ++run;
+  return run & 1;
+}
+
+#if KERNO_WIDE_KERNEL
+KERNO_WIDE_TARGET BlockBits block_bits_wide(const char* block) {
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i backslash = _mm256_set1_epi8('\\');
+  const __m256i comma = _mm256_set1_epi8(',');
+  const __m256i lower = _mm256_set1_epi8(0x20);
+  const __m256i open = _mm256_set1_epi8('{');
+  const __m256i close = _mm256_set1_epi8('}');
+  BlockBits bits;
+  for (int i = 0; i < 2; ++i) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * i));
+    const __m256i folded = _mm256_or_si256(bytes, lower);
+    const int shift = 32 * i;
+    bits.quotes |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, quote)))} << shift;
+    bits.backslashes |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, backslash)))}
+                        << shift;
+    bits.commas |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, comma)))} << shift;
+    bits.opens |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, open)))} << shift;
+    bits.closes |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, close)))} << shift;
+  }
+  return bits;
+}
+
+KERNO_WIDE_TARGET uint64_t prefix_xor_wide(uint64_t bits) {
+  const __m128i all = _mm_set1_epi8(static_cast<char>(0xFF));
+  return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<int64_t>(bits)), all, 0)));
+}
+#endif
+
+// One piece of the text, classified a block at a time from a given state.
+template <bool kWide>
+struct PieceWalk {
+  const char* block;
+  const char* piece_end;
+  const char* text_end;
+  uint64_t odd_backslashes;
+  uint64_t in_string;  // all ones while a string is open
+
+  // The next block's brackets and commas (those in strings too), and its
+  // bytes in strings; false past the piece.
+  [[gnu::always_inline]] bool next(BlockBits& bits, uint64_t& inside) {
+    if (block >= piece_end) return false;
+#if KERNO_WIDE_KERNEL
+    if constexpr (kWide) {
+      bits = block_bits_wide(block);
+    } else {
+      bits = block_bits(block);
+    }
+#else
+    bits = block_bits(block);
+#endif
+    const uint64_t escaped = escaped_bytes(bits.backslashes, odd_backslashes);
+    const uint64_t quotes = bits.quotes & ~escaped;
+#if KERNO_WIDE_KERNEL
+    if constexpr (kWide) {
+      inside = prefix_xor_wide(quotes) ^ in_string;
+    } else {
+      inside = prefix_xor(quotes) ^ in_string;
+    }
+#else
+    inside = prefix_xor(quotes) ^ in_string;
+#endif
+    in_string = static_cast<uint64_t>(static_cast<int64_t>(inside) >> 63);
+    if (const auto left = static_cast<size_t>(text_end - block); left < kBlock) {
+      const uint64_t valid = (uint64_t{1} << left) - 1;
+      bits.opens &= valid;
+      bits.closes &= valid;
+      bits.commas &= valid;
+    }
+    block += kBlock;
+    return true;
+  }
+};
+
+template <bool kWide>
+[[gnu::always_inline]] inline int count_bits(uint64_t bits) {
+  if constexpr (kWide) {
+    return std::popcount(bits);
+  } else {
+    return bit_count(bits);
+  }
+}
+
+// What a piece does to the state, for both states it may start in.
+struct PieceEffect {
+  bool flips_string = false;         // an odd number of quotes open or close strings
+  int64_t depth_change[2] = {0, 0};  // starting outside a string, inside one
+};
+
+template <bool kWide>
+[[gnu::always_inline]] inline PieceEffect piece_effect(const char* data, const char* begin, const char* end,
+                                                       const char* text_end) {
+  PieceWalk<kWide> walk{begin, end, text_end, escaped_at(data, begin), 0};
+  PieceEffect effect;
+  BlockBits bits;
+  uint64_t inside = 0;
+  while (walk.next(bits, inside)) {
+    // Starting inside a string turns every byte's side over.
+    effect.depth_change[0] += count_bits<kWide>(bits.opens & ~inside) - count_bits<kWide>(bits.closes & ~inside);
+    effect.depth_change[1] += count_bits<kWide>(bits.opens & inside) - count_bits<kWide>(bits.closes & inside);
+  }
+  effect.flips_string = walk.in_string != 0;
+  return effect;
+}
+
+struct PieceStart {
+  bool in_string = false;
+  int64_t depth = 0;
+};
+
+// The marks of one piece whose starting state is known; `commas_before`
+// counted from the piece's start.
+template <bool kWide>
+[[gnu::always_inline]] inline void piece_marks(const char* data, const char* begin, const char* end,
+                                               const char* text_end, PieceStart start, int levels,
+                                               size_t comma_spacing, std::vector<ShallowMark>& marks,
+                                               uint64_t& commas) {
+  PieceWalk<kWide> walk{begin, end, text_end, escaped_at(data, begin), start.in_string ? ~uint64_t{0} : 0};
+  int64_t depth = start.depth;
+  const char* next_listed = begin;
+  BlockBits bits;
+  uint64_t inside = 0;
+  while (walk.next(bits, inside)) {
+    uint64_t opens = bits.opens & ~inside;
+    uint64_t closes = bits.closes & ~inside;
+    uint64_t commas_here = bits.commas & ~inside;
+    const int close_count = count_bits<kWide>(closes);
+    // Deeper than `levels` all through the block: nothing to list or count.
+    if (depth - close_count > levels) {
+      depth += count_bits<kWide>(opens) - close_count;
+      continue;
+    }
+    const char* block = walk.block - kBlock;
+    while (const uint64_t all = opens | closes | commas_here) {
+      const uint64_t bit = all & (~all + 1);
+      const char* at = block + std::countr_zero(all);
+      if (opens & bit) {
+        opens ^= bit;
+        if (++depth <= levels) marks.push_back({at, commas, static_cast<int>(depth), *at});
+      } else if (closes & bit) {
+        closes ^= bit;
+        if (depth <= levels) marks.push_back({at, commas, static_cast<int>(depth), *at});
+        --depth;
+      } else {
+        commas_here ^= bit;
+        if (depth == levels) {
+          if (at >= next_listed) {
+            marks.push_back({at, commas, levels, ','});
+            next_listed = at + comma_spacing;
+          }
+          ++commas;
+        }
+      }
+    }
+  }
+}
+
+PieceEffect piece_effect_base(const char* data, const char* begin, const char* end, const char* text_end) {
+  return piece_effect<false>(data, begin, end, text_end);
+}
+
+void piece_marks_base(const char* data, const char* begin, const char* end, const char* text_end, PieceStart start,
+                      int levels, size_t comma_spacing, std::vector<ShallowMark>& marks, uint64_t& commas) {
+  piece_marks<false>(data, begin, end, text_end, start, levels, comma_spacing, marks, commas);
+}
+
+#if KERNO_WIDE_KERNEL
+KERNO_WIDE_TARGET PieceEffect piece_effect_wide(const char* data, const char* begin, const char* end,
+                                                const char* text_end) {
+  return piece_effect<true>(data, begin, end, text_end);
+}
+
+KERNO_WIDE_TARGET void piece_marks_wide(const char* data, const char* begin, const char* end, const char* text_end,
+                                        PieceStart start, int levels, size_t comma_spacing,
+                                        std::vector<ShallowMark>& marks, uint64_t& commas) {
+  piece_marks<true>(data, begin, end, text_end, start, levels, comma_spacing, marks, commas);
+}
+
+bool has_wide_kernel() {
+  static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
+                           __builtin_cpu_supports("pclmul");
+  return wide;
+}
+#endif
+
+// Tests may turn the wide kernel off, to check the base one on any machine.
+std::atomic<bool> wide_kernel_allowed{true};
+
+bool use_wide_kernel() {
+#if KERNO_WIDE_KERNEL
+  return wide_kernel_allowed.load(std::memory_order_relaxed) && has_wide_kernel();
+#else
+  return false;
+#endif
+}
+
 }  // namespace
 
 ElementCuts::ElementCuts(const char* data, size_t size) : data_(data), end_(data + size) {
@@ -155,5 +372,60 @@ const char* ElementCuts::next(const char* from) {
   done_ = true;
   return nullptr;
 }
+
+std::vector<ShallowMark> find_shallow_marks(const char* data, size_t size, int levels, size_t comma_spacing,
+                                            size_t parts) {
+  // Pieces of whole blocks, so that blocks fall where a single walk puts them.
+  const size_t blocks = (size + kBlock - 1) / kBlock;
+  parts = std::clamp<size_t>(parts, 1, std::max<size_t>(blocks, 1));
+  const size_t piece_blocks = (blocks + parts - 1) / std::max<size_t>(parts, 1);
+  std::vector<const char*> bounds;
+  for (size_t b = 0; b < blocks; b += piece_blocks) bounds.push_back(data + b * kBlock);
+  bounds.push_back(data + size);
+  const size_t pieces = bounds.size() - 1;
+  const char* text_end = data + size;
+
+  std::vector<PieceEffect> effects(pieces);
+  const bool wide = use_wide_kernel();
+  run_parts(pieces, [&](size_t i) {
+#if KERNO_WIDE_KERNEL
+    if (wide) {
+      effects[i] = piece_effect_wide(data, bounds[i], bounds[i + 1], text_end);
+      return;
+    }
+#endif
+    effects[i] = piece_effect_base(data, bounds[i], bounds[i + 1], text_end);
+  });
+  std::vector<PieceStart> starts(pieces);
+  for (size_t i = 1; i < pieces; ++i) {
+    const PieceStart& before = starts[i - 1];
+    starts[i].in_string = before.in_string != effects[i - 1].flips_string;
+    starts[i].depth = before.depth + effects[i - 1].depth_change[before.in_string ? 1 : 0];
+  }
+
+  std::vector<std::vector<ShallowMark>> found(pieces);
+  std::vector<uint64_t> commas(pieces, 0);
+  run_parts(pieces, [&](size_t i) {
+#if KERNO_WIDE_KERNEL
+    if (wide) {
+      piece_marks_wide(data, bounds[i], bounds[i + 1], text_end, starts[i], levels, comma_spacing, found[i], commas[i]);
+      return;
+    }
+#endif
+    piece_marks_base(data, bounds[i], bounds[i + 1], text_end, starts[i], levels, comma_spacing, found[i], commas[i]);
+  });
+  std::vector<ShallowMark> marks;
+  uint64_t commas_before = 0;
+  for (size_t i = 0; i < pieces; ++i) {
+    for (ShallowMark mark : found[i]) {
+      mark.commas_before += commas_before;
+      marks.push_back(mark);
+    }
+    commas_before += commas[i];
+  }
+  return marks;
+}
+
+void allow_wide_scan_kernel(bool allowed) { wide_kernel_allowed.store(allowed, std::memory_order_relaxed); }
 
 }  // namespace kerno

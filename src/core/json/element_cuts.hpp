@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace kerno {
 
@@ -39,5 +40,30 @@ class ElementCuts {
   int64_t depth_ = 0;
   bool done_ = false;
 };
+
+// A bracket of a document's outer levels, or a comma between the elements
+// of a container at the deepest of them. `depth` is the level of the
+// container the bracket opens or closes, or that the comma lies in (1: the
+// document's value); `commas_before` counts the commas at that deepest level
+// before `at`, whether listed or not.
+struct ShallowMark {
+  const char* at = nullptr;
+  uint64_t commas_before = 0;
+  int depth = 0;
+  char byte = 0;
+};
+
+// The brackets of the outer `levels` levels of `data`, and of the commas in
+// containers at level `levels` the first one in each `comma_spacing` bytes or
+// more, in text order. The text is read in `parts` pieces at the same time
+// (`data` needs 64 readable bytes after `size`). Only a valid document gets
+// meaningful marks: what they say of anything else is for the JSON parser
+// to refuse.
+std::vector<ShallowMark> find_shallow_marks(const char* data, size_t size, int levels, size_t comma_spacing,
+                                            size_t parts);
+
+// Whether find_shallow_marks may use its kernel for processors with AVX2
+// (when this one has it); tests turn it off to check the other.
+void allow_wide_scan_kernel(bool allowed);
 
 }  // namespace kerno

@@ -4,11 +4,8 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <exception>
 #include <numeric>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +14,7 @@
 #include "text/ascii.hpp"
 #include "text/text.hpp"
 #include "util/clock.hpp"
+#include "util/parallel.hpp"
 
 // The playlist is read in two passes over compact records: the first finds
 // every usable entry as places in the text (in parallel over parts of a large
@@ -387,34 +385,6 @@ struct GroupTally {
     counts[slot->second] += count;
   }
 };
-
-// Runs `work(part)` for parts 0..parts-1, the first on this thread; the first
-// exception is passed on once every thread has ended.
-template <class Work>
-void run_parts(size_t parts, Work&& work) {
-  std::vector<std::exception_ptr> failures(parts);
-  std::vector<std::thread> threads;
-  threads.reserve(parts);
-  auto guarded = [&](size_t part) {
-    try {
-      work(part);
-    } catch (...) {
-      failures[part] = std::current_exception();
-    }
-  };
-  for (size_t part = 1; part < parts; ++part) {
-    try {
-      threads.emplace_back(guarded, part);
-    } catch (const std::system_error&) {
-      guarded(part);  // no thread to be had: do that part here
-    }
-  }
-  guarded(0);
-  for (auto& thread : threads) thread.join();
-  for (auto& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
-}
 
 // Bytes of text per part set by tests (0: none), see set_m3u_part_bytes.
 std::atomic<size_t> test_part_bytes{0};

@@ -120,9 +120,16 @@ Store deserialize_store(JsonValue value);
 // A whole cache file. `read_cached_catalog` takes the buffer over: the
 // catalogue's text ends up in it (the buffer needs SIMDJSON_PADDING bytes of
 // room). An owner with one of its two members missing counts as none.
-// `read_catalog` and `parse_catalog` give the catalogue alone.
+// `read_catalog` and `parse_catalog` give the catalogue alone. A large cache
+// has its item lists read in runs of entries on all processors at once.
 Result<CachedCatalog> read_cached_catalog(platform::InputBuffer input);
 Result<Catalog> read_catalog(platform::InputBuffer input);
 Result<Catalog> parse_catalog(std::string_view bytes);
+
+// The size of the runs the item lists of a cache are read in: about 256 KiB,
+// from caches of a few megabytes on. Tests and fuzz targets set their own,
+// with which every cache is read in runs (SIZE_MAX reads every cache in one
+// pass); 0 gives back the program's own. Set it while no cache is being read.
+void set_cache_run_bytes(size_t bytes);
 
 }  // namespace kerno

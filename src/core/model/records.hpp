@@ -139,6 +139,8 @@ class TextBlocks {
   // Writes items' text into [begin, end) from its front instead: a part of
   // an input that another TextBlocks keeps (a section keeps both).
   void write_into(char* begin, char* end);
+  // How many bytes of that room the text has taken.
+  size_t room_taken() const { return room_used_; }
   // An item whose text goes into that room when it ends before `limit`, the
   // first byte there that the reader still needs; none when it does not fit
   // (the caller then uses `add`).

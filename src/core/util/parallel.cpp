@@ -43,4 +43,29 @@ void for_each_range(size_t count, size_t min_range, const std::function<void(siz
   if (first_error) std::rethrow_exception(first_error);
 }
 
+void run_parts(size_t parts, const std::function<void(size_t)>& work) {
+  std::vector<std::exception_ptr> failures(parts);
+  std::vector<std::thread> threads;
+  threads.reserve(parts);
+  auto guarded = [&](size_t part) {
+    try {
+      work(part);
+    } catch (...) {
+      failures[part] = std::current_exception();
+    }
+  };
+  for (size_t part = 1; part < parts; ++part) {
+    try {
+      threads.emplace_back(guarded, part);
+    } catch (const std::system_error&) {
+      guarded(part);  // no thread to be had: do that part here
+    }
+  }
+  if (parts > 0) guarded(0);
+  for (auto& thread : threads) thread.join();
+  for (auto& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
 }  // namespace kerno
