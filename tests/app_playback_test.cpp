@@ -405,6 +405,44 @@ TEST_F(AppPlayback, ReopeningUsesTheRulesAgain) {
   EXPECT_EQ(player.loads.size(), 2u);
 }
 
+// Player opened on Live TV, left, then opened again from the mini player
+// over Movies: Back returns to Movies.
+TEST_F(AppPlayback, BackGoesToThePageThePlayerWasOpenedAgainFrom) {
+  app->screen = Screen::browse_of(ItemKind::Live);
+  app->play_item(channel(0), "");
+  app->leave_player_view();
+  app->screen = Screen::browse_of(ItemKind::Movie);
+  app->apply(player_intent::OpenFullPlayer{});
+  EXPECT_EQ(app->screen, Screen::player());
+  app->apply(player_intent::OpenFullPlayer{});  // asked twice in one frame
+  app->leave_player_view();
+  EXPECT_EQ(app->screen, Screen::browse_of(ItemKind::Movie));
+}
+
+// A live stream keeps nothing behind what plays and reads ahead a short
+// while; a film keeps its buffer for seeking. Set again before every load.
+TEST_F(AppPlayback, EachLoadBoundsThePlayersBuffer) {
+  app->store.settings.live_ts_only = true;
+  app->play_item(channel(0), "");
+  EXPECT_EQ(player.last_set("demuxer-max-back-bytes"), "0");
+  EXPECT_EQ(player.last_set("demuxer-donate-buffer"), "no");
+  EXPECT_EQ(player.last_set("cache-secs"), "20");
+  EXPECT_EQ(player.last_set("demuxer-max-bytes"), "32MiB");
+  app->play_item(movie(0), "");
+  EXPECT_EQ(player.last_set("demuxer-max-back-bytes"), "50MiB");
+  EXPECT_EQ(player.last_set("demuxer-donate-buffer"), "yes");
+  EXPECT_EQ(player.last_set("demuxer-max-bytes"), "96MiB");
+  app->play_item(channel(1), "");
+  event(MpvEventKind::Loaded);
+  frame();
+  player.properties_set.clear();
+  event(MpvEventKind::Ended);  // reconnected after its pause
+  frame();
+  frame(now + 1);
+  ASSERT_EQ(player.loads.size(), 4u);
+  EXPECT_EQ(player.last_set("demuxer-max-back-bytes"), "0");
+}
+
 TEST_F(AppPlayback, SteppingThroughChannels) {
   app->play_item(channel(4), "");
   app->step_channel(+1);  // the last wraps to the first
@@ -423,10 +461,26 @@ TEST_F(AppPlayback, SteppingThroughChannels) {
   EXPECT_EQ(app->now_playing->item.key(), "live:4");
   app->step_channel(+1);
   EXPECT_EQ(app->now_playing->item.key(), "live:1");
-  // A channel the filter hides steps through every channel.
+  // A channel the category hides steps through its own (G0: 0 and 3), or,
+  // alone in its own, through every channel.
+  app->play_item(channel(0), "");
+  app->step_channel(+1);
+  EXPECT_EQ(app->now_playing->item.key(), "live:3");
   app->play_item(channel(2), "");
   app->step_channel(+1);
   EXPECT_EQ(app->now_playing->item.key(), "live:3");
+  // Played from a search that found it alone: the search narrows nothing.
+  app->section_view(ItemKind::Live).category.reset();
+  app->search = "channel 2";
+  app->play_item(channel(2), "");
+  app->step_channel(+1);
+  EXPECT_EQ(app->now_playing->item.key(), "live:3");
+  app->section_view(ItemKind::Live).category = "G1";
+  app->search = "channel 4";
+  app->play_item(channel(4), "");
+  app->step_channel(+1);
+  EXPECT_EQ(app->now_playing->item.key(), "live:1");
+  app->search.clear();
 
   // A film does not step.
   const size_t loads = player.loads.size();
@@ -647,7 +701,8 @@ TEST_F(AppPlayback, AFilmCutOffGoesOnWhereItStopped) {
   ASSERT_EQ(player.loads.size(), 2u);
   EXPECT_EQ(player.loads[1], (Load{std::string(movie(0).url()), "Movie 0", 1200.0}));
   // Still down: the tries after their pauses, all from the same place (the
-  // loads under way read no position), then the dialog with a look at why.
+  // loads under way read no position), then the dialog names the lost
+  // connection, whatever the last try said, and no look replaces it.
   player.f64.erase("time-pos");
   for (double pause : {2.0, 4.0}) {
     event(MpvEventKind::Failed, "loading failed");
@@ -655,14 +710,12 @@ TEST_F(AppPlayback, AFilmCutOffGoesOnWhereItStopped) {
     frame(now + pause);
     EXPECT_EQ(player.loads.back().start, 1200.0);
   }
-  event(MpvEventKind::Failed, "loading failed");
+  event(MpvEventKind::Failed, "refused the connection");
   frame();
   EXPECT_EQ(player.loads.size(), 4u);
-  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "loading failed"}));
-  EXPECT_EQ(app->now_playing->address_look, AddressLook::Running);  // the dialog says "Checking…"
-  harness.jobs->run(JobKind::AddressCheck);
-  frame();
-  EXPECT_EQ(app->now_playing->address_look, AddressLook::Done);
+  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, kFilmBrokeOffMessage}));
+  EXPECT_EQ(app->now_playing->address_look, AddressLook::None);
+  EXPECT_EQ(harness.jobs->count(JobKind::AddressCheck), 0u);
 
   // "Try again" goes on from there too; the film then really ends, and
   // "Watch again" starts it over.
@@ -694,6 +747,29 @@ TEST_F(AppPlayback, AFilmCutOffGoesOnWhereItStopped) {
   EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, kFilmBrokeOffMessage}));
 }
 
+TEST_F(AppPlayback, AResumedFilmCutOffAgainSoonIsNotFinished) {
+  app->play_item(movie(0), "");
+  event(MpvEventKind::Loaded);
+  player.f64["duration"] = 7200.0;
+  player.f64["time-pos"] = 1200.0;
+  frame();
+  event(MpvEventKind::Ended);
+  frame();
+  frame(now + 1);
+  ASSERT_EQ(player.loads.back().start, 1200.0);
+  // Resumed, and cut off again 4 s later: tried again from there.
+  event(MpvEventKind::Loaded);
+  player.f64["time-pos"] = 1204.0;
+  frame();
+  event(MpvEventKind::Ended);
+  frame();
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
+  EXPECT_TRUE(app->now_playing->reconnecting);
+  frame(now + 2);
+  EXPECT_EQ(player.loads.size(), 3u);
+  EXPECT_EQ(player.loads.back().start, 1204.0);
+}
+
 TEST_F(AppPlayback, WhenAFilmHasReallyEnded) {
   struct Case {
     const char* name;
@@ -704,8 +780,10 @@ TEST_F(AppPlayback, WhenAFilmHasReallyEnded) {
       {"at its end", 7200, 7196, std::nullopt, true},
       {"twenty minutes in", 7200, 1200, std::nullopt, false},
       {"no duration", 0, 1200, std::nullopt, true},
-      {"resumed, then over where it resumed", 7200, 1203, 1200.0, true},
+      {"resumed, then cut off 3 s later", 7200, 1203, 1200.0, false},
+      {"resumed, then cut off 4 s later", 7200, 1204, 1200.0, false},
       {"resumed, then cut off later", 7200, 1500, 1200.0, false},
+      {"resumed, then at its end", 7200, 7197, 1200.0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1143,6 +1221,12 @@ TEST_F(AppPlayback, SizesDelaysAndSpeed) {
   EXPECT_EQ(player.last_set("speed"), "0.25");
   app->set_speed(1.5);
   EXPECT_EQ(last_notice(), "Speed 1.5×");
+  // One notice, changed where it stands and shown for its full time again.
+  app->push_toast("Subtitle file loaded", ToastKind::Success);
+  app->gui_time += 1.0;
+  app->set_speed(2);
+  EXPECT_EQ(notices(), (std::vector<std::string>{"Speed 2×", "Subtitle file loaded"}));
+  EXPECT_EQ(app->toasts.front().created, app->gui_time);
 
   // The speed keys step through the presets and stop at either end.
   app->play_item(movie(0), "");

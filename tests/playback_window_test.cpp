@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "app/app.hpp"
+#include "catalog/sections.hpp"
 #include "mpv/mpv.hpp"
 #include "mpv/mpv_player.hpp"
 #include "platform/dynamic_library.hpp"
@@ -315,6 +316,9 @@ TEST_F(PlaybackWindow, AFilmWhoseProviderStaysDownIsTriedAgainFromWhereItStopped
     return state() == PlaybackState::Failed || state() == PlaybackState::Finished;
   }));
   ASSERT_EQ(state(), PlaybackState::Failed);
+  // Each try was refused; the fault is still the lost connection.
+  EXPECT_EQ(app_->now_playing->status.message, kFilmBrokeOffMessage);
+  EXPECT_EQ(harness_.jobs->count(JobKind::AddressCheck), 0u);
 
   // The user's "Try again" once it is back: on from where it stopped.
   provider = std::make_unique<testing::FakeProvider>(port);
@@ -478,6 +482,43 @@ TEST_F(PlaybackWindow, AProviderGoneForAMomentIsReconnectedWithoutADialog) {
            !app_->readings.awaiting_picture;
   }));
   EXPECT_TRUE(reconnecting);
+}
+
+// A channel played from a search that found it alone: → plays the next
+// channel of its category, which the provider is asked for.
+TEST_F(PlaybackWindow, TheNextChannelAfterASearchIsAnotherChannel) {
+  TempFolder media;
+  testing::FakeAnswer stream;
+  stream.body = live_media(media.path());
+  ASSERT_FALSE(stream.body.empty());
+  stream.live = true;
+  testing::FakeProvider provider;
+  std::vector<Item> channels;
+  for (int number : {1049, 1050, 1051}) {
+    const std::string path = "/live/u/p/" + std::to_string(number) + ".ts";
+    provider.set_path(path, stream);
+    channels.push_back(make_item({.key = "live:" + std::to_string(number),
+                                  .kind = ItemKind::Live,
+                                  .name = "Filler " + std::to_string(number),
+                                  .group = "Filler",
+                                  .url = provider.url(path)}));
+  }
+  app_->catalog = std::make_shared<const Catalog>(
+      Catalog{build_section(std::move(channels), {}), build_section({}, {}), build_section({}, {}), 0});
+  app_->store.settings.live_ts_only = true;
+  app_->search = "filler 1050";
+  const ItemList found = app_->section_items(*app_->catalog, ItemKind::Live, CategoryScope::Chosen);
+  ASSERT_EQ(found->size(), 1u);
+  app_->play_channel(found->front());
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing; }));
+
+  app_->step_channel(+1);
+  ASSERT_TRUE(run_frames([&] {
+    const std::vector<testing::SeenRequest> seen = provider.requests();
+    return state() == PlaybackState::Playing &&
+           std::any_of(seen.begin(), seen.end(), [](const auto& r) { return r.path == "/live/u/p/1051.ts"; });
+  }));
+  EXPECT_EQ(app_->now_playing->item.key(), "live:1051");
 }
 
 TEST_F(PlaybackWindow, ALiveStreamThatJumpsBackInTimeKeepsPlaying) {

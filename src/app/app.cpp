@@ -207,16 +207,36 @@ void expire_toasts(std::vector<Toast>& toasts, double now) {
   });
 }
 
-void App::push_toast(std::string text, ToastKind kind, ToastLife life) {
+namespace {
+
+void report_notice(ToastKind kind, std::string_view text) {
   static constexpr std::string_view kKindNames[] = {"Info", "Success", "Error"};
   text = presentable_text(text);
   test_report::notice(kKindNames[static_cast<size_t>(kind)], text);
+}
+
+}  // namespace
+
+void App::push_toast(std::string text, ToastKind kind, ToastLife life) {
+  report_notice(kind, text);
   if (toasts.size() >= kMaxToasts) {
     const auto timed =
         std::find_if(toasts.begin(), toasts.end(), [](const Toast& toast) { return toast.life == ToastLife::Timed; });
     toasts.erase(timed != toasts.end() ? timed : toasts.begin());
   }
   toasts.push_back(Toast{std::move(text), gui_time, kind, life});
+}
+
+void App::update_toast(std::string_view topic, std::string text, ToastKind kind) {
+  const auto shown = std::find_if(toasts.begin(), toasts.end(), [&](const Toast& toast) {
+    return toast.life == ToastLife::Timed && toast.text.starts_with(topic);
+  });
+  if (shown == toasts.end()) {
+    push_toast(std::move(text), kind);
+    return;
+  }
+  report_notice(kind, text);
+  *shown = Toast{std::move(text), gui_time, kind, ToastLife::Timed};
 }
 
 void App::dismiss_toast(size_t index) {
@@ -245,13 +265,38 @@ std::string_view screen_name(const Screen& screen) {
 // --- remembered item lists ----------------------------------------------------
 
 ItemList App::section_items(const Catalog& shown, ItemKind kind, CategoryScope scope) const {
+  return category_items(shown, kind, scope == CategoryScope::Chosen ? section_view(kind).category : std::nullopt,
+                        prepare_query(search));
+}
+
+App::PlayerChannels App::player_channels(const Catalog& shown, const Item& playing) const {
+  const std::vector<Item>& channels = shown.live.items;
+  // A list of the playing channel alone would replay it.
+  auto holds_playing = [&](const ItemList& list) {
+    return list->size() > 1 && std::any_of(list->begin(), list->end(), [&](ItemIndex index) {
+             return index < channels.size() && channels[index].key() == playing.key();
+           });
+  };
+  const std::optional<std::string>& chosen = section_view(ItemKind::Live).category;
+  if (ItemList list = category_items(shown, ItemKind::Live, chosen, std::string()); holds_playing(list))
+    return {std::move(list), chosen};
+  if (!playing.group().empty()) {
+    std::optional<std::string> own(std::string(playing.group()));
+    if (ItemList list = category_items(shown, ItemKind::Live, own, std::string()); holds_playing(list))
+      return {std::move(list), std::move(own)};
+  }
+  return {category_items(shown, ItemKind::Live, std::nullopt, std::string()), std::nullopt};
+}
+
+ItemList App::category_items(const Catalog& shown, ItemKind kind, const std::optional<std::string>& category,
+                             std::string query) const {
   std::map<ItemListKey, ItemList>& item_lists = list_caches_.item_lists;
   ItemListKey key;
   key.kind = kind;
-  key.scope = scope;
+  key.scope = category ? CategoryScope::Chosen : CategoryScope::All;
   key.catalog_generation = catalog_generation;
-  key.query = prepare_query(search);
-  if (scope == CategoryScope::Chosen) key.category = section_view(kind).category;
+  key.query = std::move(query);
+  key.category = category;
 
   if (auto found = item_lists.find(key); found != item_lists.end()) return found->second;
 

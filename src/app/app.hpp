@@ -187,6 +187,19 @@ class App {
   // App's state.
   // The items of a section that match the search (and the chosen category).
   ItemList section_items(const Catalog& catalog, ItemKind kind, CategoryScope scope) const;
+  // The items of one category (none: all) that match `query`.
+  ItemList category_items(const Catalog& catalog, ItemKind kind, const std::optional<std::string>& category,
+                          std::string query) const;
+  // The channels → and ← step through and the player's channel list shows,
+  // never narrowed by a search: the Live TV page's category (or all
+  // channels) when it holds the playing channel and another, else that
+  // channel's own category, else every channel. `category` is none for all
+  // channels.
+  struct PlayerChannels {
+    ItemList list;
+    std::optional<std::string> category;
+  };
+  PlayerChannels player_channels(const Catalog& catalog, const Item& playing) const;
   static constexpr size_t kMaxItemLists = 64;  // remembered at once, by kind, category and search text
   size_t remembered_item_lists() const;
   void forget_item_lists();
@@ -204,6 +217,10 @@ class App {
   // At most kMaxToasts: a new notice pushes out the oldest timed one (the
   // oldest of all when every one waits to be dismissed).
   void push_toast(std::string text, ToastKind kind, ToastLife life = ToastLife::Timed);
+  // A timed notice that replaces, where it stands and with its time started
+  // again, the one still shown whose text begins with `topic`: a value
+  // stepped quickly shows one notice, not a pile.
+  void update_toast(std::string_view topic, std::string text, ToastKind kind);
   // The notice at `index` of `toasts`, dismissed by the user.
   void dismiss_toast(size_t index);
   // Saves the library and tells the user when it couldn't. Whether it was
@@ -267,6 +284,7 @@ class App {
   std::optional<OverlayPanel> overlay;       // the side panel open over the player
   AspectMode aspect = AspectMode::Original;
   std::optional<double> sleep_deadline;      // GUI time at which the sleep timer pauses
+  uint32_t sleep_minutes = 0;                // the length last armed (shown as chosen while it runs)
   bool fullscreen = false;                   // set while the player put the window in full screen
   bool show_stats = false;                   // the stream information window
   bool always_on_top = false;                // the window stays above the others (the window follows it)
@@ -332,6 +350,7 @@ class App {
   // The session failed with the player's reason; a look at an http(s)
   // address may find a better one.
   void fail_playback(std::string reason);
+  void film_connection_lost();
   void on_file_loaded();
   void apply_aspect();
   void read_player();

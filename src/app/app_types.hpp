@@ -64,8 +64,7 @@ inline constexpr double kReconnectEarnBackSeconds = 10.0;
 inline constexpr const char* kChannelStoppedMessage = "The channel stopped broadcasting.";
 inline constexpr const char* kFilmBrokeOffMessage = "The connection was lost before the end of the video.";
 // A film that stops further than this before its known duration lost its
-// connection rather than ended; and one resumed that stops within this of
-// where it resumed really ends there (a duration only estimated).
+// connection rather than ended, resumed or not.
 inline constexpr double kFilmEndSlackSeconds = 5.0;
 inline constexpr const char* kNoSoundMessage = "No sound device: playing without sound.";
 
@@ -138,8 +137,7 @@ std::optional<std::string_view> nothing_to_capture(const std::optional<NowPlayin
 // the place the load was asked to start from (0 for its beginning).
 double film_position_reached(const NowPlaying& session);
 // Whether a film's clean end is its end: it reached its duration (within
-// kFilmEndSlackSeconds), it has none, or, resumed, it stopped again right
-// where it resumed. Otherwise its connection broke off.
+// kFilmEndSlackSeconds) or it has none. Otherwise its connection broke off.
 bool film_really_ended(const NowPlaying& session);
 
 // The side panel open over the player.

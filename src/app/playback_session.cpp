@@ -3,6 +3,7 @@
 // stopping.
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "app/app.hpp"
@@ -94,7 +95,11 @@ void App::load_session_stream() {
     session.status.refused = true;
     return;
   }
-  if (player) player->load(session.url, session.item.name(), session.resume_at);
+  if (!player) return;
+  const std::span<const StreamBufferOption> buffer =
+      session.item.kind() == ItemKind::Live ? std::span<const StreamBufferOption>(kLiveStreamBuffer) : kFilmStreamBuffer;
+  for (const StreamBufferOption& option : buffer) player->set_property(option.name, option.value);
+  player->load(session.url, session.item.name(), session.resume_at);
 }
 
 void App::open_external(const Item& item, const std::string& subtitle, StreamOrigin origin) {
@@ -140,22 +145,16 @@ void App::step_channel(int64_t delta) {
   const std::vector<Item>& channels = shown->live.items;
   const std::string key(now_playing->item.key());
 
-  std::vector<ItemIndex> list = *section_items(*shown, ItemKind::Live, CategoryScope::Chosen);
+  const ItemList list = player_channels(*shown, now_playing->item).list;
   auto is_current = [&](ItemIndex index) { return index < channels.size() && channels[index].key() == key; };
-  auto found = std::find_if(list.begin(), list.end(), is_current);
-  if (found == list.end()) {
-    // The filter hides the channel: step through every channel instead.
-    list.clear();
-    for (size_t index = 0; index < channels.size(); ++index) list.push_back(static_cast<ItemIndex>(index));
-    found = std::find_if(list.begin(), list.end(), is_current);
-    if (found == list.end()) return;  // the channel has left the catalogue
-  }
+  const auto found = std::find_if(list->begin(), list->end(), is_current);
+  if (found == list->end()) return;  // the channel has left the catalogue
 
-  const auto n = static_cast<int64_t>(list.size());
-  const int64_t position = found - list.begin();
+  const auto n = static_cast<int64_t>(list->size());
+  const int64_t position = found - list->begin();
   int64_t next = (position + delta % n) % n;
   if (next < 0) next += n;
-  play_channel(list[static_cast<size_t>(next)]);
+  play_channel((*list)[static_cast<size_t>(next)]);
 }
 
 void App::play_channel(size_t index) {

@@ -75,7 +75,7 @@ void App::apply_player_event(const MpvEvent& event) {
       } else {
         // Its connection broke off: tried again where it stopped.
         session.resume_at = film_position_reached(session);
-        if (!reconnect(false)) fail_playback(kFilmBrokeOffMessage);
+        if (!reconnect(false)) film_connection_lost();
       }
       break;
     case MpvEventKind::Failed:
@@ -93,8 +93,12 @@ void App::apply_player_event(const MpvEvent& event) {
         // gone for a moment: tried again like a channel that ended, a film
         // where it stopped. One that never opened fails at once, with its
         // reason.
-        if (!live) session.resume_at = film_position_reached(session);
-        if (!reconnect(false)) fail_playback(event.message);
+        if (live) {
+          if (!reconnect(false)) fail_playback(event.message);
+        } else {
+          session.resume_at = film_position_reached(session);
+          if (!reconnect(false)) film_connection_lost();
+        }
       } else {
         fail_playback(event.message);
       }
@@ -141,6 +145,15 @@ void App::fail_playback(std::string reason) {
       msg::AddressChecked{session.number, std::nullopt});
 }
 
+// The film's reconnections are used up: the fault is the lost connection,
+// whatever the last try's error was, and no look at the address replaces it.
+// "Try again" goes on from `resume_at`.
+void App::film_connection_lost() {
+  NowPlaying& session = *now_playing;
+  session.status = {PlaybackState::Failed, kFilmBrokeOffMessage};
+  session.reconnect_at.reset();
+}
+
 void App::on(msg::AddressChecked& message) {
   if (!now_playing || now_playing->number != message.session) return;
   now_playing->address_look = AddressLook::Done;
@@ -157,10 +170,7 @@ bool film_really_ended(const NowPlaying& session) {
   const double reached = film_position_reached(session);
   const double duration = session.duration_seen;
   if (!(duration > 0.0)) return true;  // nothing to fall short of: a clean end is the end
-  if (reached >= duration - kFilmEndSlackSeconds) return true;
-  // Resumed, and over again where it resumed: the film ends there (its
-  // duration was an estimate).
-  return session.resume_at && reached - *session.resume_at < kFilmEndSlackSeconds;
+  return reached >= duration - kFilmEndSlackSeconds;
 }
 
 void App::sound_output_failed() {

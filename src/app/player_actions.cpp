@@ -140,7 +140,7 @@ void App::set_speed(double speed) {
   if (!player || std::isnan(speed)) return;
   const std::string text = format_speed(std::clamp(speed, 0.25, 4.0));
   player->set_property("speed", text);
-  push_toast("Speed " + text + "×", ToastKind::Info);
+  update_toast("Speed ", "Speed " + text + "×", ToastKind::Info);
 }
 
 void App::step_speed(int direction) {
@@ -168,6 +168,7 @@ void App::step_speed(int direction) {
 void App::set_sleep_timer(std::optional<uint32_t> minutes) {
   if (minutes) {
     sleep_deadline = gui_time + static_cast<double>(*minutes) * 60.0;
+    sleep_minutes = *minutes;
     push_toast("Sleep timer: pausing in " + std::to_string(*minutes) + " minutes", ToastKind::Info);
   } else {
     sleep_deadline.reset();

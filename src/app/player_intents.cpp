@@ -46,6 +46,8 @@ void App::on(const StopPlayback&) { stop_playback(); }
 
 void App::on(const OpenFullPlayer&) {
   if (!now_playing) return;
+  // Back goes to the page the player was opened again from.
+  if (screen.kind != Screen::Kind::Player) now_playing->return_screen = screen;
   screen = Screen::player();
   last_activity = gui_time;
 }

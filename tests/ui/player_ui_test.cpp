@@ -317,8 +317,90 @@ TEST(PlayerScreen, FifteenMinutesArmsTheSleepTimer) {
   settle(ui, page);
   // The countdown's line was kept for it: nothing moved under the pointer.
   EXPECT_EQ(marks.centre("sleep-off").y, off.y);
+  // The armed length shows as chosen, and only it.
+  auto chosen = [&](const char* mark) {
+    return testing::colour_box(palette::ACCENT, marks.rect(mark).Min, marks.rect(mark).Max).found;
+  };
+  EXPECT_TRUE(chosen("sleep-15"));
+  EXPECT_FALSE(chosen("sleep-30"));
+  EXPECT_FALSE(chosen("sleep-off"));
   ui.click(marks.centre("sleep-off"), page);
   EXPECT_FALSE(fixture.app->sleep_deadline.has_value());
+  settle(ui, page);
+  EXPECT_FALSE(chosen("sleep-15"));
+  EXPECT_TRUE(chosen("sleep-off"));
+}
+
+// The volume slider is filled up to its level, under its grab.
+TEST(PlayerScreen, TheVolumeSliderShowsItsLevel) {
+  MarkRecorder marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  auto page = [&] { fixture.draw(); };
+  for (double volume : {75.0, 150.0}) {
+    fixture.app->readings.volume = volume;
+    settle(ui, page);
+    const ImRect slider = marks.rect("player-volume");
+    const testing::VertexBox level = testing::colour_box(palette::rgb(85, 70, 255, 150), slider.Min, slider.Max);
+    ASSERT_TRUE(level.found) << volume;
+    EXPECT_NEAR(level.max.x, slider.Min.x + slider.GetWidth() * static_cast<float>(volume / 150.0), 1.5f) << volume;
+  }
+}
+
+// A film reconnecting reads no time: its bar and time stay where it stood.
+TEST(PlayerScreen, TheSeekBarStaysWhileAFilmReconnects) {
+  MarkRecorder marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  NowPlaying& session = *fixture.app->now_playing;
+  session.status = PlaybackStatus{PlaybackState::Opening, ""};
+  session.reconnecting = true;
+  session.duration_seen = 600.0;
+  session.resume_at = 120.0;
+  fixture.app->readings.duration = 0.0;
+  fixture.app->readings.position = 0.0;
+  auto page = [&] { fixture.draw(); };
+  marks.clear();
+  settle(ui, page);
+  EXPECT_TRUE(marks.has("player-seek"));
+  const ImRect bar = marks.rect("player-seek");
+  // Played up to a fifth of its width.
+  const testing::VertexBox played = testing::colour_box(palette::ACCENT_BLUE, bar.Min, bar.Max);
+  ASSERT_TRUE(played.found);
+  EXPECT_NEAR(played.max.x, bar.Min.x + bar.GetWidth() * 0.2f, 2.0f);
+}
+
+// The stream information box moves left of an open side panel or channel
+// list, at both window sizes.
+TEST(PlayerScreen, StreamInfoAndAPanelNeverCoverEachOther) {
+  MarkRecorder marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  auto page = [&] { fixture.draw(); };
+  for (ImVec2 size : {ImVec2(1280.0f, 740.0f), ImVec2(960.0f, 600.0f)}) {
+    ImGui::GetIO().DisplaySize = size;
+    for (OverlayPanel panel :
+         {OverlayPanel::Subtitles, OverlayPanel::Audio, OverlayPanel::PlaybackSettings, OverlayPanel::Channels}) {
+      SCOPED_TRACE(std::to_string(size.x) + " wide, panel " + std::to_string(static_cast<int>(panel)));
+      fixture.play_channel(40, 3);
+      fixture.app->show_stats = true;
+      fixture.app->readings.stream_info = {{"Video", "640\u00D7360 @ 25.00 fps"}, {"Codec", "h264"},
+                                           {"Decoding", "Software"}, {"Buffer", "1.2 s"}};
+      fixture.app->overlay = panel;
+      marks.clear();
+      settle(ui, page);
+      const char* panel_mark = panel == OverlayPanel::Channels ? "channels-panel" : "side-panel";
+      ASSERT_TRUE(marks.has("stream-info"));
+      ASSERT_TRUE(marks.has(panel_mark));
+      const ImRect info = marks.rect("stream-info");
+      const ImRect covered = marks.rect(panel_mark);
+      EXPECT_FALSE(info.Overlaps(covered)) << "info " << info.Min.x << "-" << info.Max.x << ", panel "
+                                           << covered.Min.x << "-" << covered.Max.x;
+      EXPECT_GE(info.Min.x, 0.0f);
+    }
+  }
 }
 
 TEST(MiniPlayer, CentreClickPausesAndCornerClickOpensThePlayer) {

@@ -37,6 +37,28 @@ struct AspectProperties {
 };
 AspectProperties aspect_properties(AspectMode mode);
 
+// The player's buffer for the next stream, set before each load (the values
+// hold for every later file, so each load sets them all). A live stream
+// cannot be sought: it keeps nothing behind what plays, and reads ahead at
+// most `cache-secs`, so an hour of it holds no more memory than a minute. A
+// film keeps a buffer behind and ahead for seeking, bounded by its sizes.
+struct StreamBufferOption {
+  const char* name;
+  const char* value;
+};
+inline constexpr StreamBufferOption kLiveStreamBuffer[] = {
+    {"cache-secs", "20"},
+    {"demuxer-max-bytes", "32MiB"},
+    {"demuxer-max-back-bytes", "0"},
+    {"demuxer-donate-buffer", "no"},
+};
+inline constexpr StreamBufferOption kFilmStreamBuffer[] = {
+    {"cache-secs", "3600"},
+    {"demuxer-max-bytes", "96MiB"},
+    {"demuxer-max-back-bytes", "50MiB"},
+    {"demuxer-donate-buffer", "yes"},
+};
+
 // Longest time taken from the player: about 31 years.
 inline constexpr double kMaxPlayerSeconds = 1e9;
 // A time read from the player, made fit for arithmetic and integer casts:

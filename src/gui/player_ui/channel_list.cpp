@@ -92,12 +92,10 @@ bool player_channel_row(ImageLoader& images, const Item& item, bool now_playing)
 void channel_list_panel(const App& app, ImageLoader& images, Intents& intents) {
   if (!app.now_playing || app.now_playing->item.kind() != ItemKind::Live || !app.catalog) return;
   const std::vector<Item>& items = app.catalog->live.items;
-  const ItemList base = app.section_items(*app.catalog, ItemKind::Live, CategoryScope::Chosen);
+  const App::PlayerChannels channels = app.player_channels(*app.catalog, app.now_playing->item);
   const std::string query = channel_query(app.channel_search);
-  const std::vector<ItemIndex>& shown = filtered_channels(base, items, query);
-  const auto view = app.section_views.find(ItemKind::Live);
-  const std::string subtitle =
-      view != app.section_views.end() && view->second.category ? *view->second.category : "All channels";
+  const std::vector<ItemIndex>& shown = filtered_channels(channels.list, items, query);
+  const std::string subtitle = channels.category ? *channels.category : "All channels";
 
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   const float height = std::max(viewport->Size.y - 260.0f, 200.0f);
@@ -179,6 +177,7 @@ void channel_list_panel(const App& app, ImageLoader& images, Intents& intents) {
     }
   }
   ImGui::EndChild();
+  mark_window_rect("channels-panel");
 
   intents.push(player_intent::KeepControlsShown{});
   if (close) intents.push(player_intent::ShowPanel{});

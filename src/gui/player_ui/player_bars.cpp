@@ -20,6 +20,9 @@
 namespace kerno {
 namespace {
 
+// The volume slider's level, paler than its grab.
+constexpr ImU32 kVolumeLevel = palette::rgb(85, 70, 255, 150);
+
 // Places the next item of a row so that an item `height` high is centred
 // on a row `row_height` high that starts at `top` (window coordinates).
 void centre_in_row(float top, float row_height, float height) {
@@ -44,15 +47,20 @@ void now_playing_line(const App& app, const PlayerFrame& frame) {
     live_badge();
     if (frame.item.number() != 0) text("Channel " + std::to_string(frame.item.number()), kBodySize, palette::TEXT_SOFT);
     if (auto title = now_playing_title(app, frame.item.stream_id())) {
-      text("\u00B7  " + *title, kBodySize, palette::TEXT_SOFT);
+      // The dot is a part of its own: a right-to-left title laid out with it
+      // would carry it to the title's far side.
+      text("\u00B7", kBodySize, palette::TEXT_SOFT);
+      text(*title, kBodySize, palette::TEXT_SOFT);
       report_state("player-guide", *title);
     }
   } else {
     text(frame.subtitle.empty() ? std::string(frame.item.group()) : frame.subtitle, kBodySize, palette::TEXT_SOFT);
   }
-  if (frame.readings.video_size)
-    text("\u00B7  " + std::to_string(frame.readings.video_size->first) + "\u00D7" + std::to_string(frame.readings.video_size->second), 12.0f,
-         palette::TEXT_MUTED);
+  if (frame.readings.video_size) {
+    text("\u00B7", 12.0f, palette::TEXT_MUTED);
+    text(std::to_string(frame.readings.video_size->first) + "\u00D7" + std::to_string(frame.readings.video_size->second),
+         12.0f, palette::TEXT_MUTED);
+  }
 }
 
 void player_title_bar(const App& app, const PlayerFrame& frame) {
@@ -93,7 +101,28 @@ void player_control_buttons(const App& app, const PlayerFrame& frame, float row_
   double volume = std::clamp(readings.volume, Settings::kMinVolume, Settings::kMaxVolume);
   const double low = Settings::kMinVolume, high = Settings::kMaxVolume;
   ImGui::SetNextItemWidth(110.0f);
-  const bool changed = ImGui::SliderScalar("##volume", ImGuiDataType_Double, &volume, &low, &high, "");
+  // ImGui's slider shows no level: its frame is painted here with the level
+  // filled, under the grab, which the slider draws on the upper channel.
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  painter->ChannelsSplit(2);
+  painter->ChannelsSetCurrent(1);
+  bool changed = false;
+  {
+    StyleColors clear_frame;
+    clear_frame.set(ImGuiCol_FrameBg, 0).set(ImGuiCol_FrameBgHovered, 0).set(ImGuiCol_FrameBgActive, 0);
+    changed = ImGui::SliderScalar("##volume", ImGuiDataType_Double, &volume, &low, &high, "");
+  }
+  painter->ChannelsSetCurrent(0);
+  {
+    const ImVec2 frame_min = ImGui::GetItemRectMin(), frame_max = ImGui::GetItemRectMax();
+    const float rounding = ImGui::GetStyle().FrameRounding;
+    painter->AddRectFilled(frame_min, frame_max, ImGui::GetColorU32(ImGuiCol_FrameBg), rounding);
+    const auto level = static_cast<float>((volume - low) / (high - low));
+    if (level > 0.0f)
+      painter->AddRectFilled(frame_min, ImVec2(frame_min.x + (frame_max.x - frame_min.x) * level, frame_max.y),
+                             kVolumeLevel, rounding);
+  }
+  painter->ChannelsMerge();
   text_tooltip(volume_tooltip(volume));
   mark_item("player-volume");
   // The wheel over the slider steps the volume as the keys do.

@@ -185,6 +185,11 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& i
   frame.seek_drag = app.seek_drag;
   const PlaybackStatus status = app.now_playing->status;
   frame.ended = status.state == PlaybackState::Finished || status.state == PlaybackState::Failed;
+  // A film reconnecting reads no time: the bar and the time hold where it stood.
+  if (!frame.is_live && app.now_playing->reconnecting && !(frame.readings.duration > 0.0)) {
+    frame.readings.duration = app.now_playing->duration_seen;
+    frame.readings.position = film_position_reached(*app.now_playing);
+  }
 
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const ImVec2 min = window->InnerRect.Min;

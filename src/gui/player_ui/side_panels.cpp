@@ -165,8 +165,7 @@ void playback_body(const App& app, Intents& intents) {
           mark_item("sleep-off");
         } else {
           const uint32_t minutes = kSleepMinutes[i - 1];
-          // A running timer shows its countdown below, not a chosen length.
-          const bool chosen = false;
+          const bool chosen = app.sleep_deadline && app.sleep_minutes == minutes;
           if (choice_button(std::to_string(minutes) + " min", chosen)) sleep = std::optional<uint32_t>(minutes);
           mark_item("sleep-" + std::to_string(minutes));
         }
@@ -229,6 +228,7 @@ bool side_panel(const char* title, const std::function<void()>& body) {
     if (ImGui::BeginChild("##panel-body", ImVec2(kPanelWidth, 0.0f), ImGuiChildFlags_AutoResizeY)) body();
     ImGui::EndChild();
   }
+  mark_window_rect("side-panel");
   return close;
 }
 

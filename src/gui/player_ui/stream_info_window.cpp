@@ -6,10 +6,12 @@
 
 #include "app/app.hpp"
 #include "player_ui/overlays.hpp"
+#include "player_ui/player_ui.hpp"
 #include "player_ui/player_widgets.hpp"
 #include "theme/palette.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/style_scope.hpp"
+#include "widgets/test_marks.hpp"
 
 namespace kerno {
 
@@ -20,7 +22,10 @@ void stream_info_window(const App& app) {
   if (rows.empty()) return;
 
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - 24.0f, viewport->Pos.y + 100.0f),
+  // Left of an open side panel or channel list, which would cover it.
+  const float room = side_panel_room(app);
+  const float right = room > 0.0f ? room : 24.0f;
+  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - right, viewport->Pos.y + 100.0f),
                           ImGuiCond_Always, ImVec2(1.0f, 0.0f));
   StyleColors colours;
   colours.set(ImGuiCol_WindowBg, palette::rgb(0, 0, 0, 185));
@@ -43,6 +48,7 @@ void stream_info_window(const App& app) {
     }
     ImGui::EndTable();
   }
+  mark_window_rect("stream-info");
   ImGui::End();
   report_state("stream-info", rows.front().label);
 }

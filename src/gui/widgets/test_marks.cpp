@@ -23,6 +23,12 @@ void mark_item(std::string_view name) {
   mark_rect(name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
+void mark_window_rect(std::string_view name) {
+  if (!marks_wanted()) return;
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  mark_rect(name, at, ImVec2(at.x + size.x, at.y + size.y));
+}
+
 void mark_rect(std::string_view name, ImVec2 min, ImVec2 max) {
   if (!marks_wanted()) return;
   const bool reporting = test_report::active();
