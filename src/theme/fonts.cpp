@@ -10,6 +10,7 @@
 #include <new>
 #include <span>
 
+#include "text/clusters.hpp"
 #include "theme/assets.hpp"
 #include "theme/shaping.hpp"
 #include "theme/icons.hpp"
@@ -165,22 +166,33 @@ struct FontLibrary::ScriptLoader {
   }
   static bool load_glyph(ImFontAtlas* atlas, ImFontConfig* source, ImFontBaked* baked, void* data, ImWchar c,
                          ImFontGlyph* glyph, float* advance) {
+    // The mark before an interface icon draws as nothing.
+    if (is_icon_mark(static_cast<int32_t>(c))) {
+      if (advance) *advance = 0.0f;
+      if (glyph) {
+        glyph->AdvanceX = 0.0f;
+        glyph->Visible = false;
+      }
+      return true;
+    }
     auto* library = static_cast<FontLibrary*>(atlas->UserData);
     return library &&
            library->load_script_glyph(source->DstFont, baked, *static_cast<ScriptSizes*>(data), c, glyph, advance);
   }
-  // Sources are set up when added and each time the atlas is built afresh,
-  // which drops the shaper's glyphs with everything else.
-  static bool source_init(ImFontAtlas* atlas, ImFontConfig*) {
+  // Torn down when the atlas is built afresh (or goes): the shaper's glyphs
+  // go with everything else, and the script faces this font opened close
+  // while the atlas's FreeType library still exists; they open again when asked.
+  static void source_destroy(ImFontAtlas* atlas, ImFontConfig* source) {
     auto* library = static_cast<FontLibrary*>(atlas->UserData);
-    if (library && library->shaper_) library->shaper_->forget_glyphs();
-    return true;
+    if (!library) return;
+    if (library->shaper_) library->shaper_->forget_glyphs();
+    library->close_script_sources(source->DstFont);
   }
   static const ImFontLoader* get() {
     static const ImFontLoader loader = [] {
       ImFontLoader made;
       made.Name = "script faces";
-      made.FontSrcInit = source_init;
+      made.FontSrcDestroy = source_destroy;
       made.FontBakedInit = baked_init;
       made.FontBakedDestroy = baked_destroy;
       made.FontBakedLoadGlyph = load_glyph;
@@ -238,10 +250,23 @@ FontLibrary::~FontLibrary() {
   // The script faces' sizes go with the fonts' sizes, then the faces
   // themselves, while the atlas's FreeType library still exists.
   for (ImFont* font : fonts_)
-    if (font) ImFontAtlasFontDiscardBakes(atlas_.get(), font, 0);
+    if (font) {
+      ImFontAtlasFontDiscardBakes(atlas_.get(), font, 0);
+      close_script_sources(font);
+    }
+  atlas_->UserData = nullptr;
+}
+
+void FontLibrary::close_script_sources(ImFont* font) {
+  const auto at = std::find(fonts_.begin(), fonts_.end(), font);
+  if (at == fonts_.end() || !atlas_->FontLoader) return;
+  const auto font_index = static_cast<size_t>(at - fonts_.begin());
   const ImFontLoader* loader = atlas_->FontLoader;
-  for (const std::unique_ptr<ScriptSource>& source : script_sources_)
+  for (size_t face = 0; face < kScriptFaceCount; ++face) {
+    std::unique_ptr<ScriptSource>& source = script_sources_[font_index * kScriptFaceCount + face];
     if (source && source->open && loader->FontSrcDestroy) loader->FontSrcDestroy(atlas_.get(), &source->config);
+    source.reset();
+  }
 }
 
 void FontLibrary::new_frame() const {

@@ -82,6 +82,7 @@ class FontLibrary {
   bool load_script_glyph(ImFont* font, ImFontBaked* baked, ScriptSizes& sizes, ImWchar c, ImFontGlyph* glyph,
                          float* advance);
   void destroy_script_sizes(ImFont* font, ImFontBaked* baked, ScriptSizes& sizes);
+  void close_script_sources(ImFont* font);
   // Tells of a script face the first time either the toolkit's fonts or the
   // shaper open it.
   void announce_script_face(size_t face);

@@ -209,12 +209,17 @@ TEST_F(Shaping, AFaceThatLacksACharacterHandsItToTheNext) {
   shaper().line("x\U0010FFFD हि", FontFace::Regular, 20.0f);
   EXPECT_EQ(missing_.size(), 1u);
   EXPECT_EQ(fonts_.opened_script_faces(), std::vector<std::string_view>{"Devanagari"});
-  // An interface icon beside a shaped name is the icon face's, as elsewhere.
-  const ShapedLine& icon = shaper().line("\uE88A हिन्दी", FontFace::Regular, 14.0f);
+  // An interface icon beside a shaped name is the icon face's, as elsewhere,
+  // and its mark draws nothing.
+  const ShapedLine& icon = shaper().line("\uFDD0\uE88A हिन्दी", FontFace::Regular, 14.0f);
   ASSERT_FALSE(icon.glyphs.empty());
   EXPECT_EQ(face_name(icon.glyphs.front().face), "Icons");
   EXPECT_NE(icon.glyphs.front().id, 0u);
+  EXPECT_EQ(icon.glyphs.front().cluster, 3u);
   EXPECT_EQ(missing_.size(), 1u);
+  // The same private-use character in a provider's name is no icon.
+  const ShapedLine& name = shaper().line("\uE88A हिन्दी", FontFace::Regular, 14.0f);
+  for (const ShapedGlyph& glyph : name.glyphs) EXPECT_NE(face_name(glyph.face), "Icons");
 }
 
 // Rows of a block, in the order read, against the text they came from: each
