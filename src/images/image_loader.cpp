@@ -220,11 +220,13 @@ struct TextHash {
 
 // Names whose initials are kept, per thread, before the table starts again.
 constexpr size_t kKeptInitials = 4096;
+constexpr size_t kInitialsBytes = 1024;
 
 }  // namespace
 
 std::string poster_initials(std::string_view name) {
-  name = name.substr(0, std::min<size_t>(name.size(), INT32_MAX));
+  // Two words are read at most: a name of any length costs what its start does.
+  name = drawable_text(name, kInitialsBytes);
   if (each_character_a_cluster(name)) return initials_by_cluster(name, {});
   // Placeholders are drawn every frame, and a break iterator over a name
   // costs more than drawing it: the initials of names that need one are kept.

@@ -62,16 +62,20 @@ struct TextShaper::Faces {
   std::unordered_set<char32_t> reported;
 
   Faces() {
-    faces.resize(kFirstScriptFace + script_face_count());
+    faces.resize(kFirstScriptFace + 2 * script_face_count());
     faces[kInterRegular].bytes = assets::inter_regular();
     faces[kInterSemiBold].bytes = assets::inter_semibold();
     faces[kSymbola].bytes = assets::symbola();
     faces[kEmoji].bytes = assets::emoji_face();
     faces[kIcons].bytes = assets::icon_face();
-    for (size_t i = 0; i < script_face_count(); ++i) {
-      faces[kFirstScriptFace + i].bytes = script_face_bytes(i);
-      faces[kFirstScriptFace + i].script = static_cast<int>(i);
-    }
+    faces[kLatinSans].bytes = assets::latin_sans();
+    faces[kLatinSansBold].bytes = assets::latin_sans_bold();
+    for (size_t i = 0; i < script_face_count(); ++i)
+      for (const bool bold : {false, true}) {
+        Face& face = faces[script_face(i, bold)];
+        face.bytes = script_face_bytes(i, bold);
+        face.script = static_cast<int>(i);
+      }
   }
   ~Faces() {
     for (Face& face : faces) {
@@ -80,6 +84,10 @@ struct TextShaper::Faces {
     }
     hb_buffer_destroy(buffer);
     if (library) FT_Done_FreeType(library);
+  }
+
+  static uint16_t script_face(size_t script, bool bold) {
+    return static_cast<uint16_t>(kFirstScriptFace + script + (bold ? script_face_count() : 0));
   }
 
   hb_font_t* font(uint16_t index) {
@@ -144,19 +152,17 @@ struct TextShaper::Faces {
       return main;
     }
     if (emoji_cluster(points) && has(kEmoji, base)) return kEmoji;
-    for (uint16_t face : {main, uint16_t{kSymbola}})
+    const bool bold = main == kInterSemiBold;
+    const uint16_t chain[] = {main, bold ? uint16_t{kLatinSansBold} : uint16_t{kLatinSans}, uint16_t{kSymbola}};
+    for (uint16_t face : chain)
       if (has_all(face, points)) return face;
-    for (size_t i = 0; i < script_face_count(); ++i) {
-      const auto face = static_cast<uint16_t>(kFirstScriptFace + i);
-      if (script_face_asked_for(i, base) && has_all(face, points)) return face;
-    }
+    for (size_t i = 0; i < script_face_count(); ++i)
+      if (script_face_asked_for(i, base) && has_all(script_face(i, bold), points)) return script_face(i, bold);
     // None has the whole cluster: the first that has its base letter.
-    for (uint16_t face : {main, uint16_t{kSymbola}})
+    for (uint16_t face : chain)
       if (has(face, base)) return face;
-    for (size_t i = 0; i < script_face_count(); ++i) {
-      const auto face = static_cast<uint16_t>(kFirstScriptFace + i);
-      if (script_face_asked_for(i, base) && has(face, base)) return face;
-    }
+    for (size_t i = 0; i < script_face_count(); ++i)
+      if (script_face_asked_for(i, base) && has(script_face(i, bold), base)) return script_face(i, bold);
     if (has(kEmoji, base)) return kEmoji;
     const bool control = base < 0x20 || (base >= 0x7F && base < 0xA0);
     if (!control && reported.insert(base).second && on_missing) on_missing(base);
