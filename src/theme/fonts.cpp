@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <imgui_freetype.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -324,6 +325,8 @@ FontLibrary::ScriptSource* FontLibrary::open_script_source(size_t font, size_t f
   point_at(config, bytes);
   config.MergeMode = true;
   config.DstFont = fonts_[font];
+  // A face with no bold weight of its own is thickened by the loader.
+  if (bold && bytes.data() == script_face_bytes(face, false).data()) config.FontLoaderFlags |= ImGuiFreeTypeLoaderFlags_Bold;
   config.SizePixels = fonts_[font]->Sources[0]->SizePixels * scale_to_inter(main_share_, share);
   std::snprintf(config.Name, sizeof config.Name, "%.*s", static_cast<int>(kScriptFaces[face].name.size()),
                 kScriptFaces[face].name.data());

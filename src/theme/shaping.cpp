@@ -2,9 +2,12 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <hb-ot.h>
 #include <hb.h>
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <imgui_internal.h>
@@ -49,6 +52,7 @@ struct TextShaper::Faces {
   struct Face {
     std::span<const unsigned char> bytes;
     int script = -1;  // fonts.hpp's number of a script face
+    bool embolden = false;  // the bold slot of a face that has no bold weight
     bool tried = false;
     hb_font_t* font = nullptr;  // null: unreadable
     FT_Face pixels = nullptr;
@@ -75,6 +79,7 @@ struct TextShaper::Faces {
         Face& face = faces[script_face(i, bold)];
         face.bytes = script_face_bytes(i, bold);
         face.script = static_cast<int>(i);
+        face.embolden = bold && face.bytes.data() == script_face_bytes(i, false).data();
       }
   }
   ~Faces() {
@@ -121,6 +126,36 @@ struct TextShaper::Faces {
     return true;
   }
 
+  // Whether the face has the cluster, or its composed form (conjoining jamo
+  // as a syllable, a kana and its voicing mark as one letter): HarfBuzz
+  // composes what the face has composed.
+  bool has_whole(uint16_t index, std::span<const char32_t> points) {
+    if (has_all(index, points)) return true;
+    if (points.size() < 2) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* compose = unorm2_getNFCInstance(&status);
+    std::u16string wide, composed(points.size() * 2 + 4, u'\0');
+    for (char32_t c : points) {
+      if (U_IS_BMP(c)) {
+        wide += static_cast<char16_t>(c);
+      } else {
+        wide += static_cast<char16_t>(U16_LEAD(c));
+        wide += static_cast<char16_t>(U16_TRAIL(c));
+      }
+    }
+    const int32_t length = U_SUCCESS(status) ? unorm2_normalize(compose, wide.data(), static_cast<int32_t>(wide.size()),
+                                                                composed.data(), static_cast<int32_t>(composed.size()),
+                                                                &status)
+                                             : 0;
+    if (U_FAILURE(status) || length <= 0 || length >= static_cast<int32_t>(wide.size())) return false;
+    for (int32_t at = 0; at < length;) {
+      UChar32 c = 0;
+      U16_NEXT(composed.data(), at, length, c);
+      if (!ignorable(static_cast<char32_t>(c)) && !has(index, static_cast<char32_t>(c))) return false;
+    }
+    return true;
+  }
+
   FT_Face pixels(uint16_t index) {
     Face& face = faces[index];
     if (!face.pixels_tried) {
@@ -155,9 +190,9 @@ struct TextShaper::Faces {
     const bool bold = main == kInterSemiBold;
     const uint16_t chain[] = {main, bold ? uint16_t{kLatinSansBold} : uint16_t{kLatinSans}, uint16_t{kSymbola}};
     for (uint16_t face : chain)
-      if (has_all(face, points)) return face;
+      if (has_whole(face, points)) return face;
     for (size_t i = 0; i < script_face_count(); ++i)
-      if (script_face_asked_for(i, base) && has_all(script_face(i, bold), points)) return script_face(i, bold);
+      if (script_face_asked_for(i, base) && has_whole(script_face(i, bold), points)) return script_face(i, bold);
     // None has the whole cluster: the first that has its base letter.
     for (uint16_t face : chain)
       if (has(face, base)) return face;
@@ -449,8 +484,11 @@ TextShaper::Atlas::Glyph TextShaper::Atlas::rasterise(Faces& faces, const Shaped
     loaded = FT_Select_Size(face, best) == 0 && FT_Load_Glyph(face, glyph.id, FT_LOAD_COLOR) == 0;
   } else {
     loaded = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size64), 72, 72) == 0 &&
-             FT_Load_Glyph(face, glyph.id, FT_LOAD_TARGET_LIGHT) == 0 &&
-             FT_Render_Glyph(face->glyph, FT_RENDER_MODE_LIGHT) == 0;
+             FT_Load_Glyph(face, glyph.id, FT_LOAD_TARGET_LIGHT) == 0;
+    // A face with no bold weight of its own is made bold by thickening its strokes.
+    if (loaded && faces.faces[glyph.face].embolden && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+      FT_Outline_EmboldenXY(&face->glyph->outline, static_cast<FT_Pos>(size64 / 24), 0);
+    loaded = loaded && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_LIGHT) == 0;
   }
   if (!loaded) return made;
   const FT_Bitmap& bitmap = face->glyph->bitmap;

@@ -7,6 +7,8 @@
 
 #include <imgui_internal.h>
 
+#include <unicode/utf8.h>
+
 #include <random>
 #include <set>
 #include <string>
@@ -55,7 +57,8 @@ TEST_F(AtlasSoak, HundredThousandTextsAtRandomSizesAndScripts) {
           if (frame == kTexts / kPerFrame / 2 && i == kPerFrame / 2) ImFontAtlasBuildClear(fonts_.atlas());
           std::string text = kWords[random() % std::size(kWords)];
           for (unsigned more = random() % 3; more > 0; --more) text += std::string(" ") + kWords[random() % std::size(kWords)];
-          const float size = 8.0f + static_cast<float>(random() % 160) * 0.5f;
+          // 24 sizes: glyphs come back, and more than the shaper keeps are met.
+          const float size = 8.0f + static_cast<float>(random() % 24) * 1.25f;
           const FontFace face = random() % 4 == 0 ? FontFace::SemiBold : FontFace::Regular;
           paint_text(painter, ImVec2(static_cast<float>(random() % 600), static_cast<float>(random() % 400)),
                      Anchor::LeftTop, text, size, palette::TEXT, face);
@@ -66,6 +69,33 @@ TEST_F(AtlasSoak, HundredThousandTextsAtRandomSizesAndScripts) {
   }
   // Bounded: the glyphs kept beyond the bound are those of the last frame at most.
   EXPECT_LE(most_glyphs, TextShaper::kMaxGlyphs + 2'000);
+}
+
+// Glyphs given back and taken again frame after frame, at a new size each
+// frame, while the shaper holds as many as it keeps: the same few slots of
+// the toolkit's rectangle index are reused again and again, far more than
+// the 511 times the toolkit can count.
+TEST_F(AtlasSoak, RecycledGlyphsNeverWearOutTheAtlasIndex) {
+  std::string resident;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 520; ++c) {
+    char bytes[4];
+    int length = 0;
+    U8_APPEND_UNSAFE(bytes, length, c);
+    resident.append(bytes, static_cast<size_t>(length));
+  }
+  for (int frame = 0; frame < 2'000; ++frame) {
+    ui_.frame([&] {
+      testing::in_window([&] {
+        ImDrawList* painter = ImGui::GetWindowDrawList();
+        for (const float size : {12.0f, 13.0f, 14.0f, 15.0f})
+          shaper().paint(painter, shaper().line(resident, FontFace::Regular, size), size, ImVec2(0, 40), palette::TEXT);
+        const float size = 20.0f + static_cast<float>(frame) / 64.0f;
+        shaper().paint(painter, shaper().line("हिन्दी समाचार", FontFace::Regular, size), size, ImVec2(0, 80),
+                       palette::TEXT);
+      });
+    });
+  }
+  EXPECT_LE(shaper().atlas_glyphs(), TextShaper::kMaxGlyphs + 64);
 }
 
 TEST_F(AtlasSoak, ALineOfThirtyThousandMarksIsDrawnWithinTheVertexIndices) {

@@ -219,22 +219,23 @@ TEST_F(Shaping, DecomposedNamesGiveTheGlyphsOfComposedOnes) {
 // Bold text is drawn in the bold weight of its script's face; small capitals
 // and superscript letters come from a sans face.
 TEST_F(Shaping, BoldScriptsAndSmallCapitalsTakeTheirFaces) {
-  for (const char* text : {"हिन्दी", "العربية", "ไทย ข่าว", "தமிழ்"}) {
+  for (const char* text : {"हिन्दी", "العربية", "ไทย ข่าว", "தமிழ்", "日本語"}) {
     const ShapedLine& line = shaper().line(text, FontFace::SemiBold, 16.0f);
     ASSERT_FALSE(line.glyphs.empty()) << text;
     EXPECT_TRUE(face_name(line.glyphs.front().face).ends_with(" Bold")) << text << ": " << face_name(line.glyphs.front().face);
   }
-  for (const char* text : {"ᴴᴰ", "ʀᴀᴡ"})
-    for (const FontFace family : {FontFace::Regular, FontFace::SemiBold}) {
-      ImFont* font = theme_font(family, 16.0f);
-      for (const char32_t c : {U'\u1D34', U'\u0280'}) {
-        ImFontBaked* baked = font->GetFontBaked(16.0f);
-        const ImFontGlyph* glyph = baked->FindGlyphNoFallback(static_cast<ImWchar>(c));
-        ASSERT_TRUE(glyph) << text;
-        const void* from = font->Sources[glyph->SourceIdx]->FontData;
-        EXPECT_TRUE(from == assets::latin_sans().data() || from == assets::latin_sans_bold().data()) << text;
-      }
+  // Small capitals and superscripts: Inter's or Noto Sans's, never Symbola's serif.
+  for (const FontFace family : {FontFace::Regular, FontFace::SemiBold}) {
+    ImFont* font = theme_font(family, 16.0f);
+    ImFontBaked* baked = font->GetFontBaked(16.0f);
+    for (const char32_t c : {U'\u1D34', U'\u1D30', U'\u0280', U'\u1D00', U'\u1D21'}) {
+      const ImFontGlyph* glyph = baked->FindGlyphNoFallback(static_cast<ImWchar>(c));
+      ASSERT_TRUE(glyph) << static_cast<unsigned>(c);
+      EXPECT_NE(font->Sources[glyph->SourceIdx]->FontData, assets::symbola().data()) << static_cast<unsigned>(c);
     }
+  }
+  const ShapedLine& marked = shaper().line("ᴴᴰ\u0301 ʀᴀᴡ", FontFace::Regular, 16.0f);
+  for (const ShapedGlyph& glyph : marked.glyphs) EXPECT_NE(face_name(glyph.face), "Symbola");
 }
 
 TEST_F(Shaping, VowelSignsAreDrawnWhereTheyAreRead) {
