@@ -55,8 +55,9 @@ TEST_F(AtlasSoak, HundredThousandTextsAtRandomSizesAndScripts) {
           // Once, half-way through a frame: the atlas built afresh, as a
           // change of loader or the metrics window's "Clear All" does.
           if (frame == kTexts / kPerFrame / 2 && i == kPerFrame / 2) ImFontAtlasBuildClear(fonts_.atlas());
-          std::string text = kWords[random() % std::size(kWords)];
-          for (unsigned more = random() % 3; more > 0; --more) text += std::string(" ") + kWords[random() % std::size(kWords)];
+          // Texts come back as names do, their lines shaped once; their glyphs at
+          // all sizes are more than the shaper keeps.
+          const std::string_view text = kWords[random() % std::size(kWords)];
           // 24 sizes: glyphs come back, and more than the shaper keeps are met.
           const float size = 8.0f + static_cast<float>(random() % 24) * 1.25f;
           const FontFace face = random() % 4 == 0 ? FontFace::SemiBold : FontFace::Regular;
