@@ -11,12 +11,30 @@ namespace kerno {
 namespace {
 
 TEST(TextClusters, OnlyTextThatNeedsShapingIsShaped) {
+  // Every character a cluster of its own, none that turns, joins or is a picture.
   for (const char* text : {"", "BBC One HD", "Straße Ωmega Первый", "Հայերեն", "日本語 한국어", "ქართული ግዕዝ",
-                           "★ ✖ ⚙ ℹ", "café"})
+                           "★ ✖ ⚙ ℹ", "café", "ไทย", "ᴴᴰ ʀᴀᴡ", "\uFDD0\uE88A Home"})
     EXPECT_FALSE(needs_shaping(text)) << text;
-  for (const char* text : {"हिन्दी", "বাংলা", "தமிழ்", "ไทย", "x عربي", "עברית", "e\u0301", "🇩🇪 Deutschland",
-                           "📺 TV", "⚽ Sport", "1\uFE0F\u20E3", "a\u200Db", "\u200Fabc", "ខ្មែរ", "မြန်မာ"})
+  for (const char* text : {"हिन्दी", "বাংলা", "தமிழ்", "ข่าว", "x عربي", "עברית", "e\u0301", "🇩🇪 Deutschland",
+                           "📺 TV", "⚽ Sport", "1\uFE0F\u20E3", "a\u200Db", "\u200Fabc", "ខ្មែរ", "မြန်မာ",
+                           // Outside any block a table of ranges named:
+                           "\u1112\u1161\u11AB", "か\u3099", "\u2DE0x", "a\u302A", "\U00016F51\U00016F8F",
+                           // A provider's private-use character, a joining letter of another block.
+                           "\uE88A Home", "\uFDD0x\uE88A", "\u07CA\u07CB"})
     EXPECT_TRUE(needs_shaping(text)) << text;
+}
+
+// Text cut for drawing ends between clusters, whatever its length.
+TEST(TextClusters, DrawableTextIsCutBetweenClusters) {
+  EXPECT_EQ(drawable_text("short", 16), "short");
+  EXPECT_EQ(drawable_text("e\u0301e\u0301e\u0301", 5), "e\u0301");
+  EXPECT_EQ(drawable_text("🇩🇪🇫🇷", 12), "🇩🇪");
+  // One cluster longer than the limit is cut between characters.
+  std::string marks = "a";
+  for (int i = 0; i < 100; ++i) marks += "\u0301";
+  EXPECT_EQ(drawable_text(marks, 10), marks.substr(0, 9));
+  const std::string long_name(1 << 20, 'x');
+  EXPECT_EQ(drawable_text(long_name).size(), kMaxDrawnBytes);
 }
 
 TEST(TextClusters, EmojiByDefaultAreThoseDrawnAsPictures) {
@@ -57,7 +75,7 @@ TEST(TextClusters, TextWhoseEveryCharacterIsAClusterIsToldApart) {
     return starts;
   };
   for (const std::string text : {"", "BBC One HD", "a\r\nb", "Straße Ωmega Первый", "ñandú", "日本語 テレビ",
-                                 "Հայերեն", "★ ✖ ⚙", "📺 TV"}) {
+                                 "Հայերեն", "★ ✖ ⚙", "📺 TV", "한국어"}) {
     EXPECT_TRUE(each_character_a_cluster(text)) << text;
     EXPECT_EQ(grapheme_breaks(text), character_starts(text)) << text;
   }

@@ -160,7 +160,8 @@ TEST_F(ArabicFace, EveryCharacterOfARunIsDrawn) {
     expect_every_byte_once(c.text, runs, c.what);
     std::vector<uint32_t> clusters, ids;
     for (const DirectionRun& run : runs) {
-      shape_piece(font_, buffer_, c.text, run.begin, run.end, run.direction);
+      shape_piece(font_, buffer_, c.text, run.begin, run.end, run.direction,
+                  script_runs(c.text, run.begin, run.end).front().script);
       unsigned count = 0;
       const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &count);
       const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer_, &count);

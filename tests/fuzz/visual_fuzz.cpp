@@ -1,10 +1,11 @@
-// A line as it is laid out for drawing, in either paragraph direction: its
+// Text that takes the toolkit's own path has one character per grapheme
+// cluster. A line as it is laid out for drawing, in either paragraph direction: its
 // direction runs hold every byte exactly once, in whole characters, and put
 // each character where ICU's own reordering of the line puts it; a strong
 // letter's run has its direction; the pieces of one face tile their run in
-// drawing order; and HarfBuzz, shaping each piece with the Arabic face, draws
-// glyphs for that piece's characters only, its first one among them, in
-// drawing order.
+// drawing order, and so do each piece's runs of one script; and HarfBuzz,
+// shaping each run with the Arabic face, draws glyphs for that run's
+// characters only, its first one among them, in drawing order.
 #include <hb.h>
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
@@ -154,12 +155,22 @@ struct ArabicFont {
   }
 };
 
-// HarfBuzz's glyphs for a piece: clusters among the piece's characters, its
-// first character's among them, in drawing order.
-void check_shaped(std::string_view text, const FacePiece& piece, TextDirection direction,
+// The script runs tile the piece, each of whole characters.
+void check_scripts(const FacePiece& piece, const std::vector<kerno::ScriptRun>& runs, const std::vector<size_t>& starts) {
+  size_t at = piece.begin;
+  for (const kerno::ScriptRun& run : runs) {
+    if (run.begin != at || run.end <= run.begin || !among(starts, run.end)) fail();
+    at = run.end;
+  }
+  if (at != piece.end) fail();
+}
+
+// HarfBuzz's glyphs for a run of one script: clusters among the run's
+// characters, its first character's among them, in drawing order.
+void check_shaped(std::string_view text, const kerno::ScriptRun& piece, TextDirection direction,
                   const std::vector<size_t>& starts) {
   static ArabicFont arabic;
-  kerno::shape_piece(arabic.font, arabic.buffer, text, piece.begin, piece.end, direction);
+  kerno::shape_piece(arabic.font, arabic.buffer, text, piece.begin, piece.end, direction, piece.script);
   unsigned count = 0;
   const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(arabic.buffer, &count);
   if (count == 0) fail();
@@ -188,6 +199,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = decode_utf8_lossy(raw);
   const std::vector<size_t> starts = character_starts(text);
   const std::vector<size_t> clusters = grapheme_breaks(text);
+  // Text the toolkit draws by itself has one character per cluster (CR LF aside).
+  if (!needs_shaping(text)) {
+    size_t characters = starts.size() - 1;
+    for (size_t i = 1; i < text.size(); ++i)
+      if (text[i - 1] == '\r' && text[i] == '\n') --characters;
+    if (clusters.size() - 1 != characters) fail();
+  }
   // A face for each cluster, from its first byte, so pieces change face
   // anywhere.
   std::vector<uint16_t> faces(clusters.size(), 0);
@@ -200,7 +218,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const DirectionRun& run : runs) {
       face_pieces(run, clusters, faces, pieces);
       check_pieces(run, pieces, clusters, faces);
-      for (const FacePiece& piece : pieces) check_shaped(text, piece, run.direction, starts);
+      for (const FacePiece& piece : pieces) {
+        const std::vector<ScriptRun> scripts = script_runs(text, piece.begin, piece.end);
+        check_scripts(piece, scripts, starts);
+        for (const ScriptRun& script : scripts) check_shaped(text, script, run.direction, starts);
+      }
     }
   }
   return 0;

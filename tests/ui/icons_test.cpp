@@ -119,10 +119,10 @@ std::optional<ImU32> drawn_colour(const ImFontGlyph& glyph) {
 }
 
 TEST(IconText, EmojiOfTheInterfacesTextsBecomeTheirIcons) {
-  EXPECT_EQ("🔄  Refresh"_ui, "\uE5D5  Refresh");
-  EXPECT_EQ("⚙"_ui, "\uE8B8");
-  EXPECT_EQ("★ 7.5 · “Blue” …"_ui, "\uE838 7.5 · “Blue” …");  // other symbols stay
-  EXPECT_EQ("⚠️  Check the address"_ui, "\uE002  Check the address");  // with its emoji selector
+  EXPECT_EQ("🔄  Refresh"_ui, "\uFDD0\uE5D5  Refresh");
+  EXPECT_EQ("⚙"_ui, "\uFDD0\uE8B8");
+  EXPECT_EQ("★ 7.5 · “Blue” …"_ui, "\uFDD0\uE838 7.5 · “Blue” …");  // other symbols stay
+  EXPECT_EQ("⚠️  Check the address"_ui, "\uFDD0\uE002  Check the address");  // with its emoji selector
   EXPECT_EQ("Plays in VLC"_ui, "Plays in VLC");
   EXPECT_EQ(""_ui, "");
   EXPECT_EQ("📋  Copy link"_ui.data()["📋  Copy link"_ui.size()], '\0');  // a C string for the toolkit

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <hb-ot.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
 #include <hb.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "support/ui_checks.hpp"
 #include "text/clusters.hpp"
 #include "text/visual.hpp"
+#include "theme/assets.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "widgets/basics.hpp"
@@ -32,7 +35,13 @@ std::string face_name(uint16_t face) {
     case TextShaper::kSymbola: return "Symbola";
     case TextShaper::kEmoji: return "Emoji";
     case TextShaper::kIcons: return "Icons";
-    default: return std::string(script_face_name(face - TextShaper::kFirstScriptFace));
+    case TextShaper::kLatinSans: return "Noto Sans";
+    case TextShaper::kLatinSansBold: return "Noto Sans Bold";
+    default: {
+      const size_t script = face - TextShaper::kFirstScriptFace;
+      return std::string(script_face_name(script % script_face_count())) +
+             (script >= script_face_count() ? " Bold" : "");
+    }
   }
 }
 
@@ -156,6 +165,79 @@ TEST_F(Shaping, GlyphsAndPlacesAreHarfBuzzsForTheSameFaceAndSize) {
   EXPECT_TRUE(missing_.empty());
 }
 
+// Names as some systems pass them on, decomposed: drawn with the glyphs
+// HarfBuzz gives their composed form, in the same face.
+TEST_F(Shaping, DecomposedNamesGiveTheGlyphsOfComposedOnes) {
+  const auto normalised = [](std::string_view text, bool composed) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* form = composed ? unorm2_getNFCInstance(&status) : unorm2_getNFDInstance(&status);
+    std::u16string wide(text.size() * 2 + 8, u'\0'), out(text.size() * 4 + 8, u'\0');
+    int32_t length = 0;
+    u_strFromUTF8(wide.data(), static_cast<int32_t>(wide.size()), &length, text.data(),
+                  static_cast<int32_t>(text.size()), &status);
+    const int32_t made = unorm2_normalize(form, wide.data(), length, out.data(), static_cast<int32_t>(out.size()), &status);
+    std::string bytes(static_cast<size_t>(made) * 3 + 4, '\0');
+    int32_t written = 0;
+    u_strToUTF8(bytes.data(), static_cast<int32_t>(bytes.size()), &written, out.data(), made, &status);
+    EXPECT_TRUE(U_SUCCESS(status)) << text;
+    bytes.resize(static_cast<size_t>(written));
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string face;
+  } cases[] = {
+      {"Hangul in conjoining jamo", "한국어", "CJK"},          {"Hangul", "방송", "CJK"},
+      {"kana with the voiced mark", "がぎぐげご", "CJK"},      {"katakana", "テレビ", "CJK"},
+      {"Vietnamese stacked marks", "Tiếng", "Inter"},          {"Vietnamese", "Việt", "Inter"},
+      {"Greek tonos", "Ελληνική", "Inter"},                    {"Greek", "Τηλεόραση", "Inter"},
+      {"Tamil two-part vowel", "கொடி", "Tamil"},               {"Tamil", "தொலைக்காட்சி", "Tamil"},
+  };
+  for (const float size : {14.0f, 22.0f})
+    for (const Case& c : cases) {
+      const std::string composed = normalised(c.name, true), decomposed = normalised(c.name, false);
+      ASSERT_NE(composed, decomposed) << c.what;
+      EXPECT_TRUE(needs_shaping(decomposed)) << c.what;
+      const ShapedLine& line = shaper().line(decomposed, FontFace::Regular, size);
+      ASSERT_FALSE(line.glyphs.empty()) << c.what;
+      const uint16_t face = line.glyphs.front().face;
+      EXPECT_EQ(face_name(face), c.face) << c.what;
+      const std::vector<Reference> want =
+          harfbuzz(shaper().face_bytes(face), composed, 0, composed.size(), shaper().em_pixels(size, face), false);
+      ASSERT_EQ(line.glyphs.size(), want.size()) << c.what;
+      for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(line.glyphs[i].face, face) << c.what << " glyph " << i;
+        EXPECT_EQ(line.glyphs[i].id, want[i].id) << c.what << " glyph " << i;
+        EXPECT_NEAR(line.glyphs[i].x, want[i].x, 1.0f / 64.0f) << c.what << " glyph " << i;
+        EXPECT_NEAR(line.glyphs[i].y, want[i].y, 1.0f / 64.0f) << c.what << " glyph " << i;
+      }
+    }
+  EXPECT_TRUE(missing_.empty());
+}
+
+// Bold text is drawn in the bold weight of its script's face; small capitals
+// and superscript letters come from a sans face.
+TEST_F(Shaping, BoldScriptsAndSmallCapitalsTakeTheirFaces) {
+  for (const char* text : {"हिन्दी", "العربية", "ไทย ข่าว", "தமிழ்", "日本語"}) {
+    const ShapedLine& line = shaper().line(text, FontFace::SemiBold, 16.0f);
+    ASSERT_FALSE(line.glyphs.empty()) << text;
+    EXPECT_TRUE(face_name(line.glyphs.front().face).ends_with(" Bold")) << text << ": " << face_name(line.glyphs.front().face);
+  }
+  // Small capitals and superscripts: Inter's or Noto Sans's, never Symbola's serif.
+  for (const FontFace family : {FontFace::Regular, FontFace::SemiBold}) {
+    ImFont* font = theme_font(family, 16.0f);
+    ImFontBaked* baked = font->GetFontBaked(16.0f);
+    for (const char32_t c : {U'\u1D34', U'\u1D30', U'\u0280', U'\u1D00', U'\u1D21'}) {
+      const ImFontGlyph* glyph = baked->FindGlyphNoFallback(static_cast<ImWchar>(c));
+      ASSERT_TRUE(glyph) << static_cast<unsigned>(c);
+      EXPECT_NE(font->Sources[glyph->SourceIdx]->FontData, assets::symbola().data()) << static_cast<unsigned>(c);
+    }
+  }
+  const ShapedLine& marked = shaper().line("ᴴᴰ\u0301 ʀᴀᴡ", FontFace::Regular, 16.0f);
+  for (const ShapedGlyph& glyph : marked.glyphs) EXPECT_NE(face_name(glyph.face), "Symbola");
+}
+
 TEST_F(Shaping, VowelSignsAreDrawnWhereTheyAreRead) {
   auto nominal = [&](uint16_t face, char32_t c) { return testing::nominal_glyph(shaper(), face, c); };
   // The i-sign of हि (a form as wide as what follows it) and the Tamil ெ of
@@ -209,12 +291,17 @@ TEST_F(Shaping, AFaceThatLacksACharacterHandsItToTheNext) {
   shaper().line("x\U0010FFFD हि", FontFace::Regular, 20.0f);
   EXPECT_EQ(missing_.size(), 1u);
   EXPECT_EQ(fonts_.opened_script_faces(), std::vector<std::string_view>{"Devanagari"});
-  // An interface icon beside a shaped name is the icon face's, as elsewhere.
-  const ShapedLine& icon = shaper().line("\uE88A हिन्दी", FontFace::Regular, 14.0f);
+  // An interface icon beside a shaped name is the icon face's, as elsewhere,
+  // and its mark draws nothing.
+  const ShapedLine& icon = shaper().line("\uFDD0\uE88A हिन्दी", FontFace::Regular, 14.0f);
   ASSERT_FALSE(icon.glyphs.empty());
   EXPECT_EQ(face_name(icon.glyphs.front().face), "Icons");
   EXPECT_NE(icon.glyphs.front().id, 0u);
+  EXPECT_EQ(icon.glyphs.front().cluster, 3u);
   EXPECT_EQ(missing_.size(), 1u);
+  // The same private-use character in a provider's name is no icon.
+  const ShapedLine& name = shaper().line("\uE88A हिन्दी", FontFace::Regular, 14.0f);
+  for (const ShapedGlyph& glyph : name.glyphs) EXPECT_NE(face_name(glyph.face), "Icons");
 }
 
 // Rows of a block, in the order read, against the text they came from: each

@@ -218,11 +218,13 @@ struct TextHash {
 
 // Names whose initials are kept, per thread, before the table starts again.
 constexpr size_t kKeptInitials = 4096;
+constexpr size_t kInitialsBytes = 1024;
 
 }  // namespace
 
 std::string poster_initials(std::string_view name) {
-  name = name.substr(0, std::min<size_t>(name.size(), INT32_MAX));
+  // Two words are read at most: a name of any length costs what its start does.
+  name = drawable_text(name, kInitialsBytes);
   if (each_character_a_cluster(name)) return initials_by_cluster(name, {});
   // Placeholders are drawn every frame, and a break iterator over a name costs more than drawing it.
   thread_local std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> kept;

@@ -12,38 +12,46 @@
 namespace kerno {
 namespace {
 
-struct Range {
-  char32_t first, last;
-};
+// Whether a character joins the one before it (or, prepended, the one after)
+// into a grapheme cluster. Hangul syllables stand alone; a jamo that would
+// join one is itself a joining character.
+bool joins_neighbour(UChar32 c) {
+  switch (u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+    case U_GCB_OTHER:
+    case U_GCB_CONTROL:
+    case U_GCB_CR:
+    case U_GCB_LF:
+    case U_GCB_LV:
+    case U_GCB_LVT: return false;
+    default: return true;
+  }
+}
 
-// Blocks whose characters are drawn only after shaping.
-constexpr Range kShapedBlocks[] = {
-    {0x0300, 0x036F},   // combining diacritical marks
-    {0x0483, 0x0489},   // Cyrillic combining marks
-    {0x0590, 0x08FF},   // Hebrew, Arabic, Syriac, Thaana, N'Ko, Samaritan, Mandaic
-    {0x0900, 0x0DFF},   // the Indic scripts, Sinhala
-    {0x0E00, 0x0FFF},   // Thai, Lao, Tibetan
-    {0x1000, 0x109F},   // Myanmar
-    {0x1700, 0x18AF},   // Philippine scripts, Khmer, Mongolian
-    {0x1900, 0x1DFF},   // Limbu to Vedic extensions, combining supplements
-    {0x200C, 0x200F},   // joiners, direction marks
-    {0x202A, 0x202E},   // direction embeddings
-    {0x2066, 0x2069},   // direction isolates
-    {0x20D0, 0x20FF},   // combining marks for symbols (the keycap)
-    {0xA800, 0xABFF},   // Indic and South-East Asian extensions
-    {0xFB1D, 0xFDFF},   // Hebrew and Arabic presentation forms
-    {0xFE00, 0xFE0F},   // variation selectors
-    {0xFE20, 0xFE2F},   // combining half marks
-    {0xFE70, 0xFEFF},   // Arabic presentation forms
-    {0x10800, 0x11FFF}, // historic right-to-left scripts, Brahmi and its descendants
-    {0x1E800, 0x1EFFF}, // Adlam, Arabic mathematical letters
-    {0x1F000, 0x1FAFF}, // emoji, regional indicators
-    {0xE0000, 0xE01EF}, // tags (subdivision flags), variation selectors
-};
-
-bool in_shaped_block(char32_t c) {
-  return std::any_of(std::begin(kShapedBlocks), std::end(kShapedBlocks),
-                     [c](const Range& range) { return c >= range.first && c <= range.last; });
+bool drawn_only_shaped(UChar32 c) {
+  if (joins_neighbour(c)) return true;
+  switch (u_charDirection(c)) {
+    case U_RIGHT_TO_LEFT:
+    case U_RIGHT_TO_LEFT_ARABIC:
+    case U_LEFT_TO_RIGHT_EMBEDDING:
+    case U_LEFT_TO_RIGHT_OVERRIDE:
+    case U_RIGHT_TO_LEFT_EMBEDDING:
+    case U_RIGHT_TO_LEFT_OVERRIDE:
+    case U_POP_DIRECTIONAL_FORMAT:
+    case U_LEFT_TO_RIGHT_ISOLATE:
+    case U_RIGHT_TO_LEFT_ISOLATE:
+    case U_FIRST_STRONG_ISOLATE:
+    case U_POP_DIRECTIONAL_ISOLATE: return true;
+    default: break;
+  }
+  switch (u_getIntPropertyValue(c, UCHAR_JOINING_TYPE)) {
+    case U_JT_NON_JOINING:
+    case U_JT_TRANSPARENT: break;
+    default: return true;
+  }
+  // Joiners and marks of direction draw as nothing only when shaped; an emoji
+  // by default is a picture; a private-use character is no icon of ours.
+  return u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || emoji_by_default(static_cast<char32_t>(c)) ||
+         (u_charType(c) == U_PRIVATE_USE_CHAR && !is_icon_mark(c));
 }
 
 struct UTextCloser {
@@ -96,18 +104,28 @@ std::vector<size_t> boundaries(std::string_view text, UBreakIteratorType type) {
 bool needs_shaping(std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const int32_t length = static_cast<int32_t>(std::min(text.size(), size_t{INT32_MAX}));
+  bool after_icon_mark = false;
   for (int32_t at = 0; at < length;) {
     // Below 0xCC lie ASCII, continuation bytes and the lead bytes of
-    // U+0080–U+02FF: nothing there needs shaping.
+    // U+0080–U+02FF: nothing there joins, turns or is a picture.
     if (bytes[at] < 0xCC) {
       ++at;
+      after_icon_mark = false;
       continue;
     }
     UChar32 c = 0;
     U8_NEXT(bytes, at, length, c);
-    if (c < 0) continue;
-    const auto point = static_cast<char32_t>(c);
-    if (in_shaped_block(point) || (point >= 0x2300 && point <= 0x2BFF && emoji_by_default(point))) return true;
+    if (c < 0) {
+      after_icon_mark = false;
+      continue;
+    }
+    if (is_icon_mark(c)) {
+      after_icon_mark = true;
+      continue;
+    }
+    const bool icon = after_icon_mark && u_charType(c) == U_PRIVATE_USE_CHAR;
+    after_icon_mark = false;
+    if (!icon && drawn_only_shaped(c)) return true;
   }
   return false;
 }
@@ -131,17 +149,30 @@ bool each_character_a_cluster(std::string_view text) {
     UChar32 c = 0;
     U8_NEXT(bytes, at, length, c);
     if (c < 0) return false;  // the break iterator decides where an ill-formed sequence ends
-    switch (u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
-      case U_GCB_OTHER:
-      case U_GCB_CONTROL:
-      case U_GCB_CR:
-      case U_GCB_LF: break;
-      default: return false;
-    }
+    if (joins_neighbour(c)) return false;
   }
   return true;
 }
 
 std::vector<size_t> line_breaks(std::string_view text) { return boundaries(text, UBRK_LINE); }
+
+std::string_view drawable_text(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text;
+  size_t cut = limit;
+  while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
+  // Only the cluster at the cut is looked at: ICU backs up to a safe point.
+  UBreakIterator* iterator = thread_iterator(UBRK_CHARACTER);
+  UErrorCode status = U_ZERO_ERROR;
+  const size_t window = std::min(text.size(), size_t{INT32_MAX});
+  std::unique_ptr<UText, UTextCloser> utext(
+      utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(window), &status));
+  if (iterator && utext && U_SUCCESS(status)) ubrk_setUText(iterator, utext.get(), &status);
+  if (iterator && utext && U_SUCCESS(status)) {
+    const int32_t before = ubrk_preceding(iterator, static_cast<int32_t>(cut) + 1);
+    if (before > 0) cut = static_cast<size_t>(before);
+    ubrk_setText(iterator, nullptr, 0, &status);
+  }
+  return text.substr(0, cut);
+}
 
 }  // namespace kerno

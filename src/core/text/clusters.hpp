@@ -1,12 +1,13 @@
 #pragma once
 // What a text needs before it can be drawn, and where it may be cut.
 //
-// Latin, Greek, Cyrillic and CJK text is drawn one glyph per character. Other
-// text needs a shaping engine: scripts whose letters join or reorder (Arabic,
-// Hebrew marks, the Indic scripts, Thai, Khmer, Myanmar...), combining marks,
-// and emoji sequences (flags, keycaps, skin tones, families). A cut, whether
-// for an ellipsis or a wrapped row, falls between grapheme clusters, so a
-// letter never loses its marks or a flag half of its letters.
+// Text whose every character is a grapheme cluster of its own, and that has
+// no right-to-left or joining letter, no emoji picture and no invisible
+// character, is drawn one glyph per character (most Latin, Greek, Cyrillic
+// and CJK names). All other text needs a shaping engine, which Unicode's own
+// properties decide (ICU), whatever the block. A cut, whether for an
+// ellipsis or a wrapped row, falls between grapheme clusters, so a letter
+// never loses its marks or a flag half of its letters.
 
 #include <cstddef>
 #include <string_view>
@@ -14,10 +15,19 @@
 
 namespace kerno {
 
-// Whether `text` holds a character that is drawn only after shaping: a
-// letter of a complex or right-to-left script, a combining mark, a joiner or
-// a direction mark, a variation selector, an emoji. A scan of the bytes that
-// decodes characters only from U+0300 on, so most names stop early.
+// The interface's own texts put this noncharacter before each of their icons
+// (theme/icons.hpp): a private-use character without it is a provider's, and
+// draws no icon. It draws as nothing.
+inline constexpr char32_t kIconMark = 0xFDD0;
+constexpr bool is_icon_mark(int32_t c) { return c == static_cast<int32_t>(kIconMark); }
+
+// Whether `text` holds a character that is drawn only after shaping: one
+// that joins its neighbour into a grapheme cluster (a mark, a joiner, a
+// variation selector, a conjoining jamo, a regional indicator...), a letter
+// of a right-to-left or joining script, an explicit direction or other
+// invisible character, an emoji picture, or a private-use character that is
+// not one of the interface's icons. A scan of the bytes that decodes
+// characters only from U+0300 on, so most names stop early.
 bool needs_shaping(std::string_view text);
 
 // Whether `c` is drawn as an emoji picture rather than as a text symbol: a
@@ -30,11 +40,21 @@ bool emoji_by_default(char32_t c);
 std::vector<size_t> grapheme_breaks(std::string_view text);
 
 // Whether every character of `text` is a grapheme cluster of its own (but
-// for CR LF), as in most Latin, Greek, Cyrillic and CJK names: no mark,
-// joiner, Hangul jamo, regional indicator or prepended sign joins another.
+// for CR LF), as in most Latin, Greek, Cyrillic, CJK and Hangul names: no
+// mark, joiner, conjoining jamo, regional indicator or prepended sign joins
+// another.
 // A scan without a break iterator, so that a caller may walk such text by
 // characters instead of asking for grapheme_breaks.
 bool each_character_a_cluster(std::string_view text);
+
+// The most bytes of one text that are ever itemized, shaped or measured for
+// drawing: more than a window of any size shows in the rows of one label.
+inline constexpr size_t kMaxDrawnBytes = 16 * 1024;
+
+// `text` cut for drawing: at most `limit` bytes, ending between two grapheme
+// clusters (a single cluster longer than that is cut between characters).
+// Text within the limit comes back whole.
+std::string_view drawable_text(std::string_view text, size_t limit = kMaxDrawnBytes);
 
 // The byte offsets at which a line may break (after spaces, between Thai or
 // CJK words...), the text's size last; 0 is not among them.

@@ -3,6 +3,8 @@
 #include <hb.h>
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
+#include <unicode/uloc.h>
+#include <unicode/uscript.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
@@ -138,12 +140,80 @@ void face_pieces(const DirectionRun& run, std::span<const size_t> cluster_starts
   if (run.direction == TextDirection::RightToLeft) std::reverse(pieces.begin(), pieces.end());
 }
 
+std::vector<ScriptRun> script_runs(std::string_view text, size_t begin, size_t end) {
+  std::vector<ScriptRun> runs;
+  end = std::min(end, text.size());
+  if (begin >= end || end > INT32_MAX) {
+    if (begin < end) runs.push_back({begin, end, USCRIPT_COMMON});
+    return runs;
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  UScriptCode current = USCRIPT_COMMON;
+  size_t start = begin;
+  for (auto at = static_cast<int32_t>(begin); at < static_cast<int32_t>(end);) {
+    const auto here = static_cast<size_t>(at);
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, static_cast<int32_t>(end), c);
+    if (c < 0) continue;
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(c, &status);
+    if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN)
+      continue;
+    if (current == USCRIPT_COMMON) {
+      current = script;  // what led goes with the first script
+      continue;
+    }
+    if (script == current || uscript_hasScript(c, current)) continue;
+    runs.push_back({start, here, current});
+    start = here;
+    current = script;
+  }
+  runs.push_back({start, end, current});
+  return runs;
+}
+
+namespace {
+
+// The language text of `script` is shaped in: the locale's when it writes
+// that script, else the script's most likely one.
+hb_language_t language_of(UScriptCode script) {
+  thread_local std::vector<std::pair<UScriptCode, hb_language_t>> known;
+  for (const auto& [code, language] : known)
+    if (code == script) return language;
+  const char* name = uscript_getShortName(script);
+  hb_language_t language = HB_LANGUAGE_INVALID;
+  char likely[ULOC_FULLNAME_CAPACITY] = {};
+  UErrorCode status = U_ZERO_ERROR;
+  uloc_addLikelySubtags(uloc_getDefault(), likely, sizeof likely, &status);
+  char locale_script[ULOC_SCRIPT_CAPACITY] = {};
+  if (U_SUCCESS(status)) uloc_getScript(likely, locale_script, sizeof locale_script, &status);
+  char tag[ULOC_LANG_CAPACITY] = {};
+  if (U_SUCCESS(status) && name && std::string_view(locale_script) == name) {
+    uloc_getLanguage(likely, tag, sizeof tag, &status);
+  } else if (name && script != USCRIPT_COMMON && script != USCRIPT_INHERITED) {
+    status = U_ZERO_ERROR;
+    const std::string undetermined = std::string("und_") + name;
+    if (uloc_addLikelySubtags(undetermined.c_str(), likely, sizeof likely, &status) > 0 && U_SUCCESS(status))
+      uloc_getLanguage(likely, tag, sizeof tag, &status);
+  }
+  if (U_SUCCESS(status) && tag[0] != '\0' && std::string_view(tag) != "und") language = hb_language_from_string(tag, -1);
+  known.emplace_back(script, language);
+  return language;
+}
+
+}  // namespace
+
 void shape_piece(hb_font_t* font, hb_buffer_t* buffer, std::string_view text, size_t begin, size_t end,
-                 TextDirection direction) {
+                 TextDirection direction, int32_t script) {
   hb_buffer_clear_contents(buffer);
   if (text.size() > INT_MAX || begin > end || end > text.size()) return;
   hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(begin),
                      static_cast<int>(end - begin));
+  const auto code = static_cast<UScriptCode>(script);
+  const char* name = uscript_getShortName(code);
+  hb_buffer_set_script(buffer, name ? hb_script_from_string(name, -1) : HB_SCRIPT_COMMON);
+  const hb_language_t language = language_of(code);
+  if (language != HB_LANGUAGE_INVALID) hb_buffer_set_language(buffer, language);
   hb_buffer_guess_segment_properties(buffer);
   hb_buffer_set_direction(buffer, direction == TextDirection::RightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   hb_shape(font, buffer, nullptr, 0);

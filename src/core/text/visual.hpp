@@ -64,14 +64,31 @@ struct FacePiece {
 void face_pieces(const DirectionRun& run, std::span<const size_t> cluster_starts,
                  std::span<const uint16_t> cluster_faces, std::vector<FacePiece>& pieces);
 
+// Bytes [begin, end) of one script: `script` is ICU's code (UScriptCode).
+struct ScriptRun {
+  size_t begin = 0;
+  size_t end = 0;
+  int32_t script = 0;
+
+  bool operator==(const ScriptRun&) const = default;
+};
+
+// `text[begin, end)` in runs of one script, in the order of the text (ICU's
+// script of each character). Marks, and characters that several scripts
+// share (spaces, digits, punctuation, a danda), go with the run they are in,
+// or with the next when they lead; a run of nothing else is Common. Every
+// byte is in exactly one run, each of whole characters; none is empty.
+std::vector<ScriptRun> script_runs(std::string_view text, size_t begin, size_t end);
+
 // Shapes `text[begin, end)` with `font` into `buffer` (its contents
-// replaced), laid out in `direction`; the rest of the text is the context,
-// so letters join across a change of face. Script and language are guessed
-// from the text. The glyphs come out in the order they are drawn from the
+// replaced), laid out in `direction`, as text of `script` (a UScriptCode)
+// in the language the process's locale gives for that script or, when it
+// says nothing about it, the script's most likely one. The rest of the text
+// is the context, so letters join across a change of face. The glyphs come out in the order they are drawn from the
 // left, their clusters byte offsets in `text` (a mark's that of its letter,
 // a ligature's that of its first letter). Direction marks come out as glyphs
 // with neither ink nor advance.
 void shape_piece(hb_font_t* font, hb_buffer_t* buffer, std::string_view text, size_t begin, size_t end,
-                 TextDirection direction);
+                 TextDirection direction, int32_t script);
 
 }  // namespace kerno

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <imgui_freetype.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <new>
 #include <span>
 
+#include "text/clusters.hpp"
 #include "theme/assets.hpp"
 #include "theme/shaping.hpp"
 #include "theme/icons.hpp"
@@ -32,6 +34,7 @@ struct ScriptFace {
   std::string_view name;
   std::span<const unsigned char> (*bytes)();
   std::span<const CharRange> blocks;
+  std::span<const unsigned char> (*bold_bytes)() = nullptr;  // none: the regular weight serves both
 };
 
 constexpr CharRange kCjkBlocks[] = {{0x1100, 0x11FF}, {0x2E80, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
@@ -61,24 +64,24 @@ constexpr CharRange kEthiopicBlocks[] = {{0x1200, 0x139F}, {0x2D80, 0x2DDF}, {0x
 // In the order they are asked for a character.
 constexpr ScriptFace kScriptFaces[] = {
     {"CJK", assets::cjk_face, kCjkBlocks},
-    {"Thai", assets::thai_face, kThaiBlocks},
-    {"Arabic", assets::arabic_face, kArabicBlocks},
-    {"Hebrew", assets::hebrew_face, kHebrewBlocks},
-    {"Devanagari", assets::devanagari_face, kDevanagariBlocks},
-    {"Bengali", assets::bengali_face, kBengaliBlocks},
-    {"Gurmukhi", assets::gurmukhi_face, kGurmukhiBlocks},
-    {"Gujarati", assets::gujarati_face, kGujaratiBlocks},
-    {"Tamil", assets::tamil_face, kTamilBlocks},
-    {"Telugu", assets::telugu_face, kTeluguBlocks},
-    {"Kannada", assets::kannada_face, kKannadaBlocks},
-    {"Malayalam", assets::malayalam_face, kMalayalamBlocks},
-    {"Sinhala", assets::sinhala_face, kSinhalaBlocks},
-    {"Lao", assets::lao_face, kLaoBlocks},
-    {"Myanmar", assets::myanmar_face, kMyanmarBlocks},
-    {"Khmer", assets::khmer_face, kKhmerBlocks},
-    {"Georgian", assets::georgian_face, kGeorgianBlocks},
-    {"Armenian", assets::armenian_face, kArmenianBlocks},
-    {"Ethiopic", assets::ethiopic_face, kEthiopicBlocks},
+    {"Thai", assets::thai_face, kThaiBlocks, assets::thai_bold_face},
+    {"Arabic", assets::arabic_face, kArabicBlocks, assets::arabic_bold_face},
+    {"Hebrew", assets::hebrew_face, kHebrewBlocks, assets::hebrew_bold_face},
+    {"Devanagari", assets::devanagari_face, kDevanagariBlocks, assets::devanagari_bold_face},
+    {"Bengali", assets::bengali_face, kBengaliBlocks, assets::bengali_bold_face},
+    {"Gurmukhi", assets::gurmukhi_face, kGurmukhiBlocks, assets::gurmukhi_bold_face},
+    {"Gujarati", assets::gujarati_face, kGujaratiBlocks, assets::gujarati_bold_face},
+    {"Tamil", assets::tamil_face, kTamilBlocks, assets::tamil_bold_face},
+    {"Telugu", assets::telugu_face, kTeluguBlocks, assets::telugu_bold_face},
+    {"Kannada", assets::kannada_face, kKannadaBlocks, assets::kannada_bold_face},
+    {"Malayalam", assets::malayalam_face, kMalayalamBlocks, assets::malayalam_bold_face},
+    {"Sinhala", assets::sinhala_face, kSinhalaBlocks, assets::sinhala_bold_face},
+    {"Lao", assets::lao_face, kLaoBlocks, assets::lao_bold_face},
+    {"Myanmar", assets::myanmar_face, kMyanmarBlocks, assets::myanmar_bold_face},
+    {"Khmer", assets::khmer_face, kKhmerBlocks, assets::khmer_bold_face},
+    {"Georgian", assets::georgian_face, kGeorgianBlocks, assets::georgian_bold_face},
+    {"Armenian", assets::armenian_face, kArmenianBlocks, assets::armenian_bold_face},
+    {"Ethiopic", assets::ethiopic_face, kEthiopicBlocks, assets::ethiopic_bold_face},
 };
 constexpr size_t kScriptFaceCount = std::size(kScriptFaces);
 
@@ -133,7 +136,10 @@ ImFont* add_face(ImFontAtlas& atlas, std::span<const unsigned char> bytes, float
 
 size_t script_face_count() { return kScriptFaceCount; }
 std::string_view script_face_name(size_t face) { return kScriptFaces[face].name; }
-std::span<const unsigned char> script_face_bytes(size_t face) { return kScriptFaces[face].bytes(); }
+std::span<const unsigned char> script_face_bytes(size_t face, bool bold) {
+  const ScriptFace& script = kScriptFaces[face];
+  return bold && script.bold_bytes ? script.bold_bytes() : script.bytes();
+}
 bool script_face_asked_for(size_t face, char32_t c) {
   return in_blocks(kScriptFaces[face].blocks, static_cast<ImWchar>(c));
 }
@@ -165,22 +171,33 @@ struct FontLibrary::ScriptLoader {
   }
   static bool load_glyph(ImFontAtlas* atlas, ImFontConfig* source, ImFontBaked* baked, void* data, ImWchar c,
                          ImFontGlyph* glyph, float* advance) {
+    // The mark before an interface icon draws as nothing.
+    if (is_icon_mark(static_cast<int32_t>(c))) {
+      if (advance) *advance = 0.0f;
+      if (glyph) {
+        glyph->AdvanceX = 0.0f;
+        glyph->Visible = false;
+      }
+      return true;
+    }
     auto* library = static_cast<FontLibrary*>(atlas->UserData);
     return library &&
            library->load_script_glyph(source->DstFont, baked, *static_cast<ScriptSizes*>(data), c, glyph, advance);
   }
-  // Sources are set up when added and each time the atlas is built afresh,
-  // which drops the shaper's glyphs with everything else.
-  static bool source_init(ImFontAtlas* atlas, ImFontConfig*) {
+  // Torn down when the atlas is built afresh (or goes): the shaper's glyphs
+  // go with everything else, and the script faces this font opened close
+  // while the atlas's FreeType library still exists; they open again when asked.
+  static void source_destroy(ImFontAtlas* atlas, ImFontConfig* source) {
     auto* library = static_cast<FontLibrary*>(atlas->UserData);
-    if (library && library->shaper_) library->shaper_->forget_glyphs();
-    return true;
+    if (!library) return;
+    if (library->shaper_) library->shaper_->forget_glyphs();
+    library->close_script_sources(source->DstFont);
   }
   static const ImFontLoader* get() {
     static const ImFontLoader loader = [] {
       ImFontLoader made;
       made.Name = "script faces";
-      made.FontSrcInit = source_init;
+      made.FontSrcDestroy = source_destroy;
       made.FontBakedInit = baked_init;
       made.FontBakedDestroy = baked_destroy;
       made.FontBakedLoadGlyph = load_glyph;
@@ -194,7 +211,7 @@ struct FontLibrary::ScriptLoader {
 FontLibrary::FontLibrary()
     : atlas_(std::make_unique<ImFontAtlas>()),
       script_sources_(fonts_.size() * kScriptFaceCount),
-      script_scales_(kScriptFaceCount, -1.0f),
+      script_scales_(2 * kScriptFaceCount, -1.0f),
       announced_(kScriptFaceCount, false) {
   atlas_->UserData = this;
   // Inter Regular and SemiBold share their vertical metrics, so one scale
@@ -202,6 +219,7 @@ FontLibrary::FontLibrary()
   // metrics of its own to match).
   main_share_ = em_share(assets::inter_regular());
   const float symbola_share = em_share(assets::symbola());
+  const float sans_share = em_share(assets::latin_sans());
 
   for (FontFace face : {FontFace::Regular, FontFace::SemiBold, FontFace::Monospace}) {
     ImFont* font = nullptr;
@@ -218,6 +236,10 @@ FontLibrary::FontLibrary()
                       kReferenceSize, false, kIcons);
       add_icon_face(*atlas_, kReferenceSize);
     }
+    // Noto Sans, for the Latin letters Inter lacks, before Symbola's serif.
+    if (sans_share > 0.0f)
+      add_face(*atlas_, face == FontFace::SemiBold ? assets::latin_sans_bold() : assets::latin_sans(),
+               font->Sources[0]->SizePixels * scale_to_inter(main_share_, sans_share), true);
     // Symbola, for the symbols and emoji of names, opens at once, as Inter does.
     if (symbola_share > 0.0f)
       add_face(*atlas_, assets::symbola(), font->Sources[0]->SizePixels * scale_to_inter(main_share_, symbola_share),
@@ -238,10 +260,23 @@ FontLibrary::~FontLibrary() {
   // The script faces' sizes go with the fonts' sizes, then the faces
   // themselves, while the atlas's FreeType library still exists.
   for (ImFont* font : fonts_)
-    if (font) ImFontAtlasFontDiscardBakes(atlas_.get(), font, 0);
+    if (font) {
+      ImFontAtlasFontDiscardBakes(atlas_.get(), font, 0);
+      close_script_sources(font);
+    }
+  atlas_->UserData = nullptr;
+}
+
+void FontLibrary::close_script_sources(ImFont* font) {
+  const auto at = std::find(fonts_.begin(), fonts_.end(), font);
+  if (at == fonts_.end() || !atlas_->FontLoader) return;
+  const auto font_index = static_cast<size_t>(at - fonts_.begin());
   const ImFontLoader* loader = atlas_->FontLoader;
-  for (const std::unique_ptr<ScriptSource>& source : script_sources_)
+  for (size_t face = 0; face < kScriptFaceCount; ++face) {
+    std::unique_ptr<ScriptSource>& source = script_sources_[font_index * kScriptFaceCount + face];
     if (source && source->open && loader->FontSrcDestroy) loader->FontSrcDestroy(atlas_.get(), &source->config);
+    source.reset();
+  }
 }
 
 void FontLibrary::new_frame() const {
@@ -281,14 +316,17 @@ FontLibrary::ScriptSource* FontLibrary::open_script_source(size_t font, size_t f
   std::unique_ptr<ScriptSource>& slot = script_sources_[font * kScriptFaceCount + face];
   if (slot) return slot->open ? slot.get() : nullptr;
   slot = std::make_unique<ScriptSource>();
-  const std::span<const unsigned char> bytes = kScriptFaces[face].bytes();
-  float& share = script_scales_[face];
+  const bool bold = fonts_[font] == fonts_[static_cast<size_t>(FontFace::SemiBold)];
+  const std::span<const unsigned char> bytes = script_face_bytes(face, bold);
+  float& share = script_scales_[face + (bold ? kScriptFaceCount : 0)];
   if (share < 0.0f) share = em_share(bytes);
   if (share == 0.0f) return nullptr;  // unreadable: asked no more
   ImFontConfig& config = slot->config;
   point_at(config, bytes);
   config.MergeMode = true;
   config.DstFont = fonts_[font];
+  // A face with no bold weight of its own is thickened by the loader.
+  if (bold && bytes.data() == script_face_bytes(face, false).data()) config.FontLoaderFlags |= ImGuiFreeTypeLoaderFlags_Bold;
   config.SizePixels = fonts_[font]->Sources[0]->SizePixels * scale_to_inter(main_share_, share);
   std::snprintf(config.Name, sizeof config.Name, "%.*s", static_cast<int>(kScriptFaces[face].name.size()),
                 kScriptFaces[face].name.data());

@@ -4,8 +4,10 @@
 // Each face is one toolkit font for every size: the toolkit rasterises a
 // glyph the first time text needs it at a size, so no script or size has to
 // be named in advance. Inter carries Latin, Greek and Cyrillic; behind it
-// come the interface's icons (theme/icons.hpp, their own code points only)
-// and Symbola (symbols, emoji as outlines). The faces of other scripts
+// come the interface's icons (theme/icons.hpp, their own code points only),
+// Noto Sans (the Latin letters Inter lacks: small capitals, superscripts)
+// and Symbola (symbols, emoji as outlines). The semi-bold family takes the
+// bold weight of every face that has one. The faces of other scripts
 // (WenQuanYi Micro Hei for CJK and Hangul, Noto Sans for Thai, Arabic, Hebrew,
 // the Indic scripts, Sinhala, Lao, Myanmar, Khmer, Georgian, Armenian and
 // Ethiopic) are opened the first time a text needs one of their letters, so a
@@ -34,7 +36,8 @@ class TextShaper;
 // The faces of other scripts, in the order they are asked for a character.
 size_t script_face_count();
 std::string_view script_face_name(size_t face);
-std::span<const unsigned char> script_face_bytes(size_t face);
+// The face's bytes, in its bold weight when it has one and `bold` asks for it.
+std::span<const unsigned char> script_face_bytes(size_t face, bool bold = false);
 // Whether `c` lies in the blocks `face` is asked for (its own character map
 // decides whether it has it).
 bool script_face_asked_for(size_t face, char32_t c);
@@ -82,6 +85,7 @@ class FontLibrary {
   bool load_script_glyph(ImFont* font, ImFontBaked* baked, ScriptSizes& sizes, ImWchar c, ImFontGlyph* glyph,
                          float* advance);
   void destroy_script_sizes(ImFont* font, ImFontBaked* baked, ScriptSizes& sizes);
+  void close_script_sources(ImFont* font);
   // Tells of a script face the first time either the toolkit's fonts or the
   // shaper open it.
   void announce_script_face(size_t face);

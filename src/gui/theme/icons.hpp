@@ -7,8 +7,10 @@
 // draw: filled glyphs of one weight, in the text's colour, a little larger
 // than the letters so that their strokes hold at the sizes of the pages.
 // Names and titles from a provider never pass through `_ui`: their emoji
-// stay emoji. Mapping the literal at compile time rather than when drawing
-// keeps it that way by construction, as the widgets draw both kinds of text.
+// stay emoji, and their private-use characters draw no icon, as only a code
+// point after the icon mark (kIconMark, which draws as nothing) is one.
+// Mapping the literal at compile time rather than when drawing keeps it that
+// way by construction, as the widgets draw both kinds of text.
 //
 //   secondary_button("📋  Copy link"_ui);
 //
@@ -19,6 +21,8 @@
 #include <string_view>
 
 #include <imgui.h>
+
+#include "text/clusters.hpp"
 
 namespace kerno {
 
@@ -116,8 +120,9 @@ struct Literal {
   }
 };
 
-// The text with its icons: never longer, as an icon takes three bytes and
-// its emoji three or four. Ends in a zero byte.
+// The text with its icons: at most twice as long, as an icon takes six bytes
+// (the icon mark and its code point) and its emoji three or four. Ends in a
+// zero byte.
 template <std::size_t N>
 struct Mapped {
   char bytes[N]{};
@@ -135,8 +140,8 @@ consteval bool is_pictograph(char32_t c) {
 }
 
 template <std::size_t N>
-consteval Mapped<N> map(const Literal<N>& text) {
-  Mapped<N> out;
+consteval Mapped<2 * N> map(const Literal<N>& text) {
+  Mapped<2 * N> out;
   const std::size_t end = N - 1;  // the literal's zero byte
   for (std::size_t at = 0; at < end;) {
     const auto lead = static_cast<unsigned char>(text.bytes[at]);
@@ -151,9 +156,11 @@ consteval Mapped<N> map(const Literal<N>& text) {
       at += length;
       continue;
     }
-    out.bytes[out.size++] = static_cast<char>(0xE0 | (glyph >> 12));
-    out.bytes[out.size++] = static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
-    out.bytes[out.size++] = static_cast<char>(0x80 | (glyph & 0x3F));
+    for (char32_t point : {kIconMark, glyph}) {
+      out.bytes[out.size++] = static_cast<char>(0xE0 | (point >> 12));
+      out.bytes[out.size++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+      out.bytes[out.size++] = static_cast<char>(0x80 | (point & 0x3F));
+    }
     at += length;
     // The emoji presentation selector belongs to the emoji.
     if (at + 3 <= end && text.bytes[at] == '\xEF' && text.bytes[at + 1] == '\xB8' && text.bytes[at + 2] == '\x8F')

@@ -2,9 +2,12 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <hb-ot.h>
 #include <hb.h>
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <imgui_internal.h>
@@ -49,6 +52,7 @@ struct TextShaper::Faces {
   struct Face {
     std::span<const unsigned char> bytes;
     int script = -1;  // fonts.hpp's number of a script face
+    bool embolden = false;  // the bold slot of a face that has no bold weight
     bool tried = false;
     hb_font_t* font = nullptr;  // null: unreadable
     FT_Face pixels = nullptr;
@@ -62,16 +66,21 @@ struct TextShaper::Faces {
   std::unordered_set<char32_t> reported;
 
   Faces() {
-    faces.resize(kFirstScriptFace + script_face_count());
+    faces.resize(kFirstScriptFace + 2 * script_face_count());
     faces[kInterRegular].bytes = assets::inter_regular();
     faces[kInterSemiBold].bytes = assets::inter_semibold();
     faces[kSymbola].bytes = assets::symbola();
     faces[kEmoji].bytes = assets::emoji_face();
     faces[kIcons].bytes = assets::icon_face();
-    for (size_t i = 0; i < script_face_count(); ++i) {
-      faces[kFirstScriptFace + i].bytes = script_face_bytes(i);
-      faces[kFirstScriptFace + i].script = static_cast<int>(i);
-    }
+    faces[kLatinSans].bytes = assets::latin_sans();
+    faces[kLatinSansBold].bytes = assets::latin_sans_bold();
+    for (size_t i = 0; i < script_face_count(); ++i)
+      for (const bool bold : {false, true}) {
+        Face& face = faces[script_face(i, bold)];
+        face.bytes = script_face_bytes(i, bold);
+        face.script = static_cast<int>(i);
+        face.embolden = bold && face.bytes.data() == script_face_bytes(i, false).data();
+      }
   }
   ~Faces() {
     for (Face& face : faces) {
@@ -80,6 +89,10 @@ struct TextShaper::Faces {
     }
     hb_buffer_destroy(buffer);
     if (library) FT_Done_FreeType(library);
+  }
+
+  static uint16_t script_face(size_t script, bool bold) {
+    return static_cast<uint16_t>(kFirstScriptFace + script + (bold ? script_face_count() : 0));
   }
 
   hb_font_t* font(uint16_t index) {
@@ -113,6 +126,36 @@ struct TextShaper::Faces {
     return true;
   }
 
+  // Whether the face has the cluster, or its composed form (conjoining jamo
+  // as a syllable, a kana and its voicing mark as one letter): HarfBuzz
+  // composes what the face has composed.
+  bool has_whole(uint16_t index, std::span<const char32_t> points) {
+    if (has_all(index, points)) return true;
+    if (points.size() < 2) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* compose = unorm2_getNFCInstance(&status);
+    std::u16string wide, composed(points.size() * 2 + 4, u'\0');
+    for (char32_t c : points) {
+      if (U_IS_BMP(c)) {
+        wide += static_cast<char16_t>(c);
+      } else {
+        wide += static_cast<char16_t>(U16_LEAD(c));
+        wide += static_cast<char16_t>(U16_TRAIL(c));
+      }
+    }
+    const int32_t length = U_SUCCESS(status) ? unorm2_normalize(compose, wide.data(), static_cast<int32_t>(wide.size()),
+                                                                composed.data(), static_cast<int32_t>(composed.size()),
+                                                                &status)
+                                             : 0;
+    if (U_FAILURE(status) || length <= 0 || length >= static_cast<int32_t>(wide.size())) return false;
+    for (int32_t at = 0; at < length;) {
+      UChar32 c = 0;
+      U16_NEXT(composed.data(), at, length, c);
+      if (!ignorable(static_cast<char32_t>(c)) && !has(index, static_cast<char32_t>(c))) return false;
+    }
+    return true;
+  }
+
   FT_Face pixels(uint16_t index) {
     Face& face = faces[index];
     if (!face.pixels_tried) {
@@ -125,30 +168,36 @@ struct TextShaper::Faces {
     return face.pixels;
   }
 
-  // The face that draws a grapheme cluster in the family whose main face is `main`.
-  uint16_t choose(std::span<const char32_t> points, uint16_t main, uint16_t previous) {
+  // The face that draws a grapheme cluster in the family whose main face is
+  // `main`; `icon` when the interface's icon mark comes before it.
+  uint16_t choose(std::span<const char32_t> points, uint16_t main, uint16_t previous, bool icon) {
     char32_t base = 0;
     for (char32_t c : points)
-      if (!ignorable(c)) {
+      if (!ignorable(c) && !is_icon_mark(static_cast<int32_t>(c))) {
         base = c;
         break;
       }
     if (base == 0) return previous;  // joiners and marks of direction go with what is beside them
-    if (base >= kIconsFirst && base <= kIconsLast && has(kIcons, base)) return kIcons;
+    if (base >= kIconsFirst && base <= kIconsLast) {
+      if (icon && has(kIcons, base)) return kIcons;
+      // A provider's private-use character: whatever face has one, never the icon face.
+      for (uint16_t face : {main, uint16_t{kSymbola}})
+        if (has(face, base)) return face;
+      if (reported.insert(base).second && on_missing) on_missing(base);
+      return main;
+    }
     if (emoji_cluster(points) && has(kEmoji, base)) return kEmoji;
-    for (uint16_t face : {main, uint16_t{kSymbola}})
-      if (has_all(face, points)) return face;
-    for (size_t i = 0; i < script_face_count(); ++i) {
-      const auto face = static_cast<uint16_t>(kFirstScriptFace + i);
-      if (script_face_asked_for(i, base) && has_all(face, points)) return face;
-    }
+    const bool bold = main == kInterSemiBold;
+    const uint16_t chain[] = {main, bold ? uint16_t{kLatinSansBold} : uint16_t{kLatinSans}, uint16_t{kSymbola}};
+    for (uint16_t face : chain)
+      if (has_whole(face, points)) return face;
+    for (size_t i = 0; i < script_face_count(); ++i)
+      if (script_face_asked_for(i, base) && has_whole(script_face(i, bold), points)) return script_face(i, bold);
     // None has the whole cluster: the first that has its base letter.
-    for (uint16_t face : {main, uint16_t{kSymbola}})
+    for (uint16_t face : chain)
       if (has(face, base)) return face;
-    for (size_t i = 0; i < script_face_count(); ++i) {
-      const auto face = static_cast<uint16_t>(kFirstScriptFace + i);
-      if (script_face_asked_for(i, base) && has(face, base)) return face;
-    }
+    for (size_t i = 0; i < script_face_count(); ++i)
+      if (script_face_asked_for(i, base) && has(script_face(i, bold), base)) return script_face(i, bold);
     if (has(kEmoji, base)) return kEmoji;
     const bool control = base < 0x20 || (base >= 0x7F && base < 0xA0);
     if (!control && reported.insert(base).second && on_missing) on_missing(base);
@@ -159,21 +208,63 @@ struct TextShaper::Faces {
 // The glyphs in the toolkit's atlas, each a custom rectangle of its own: the
 // atlas keeps them when it grows or packs itself anew (their places are read
 // again at every paint), and forgets them only when it is built afresh.
+//
+// The toolkit counts the reuses of each slot of its rectangle index in ten
+// signed bits and stops the program at the 512th. A rectangle whose slot has
+// been reused that often is never given back: it stays among the spare
+// rectangles, which later glyphs that fit in it take.
 struct TextShaper::Atlas {
   struct Glyph {
     ImFontAtlasRectId rect = ImFontAtlasRectId_Invalid;  // none: nothing to draw (a space)
+    uint16_t w = 0, h = 0;          // the bitmap, from the rectangle's top left
     float left = 0.0f, top = 0.0f;  // the bitmap's top left from the glyph's origin, y up
     bool colour = false;
     uint64_t frame = 0;  // last drawn
   };
+  struct Spare {
+    ImFontAtlasRectId rect;
+    int w, h;
+  };
+  static constexpr int kLastSafeGeneration = 400;
   ImFontAtlas* atlas = nullptr;
   std::unordered_map<uint64_t, Glyph> glyphs;
+  std::vector<Spare> spares;
   uint64_t generation = 0;  // counts forgettings: glyphs found before one are gone
 
   // The atlas was built afresh: every rectangle is gone with it.
   void forget() {
     glyphs.clear();
+    spares.clear();
     ++generation;
+  }
+
+  void give_back(ImFontAtlasRectId rect) {
+    ImFontAtlasRect place;
+    if (!atlas->GetCustomRect(rect, &place)) return;
+    if (ImFontAtlasRectId_GetGeneration(rect) < kLastSafeGeneration)
+      atlas->RemoveCustomRect(rect);
+    else
+      spares.push_back({rect, place.w, place.h});
+  }
+
+  // A rectangle of at least w × h: a spare one that wastes at most half of
+  // itself, or a new one. Its top left in `place`.
+  ImFontAtlasRectId room(int w, int h, ImFontAtlasRect& place) {
+    size_t best = spares.size();
+    for (size_t i = 0; i < spares.size(); ++i) {
+      const Spare& spare = spares[i];
+      if (spare.w < w || spare.h < h || spare.w * spare.h > 2 * w * h) continue;
+      if (best == spares.size() || spare.w * spare.h < spares[best].w * spares[best].h) best = i;
+    }
+    if (best < spares.size()) {
+      const ImFontAtlasRectId rect = spares[best].rect;
+      spares.erase(spares.begin() + static_cast<ptrdiff_t>(best));
+      if (atlas->GetCustomRect(rect, &place)) {
+        ImFontAtlasTextureBlockQueueUpload(atlas, atlas->TexData, place.x, place.y, w, h);
+        return rect;
+      }
+    }
+    return atlas->AddCustomRect(w, h, &place);
   }
 
   // As a frame starts: beyond the bound, the glyphs the last frame did not draw give back their room.
@@ -181,7 +272,7 @@ struct TextShaper::Atlas {
     if (glyphs.size() <= kMaxGlyphs) return;
     std::erase_if(glyphs, [&](const auto& entry) {
       if (entry.second.frame + 1 >= frame) return false;
-      if (entry.second.rect != ImFontAtlasRectId_Invalid) atlas->RemoveCustomRect(entry.second.rect);
+      if (entry.second.rect != ImFontAtlasRectId_Invalid) give_back(entry.second.rect);
       return true;
     });
   }
@@ -193,9 +284,13 @@ struct TextShaper::Atlas {
 
 namespace {
 
+// Glyph ids of a face fit 16 bits, the size in 64ths of a pixel 32.
 uint64_t glyph_key(uint16_t face, uint32_t size64, uint32_t id) {
-  return (static_cast<uint64_t>(face) << 48) | (static_cast<uint64_t>(size64 & 0xFFFF) << 32) | id;
+  return (static_cast<uint64_t>(face) << 48) | (static_cast<uint64_t>(id & 0xFFFF) << 32) | size64;
 }
+
+// The sizes text is shaped and drawn at.
+constexpr float kMaxTextSize = 1000.0f;
 
 // A colour bitmap (premultiplied BGRA) scaled by `scale` (at most 1) into
 // straight RGBA, each target pixel the mean of the source pixels it covers.
@@ -282,7 +377,7 @@ void TextShaper::start_frame_if_new() {
 
 const ShapedLine& TextShaper::line(std::string_view text, FontFace face, float size, LineDirection direction) {
   start_frame_if_new();
-  const auto size64 = static_cast<uint32_t>(std::lround(std::clamp(size, 0.0f, 1000.0f) * 64.0f));
+  const auto size64 = static_cast<uint32_t>(std::lround(std::clamp(size, 0.0f, kMaxTextSize) * 64.0f));
   const auto family = static_cast<uint8_t>(face);
   const auto way = static_cast<uint8_t>(direction);
   if (auto found = lines_.find(KeyView{text, size64, family, way}); found != lines_.end()) {
@@ -310,6 +405,7 @@ ShapedLine TextShaper::shape(std::string_view text, uint16_t main, float size, L
   std::vector<uint16_t> cluster_face(clusters.size(), main);
   std::vector<char32_t> points;
   uint16_t previous = main;
+  bool after_icon_mark = false;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   for (size_t i = 0; i + 1 < clusters.size(); ++i) {
     points.clear();
@@ -318,7 +414,8 @@ ShapedLine TextShaper::shape(std::string_view text, uint16_t main, float size, L
       U8_NEXT(bytes, at, static_cast<int32_t>(clusters[i + 1]), c);
       points.push_back(c < 0 ? 0xFFFD : static_cast<char32_t>(c));
     }
-    previous = cluster_face[i] = faces.choose(points, main, previous);
+    previous = cluster_face[i] = faces.choose(points, main, previous, after_icon_mark);
+    after_icon_mark = points.size() == 1 && is_icon_mark(static_cast<int32_t>(points[0]));
   }
   const TextDirection paragraph =
       direction == LineDirection::RightToLeft ||
@@ -341,20 +438,27 @@ ShapedLine TextShaper::shape(std::string_view text, uint16_t main, float size, L
       const auto scale = static_cast<int>(std::lround(em_pixels(size, face) * 64.0f));
       hb_font_set_scale(font, scale, scale);
       const float drop = face == kIcons ? icon_drop_ * size : 0.0f;
-      shape_piece(font, buffer, text, piece.begin, piece.end, run.direction);
-      unsigned count = 0;
-      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-      const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
-      for (unsigned g = 0; g < count; ++g) {
-        ShapedGlyph glyph;
-        glyph.id = info[g].codepoint;
-        glyph.face = face;
-        glyph.x = pen + static_cast<float>(position[g].x_offset) / 64.0f;
-        glyph.y = static_cast<float>(position[g].y_offset) / 64.0f - drop;
-        glyph.advance = static_cast<float>(position[g].x_advance) / 64.0f;
-        glyph.cluster = info[g].cluster;
-        out.glyphs.push_back(glyph);
-        pen += glyph.advance;
+      // HarfBuzz shapes one script at a time: the piece in runs of one, in drawing order.
+      std::vector<ScriptRun> scripts = script_runs(text, piece.begin, piece.end);
+      if (run.direction == TextDirection::RightToLeft) std::reverse(scripts.begin(), scripts.end());
+      for (const ScriptRun& script : scripts) {
+        shape_piece(font, buffer, text, script.begin, script.end, run.direction, script.script);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
+        for (unsigned g = 0; g < count; ++g) {
+          // The icon mark draws as nothing.
+          if (info[g].cluster + 3 <= text.size() && text.compare(info[g].cluster, 3, "\xEF\xB7\x90") == 0) continue;
+          ShapedGlyph glyph;
+          glyph.id = info[g].codepoint;
+          glyph.face = face;
+          glyph.x = pen + static_cast<float>(position[g].x_offset) / 64.0f;
+          glyph.y = static_cast<float>(position[g].y_offset) / 64.0f - drop;
+          glyph.advance = static_cast<float>(position[g].x_advance) / 64.0f;
+          glyph.cluster = info[g].cluster;
+          out.glyphs.push_back(glyph);
+          pen += glyph.advance;
+        }
       }
     }
   }
@@ -380,8 +484,11 @@ TextShaper::Atlas::Glyph TextShaper::Atlas::rasterise(Faces& faces, const Shaped
     loaded = FT_Select_Size(face, best) == 0 && FT_Load_Glyph(face, glyph.id, FT_LOAD_COLOR) == 0;
   } else {
     loaded = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size64), 72, 72) == 0 &&
-             FT_Load_Glyph(face, glyph.id, FT_LOAD_TARGET_LIGHT) == 0 &&
-             FT_Render_Glyph(face->glyph, FT_RENDER_MODE_LIGHT) == 0;
+             FT_Load_Glyph(face, glyph.id, FT_LOAD_TARGET_LIGHT) == 0;
+    // A face with no bold weight of its own is made bold by thickening its strokes.
+    if (loaded && faces.faces[glyph.face].embolden && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+      FT_Outline_EmboldenXY(&face->glyph->outline, static_cast<FT_Pos>(size64 / 24), 0);
+    loaded = loaded && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_LIGHT) == 0;
   }
   if (!loaded) return made;
   const FT_Bitmap& bitmap = face->glyph->bitmap;
@@ -393,14 +500,31 @@ TextShaper::Atlas::Glyph TextShaper::Atlas::rasterise(Faces& faces, const Shaped
   const int w = static_cast<int>(std::ceil(static_cast<float>(bitmap.width) * scale));
   const int h = static_cast<int>(std::ceil(static_cast<float>(bitmap.rows) * scale));
   if (w <= 0 || h <= 0) return made;
+  ImTextureData* texture = atlas->TexData;
+  // Glyph pixels are written as the atlas stores them: colour (what the
+  // shaper asks of it) or, should it have been made so, alpha only.
+  IM_ASSERT(texture->Format == ImTextureFormat_RGBA32 || texture->Format == ImTextureFormat_Alpha8);
+  if (texture->Format != ImTextureFormat_RGBA32 && texture->Format != ImTextureFormat_Alpha8) return made;
+  if (w > 0xFFFF || h > 0xFFFF) return made;
   ImFontAtlasRect placed;
-  const ImFontAtlasRectId rect = atlas->AddCustomRect(w, h, &placed);
+  const ImFontAtlasRectId rect = room(w, h, placed);
   if (rect == ImFontAtlasRectId_Invalid) return made;
   // The atlas queued the rectangle's upload; its pixels are written before the frame is rendered.
-  ImTextureData* texture = atlas->TexData;
+  texture = atlas->TexData;
   auto* pixels = static_cast<unsigned char*>(texture->GetPixelsAt(placed.x, placed.y));
   const int pitch = texture->GetPitch();
-  if (bgra) {
+  if (texture->Format == ImTextureFormat_Alpha8) {
+    std::vector<unsigned char> rgba;
+    if (bgra) {
+      rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+      scale_colour_bitmap(bitmap, scale, w, h, rgba.data(), w * 4);
+    }
+    for (int row = 0; row < h; ++row)
+      for (int column = 0; column < w; ++column)
+        pixels[static_cast<ptrdiff_t>(row) * pitch + column] =
+            bgra ? rgba[(static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(column)) * 4 + 3]
+                 : bitmap.buffer[static_cast<ptrdiff_t>(row) * bitmap.pitch + column];
+  } else if (bgra) {
     scale_colour_bitmap(bitmap, scale, w, h, pixels, pitch);
   } else {
     for (int row = 0; row < h; ++row)
@@ -410,6 +534,8 @@ TextShaper::Atlas::Glyph TextShaper::Atlas::rasterise(Faces& faces, const Shaped
         target[3] = bitmap.buffer[static_cast<ptrdiff_t>(row) * bitmap.pitch + column];
       }
   }
+  made.w = static_cast<uint16_t>(w);
+  made.h = static_cast<uint16_t>(h);
   made.rect = rect;
   made.left = static_cast<float>(face->glyph->bitmap_left) * scale;
   made.top = static_cast<float>(face->glyph->bitmap_top) * scale;
@@ -420,6 +546,7 @@ TextShaper::Atlas::Glyph TextShaper::Atlas::rasterise(Faces& faces, const Shaped
 void TextShaper::paint(ImDrawList* painter, const ShapedLine& line, float size, ImVec2 origin, ImU32 colour) {
   start_frame_if_new();
   if (line.glyphs.empty() || (colour & IM_COL32_A_MASK) == 0) return;
+  size = std::clamp(size, 0.0f, kMaxTextSize);
   Atlas& atlas = *atlas_;
   // Every glyph rasterised first: a new one may move the others in a grown
   // atlas, or the atlas may be built afresh (then those found before are gone).
@@ -447,22 +574,54 @@ void TextShaper::paint(ImDrawList* painter, const ShapedLine& line, float size, 
   // Their places now, in the atlas's current texture.
   thread_local std::vector<ImFontAtlasRect> places;
   places.assign(found.size(), ImFontAtlasRect{});
-  int quads = 0;
+  const ImVec2 texel = atlas.atlas->TexUvScale;
   for (size_t i = 0; i < found.size(); ++i)
-    if (found[i]->rect != ImFontAtlasRectId_Invalid && atlas.atlas->GetCustomRect(found[i]->rect, &places[i])) ++quads;
-    else places[i].w = 0;
-  if (quads == 0) return;
+    if (found[i]->rect != ImFontAtlasRectId_Invalid && atlas.atlas->GetCustomRect(found[i]->rect, &places[i])) {
+      ImFontAtlasRect& place = places[i];
+      place.w = found[i]->w;
+      place.h = found[i]->h;
+      place.uv1 = ImVec2(place.uv0.x + static_cast<float>(place.w) * texel.x,
+                         place.uv0.y + static_cast<float>(place.h) * texel.y);
+    } else {
+      places[i].w = 0;
+    }
   const ImU32 picture_colour = (colour & IM_COL32_A_MASK) | (IM_COL32_WHITE & ~IM_COL32_A_MASK);
   const float left = std::round(origin.x), baseline = std::round(origin.y);
-  painter->PushTexture(atlas.atlas->TexRef);
-  painter->PrimReserve(quads * 6, quads * 4);
+  // Only what the clip rectangle lets through: a long line costs what it shows.
+  const float clip_left = painter->GetClipRectMin().x, clip_right = painter->GetClipRectMax().x;
+  struct Quad {
+    ImVec2 a, b, uv0, uv1;
+    ImU32 colour;
+  };
+  thread_local std::vector<Quad> quads;
+  quads.clear();
   for (size_t i = 0; i < found.size(); ++i) {
     const ImFontAtlasRect& place = places[i];
     if (place.w == 0) continue;
     const ShapedGlyph& glyph = line.glyphs[i];
     const ImVec2 a(std::round(left + glyph.x + found[i]->left), std::round(baseline - glyph.y - found[i]->top));
     const ImVec2 b(a.x + place.w, a.y + place.h);
-    painter->PrimRectUV(a, b, place.uv0, place.uv1, found[i]->colour ? picture_colour : colour);
+    if (b.x < clip_left || a.x > clip_right) continue;
+    quads.push_back({a, b, place.uv0, place.uv1, found[i]->colour ? picture_colour : colour});
+  }
+  if (quads.empty()) return;
+  painter->PushTexture(atlas.atlas->TexRef);
+  // Reserved in batches that the 16-bit vertex indices always reach, however
+  // many glyphs one line has; a renderer that cannot move its vertex offset
+  // gets what its indices reach.
+  constexpr size_t kBatch = 4096;
+  const bool offsets = sizeof(ImDrawIdx) > 2 || (painter->Flags & ImDrawListFlags_AllowVtxOffset) != 0;
+  for (size_t from = 0; from < quads.size();) {
+    size_t count = std::min(kBatch, quads.size() - from);
+    if (!offsets) {
+      const unsigned used = painter->_VtxCurrentIdx;
+      count = std::min<size_t>(count, used >= 0xFFFFu ? 0 : (0xFFFFu - used) / 4);
+    }
+    if (count == 0) break;
+    painter->PrimReserve(static_cast<int>(count) * 6, static_cast<int>(count) * 4);
+    for (size_t i = from; i < from + count; ++i)
+      painter->PrimRectUV(quads[i].a, quads[i].b, quads[i].uv0, quads[i].uv1, quads[i].colour);
+    from += count;
   }
   painter->PopTexture();
 }

@@ -59,8 +59,9 @@ struct ShapedLine {
 
 class TextShaper {
  public:
-  // Faces of its own, indices of ShapedGlyph::face; the script faces follow.
-  enum : uint16_t { kInterRegular, kInterSemiBold, kSymbola, kEmoji, kIcons, kFirstScriptFace };
+  // Faces of its own, indices of ShapedGlyph::face; the script faces follow,
+  // regular (script_face_count() of them), then bold.
+  enum : uint16_t { kInterRegular, kInterSemiBold, kSymbola, kEmoji, kIcons, kLatinSans, kLatinSansBold, kFirstScriptFace };
   // Shaped lines kept across frames, and their bytes, beyond those the last frame used.
   static constexpr size_t kMaxLines = 4096;
   static constexpr size_t kMaxBytes = size_t{8} << 20;

@@ -9,6 +9,7 @@
 #include <imgui_internal.h>
 
 #include "text/clusters.hpp"
+#include "text/layout.hpp"
 #include "text/visual.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
@@ -59,17 +60,11 @@ void paint_shaped(ImDrawList* painter, TextShaper& shaper, const ShapedLine& lin
 // The width of each prefix of a shaped line's text that ends at a cluster's
 // start: `widths[b]` for byte offset b (advances summed by cluster, whatever
 // their visual order).
-std::vector<float> prefix_widths(const ShapedLine& line, size_t bytes) {
-  std::vector<float> widths(bytes + 1, 0.0f);
+void prefix_widths(const ShapedLine& line, size_t bytes, std::vector<float>& widths) {
+  widths.assign(bytes + 1, 0.0f);
   for (const ShapedGlyph& glyph : line.glyphs)
     if (glyph.cluster < bytes) widths[glyph.cluster + 1] += glyph.advance;
   for (size_t i = 1; i <= bytes; ++i) widths[i] += widths[i - 1];
-  return widths;
-}
-
-size_t trimmed_end(std::string_view text, size_t end) {
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return end;
 }
 
 // The rows of text that needs shaping, as texts: where a layout cut it.
@@ -83,83 +78,40 @@ struct ShapedLayout {
   uint64_t frame = 0;
 };
 
-// Lays out text that needs shaping: each paragraph's rows cut between
-// grapheme clusters (between words when wrapping), shaped row by row at the
-// paragraph's direction.
+// Lays out text that needs shaping, each row shaped at its paragraph's
+// direction; the rows' lines are the shaper's, ready to be drawn.
 ShapedLayout lay_out_shaped(TextShaper& shaper, std::string_view text, FontFace face, float size, float width,
                             int rows) {
+  // Pieces of the text the layout asks about lie in it: their paragraph is found by where they start.
+  const auto direction_at = [text](std::string_view piece) {
+    if (piece.data() < text.data() || piece.data() > text.data() + text.size()) return LineDirection::LeftToRight;
+    const auto offset = static_cast<size_t>(piece.data() - text.data());
+    const size_t start = offset == 0 ? 0 : text.rfind('\n', offset - 1);
+    const size_t begin = start == std::string_view::npos || offset == 0 ? 0 : start + 1;
+    const std::string_view paragraph = text.substr(begin, std::min(text.find('\n', begin), text.size()) - begin);
+    return paragraph_direction(paragraph) == TextDirection::RightToLeft ? LineDirection::RightToLeft
+                                                                         : LineDirection::LeftToRight;
+  };
+  std::string with_ellipsis;
+  RowMeasure measure;
+  measure.prefixes = [&](std::string_view piece, std::vector<float>& widths) {
+    prefix_widths(shaper.line(piece, face, size, direction_at(piece)), piece.size(), widths);
+  };
+  measure.row = [&](std::string_view row, bool ellipsis) {
+    const LineDirection direction = row.empty() ? LineDirection::LeftToRight : direction_at(row);
+    if (!ellipsis) return shaper.line(row, face, size, direction).width;
+    with_ellipsis.assign(row);
+    with_ellipsis += kEllipsis;
+    return shaper.line(with_ellipsis, face, size, direction).width;
+  };
+  const RowLayout laid = lay_out_rows(text, width, rows, measure);
   ShapedLayout layout;
-  size_t at = 0;
-  while (static_cast<int>(layout.rows.size()) < rows) {
-    const size_t line_end = std::min(text.find('\n', at), text.size());
-    const std::string_view line = text.substr(at, line_end - at);
-    const LineDirection direction = paragraph_direction(line) == TextDirection::RightToLeft
-                                        ? LineDirection::RightToLeft
-                                        : LineDirection::LeftToRight;
-    std::string_view rest = line;
-    bool line_done = false;
-    while (!line_done && static_cast<int>(layout.rows.size()) < rows) {
-      const bool last_row = static_cast<int>(layout.rows.size()) + 1 == rows;
-      const ShapedLine& whole = shaper.line(rest, face, size, direction);
-      size_t cut = rest.size();
-      std::vector<size_t> graphemes;
-      std::vector<float> widths;
-      if (whole.width > width) {
-        graphemes = grapheme_breaks(rest);
-        widths = prefix_widths(whole, rest.size());
-        const std::vector<size_t> breaks = rows == 1 ? graphemes : line_breaks(rest);
-        cut = 0;
-        for (size_t b : breaks)
-          if (b > 0 && widths[trimmed_end(rest, b)] <= width) cut = b;
-        if (cut == 0)
-          for (size_t b : graphemes)
-            if (b > 0 && (widths[b] <= width || cut == 0)) cut = b;  // at least one cluster
-      }
-      std::string_view after = rest.substr(cut);
-      while (!after.empty() && after.front() == ' ') after.remove_prefix(1);  // spaces vanish at the break
-      const bool more = !after.empty() || line_end < text.size();
-      size_t row_end = cut < rest.size() ? trimmed_end(rest, cut) : cut;
-      const bool ellipsis = last_row && more;
-      std::string row_text;
-      if (ellipsis) {
-        if (graphemes.empty()) {
-          graphemes = grapheme_breaks(rest);
-          widths = prefix_widths(whole, rest.size());
-        }
-        // The clusters that fit beside the ellipsis, checked once shaped.
-        const float ellipsis_width = shaper.line(kEllipsis, face, size, LineDirection::LeftToRight).width;
-        size_t fit = 0;
-        for (size_t b : graphemes)
-          if (b <= row_end && widths[b] + ellipsis_width <= width) fit = b;
-        for (;;) {
-          row_text.assign(rest.substr(0, trimmed_end(rest, fit)));
-          row_text += kEllipsis;
-          if (shaper.line(row_text, face, size, direction).width <= width || fit == 0) break;
-          fit = *(std::lower_bound(graphemes.begin(), graphemes.end(), fit) - 1);
-        }
-      } else if (row_end == rest.size()) {
-        row_text.assign(rest);  // the whole rest fits, as shaped above
-      } else {
-        for (;;) {
-          row_text.assign(rest.substr(0, row_end));
-          if (shaper.line(row_text, face, size, direction).width <= width || row_end == rest.size() ||
-              graphemes.empty())
-            break;
-          // Shaped on its own the row came out wider: one cluster less.
-          const auto previous = std::lower_bound(graphemes.begin(), graphemes.end(), row_end) - 1;
-          if (*previous == 0) break;
-          row_end = *previous;
-          after = rest.substr(row_end);
-        }
-      }
-      layout.rows.push_back({std::move(row_text), direction == LineDirection::RightToLeft});
-      layout.cut = ellipsis;
-      rest = after;
-      line_done = rest.empty();
-      if (ellipsis) break;
-    }
-    if (layout.cut || line_end >= text.size()) break;
-    at = line_end + 1;
+  layout.cut = laid.cut;
+  for (const LaidRow& row : laid.rows) {
+    std::string row_text(text.substr(row.begin, row.end - row.begin));
+    const bool right_to_left = direction_at(text.substr(row.begin)) == LineDirection::RightToLeft;
+    if (row.ellipsis) row_text += kEllipsis;
+    layout.rows.push_back({std::move(row_text), right_to_left});
   }
   return layout;
 }
@@ -311,6 +263,7 @@ Interaction clickable_area(std::string_view id_text, ImVec2 size) {
 
 TextBlock text_label(std::string_view text, float size, ImU32 colour, float max_width, int max_rows,
                      FontFace face) {
+  text = drawable_text(text);
   TextBlock block;
   block.font = theme_font(face, size);
   block.face = face;
@@ -403,6 +356,7 @@ void paint_centred_rows(ImDrawList* painter, const TextBlock& block, ImVec2 top_
 }
 
 ImVec2 text_size(std::string_view text, float size, FontFace face) {
+  text = drawable_text(text);
   if (TextShaper* shaper = shaper_for(text)) return ImVec2(shaper->line(text, face, size).width, size);
   ImFont* font = theme_font(face, size);
   return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
@@ -410,6 +364,7 @@ ImVec2 text_size(std::string_view text, float size, FontFace face) {
 
 void paint_text(ImDrawList* painter, ImVec2 at, Anchor anchor, std::string_view text, float size, ImU32 colour,
                 FontFace face) {
+  text = drawable_text(text);
   TextShaper* shaper = shaper_for(text);
   const ShapedLine* shaped = shaper ? &shaper->line(text, face, size) : nullptr;
   ImFont* font = theme_font(face, size);
@@ -439,6 +394,7 @@ void paint_text(ImDrawList* painter, ImVec2 at, Anchor anchor, std::string_view 
 void label(std::string_view text, float size, ImU32 colour, FontFace face, TextWrap wrap) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
+  text = drawable_text(text);
   const float wrap_width = wrap == TextWrap::AtWidth ? std::max(ImGui::GetContentRegionAvail().x, 10.0f) : 0.0f;
   if (TextShaper* shaper = shaper_for(text)) {
     if (wrap == TextWrap::AtWidth) {
@@ -480,6 +436,7 @@ void centre_next(float width) {
 }
 
 void wrapped_paragraphs(std::string_view text, float size, ImU32 colour, float width, FontFace face) {
+  text = drawable_text(text);
   if (!needs_shaping(text)) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
     push_font(face, size);
