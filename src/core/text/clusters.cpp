@@ -160,16 +160,21 @@ std::string_view drawable_text(std::string_view text, size_t limit) {
   if (text.size() <= limit) return text;
   size_t cut = limit;
   while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
-  // Only the cluster at the cut is looked at: ICU backs up to a safe point.
+  // Only the bytes around the cut are looked at: a name drawn every frame
+  // costs the same however long it is. A cluster longer than the bytes
+  // looked back at (marks stacked by the thousand) is cut between characters.
+  constexpr size_t kBack = 512, kAhead = 64;
+  size_t from = cut > kBack ? cut - kBack : 0;
+  while (from > 0 && (static_cast<uint8_t>(text[from]) & 0xC0) == 0x80) --from;
+  const size_t to = std::min(text.size(), cut + kAhead);
   UBreakIterator* iterator = thread_iterator(UBRK_CHARACTER);
   UErrorCode status = U_ZERO_ERROR;
-  const size_t window = std::min(text.size(), size_t{INT32_MAX});
   std::unique_ptr<UText, UTextCloser> utext(
-      utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(window), &status));
+      utext_openUTF8(nullptr, text.data() + from, static_cast<int64_t>(to - from), &status));
   if (iterator && utext && U_SUCCESS(status)) ubrk_setUText(iterator, utext.get(), &status);
   if (iterator && utext && U_SUCCESS(status)) {
-    const int32_t before = ubrk_preceding(iterator, static_cast<int32_t>(cut) + 1);
-    if (before > 0) cut = static_cast<size_t>(before);
+    const int32_t before = ubrk_preceding(iterator, static_cast<int32_t>(cut - from) + 1);
+    if (before > 0) cut = from + static_cast<size_t>(before);
     ubrk_setText(iterator, nullptr, 0, &status);
   }
   return text.substr(0, cut);

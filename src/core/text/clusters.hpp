@@ -52,8 +52,8 @@ bool each_character_a_cluster(std::string_view text);
 inline constexpr size_t kMaxDrawnBytes = 16 * 1024;
 
 // `text` cut for drawing: at most `limit` bytes, ending between two grapheme
-// clusters (a single cluster longer than that is cut between characters).
-// Text within the limit comes back whole.
+// clusters (a cluster of more than 512 bytes is cut between characters).
+// Only the bytes around the cut are read. Text within the limit comes back whole.
 std::string_view drawable_text(std::string_view text, size_t limit = kMaxDrawnBytes);
 
 // The byte offsets at which a line may break (after spaces, between Thai or

@@ -7,6 +7,7 @@
 
 #include "app/browse_rules.hpp"
 #include "catalog/search.hpp"
+#include "text/clusters.hpp"
 #include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/textures.hpp"
@@ -46,6 +47,8 @@ constexpr std::string_view kInfo = "ℹ"_ui;
 }  // namespace
 
 std::uint32_t name_hash(std::string_view name) {
+  // Of the part that may be drawn: a name of any length costs the same.
+  name = name.substr(0, std::min(name.size(), kMaxDrawnBytes));
   std::uint32_t hash = 2166136261u;
   for (const char c : name) {
     hash ^= static_cast<unsigned char>(c);
