@@ -41,13 +41,15 @@ echo "seconds,rss_kib" >"$artifacts/rss.csv"
 start=$SECONDS
 declare -A at
 for mark in 0 1 10 30 60; do at[$mark]=""; done
-while [ $((SECONDS - start)) -le $((minutes * 60)) ]; do
+# The last sample is taken at the end, or just after it.
+while :; do
   kill -0 "$KERNO_PID" 2>/dev/null || fail "the program ended while playing"
   elapsed=$((SECONDS - start)) rss=$(rss_kb)
   echo "$elapsed,$rss" >>"$artifacts/rss.csv"
   for mark in 0 1 10 30 60; do
     [ -z "${at[$mark]}" ] && [ "$elapsed" -ge $((mark * 60)) ] && at[$mark]=$rss
   done
+  [ "$elapsed" -ge $((minutes * 60)) ] && break
   sleep 10
 done
 reconnects=$(grep -c '^event playback reconnecting$' "$artifacts/report.txt" || true)

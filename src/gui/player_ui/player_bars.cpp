@@ -39,6 +39,7 @@ void now_playing_line(const App& app, const PlayerFrame& frame) {
     centre_in_row(top, kLine, height);
   };
   auto text = [&](const std::string& value, float size, ImU32 colour) {
+    if (value.empty()) return;
     next(size + 2.0f);
     label(value, size, colour);
   };
@@ -57,7 +58,7 @@ void now_playing_line(const App& app, const PlayerFrame& frame) {
     text(frame.subtitle.empty() ? std::string(frame.item.group()) : frame.subtitle, kBodySize, palette::TEXT_SOFT);
   }
   if (frame.readings.video_size) {
-    text("\u00B7", 12.0f, palette::TEXT_MUTED);
+    if (!first) text("\u00B7", 12.0f, palette::TEXT_MUTED);
     text(std::to_string(frame.readings.video_size->first) + "\u00D7" + std::to_string(frame.readings.video_size->second),
          12.0f, palette::TEXT_MUTED);
   }
