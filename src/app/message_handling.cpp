@@ -41,6 +41,7 @@ void App::on(msg::PlaylistLoaded& message) {
       load_error = message.result.error();
     } else {
       push_toast("Couldn't update the playlist. " + message.result.error(), ToastKind::Error);
+      toasts.back().playlist = message.playlist_id;
     }
     return;
   }
@@ -68,6 +69,7 @@ void App::on(msg::PlaylistLoaded& message) {
 
   if (!message.from_cache && was_refreshing_in_place) {
     push_toast("Playlist updated · " + counted(count, "item", "items"), ToastKind::Success);
+    toasts.back().playlist = message.playlist_id;
   }
 }
 
