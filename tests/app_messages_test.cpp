@@ -172,6 +172,30 @@ TEST_F(AppMessages, RefreshKeepsTheCatalogueAndStartsOneLoadAtATime) {
   EXPECT_EQ(toast_texts(), std::vector<std::string>{"Playlist updated · 3 items"});
 }
 
+// What a refresh says speaks of its playlist: it goes when another playlist is
+// chosen while it shows; other notices stay.
+TEST_F(AppMessages, ARefreshNoticeGoesWithItsPlaylist) {
+  for (const bool failed : {false, true}) {
+    SCOPED_TRACE(failed ? "failed" : "updated");
+    app->select_playlist(1, LoadFrom::CacheFirst);
+    loaded(sample_catalog(2, 0, 0));
+    app->refresh_playlist();
+    if (failed) {
+      loaded(fail("Server said no."));
+    } else {
+      loaded(sample_catalog(3, 0, 0));
+    }
+    app->push_toast("Link copied", ToastKind::Info);
+    ASSERT_EQ(app->toasts.size(), 2u);
+    // The same playlist again keeps it.
+    app->select_playlist(1, LoadFrom::CacheFirst);
+    EXPECT_EQ(app->toasts.size(), 2u);
+    app->select_playlist(2, LoadFrom::CacheFirst);
+    EXPECT_EQ(toast_texts(), std::vector<std::string>{"Link copied"});
+    app->toasts.clear();
+  }
+}
+
 TEST_F(AppMessages, AccountsGoToTheirPlaylist) {
   const Account account{"Active", 1'900'000'000, "2", "0"};
   // The load of playlist 2 was replaced by a selection of playlist 1: its

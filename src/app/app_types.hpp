@@ -273,6 +273,9 @@ struct Toast {
   double created = 0.0;  // GUI time, seconds
   ToastKind kind = ToastKind::Info;
   ToastLife life = ToastLife::Timed;
+  // The playlist whose catalogue it speaks of without naming it: it goes
+  // when another playlist is chosen.
+  std::optional<uint64_t> playlist;
 };
 
 inline constexpr size_t kMaxToasts = 4;

@@ -43,6 +43,7 @@ void App::on(msg::PlaylistLoaded& message) {
       load_error = std::move(error);
     } else {
       push_toast("Couldn't update the playlist. " + error, ToastKind::Error);
+      toasts.back().playlist = message.playlist_id;
     }
     return;
   }
@@ -70,6 +71,7 @@ void App::on(msg::PlaylistLoaded& message) {
 
   if (!message.from_cache && was_refreshing_in_place) {
     push_toast("Playlist updated · " + counted(count, "item", "items"), ToastKind::Success);
+    toasts.back().playlist = message.playlist_id;
   }
 }
 

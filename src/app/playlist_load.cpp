@@ -158,6 +158,7 @@ void App::drop_catalog() {
   vod_info.clear();
   epg.clear();
   details_item.reset();
+  std::erase_if(toasts, [&](const Toast& toast) { return toast.playlist && !is_active(*toast.playlist); });
 }
 
 void App::select_playlist(uint64_t id, LoadFrom from) {

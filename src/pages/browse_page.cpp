@@ -18,6 +18,7 @@
 #include "display/display.hpp"
 #include "pages/browse_parts.hpp"
 #include "pages/browse_widgets.hpp"
+#include "pages/page_parts.hpp"
 #include "text/text.hpp"
 #include "theme/icons.hpp"
 #include "theme/palette.hpp"
@@ -215,9 +216,12 @@ void channel_list(const App& app, ImageLoader& images, const Section& section, c
       }
     }
     spacing.pop();
+    room_under_page_cover();
     finish_scroll_request(applying, static_cast<float>(list.size()) * kChannelRowPitch, intents);
     view.list_offset = ImGui::GetScrollY();
     view.list_viewport = ImGui::GetWindowHeight();
+    mark_rect("channel-list", ImGui::GetWindowPos(),
+              ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowWidth(), ImGui::GetWindowPos().y + ImGui::GetWindowHeight()));
     if (test_report::active())
       test_report::state("channel-list-offset", std::to_string(static_cast<int>(view.list_offset)));
   }
@@ -286,6 +290,7 @@ void poster_grid(const App& app, ImageLoader& images, const Section& section, It
       }
     }
     spacing.pop();
+    room_under_page_cover();
     finish_scroll_request(applying, static_cast<float>(grid.rows) * (grid.card_height + kGridGap), intents);
   }
   ImGui::EndChild();

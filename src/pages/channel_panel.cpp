@@ -9,6 +9,7 @@
 #include "app/item_actions.hpp"
 #include "pages/browse_parts.hpp"
 #include "pages/browse_widgets.hpp"
+#include "pages/page_parts.hpp"
 #include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
@@ -178,6 +179,7 @@ void channel_panel(const App& app, ImageLoader& images, const Catalog& catalog, 
     gap(12.0f);
     page_card([&](float width) { tv_guide_section(app, item, width, intents); });
     ImGui::PopID();
+    room_under_page_cover();
   }
   ImGui::EndChild();
 }

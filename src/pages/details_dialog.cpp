@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/detail_text.hpp"
 #include "app/library_views.hpp"
@@ -138,21 +138,29 @@ void details_text_column(const App& app, const Item& item, const DetailText& tex
   details_buttons(app, item, intents);
 }
 
-void season_tabs(const std::vector<Season>& seasons, uint32_t& chosen) {
+constexpr float kSeasonTabHeight = 32.0f;
+constexpr float kSeasonArrowWidth = 30.0f;
+constexpr float kSeasonFadeWidth = 64.0f;
+
+// `visible_left`, `visible_right`: the part of the row in view, less its
+// arrows; the chosen tab is scrolled into it when `bring_chosen` holds.
+void season_tabs(const std::vector<Season>& seasons, uint32_t& chosen, bool bring_chosen, float visible_left,
+                 float visible_right) {
+  const uint32_t chosen_before = chosen;
   for (size_t index = 0; index < seasons.size(); ++index) {
     const Season& season = seasons[index];
     if (index > 0) ImGui::SameLine(0.0f, 8.0f);
     ImGui::PushID(static_cast<int>(index));
     const std::string text = season_tab_text(season);
     const ImVec2 extent = ImGui::CalcTextSize(text.c_str());
-    const bool selected = season.number == chosen;
+    const bool selected = season.number == chosen_before;
     // The chosen tab keeps its fill under the pointer.
     StyleColors colours;
     if (selected)
       colours.set(ImGuiCol_Header, ACCENT).set(ImGuiCol_HeaderHovered, ACCENT).set(ImGuiCol_HeaderActive, ACCENT);
     StyleVars vars;
     vars.set(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.5f, 0.5f));
-    if (ImGui::Selectable("##season", selected, ImGuiSelectableFlags_None, ImVec2(extent.x + 24.0f, 32.0f)))
+    if (ImGui::Selectable("##season", selected, ImGuiSelectableFlags_None, ImVec2(extent.x + 24.0f, kSeasonTabHeight)))
       chosen = season.number;
     vars.pop();
     colours.pop();
@@ -161,8 +169,100 @@ void season_tabs(const std::vector<Season>& seasons, uint32_t& chosen) {
     const ImVec2 max = ImGui::GetItemRectMax();
     paint_text(ImGui::GetWindowDrawList(), ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f),
                Anchor::CentreCentre, text, 14.0f, selected ? TEXT : TEXT_MUTED);
+    if (selected && bring_chosen) {
+      if (min.x < visible_left) {
+        ImGui::SetScrollX(ImGui::GetScrollX() - (visible_left - min.x));
+      } else if (max.x > visible_right) {
+        ImGui::SetScrollX(ImGui::GetScrollX() + (max.x - visible_right));
+      }
+    }
     ImGui::PopID();
   }
+}
+
+// An end of the tab row that more tabs lie beyond: the tabs fade out under
+// an arrow that scrolls a page towards them.
+void paint_season_arrow(const Interaction& arrow, bool towards_end, ImU32 fill) {
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const ImU32 clear = fill & ~IM_COL32_A_MASK;
+  if (towards_end) {
+    painter->AddRectFilledMultiColor(ImVec2(arrow.max.x - kSeasonFadeWidth, arrow.min.y), ImVec2(arrow.min.x, arrow.max.y),
+                                     clear, fill, fill, clear);
+    painter->AddRectFilled(ImVec2(arrow.min.x, arrow.min.y), arrow.max, fill);
+  } else {
+    painter->AddRectFilled(arrow.min, ImVec2(arrow.max.x, arrow.max.y), fill);
+    painter->AddRectFilledMultiColor(ImVec2(arrow.max.x, arrow.min.y), ImVec2(arrow.min.x + kSeasonFadeWidth, arrow.max.y),
+                                     fill, clear, clear, fill);
+  }
+  if (arrow.hovered) painter->AddRectFilled(arrow.min, arrow.max, SURFACE_RAISED, 8.0f);
+  paint_text(painter, arrow.centre(), Anchor::CentreCentre, towards_end ? "›"_ui : "‹"_ui, 20.0f,
+             arrow.hovered ? TEXT : TEXT_SOFT);
+}
+
+// The seasons in one row that scrolls sideways: the wheel moves it (either
+// wheel, Shift or not) while the pointer is over it, its cut ends say that
+// more tabs lie beyond, and the chosen season comes into view when it
+// changes or the window opens.
+void season_tab_row(const std::vector<Season>& seasons, uint32_t& chosen) {
+  const float height = kSeasonTabHeight + ImGui::GetStyle().ScrollbarSize + 4.0f;
+  if (ImGui::IsWindowAppearing()) ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f));
+  if (!ImGui::BeginChild("season-tabs", ImVec2(0.0f, height), ImGuiChildFlags_None,
+                         ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+    ImGui::EndChild();
+    return;
+  }
+  ImGuiWindow* row = ImGui::GetCurrentWindow();
+  const float scroll = row->Scroll.x;
+  const float left = row->InnerRect.Min.x;
+  const float right = row->InnerRect.Max.x;
+  const bool more_before = scroll > 0.5f;
+  const bool more_after = scroll < row->ScrollMax.x - 0.5f;
+  const float page = std::max(right - left - 2.0f * kSeasonArrowWidth, 80.0f);
+  float target = scroll;
+
+  // The arrows come before the tabs they lie over, so that they take the
+  // pointer first; they are no part of the row's content.
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const ImVec2 content_reach = row->DC.CursorMaxPos;
+  Interaction back, forth;
+  if (more_before) {
+    ImGui::SetCursorScreenPos(ImVec2(left, start.y));
+    back = clickable_area("seasons-back", ImVec2(kSeasonArrowWidth, kSeasonTabHeight));
+    if (back.clicked) target -= page;
+  }
+  if (more_after) {
+    ImGui::SetCursorScreenPos(ImVec2(right - kSeasonArrowWidth, start.y));
+    forth = clickable_area("seasons-forth", ImVec2(kSeasonArrowWidth, kSeasonTabHeight));
+    if (forth.clicked) target += page;
+  }
+  row->DC.CursorMaxPos = content_reach;
+  ImGui::SetCursorScreenPos(start);
+
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID in_view_key = ImGui::GetID("season-in-view");
+  const bool bring_chosen =
+      ImGui::IsWindowAppearing() || storage->GetInt(in_view_key, -1) != static_cast<int>(chosen);
+  storage->SetInt(in_view_key, static_cast<int>(chosen));
+  season_tabs(seasons, chosen, bring_chosen, left + (more_before ? kSeasonArrowWidth : 0.0f),
+              right - (more_after ? kSeasonArrowWidth : 0.0f));
+
+  if (ImGui::IsWindowHovered()) {
+    const ImGuiIO& io = ImGui::GetIO();
+    target -= (io.MouseWheel + io.MouseWheelH) * page * 0.5f;
+  }
+  if (target != scroll) ImGui::SetScrollX(std::clamp(target, 0.0f, row->ScrollMax.x));
+
+  const ImU32 fill = ImGui::GetColorU32(ImGuiCol_WindowBg);
+  if (more_before) {
+    paint_season_arrow(back, false, fill);
+    mark_rect("seasons-back", back.min, back.max);
+  }
+  if (more_after) {
+    paint_season_arrow(forth, true, fill);
+    mark_rect("seasons-forth", forth.min, forth.max);
+  }
+  mark_rect("season-tabs", ImVec2(left, row->InnerRect.Min.y), row->InnerRect.Max);
+  ImGui::EndChild();
 }
 
 std::optional<Episode> episode_rows(const std::vector<Episode>& episodes) {
@@ -219,11 +319,7 @@ void series_details(const App& app, const Item& item, float bottom, Intents& int
   // The season shown stays chosen, whatever was chosen before.
   uint32_t season = *shown;
 
-  const float tabs_height = 32.0f + ImGui::GetStyle().ScrollbarSize + 4.0f;
-  if (ImGui::BeginChild("season-tabs", ImVec2(0.0f, tabs_height), ImGuiChildFlags_None,
-                        ImGuiWindowFlags_HorizontalScrollbar))
-    season_tabs(info.seasons, season);
-  ImGui::EndChild();
+  season_tab_row(info.seasons, season);
   gap(8.0f);
 
   std::vector<Episode> episodes;

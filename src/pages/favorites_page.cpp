@@ -10,6 +10,7 @@
 #include "app/library_views.hpp"
 #include "app/screen_texts.hpp"
 #include "catalog/search.hpp"
+#include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
 #include "store/bookkeeping.hpp"
 #include "text/text.hpp"
@@ -115,6 +116,7 @@ void favorites_page(const App& app, ImageLoader& images, Intents& intents) {
     } else {
       favorite_poster_grid(saved, images, intents);
     }
+    room_under_page_cover();
   }
   ImGui::EndChild();
 }

@@ -10,6 +10,7 @@
 
 #include "catalog/search.hpp"
 #include "display/display.hpp"
+#include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
 #include "text/text.hpp"
 #include "theme/icons.hpp"
@@ -103,8 +104,10 @@ void history_page(const App& app, ImageLoader& images, Intents& intents) {
   history_header(entries, intents);
   gap(8.0f);
   const int64_t now = app.env().clock->unix_seconds();
-  if (ImGui::BeginChild("history", ImVec2(0.0f, 0.0f), ImGuiChildFlags_None))
+  if (ImGui::BeginChild("history", ImVec2(0.0f, 0.0f), ImGuiChildFlags_None)) {
     history_rows(entries, now, images, intents);
+    room_under_page_cover();
+  }
   ImGui::EndChild();
 }
 

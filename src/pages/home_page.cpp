@@ -12,6 +12,7 @@
 #include "app/library_views.hpp"
 #include "app/screen_texts.hpp"
 #include "display/display.hpp"
+#include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
 #include "pages/player_status_card.hpp"
 #include "store/bookkeeping.hpp"
@@ -240,7 +241,10 @@ void home_body(const App& app, ImageLoader& images, const Catalog& catalog, Inte
 }  // namespace
 
 void home_page(const App& app, ImageLoader& images, const Catalog& catalog, Intents& intents) {
-  if (ImGui::BeginChild("home", ImVec2(0.0f, 0.0f))) home_body(app, images, catalog, intents);
+  if (ImGui::BeginChild("home", ImVec2(0.0f, 0.0f))) {
+    home_body(app, images, catalog, intents);
+    room_under_page_cover();
+  }
   ImGui::EndChild();
 }
 

@@ -29,6 +29,27 @@ bool text_field(const char* id, std::string& text, std::string_view hint, float 
   return changed;
 }
 
+namespace {
+
+std::optional<ImRect> page_cover;
+
+}  // namespace
+
+void set_page_cover(std::optional<ImRect> cover) { page_cover = cover; }
+
+void room_under_page_cover() {
+  if (!page_cover) return;
+  const ImGuiWindow* area = ImGui::GetCurrentWindow();
+  const ImRect shown = area->InnerRect;
+  // Edges that meet are beside each other.
+  if (shown.Max.x <= page_cover->Min.x + 0.5f || shown.Min.x >= page_cover->Max.x - 0.5f) return;
+  const float covered = shown.Max.y - std::max(page_cover->Min.y, shown.Min.y);
+  if (covered <= 0.0f) return;
+  const float content_end = area->DC.CursorMaxPos.y + area->Scroll.y;
+  if (content_end <= page_cover->Min.y) return;
+  ImGui::Dummy(ImVec2(0.0f, covered));
+}
+
 bool hyperlink(std::string_view text) {
   const ImVec2 size = text_size(text, kBodySize);
   Interaction area = clickable_area(text, size);

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "theme/fonts.hpp"
 #include "widgets/basics.hpp"
@@ -56,6 +58,15 @@ void centred_area(float width, Draw&& draw) {
   draw();
   end_column();
 }
+
+// What floats over the pages' bottom-right corner in this frame (the mini
+// player), in screen coordinates; set by the layer that lays the pages out
+// before they draw, and taken away after. A vertical scroll area calls
+// room_under_page_cover at the end of its content: when the cover lies over
+// it and its content reaches under the cover, it ends with as much room as
+// the cover takes, so that all of its content scrolls clear of it.
+void set_page_cover(std::optional<ImRect> cover);
+void room_under_page_cover();
 
 // Rounded to 1/32 px, as layout positions are kept.
 inline float round_to_32th(float value) { return std::round(value * 32.0f) / 32.0f; }

@@ -154,8 +154,10 @@ void playlists_page(const App& app, Intents& intents) {
                 "Add the playlist details from your TV provider to start watching.");
     return;
   }
-  if (ImGui::BeginChild("playlists", ImVec2(0.0f, 0.0f), ImGuiChildFlags_None))
+  if (ImGui::BeginChild("playlists", ImVec2(0.0f, 0.0f), ImGuiChildFlags_None)) {
     playlists_page_list(app, app.store.playlists, intents);
+    room_under_page_cover();
+  }
   ImGui::EndChild();
 }
 

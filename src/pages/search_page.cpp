@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "app/library_views.hpp"
+#include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
 #include "theme/icons.hpp"
 #include "widgets/cards.hpp"
@@ -84,6 +85,7 @@ void search_page(const App& app, ImageLoader& images, const Catalog& catalog, In
       ImGui::Dummy(ImVec2(0.0f, 18.0f));
       ImGui::PopID();
     }
+    room_under_page_cover();
   }
   ImGui::EndChild();
 

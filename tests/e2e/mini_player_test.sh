@@ -3,8 +3,9 @@
 # channel from the loopback provider:
 # - a dialog's backdrop dims it too, and a click on it closes the dialog
 #   and never opens the player;
-# - at 960 x 600 the pages end above it: the last playlist's buttons scroll
-#   into view clear of it, and they work there;
+# - Live TV keeps 9 channel rows clear of it at 1280 x 740 and 7 at 960 x 600;
+# - at 960 x 600 the last playlist's buttons scroll into view clear of it,
+#   and they work there;
 # - the sound libraries wrote nothing on the terminal meanwhile.
 # Screenshots stay in the artefact folder.
 # Usage: mini_player_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
@@ -69,6 +70,41 @@ picture_shows() {
 }
 kerno_until_holds 30 picture_shows
 
+# Live TV keeps its channel rows beside the mini player: counted from the
+# rectangles last reported (a place is reported when it changes), the rows
+# inside the list and clear of the mini player's frame.
+rows_clear() {
+  awk '
+    $1 == "rect" { r[$2] = $3 " " $4 " " $5 " " $6 }
+    END {
+      split(r["channel-list"], l, " "); split(r["mini-frame"], m, " ")
+      n = 0
+      for (k in r) {
+        if (k !~ /^channel-[0-9]+$/) continue
+        split(r[k], c, " ")
+        inside = c[2] >= l[2] - 0.5 && c[4] <= l[4] + 0.5
+        clear = c[3] <= m[1] + 0.5 || c[4] <= m[2] + 0.5
+        if (inside && clear) n++
+      }
+      print n
+    }' "$KERNO_REPORT"
+}
+live_rows_beside_mini() {
+  local least=$1 name=$2 mark rows
+  mark=$(kerno_report_lines)
+  kerno_click nav-Live_TV
+  kerno_wait_after "$mark" '^screen Browse Live$' 30
+  kerno_wait_frames_after "$(kerno_frames)" 5
+  rows=$(rows_clear)
+  kerno_shot --now "$name"
+  [ "$rows" -ge "$least" ] || fail "$rows channel rows clear of the mini player, $least wanted"
+  echo "$name: $rows channel rows clear of the mini player"
+}
+live_rows_beside_mini 9 live-beside-mini-1280
+mark=$(kerno_report_lines)
+kerno_click nav-Playlists
+kerno_wait_after "$mark" '^screen Playlists$' 30
+
 # 1. A dialog: the backdrop dims the mini player too; a click there closes
 # the dialog, and the player screen never opens.
 mark=$(kerno_report_lines)
@@ -84,8 +120,8 @@ kerno_wait_frames_after "$(kerno_frames)" 10
 tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^screen Player$' && fail "a click beside the dialog opened the player"
 grep -q '^screen Playlists$' <(grep '^screen ' "$KERNO_REPORT" | tail -n 1) || fail "the page changed"
 
-# 2. At 960 x 600 the page ends above the mini player: the last playlist's
-# buttons scroll into view clear of it, and act there.
+# 2. At 960 x 600 the last playlist's buttons scroll into view clear of the
+# mini player, and act there.
 xdotool windowsize "$(kerno_window_id)" 960 600
 kerno_until_holds 20 eval '[ "$(geometry)" = 960x600 ] || fail "the window is $(geometry)"'
 kerno_until_holds 20 mini_in_corner 960
@@ -111,6 +147,8 @@ kerno_wait_after "$mark" '^dialog delete$' 30
 mark=$(kerno_report_lines)
 xdotool key Escape
 kerno_wait_after "$mark" '^dialog none$' 30
+
+live_rows_beside_mini 7 live-beside-mini-960
 
 kerno_close "$probe"
 [ "$KERNO_STATUS" -eq 0 ] || fail "exit status ${KERNO_STATUS}"

@@ -137,15 +137,15 @@ sleep 1.5
 kerno_shot --now 03-loading-link
 kerno_wait_for '^event catalog fresh 3$' 60
 
-# 4. By login, slowly too: the four steps of an Xtream Codes load.
+# 4. By login, slowly too: the four steps of an Xtream Codes load. The fields
+# are filled as a password manager does, 12 ms a key with Tab between them:
+# no letter is lost.
 open_new_editor
 kerno_click editor-tab-Login
 sleep 0.3
-type_now "127.0.0.1:$port"  # and so does another tab's
-
-type_into editor-username user
-type_into editor-password pass
-type_into editor-name "Login TV"
+xdotool windowfocus "$(kerno_window_id)" 2>/dev/null
+# The tab's first field takes the keyboard too; from the password Tab goes to the name.
+xdotool type --delay 12 "$(printf '127.0.0.1:%s\tkerno_test\tp4ss\tLogin TV' "$port")" || fail "could not type the login"
 kerno_shot --now 04-editor-login
 kerno_click editor-submit
 kerno_wait_for '^notice Info Loading “Login TV”…' 30
@@ -154,6 +154,8 @@ kerno_shot --now 05-loading-login
 kerno_wait_for '^event catalog fresh 4$' 90
 rm -f "$work/provider/_pace"
 grep -q "\"server\": \"http://127.0.0.1:$port\"" "$work/data/library.json" || fail "the server address was not normalised"
+grep -q '"username": "kerno_test"' "$work/data/library.json" || fail "the username was not saved whole"
+grep -q '"password": "p4ss"' "$work/data/library.json" || fail "the password was not saved whole"
 click_then nav-Playlists "screen Playlists"
 sleep 1
 kerno_shot --now 06-playlists

@@ -55,6 +55,7 @@ class DetailsDialog : public ::testing::Test {
     app_ = harness_.start_with_one_playlist();
     app_->series_info[7] = series_info(2, 25);
     app_->series_info[8] = series_info(1, 25);
+    app_->series_info[9] = series_info(30, 3);
   }
   void TearDown() override { use_font_library(nullptr); }
   // The window as the frame draws it: 26 px margins around the body.
@@ -83,6 +84,12 @@ class DetailsDialog : public ::testing::Test {
   }
   // Where the first episode row stands below the list's top (negative: scrolled past).
   float first_row_offset() { return marks_.rect("episode-0").Min.y - marks_.rect("episode-list").Min.y; }
+  // A season tab as drawn: its mark takes half the spacing on either side.
+  ImRect tab(const std::string& name) {
+    ImRect rect = marks_.rect(name);
+    rect.Expand(ImVec2(-ImGui::GetStyle().ItemSpacing.x * 0.5f, 0.0f));
+    return rect;
+  }
   void scroll_down() {
     ui_.move_mouse(marks_.centre("episode-list"));
     ImGui::GetIO().AddMouseWheelEvent(0.0f, -5.0f);
@@ -145,6 +152,83 @@ TEST_F(DetailsDialog, AnotherSeasonOrSeriesStartsAtItsFirstEpisode) {
   open(series(8, "Day Shift"));
   frames();
   EXPECT_FLOAT_EQ(first_row_offset(), 0.0f);
+}
+
+// Thirty seasons do not fit the row: it says so at its cut end, and the
+// wheel over it, plain, with Shift or sideways, brings the last one into view.
+TEST_F(DetailsDialog, TheWheelBringsTheLastSeasonIntoView) {
+  struct Case {
+    const char* name;
+    bool shift;
+    float wheel_x, wheel_y;  // per notch
+  };
+  for (const Case& c : {Case{"wheel", false, 0.0f, -1.0f}, Case{"shift+wheel", true, 0.0f, -1.0f},
+                        Case{"sideways wheel", false, -1.0f, 0.0f}}) {
+    SCOPED_TRACE(c.name);
+    frame(false);
+    open(series(9, "Long Runner"));
+    marks_.clear();
+    frames();
+    ASSERT_TRUE(marks_.has("season-tabs"));
+    const ImRect row = marks_.rect("season-tabs");
+    EXPECT_TRUE(marks_.has("seasons-forth")) << "the cut end says nothing";
+    EXPECT_FALSE(marks_.has("seasons-back"));
+    EXPECT_FALSE(marks_.has("season-30") && marks_.rect("season-30").Max.x <= row.Max.x);
+
+    ui_.move_mouse(marks_.centre("season-1"));
+    frame();
+    if (c.shift) ImGui::GetIO().AddKeyEvent(ImGuiMod_Shift, true);
+    for (int notch = 0; notch < 12; ++notch) {
+      ImGui::GetIO().AddMouseWheelEvent(c.wheel_x, c.wheel_y);
+      frame();
+    }
+    if (c.shift) ImGui::GetIO().AddKeyEvent(ImGuiMod_Shift, false);
+    marks_.clear();
+    frames();
+    ASSERT_TRUE(marks_.has("season-30"));
+    EXPECT_LE(tab("season-30").Max.x, row.Max.x + 0.5f);
+    EXPECT_GE(tab("season-30").Min.x, row.Min.x);
+    EXPECT_TRUE(marks_.has("seasons-back"));
+    EXPECT_FALSE(marks_.has("seasons-forth"));
+    // The wheel moved the tabs, not the episodes.
+    EXPECT_FLOAT_EQ(first_row_offset(), 0.0f);
+  }
+}
+
+// A season chosen past the row's end (by its arrow, then a click) is
+// scrolled clear of the arrows, and the arrow at the start brings the first
+// one back.
+TEST_F(DetailsDialog, TheArrowsPageAndTheChosenSeasonStaysInView) {
+  open(series(9, "Long Runner"));
+  frames();
+  const ImRect row = marks_.rect("season-tabs");
+  for (int page = 0; page < 2; ++page) {
+    ui_.click(marks_.centre("seasons-forth"), [&] { draw(); });
+    frames();
+  }
+  // The last tab whose left end shows: the arrow hides the rest.
+  ASSERT_TRUE(marks_.has("seasons-forth"));
+  int partly = 0;
+  for (int number = 1; number <= 30; ++number) {
+    const std::string name = "season-" + std::to_string(number);
+    if (marks_.has(name) && tab(name).Min.x + 8.0f < marks_.rect("seasons-forth").Min.x) partly = number;
+  }
+  ASSERT_GT(partly, 8);
+  ASSERT_TRUE(marks_.has("seasons-forth"));
+  const std::string name = "season-" + std::to_string(partly);
+  ui_.click(ImVec2(tab(name).Min.x + 4.0f, marks_.centre(name).y), [&] { draw(); });
+  frames();
+  EXPECT_EQ(app_->selected_season, static_cast<uint32_t>(partly));
+  const float arrow = marks_.rect("seasons-forth").Min.x;
+  EXPECT_LE(tab(name).Max.x, arrow + 0.5f);
+  for (int page = 0; page < 10 && marks_.has("seasons-back"); ++page) {
+    const ImVec2 back = marks_.centre("seasons-back");
+    marks_.clear();
+    ui_.click(back, [&] { draw(); });
+    frames();
+  }
+  EXPECT_FALSE(marks_.has("seasons-back"));
+  EXPECT_GE(tab("season-1").Min.x, row.Min.x - 0.5f);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "app/app.hpp"
 #include "images/image_loader.hpp"
+#include "player_ui/player_layout.hpp"
 #include "player_ui/player_keys.hpp"
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_widgets.hpp"
@@ -78,11 +79,11 @@ struct PlayerFixture {
       testing::in_window([&] { player_screen(*app, *images, intents); });
       show_player_overlays(*app, *images, intents);
     } else if (app->now_playing) {
-      mini_player(*app, *images, intents);
+      mini_player(*app, *images, kMiniPlayerWidth, intents);
     }
     intents.apply_to(*app);
     if (!app->toasts.empty()) {
-      notice_area(app->toasts, notices_at.value_or(notice_offset(*app)), intents);
+      notice_area(app->toasts, notices_at.value_or(notice_offset(*app, kMiniPlayerWidth)), intents);
       intents.apply_to(*app);
     }
   }

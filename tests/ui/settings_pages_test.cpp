@@ -87,9 +87,10 @@ TEST_F(SettingsPages, TheCustomProgramRowShowsOnlyForAnotherProgram) {
   EXPECT_FLOAT_EQ(marks_.rect("card-video-player").GetHeight(), automatic);
 }
 
-// A choice's circle is about as tall as its label's line, not a field's 30 px,
-// and its hint starts where the label does.
-TEST_F(SettingsPages, RadioCirclesFitTheirLabelsAndHintsStartUnderThem) {
+// A choice's circle and a check box's square are about as tall as their
+// label's line, not a field's 30 px, and a choice's hint starts where its
+// label does.
+TEST_F(SettingsPages, RadioCirclesAndCheckBoxesFitTheirLabels) {
   ImGui::GetIO().DisplaySize = ImVec2(900.0f, 4000.0f);
   for (int i = 0; i < 3; ++i) {
     ui_.frame([&] {
@@ -109,6 +110,11 @@ TEST_F(SettingsPages, RadioCirclesFitTheirLabelsAndHintsStartUnderThem) {
                                                         ImVec2(radio.Max.x + 400.0f, radio.Max.y + 24.0f));
     ASSERT_TRUE(label.found && hint.found) << name;
     EXPECT_NEAR(hint.min.x, label.min.x, 2.0f) << name;
+  }
+  // The check boxes' squares are the circles' size.
+  for (const char* name : {"auto-refresh", "live-hls"}) {
+    ASSERT_TRUE(marks_.has(name)) << name;
+    EXPECT_FLOAT_EQ(marks_.rect(name).GetHeight(), marks_.rect("player-Auto").GetHeight()) << name;
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/headless_ui.hpp"
 #include "widgets/style_scope.hpp"
 
@@ -56,6 +58,48 @@ TEST(HeadlessUi, TextFieldKeepsCharactersAboveTheBasicPlane) {
   ImGui::GetIO().AddInputCharactersUTF8("TV \xF0\x9F\x93\xBA \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");
   for (int i = 0; i < 3; ++i) ui.frame(page);
   EXPECT_STREQ(name, "TV \xF0\x9F\x93\xBA \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");
+}
+
+// Typed as fast as a password manager types, Tab between the fields: the
+// letter that comes with the Tab goes to the field the Tab moved to, however
+// the frames fall between the keys.
+TEST(HeadlessUi, TheLetterAfterATabGoesToTheNextField) {
+  testing::HeadlessUi ui;
+  for (int keys_per_frame : {1, 2, 4, 100}) {
+    SCOPED_TRACE(keys_per_frame);
+    char user[32] = "", password[32] = "";
+    bool focus = true;
+    auto page = [&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::Begin("login");
+      if (focus) ImGui::SetKeyboardFocusHere();
+      focus = false;
+      ImGui::InputText("##user", user, sizeof user);
+      ImGui::InputText("##password", password, sizeof password);
+      ImGui::End();
+    };
+    ui.frame(page);
+    ui.frame(page);
+    ImGuiIO& io = ImGui::GetIO();
+    auto key = [&](ImGuiKey pressed, char typed) {
+      io.AddKeyEvent(pressed, true);
+      if (typed) io.AddInputCharacter(static_cast<unsigned>(typed));
+      io.AddKeyEvent(pressed, false);
+    };
+    const std::string typed = "me\tp4ss";
+    size_t next = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+      for (int k = 0; k < keys_per_frame && next < typed.size(); ++k, ++next) {
+        const char c = typed[next];
+        if (c == '\t') key(ImGuiKey_Tab, 0);
+        else if (c >= '0' && c <= '9') key(static_cast<ImGuiKey>(ImGuiKey_0 + (c - '0')), c);
+        else key(static_cast<ImGuiKey>(ImGuiKey_A + (c - 'a')), c);
+      }
+      ui.frame(page);
+    }
+    EXPECT_STREQ(user, "me");
+    EXPECT_STREQ(password, "p4ss");
+  }
 }
 
 // Scoped pushes undo exactly what they pushed, early with pop() or at the end

@@ -252,6 +252,31 @@ TEST_F(WidgetLook, QrCodePaintsOneBlackSquarePerDarkModuleAndNeverReadsPastTheLi
   });
 }
 
+// A count card's label that does not fit its row takes a row for each part,
+// each whole; one that fits keeps one row.
+TEST_F(WidgetLook, AStatCardLabelWrapsWholeAtItsParts) {
+  const std::string label = "channels \xC2\xB7 19 categories";
+  float row = 0.0f, widest_part = 0.0f, whole = 0.0f;
+  ui_.frame([&] {
+    row = text_size("Ag", 13.0f).y;
+    widest_part = std::max(text_size("channels", 13.0f).x, text_size("19 categories", 13.0f).x);
+    whole = text_size(label, 13.0f).x;
+  });
+  for (const float width : {600.0f, 100.0f + widest_part + 10.0f}) {
+    ui_.frame([&] { in_window([&] { stat_card(width, "#", "8", label); }); });
+    const testing::VertexBox ink = testing::colour_box(palette::TEXT_MUTED, ImVec2(0, 0), ImVec2(width, 92));
+    ASSERT_TRUE(ink.found) << width;
+    if (width == 600.0f) {
+      EXPECT_LT(ink.max.y - ink.min.y, row) << "one row";
+      EXPECT_NEAR(ink.max.x - ink.min.x, whole, 3.0f);
+    } else {
+      EXPECT_GT(ink.max.y - ink.min.y, row) << "two rows";
+      EXPECT_NEAR(ink.max.x - ink.min.x, widest_part, 3.0f) << "a part cut or run together";
+      EXPECT_LE(ink.max.y, 92.0f);
+    }
+  }
+}
+
 TEST_F(WidgetLook, SectionHeaderWithoutLinkReturnsFalseAndCopyableCodeReportsClicks) {
   bool link = true, copied = false;
   ImVec2 code_centre{};
@@ -267,6 +292,40 @@ TEST_F(WidgetLook, SectionHeaderWithoutLinkReturnsFalseAndCopyableCodeReportsCli
   EXPECT_FALSE(link);
   ui_.click(code_centre, page);
   EXPECT_TRUE(copied);
+}
+
+// A code box's "Click to copy" stands under the box the pointer is on, clear
+// of the box beside it, wherever on its box the pointer rests; at the
+// window's foot it stands above.
+TEST_F(WidgetLook, ATooltipStandsClearOfTheControlsBesideItsOwn) {
+  ImGui::GetIO().DisplaySize = ImVec2(800.0f, 600.0f);
+  for (const float top : {20.0f, 540.0f}) {
+    ImRect code, pin;
+    auto page = [&] {
+      in_window([&] {
+        ImGui::SetCursorScreenPos(ImVec2(20.0f, top));
+        copyable_code("TV CODE", "ABC-DEF");
+        code = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        ImGui::SameLine(0.0f, 12.0f);
+        copyable_code("PIN", "1234");
+        pin = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      });
+    };
+    ui_.frame(page);
+    for (const float along : {0.5f, 0.97f}) {
+      ui_.move_mouse(ImVec2(code.Min.x + code.GetWidth() * along, code.GetCenter().y));
+      for (int i = 0; i < 40; ++i) ui_.frame(page);
+      const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+      ASSERT_NE(tip, nullptr);
+      ASSERT_TRUE(tip->Active);
+      const ImRect shown(tip->Pos, ImVec2(tip->Pos.x + tip->Size.x, tip->Pos.y + tip->Size.y));
+      EXPECT_FALSE(shown.Overlaps(pin)) << top << " " << along;
+      EXPECT_FALSE(shown.Overlaps(code)) << top << " " << along;
+      EXPECT_LE(shown.Max.y, 600.0f);
+      ui_.move_mouse(ImVec2(790.0f, 300.0f));
+      for (int i = 0; i < 3; ++i) ui_.frame(page);
+    }
+  }
 }
 
 }  // namespace

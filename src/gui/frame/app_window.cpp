@@ -22,6 +22,7 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "ui/notices.hpp"
+#include "ui/panels.hpp"
 #include "ui/window_resources.hpp"
 #include "widgets/style_scope.hpp"
 
@@ -165,7 +166,7 @@ class AppWindow final : public shell::Application {
     if (key_repeating) next = std::min(next, kKeyRepeatFrame);
     // Notices come last, over everything, with this frame's intents; a dismissal they ask for applies at once.
     if (!app.toasts.empty()) {
-      notice_area(app.toasts, notice_offset(app), intents_);
+      notice_area(app.toasts, notice_offset(app, mini_player_width(ImGui::GetIO().DisplaySize.x)), intents_);
       intents_.apply_to(app);
     }
     apply_window_requests(app, frame);
@@ -202,7 +203,7 @@ class AppWindow final : public shell::Application {
     }
     resources_.draw_panels(app, intents);
     if (app.now_playing) {
-      mini_player(app, resources_.images(), intents);
+      mini_player(app, resources_.images(), mini_player_width(size.x), intents);
     } else {
       report_state("mini-player", "hidden");
     }

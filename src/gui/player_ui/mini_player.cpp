@@ -20,9 +20,6 @@
 namespace kerno {
 namespace {
 
-constexpr float kVideoWidth = 340.0f;
-constexpr float kVideoHeight = 191.25f;
-
 // A round button filling `min`–`max`; clicked.
 bool mini_player_button(std::string_view id, ImVec2 min, ImVec2 max, std::string_view icon,
                         std::string_view tooltip) {
@@ -52,11 +49,12 @@ void paint_shadow(ImDrawList* painter, ImVec2 min, ImVec2 max) {
 // The window in the bottom-right corner, above the pages, with its frame
 // and shadow painted. Under an open dialog it is dimmed with the page and
 // takes no clicks: a click there is a click beside the dialog.
-void begin_mini_window(bool under_dialog) {
+void begin_mini_window(bool under_dialog, float width) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - 20.0f, viewport->Pos.y + viewport->Size.y - 20.0f),
+  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - kMiniPlayerMargin,
+                                 viewport->Pos.y + viewport->Size.y - kMiniPlayerMargin),
                           ImGuiCond_Always, ImVec2(1.0f, 1.0f));
-  ImGui::SetNextWindowSize(ImVec2(kVideoWidth, 0.0f));
+  ImGui::SetNextWindowSize(ImVec2(width, 0.0f));
   // The window paints its own frame, over its shadow: the shadow then lies in
   // front of the page and behind the player.
   ImGui::Begin("##mini-player", nullptr,
@@ -133,7 +131,7 @@ void mini_controls(const App& app, bool under_dialog, ImVec2 min, ImVec2 max, In
     mark_item("mini-open");
   }
   ImGui::SetCursorScreenPos(min);
-  ImGui::InvisibleButton("##mini-video", ImVec2(kVideoWidth, kVideoHeight));
+  ImGui::InvisibleButton("##mini-video", ImVec2(max.x - min.x, max.y - min.y));
   const bool released_on_video = !under_dialog && ImGui::IsItemDeactivated() && ImGui::IsItemHovered();
   mark_item("mini-video");
   // A click on the picture itself, not on one of its buttons, opens the player.
@@ -165,11 +163,9 @@ void mini_title_row(const NowPlaying& session, ImVec2 at) {
 
 }  // namespace
 
-float mini_player_room(const App& app) {
-  return app.now_playing && app.screen.kind != Screen::Kind::Player ? kMiniPlayerHeight : 0.0f;
-}
+bool mini_player_shown(const App& app) { return app.now_playing && app.screen.kind != Screen::Kind::Player; }
 
-void mini_player(const App& app, ImageLoader& images, Intents& intents) {
+void mini_player(const App& app, ImageLoader& images, float width, Intents& intents) {
   if (!app.now_playing) return;
   const NowPlaying& session = *app.now_playing;
   const bool under_dialog = app.any_dialog_open();
@@ -178,9 +174,10 @@ void mini_player(const App& app, ImageLoader& images, Intents& intents) {
       .set(ImGuiStyleVar_WindowRounding, 12.0f)
       .set(ImGuiStyleVar_WindowBorderSize, 0.0f)
       .set(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
-  begin_mini_window(under_dialog);
+  width = std::min(width, kMiniPlayerWidth);
+  begin_mini_window(under_dialog, width);
   const ImVec2 min = ImGui::GetCursorScreenPos();
-  const ImVec2 max(min.x + kVideoWidth, min.y + kVideoHeight);
+  const ImVec2 max(min.x + width, min.y + mini_video_height(width));
   mini_picture(app, images, session, min, max);
   mini_controls(app, under_dialog, min, max, intents);
   mini_title_row(session, ImVec2(min.x, max.y + 8.0f));

@@ -25,7 +25,12 @@ inline constexpr float kSidePanelBottom = 118.0f;
 // The channel list's left edge, from the window's right edge.
 inline constexpr float kChannelListLeft = 380.0f;
 
-// The mini player's height with its margin, from the window's bottom edge.
-inline constexpr float kMiniPlayerHeight = 253.25f;
+// The mini player: at most this wide (its video 16:9 of it), this far from
+// the window's bottom-right corner, with the row under the video this high.
+inline constexpr float kMiniPlayerWidth = 340.0f;
+inline constexpr float kMiniPlayerMargin = 20.0f;
+inline constexpr float kMiniTitleRowHeight = 42.0f;
+inline constexpr float mini_video_height(float width) { return width * 9.0f / 16.0f; }
+inline constexpr float mini_player_height(float width) { return mini_video_height(width) + kMiniTitleRowHeight; }
 
 }  // namespace kerno

@@ -277,11 +277,11 @@ float side_panel_room(const App& app) {
   return std::max(panel_left, kChannelListLeft) + 16.0f;
 }
 
-NoticeOffset notice_offset(const App& app) {
+NoticeOffset notice_offset(const App& app, float mini_width) {
   NoticeOffset offset;
   if (!app.now_playing) return offset;
   if (app.screen.kind != Screen::Kind::Player) {
-    offset.bottom += kMiniPlayerHeight;
+    offset.bottom += mini_player_height(mini_width) + kMiniPlayerMargin;
     return offset;
   }
   offset.bottom = kPlayerNoticesBottom;

@@ -33,23 +33,23 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& i
 // The stream information window (when asked for) and the open side panel.
 void show_player_overlays(const App& app, ImageLoader& images, Intents& intents);
 
-// While a dialog is open it lies under the dialog's backdrop and takes no
-// input.
-void mini_player(const App& app, ImageLoader& images, Intents& intents);
+// `width`: at most kMiniPlayerWidth (the layer that lays out the pages
+// chooses it). While a dialog is open it lies under the dialog's backdrop
+// and takes no input.
+void mini_player(const App& app, ImageLoader& images, float width, Intents& intents);
 
-// The room the library pages leave free at the bottom of the window for the
-// mini player while it shows (0 otherwise): their lists and cards end above
-// it, and all of them can be scrolled into view.
-float mini_player_room(const App& app);
+// Whether the mini player shows in this frame.
+bool mini_player_shown(const App& app);
 
 // Where the notices' column sits, from the window's bottom-right corner to
-// its own: above the mini player while it shows; on the player screen above
-// the control bar, and left of an open side panel or channel list.
+// its own: above a mini player `mini_width` wide while it shows; on the
+// player screen above the control bar, and left of an open side panel or
+// channel list.
 struct NoticeOffset {
   float right = 22.0f;
   float bottom = 22.0f;
 };
-NoticeOffset notice_offset(const App& app);
+NoticeOffset notice_offset(const App& app, float mini_width);
 
 // The width at the right of the player screen that an open side panel or
 // channel list takes, with a gap before it; 0 while none is open.

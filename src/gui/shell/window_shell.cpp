@@ -14,6 +14,7 @@
 #include "platform/cpu_time.hpp"
 #include "platform/termination.hpp"
 #include "shell/frame_schedule.hpp"
+#include "shell/typed_text.hpp"
 #include "util/test_report.hpp"
 
 namespace kerno::shell {
@@ -185,7 +186,7 @@ class FrameLoop {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     fonts_.new_frame();
-    ImGui::NewFrame();
+    new_frame_keeping_typed_text();
     FrameContext frame{window_, repainter_, fonts_, ImGui::GetTime()};
     const std::chrono::milliseconds delay = app_.update(frame);
     draw_frame(window_);

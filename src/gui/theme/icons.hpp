@@ -69,6 +69,7 @@ inline constexpr InterfaceIcon kInterfaceIcons[] = {
     {U'⏩', 0xE01F},  // fast_forward
     {U'⛶', 0xE5D0},   // fullscreen
     {U'‹', 0xE5CB},   // chevron_left
+    {U'›', 0xE5CC},   // chevron_right
     {U'🎧', 0xF01F},  // headphones
     {U'🔊', 0xE050},  // volume_up
     {U'🔇', 0xE04F},  // volume_off

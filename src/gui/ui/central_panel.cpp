@@ -6,6 +6,7 @@
 
 #include <imgui_internal.h>
 
+#include "pages/page_parts.hpp"
 #include "pages/pages.hpp"
 #include "text/text.hpp"
 #include "widgets/basics.hpp"
@@ -18,7 +19,10 @@ bool search_is_blank(const App& app) { return trim_unicode(app.search).empty(); 
 // A vertical scroll area over the rest of the panel.
 template <class Draw>
 void scroll_area(const char* id, Draw&& draw) {
-  if (ImGui::BeginChild(id, ImVec2(0.0f, 0.0f), ImGuiChildFlags_None)) draw();
+  if (ImGui::BeginChild(id, ImVec2(0.0f, 0.0f), ImGuiChildFlags_None)) {
+    draw();
+    room_under_page_cover();
+  }
   ImGui::EndChild();
 }
 

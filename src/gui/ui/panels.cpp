@@ -1,5 +1,10 @@
 #include "ui/panels.hpp"
 
+#include <algorithm>
+
+#include "app/browse_rules.hpp"
+#include "pages/page_parts.hpp"
+#include "player_ui/player_layout.hpp"
 #include "player_ui/player_ui.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
@@ -10,6 +15,8 @@
 
 namespace kerno {
 namespace {
+
+constexpr ImVec2 kPagePadding(24.0f, 4.0f);
 
 // A fixed, undecorated window filled with `fill`; false when it draws nothing.
 bool begin_panel(const char* name, ImVec2 position, ImVec2 size, ImVec2 padding, ImU32 fill) {
@@ -25,6 +32,21 @@ bool begin_panel(const char* name, ImVec2 position, ImVec2 size, ImVec2 padding,
 }
 
 }  // namespace
+
+float mini_player_width(float window_width) {
+  // The Live TV page's right-hand column begins this far from the window's
+  // right edge: from there on the mini player covers no channel row.
+  const float page_width = window_width - kSidebarWidth - 2.0f * kPagePadding.x;
+  const float column_left = kPagePadding.x + browse_columns(page_width, ItemKind::Live).channel_panel;
+  return std::clamp(column_left - kMiniPlayerMargin, 1.0f, kMiniPlayerWidth);
+}
+
+std::optional<ImRect> mini_player_cover(const App& app, ImVec2 display) {
+  if (!mini_player_shown(app)) return std::nullopt;
+  const float width = mini_player_width(display.x);
+  const ImVec2 max(display.x - kMiniPlayerMargin, display.y - kMiniPlayerMargin);
+  return ImRect(ImVec2(max.x - width, max.y - mini_player_height(width)), max);
+}
 
 void draw_panels(const App& app, PanelResources& resources, Intents& intents) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -42,12 +64,14 @@ void draw_panels(const App& app, PanelResources& resources, Intents& intents) {
   }
   ImGui::End();
 
-  // The pages end above the mini player while it shows.
-  const float page_height = std::max(display.y - kTopBarHeight - mini_player_room(app), 0.0f);
-  if (begin_panel("##central", ImVec2(kSidebarWidth, kTopBarHeight), ImVec2(right_width, page_height),
-                  ImVec2(24.0f, 4.0f), palette::BG))
+  // The pages keep the whole height; what the mini player covers of their
+  // scroll areas gives way.
+  set_page_cover(mini_player_cover(app, display));
+  if (begin_panel("##central", ImVec2(kSidebarWidth, kTopBarHeight),
+                  ImVec2(right_width, std::max(display.y - kTopBarHeight, 0.0f)), kPagePadding, palette::BG))
     central_panel(app, resources.images, resources.brand, intents);
   ImGui::End();
+  set_page_cover(std::nullopt);
 }
 
 }  // namespace kerno

@@ -506,24 +506,28 @@ bool with_control_edge(Draw&& draw) {
 
 }  // namespace
 
-bool check_box(const char* text, bool& value) {
-  return with_control_edge([&] { return ImGui::Checkbox(text, &value); });
-}
+// A check box's square and a radio circle are as tall as their label and
+// 2 px more on each side, not as tall as a field.
+constexpr float kControlPadding = 2.0f;
 
-// A radio circle as tall as its label and 2 px more on each side, not as
-// tall as a field.
-constexpr float kRadioPadding = 2.0f;
+bool check_box(const char* text, bool& value) {
+  return with_control_edge([&] {
+    StyleVars vars;
+    vars.set(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, kControlPadding));
+    return ImGui::Checkbox(text, &value);
+  });
+}
 
 bool radio_button(const char* text, bool active) {
   return with_control_edge([&] {
     StyleVars vars;
-    vars.set(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, kRadioPadding));
+    vars.set(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, kControlPadding));
     return ImGui::RadioButton(text, active);
   });
 }
 
 float radio_label_offset() {
-  return ImGui::GetFontSize() + 2.0f * kRadioPadding + ImGui::GetStyle().ItemInnerSpacing.x;
+  return ImGui::GetFontSize() + 2.0f * kControlPadding + ImGui::GetStyle().ItemInnerSpacing.x;
 }
 
 Interaction icon_button(LineIcon icon, std::string_view tooltip) {
@@ -536,14 +540,40 @@ Interaction icon_button(LineIcon icon, std::string_view tooltip) {
   return result;
 }
 
+namespace {
+
+// Where a tooltip of `size` stands: at the pointer's x, under the control
+// or, where the window ends, above it.
+ImVec2 tooltip_place(const ImRect& control, ImVec2 size) {
+  constexpr float kGap = 6.0f;
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  const ImVec2 low(viewport->Pos.x + viewport->Size.x - size.x, viewport->Pos.y + viewport->Size.y - size.y);
+  ImVec2 place(ImGui::GetIO().MousePos.x, control.Max.y + kGap);
+  if (!ImGui::IsMousePosValid() || place.x < control.Min.x || place.x > control.Max.x) place.x = control.Min.x;
+  if (place.y > low.y) place.y = control.Min.y - kGap - size.y;
+  return ImVec2(std::clamp(place.x, viewport->Pos.x, std::max(low.x, viewport->Pos.x)),
+                std::clamp(place.y, viewport->Pos.y, std::max(low.y, viewport->Pos.y)));
+}
+
+}  // namespace
+
 void tooltip(std::string_view text, float wrap_width) {
+  const ImRect control(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const bool shaped = needs_shaping(text);
+  const float text_width = wrap_width > 0.0f ? wrap_width - kWindowPadding.x : -1.0f;
+  const ImVec2 text_extent =
+      shaped ? text_label(text, ImGui::GetFontSize(), 0, text_width > 0.0f ? text_width : FLT_MAX, TextBlock::kMaxRows)
+                   .extent
+             : ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, text_width);
+  ImGui::SetNextWindowPos(tooltip_place(control, ImVec2(text_extent.x + 2.0f * kWindowPadding.x,
+                                                        text_extent.y + 2.0f * kWindowPadding.y)));
   StyleVars vars;
   vars.set(ImGuiStyleVar_WindowPadding, kWindowPadding);
   // As SetTooltip: the last tooltip asked for in the frame is the one shown.
   const bool open = ImGui::BeginTooltipEx(ImGuiTooltipFlags_OverridePrevious, ImGuiWindowFlags_None);
   vars.pop();
   if (!open) return;
-  if (needs_shaping(text)) {
+  if (shaped) {
     const float width = wrap_width > 0.0f ? wrap_width - ImGui::GetCursorPosX() : FLT_MAX;
     block_item(text_label(text, ImGui::GetFontSize(), ImGui::GetColorU32(ImGuiCol_Text), width, TextBlock::kMaxRows));
     ImGui::EndTooltip();

@@ -128,16 +128,18 @@ Interaction icon_button(LineIcon icon, std::string_view tooltip);
 
 // The toolkit's check box and radio button with an edge in CONTROL_EDGE, so
 // that an unticked box or an unselected choice shows on any card. The label
-// is a program text (its ID too). True when clicked.
+// is a program text (its ID too). True when clicked. The box and the circle
+// are sized to the label's font, which the caller pushed.
 bool check_box(const char* text, bool& value);
-// The radio circle is sized to the label's font, which the caller pushed.
 bool radio_button(const char* text, bool active);
 // Where a radio button's label starts, from its left edge, at the current
 // font: lines under the label (its hint) are indented by this much.
 float radio_label_offset();
 
 // A tooltip with the theme's margins, whatever spacing the page around it
-// pushed; `wrap_width` 0 keeps it on one line.
+// pushed; `wrap_width` 0 keeps it on one line. It stands below the control
+// it belongs to (the last item), or above it where the window ends, so that
+// it covers nothing beside the control.
 void tooltip(std::string_view text, float wrap_width = 0.0f);
 // A menu: the popup `id` opened with ImGui::OpenPopup, with the theme's
 // margins and spacing rather than the page's. Escape closes it, as does a

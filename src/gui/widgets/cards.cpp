@@ -94,9 +94,19 @@ bool stat_card(float width, std::string_view icon, std::string_view count, std::
   const float cy = area.centre().y;
   painter->AddCircleFilled(ImVec2(area.min.x + 42.0f, cy), 22.0f, palette::ACCENT_TINT);
   paint_text(painter, ImVec2(area.min.x + 42.0f, cy), Anchor::CentreCentre, icon, 18.0f, palette::ACCENT_SOFT);
-  paint_text(painter, ImVec2(area.min.x + 78.0f, cy - 12.0f), Anchor::LeftCentre, count, 25.0f, palette::TEXT);
-  const TextBlock block = text_label(label_text, 13.0f, palette::TEXT_MUTED, width - 100.0f, 1);
-  paint_text_block(painter, block, ImVec2(area.min.x + 78.0f, cy + 6.0f));
+  const float label_width = width - 100.0f;
+  TextBlock block = text_label(label_text, 13.0f, palette::TEXT_MUTED, label_width, 1);
+  float rise = 0.0f;
+  std::string rows;  // the block's text when it takes a row per part
+  if (block.cut && label_text.find(" \xC2\xB7 ") != std::string_view::npos) {
+    rows = label_text;
+    for (size_t at = rows.find(" \xC2\xB7 "); at != std::string::npos; at = rows.find(" \xC2\xB7 ", at + 1))
+      rows.replace(at, 4, "\n");
+    block = text_label(rows, 13.0f, palette::TEXT_MUTED, label_width, 3);
+    rise = (block.extent.y - text_size("Ag", 13.0f).y) * 0.5f;
+  }
+  paint_text(painter, ImVec2(area.min.x + 78.0f, cy - 12.0f - rise), Anchor::LeftCentre, count, 25.0f, palette::TEXT);
+  paint_text_block(painter, block, ImVec2(area.min.x + 78.0f, cy + 6.0f - rise));
   return area.clicked;
 }
 

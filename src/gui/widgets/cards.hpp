@@ -18,7 +18,8 @@ bool section_header_row(std::string_view title, std::optional<std::string_view> 
 bool copyable_code(std::string_view caption, std::string_view code);
 // A card with an icon square, a title and a three-row subtitle.
 bool choice_card(float width, std::string_view icon, std::string_view title, std::string_view subtitle);
-// A card with an icon disc, a count and a label.
+// A card with an icon disc, a count and a label. A label of parts joined by
+// " · " that does not fit its row takes a row for each part.
 bool stat_card(float width, std::string_view icon, std::string_view count, std::string_view label_text);
 // An entry of the sidebar: icon, label, selected state and an optional badge.
 bool sidebar_item(std::string_view icon, std::string_view label_text, bool selected,

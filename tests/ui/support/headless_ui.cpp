@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/typed_text.hpp"
+
 namespace kerno::testing {
 
 HeadlessUi::HeadlessUi(FontLibrary* fonts)
@@ -21,7 +23,7 @@ HeadlessUi::~HeadlessUi() { ImGui::DestroyContext(context_); }
 void HeadlessUi::frame(const std::function<void()>& draw) {
   ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
   if (fonts_) fonts_->new_frame();
-  ImGui::NewFrame();
+  shell::new_frame_keeping_typed_text();
   draw();
   ImGui::Render();
   // What a renderer does with the atlas: create, update and destroy its
