@@ -513,7 +513,9 @@ constexpr float kControlPadding = 2.0f;
 bool check_box(const char* text, bool& value) {
   return with_control_edge([&] {
     StyleVars vars;
-    vars.set(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, kControlPadding));
+    // A square this small would be a circle with the theme's rounding.
+    vars.set(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, kControlPadding))
+        .set(ImGuiStyleVar_FrameRounding, 4.0f);
     return ImGui::Checkbox(text, &value);
   });
 }
