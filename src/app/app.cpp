@@ -211,13 +211,13 @@ namespace {
 
 void report_notice(ToastKind kind, std::string_view text) {
   static constexpr std::string_view kKindNames[] = {"Info", "Success", "Error"};
-  text = presentable_text(text);
   test_report::notice(kKindNames[static_cast<size_t>(kind)], text);
 }
 
 }  // namespace
 
 void App::push_toast(std::string text, ToastKind kind, ToastLife life) {
+  text = presentable_text(text);
   report_notice(kind, text);
   if (toasts.size() >= kMaxToasts) {
     const auto timed =
@@ -235,6 +235,7 @@ void App::update_toast(std::string_view topic, std::string text, ToastKind kind)
     push_toast(std::move(text), kind);
     return;
   }
+  text = presentable_text(text);
   report_notice(kind, text);
   *shown = Toast{std::move(text), gui_time, kind, ToastLife::Timed};
 }
