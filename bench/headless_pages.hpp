@@ -9,11 +9,13 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <imgui.h>
 
 #include "app/app.hpp"
 #include "catalog/search.hpp"
+#include "catalog/sections.hpp"
 #include "gen_catalog.hpp"
 #include "images/image_loader.hpp"
 #include "theme/theme.hpp"
@@ -80,5 +82,24 @@ struct HeadlessPages {
     ImGui::Render();
   }
 };
+
+// A Live TV catalogue of one channel per name, in one category.
+inline Catalog live_channels_named(std::vector<std::string> names) {
+  std::vector<Item> items;
+  for (size_t i = 0; i < names.size(); ++i) {
+    ItemFields item;
+    item.kind = ItemKind::Live;
+    item.key = "live:" + std::to_string(1000 + i);
+    item.name = std::move(names[i]);
+    item.group = "World";
+    item.url = "http://line.provider.example:8080/live/user/pass/" + std::to_string(1000 + i) + ".ts";
+    item.stream_id = 1000 + i;
+    item.number = static_cast<uint32_t>(i + 1);
+    items.push_back(make_item(item));
+  }
+  Catalog catalog;
+  catalog.live = build_section(std::move(items), {});
+  return catalog;
+}
 
 }  // namespace kerno::bench

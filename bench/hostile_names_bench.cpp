@@ -66,21 +66,7 @@ BENCHMARK(BM_FirstLayoutOf1MiBName)->Unit(benchmark::kMillisecond)->Iterations(2
 kerno::Catalog live_with_hostile_names() {
   std::vector<std::string> names = hostile_names(1024 * 1024);
   for (int i = 0; i < 300; ++i) names.push_back("Channel " + std::to_string(i + 1) + " HD");
-  std::vector<kerno::Item> items;
-  for (size_t i = 0; i < names.size(); ++i) {
-    kerno::ItemFields item;
-    item.kind = kerno::ItemKind::Live;
-    item.key = "live:" + std::to_string(1000 + i);
-    item.name = names[i];
-    item.group = "World";
-    item.url = "http://line.provider.example:8080/live/user/pass/" + std::to_string(1000 + i) + ".ts";
-    item.stream_id = 1000 + i;
-    item.number = static_cast<uint32_t>(i + 1);
-    items.push_back(kerno::make_item(item));
-  }
-  kerno::Catalog catalog;
-  catalog.live = kerno::build_section(std::move(items), {});
-  return catalog;
+  return kerno::bench::live_channels_named(std::move(names));
 }
 
 void BM_LiveTvWithSixNamesOf1MiB(benchmark::State& state) {

@@ -29,23 +29,12 @@ constexpr std::string_view kLatinWords[] = {
 };
 
 kerno::Catalog channels(std::span<const std::string_view> words) {
-  std::vector<kerno::Item> items;
-  for (size_t i = 0; i < kChannels; ++i) {
-    kerno::ItemFields item;
-    item.kind = kerno::ItemKind::Live;
-    item.key = "live:" + std::to_string(1000 + i);
-    // Three words and a number: every name differs, as a provider's do.
-    item.name = std::string(words[i % words.size()]) + " " + std::string(words[(i * 7 + 3) % words.size()]) + " " +
-                std::string(words[(i * 13 + 5) % words.size()]) + " " + std::to_string(i + 1);
-    item.group = "World";
-    item.url = "http://line.provider.example:8080/live/user/pass/" + std::to_string(1000 + i) + ".ts";
-    item.stream_id = 1000 + i;
-    item.number = static_cast<uint32_t>(i + 1);
-    items.push_back(kerno::make_item(item));
-  }
-  kerno::Catalog catalog;
-  catalog.live = kerno::build_section(std::move(items), {});
-  return catalog;
+  std::vector<std::string> names;
+  // Three words and a number: every name differs, as a provider's do.
+  for (size_t i = 0; i < kChannels; ++i)
+    names.push_back(std::string(words[i % words.size()]) + " " + std::string(words[(i * 7 + 3) % words.size()]) +
+                    " " + std::string(words[(i * 13 + 5) % words.size()]) + " " + std::to_string(i + 1));
+  return kerno::bench::live_channels_named(std::move(names));
 }
 
 struct LiveBench : kerno::bench::HeadlessPages {
