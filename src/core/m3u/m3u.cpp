@@ -16,16 +16,9 @@
 #include "util/clock.hpp"
 #include "util/parallel.hpp"
 
-// The playlist is read in two passes over compact records: the first finds
-// every usable entry as places in the text (in parallel over parts of a large
-// text); then, in text order, repeated addresses are marked and each part
-// learns where its items go; the second pass copies the entries into items and
-// tallies their groups (in parallel over the same parts, each in text order).
-// When the parser owns the text, each part writes its items' text over the
-// front of its own piece, which it has read already, so the playlist's memory
-// becomes the catalogue's text; otherwise only the items' own texts are
-// allocated. A line too long to use is passed over where it is met, so an
-// absurd line costs nothing but the reading.
+// Two passes over compact records, each in parallel over parts of a large text: one finds entries as places in
+// the text, one copies them into items. When the parser owns the text, each part writes its items over the front
+// of its own piece, already read, so the playlist's memory becomes the catalogue's text.
 
 namespace kerno {
 namespace {
@@ -38,7 +31,6 @@ const char* find_byte(const char* from, const char* end, char c) {
   return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from)));
 }
 
-// What an "#EXTINF" line says about the next address.
 struct Pending {
   std::string_view title;
   std::string_view group;
@@ -50,7 +42,6 @@ bool is_key_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-// `rest` is the line after "#EXTINF".
 Pending read_extinf(std::string_view rest) {
   const char* begin = rest.data();
   const char* end = begin + rest.size();
@@ -67,7 +58,6 @@ Pending read_extinf(std::string_view rest) {
     const char* closing = find_byte(next_quote + 1, end, '"');
     if (!closing) break;  // an open quote runs to the end of the line
     p = closing + 1;
-    // A comma inside the quotes does not count.
     if (next_comma && next_comma < p) next_comma = find_byte(p, end, ',');
   }
 
@@ -128,8 +118,6 @@ ItemKind kind_of(std::string_view url, std::string_view group) {
   return series ? ItemKind::Series : ItemKind::Movie;
 }
 
-// A name for an address without a title: its last path segment without the
-// extension, "-" and "_" read as spaces.
 std::string name_from_url(std::string_view url) {
   std::string_view path = before_query(url);
   std::string_view segment;
@@ -150,7 +138,6 @@ std::string name_from_url(std::string_view url) {
   return name;
 }
 
-// The first four-digit year from 1920 to 2100 standing alone in the name.
 std::string_view year_in(std::string_view name) {
   for (size_t k = 0; k + 4 <= name.size(); ++k) {
     const std::string_view digits = name.substr(k, 4);
@@ -164,7 +151,6 @@ std::string_view year_in(std::string_view name) {
 }
 
 uint64_t hash_bytes(std::string_view text) {
-  // Eight bytes at a time; good enough to spread addresses over the table.
   uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
   size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
@@ -179,9 +165,7 @@ uint64_t hash_bytes(std::string_view text) {
   return h ^ (h >> 29);
 }
 
-// One address line with what the entry before it said, as places in the text
-// (32 bits wide unless the text is larger than that): a large playlist has one
-// per entry, so they are kept small.
+// Offsets 32 bits wide unless the text is larger: a large playlist has one per entry.
 template <class Offset>
 struct Candidate {
   Offset url_at, url_size;
@@ -195,7 +179,6 @@ struct Candidate {
 
 static_assert(sizeof(Candidate<uint32_t>) == 40);
 
-// A candidate's parts as views into the text they were found in.
 template <class Offset>
 struct Places {
   const char* base;
@@ -205,10 +188,8 @@ struct Places {
   std::string_view name(const Candidate<Offset>& c) const { return view(c.name_at, c.name_size); }
   std::string_view group(const Candidate<Offset>& c) const { return view(c.group_at, c.group_size); }
   std::string_view logo(const Candidate<Offset>& c) const { return view(c.logo_at, c.logo_size); }
-  // Where a part begins; an empty one is nowhere.
   Offset offset(std::string_view part) const { return part.empty() ? 0 : static_cast<Offset>(part.data() - base); }
-  // The first byte of the text the candidate's item is made from: the
-  // entry's lines all lie between the address before it and its own.
+  // An entry's lines lie between the address before it and its own: its item may be written in place up to here.
   const char* first_byte(const Candidate<Offset>& c) const {
     Offset first = c.url_at;
     if (c.name_size) first = std::min(first, c.name_at);
@@ -218,22 +199,15 @@ struct Places {
   }
 };
 
-// Reads whole lines of `piece` (part of the text `places` points into); a
-// part that starts at an "#EXTINF" line needs nothing from the lines before
-// it.
 template <class Offset>
 using Candidates = std::vector<Candidate<Offset>, platform::LargePageAllocator<Candidate<Offset>>>;
 
-// `too_long` counts the entries dropped for a line over kLongestM3uLine: an
-// "#EXTINF" line, or an address line (one that holds "://" in the part that
-// could be read).
+// A part that starts at an "#EXTINF" line needs nothing from the lines before it.
 template <class Offset>
 void scan(std::string_view piece, const Places<Offset>& places, Candidates<Offset>& out, size_t& too_long) {
   // Room for an entry every 128 bytes; untouched room costs no memory.
   out.reserve(piece.size() / 128 + 16);
-  // A plain record and flags rather than an optional: GCC 12 at -O3 warns
-  // about the optional's payload. A dropped entry takes its address line
-  // with it.
+  // Flags, not an optional: GCC 12 at -O3 warns about its payload. A dropped entry takes its address line with it.
   Pending pending;
   bool has_pending = false;
   bool dropped = false;
@@ -288,8 +262,7 @@ void scan(std::string_view piece, const Places<Offset>& places, Candidates<Offse
   }
 }
 
-// A vector of `count` empty elements whose memory is asked to be backed by
-// large pages before it is first written.
+// Large pages are asked for before the memory is first written.
 template <class T, class Allocator>
 void resize_large(std::vector<T, Allocator>& list, size_t count) {
   list.reserve(count);
@@ -297,7 +270,6 @@ void resize_large(std::vector<T, Allocator>& list, size_t count) {
   list.resize(count);
 }
 
-// The addresses accepted so far: open addressing over the candidates.
 template <class Offset>
 class UrlSet {
   using Slots = std::vector<const Candidate<Offset>*, platform::LargePageAllocator<const Candidate<Offset>*>>;
@@ -342,8 +314,6 @@ class UrlSet {
   size_t size_ = 0;
 };
 
-// The item of a candidate: its text goes in place, before `first_byte`,
-// when the room there holds it, else into blocks of its own.
 template <class Offset>
 Item item_of(TextBlocks& text, bool in_place, const Places<Offset>& places, const Candidate<Offset>& c,
                uint32_t number) {
@@ -370,7 +340,6 @@ struct ViewHash {
   size_t operator()(std::string_view text) const { return hash_bytes(text); }
 };
 
-// Groups in the order of their first item, with their item counts.
 struct GroupTally {
   std::vector<std::string_view> groups;
   std::vector<uint64_t> counts;
@@ -386,7 +355,6 @@ struct GroupTally {
   }
 };
 
-// Bytes of text per part set by tests (0: none), see set_m3u_part_bytes.
 std::atomic<size_t> test_part_bytes{0};
 
 size_t worker_count(size_t text_size) {
@@ -399,7 +367,6 @@ size_t worker_count(size_t text_size) {
   return std::clamp<size_t>(text_size / kBytesPerWorker, 1, std::min<size_t>(hardware, kMostWorkers));
 }
 
-// Splits the text at lines that begin with "#EXTINF", near equal sizes.
 std::vector<std::string_view> split_at_entries(std::string_view text, size_t parts) {
   std::vector<std::string_view> pieces;
   size_t start = 0;
@@ -414,9 +381,6 @@ std::vector<std::string_view> split_at_entries(std::string_view text, size_t par
   return pieces;
 }
 
-// `owner`, when given, keeps the memory `text` lies in; the items' text is
-// then written into that memory, each part's items over the front of its
-// own piece, where the lines they come from have been read already.
 template <class Offset>
 Catalog parse_text(std::string_view text, TextBlocks* owner, size_t* entries_too_long) {
   const Places<Offset> places{text.data()};
@@ -427,8 +391,7 @@ Catalog parse_text(std::string_view text, TextBlocks* owner, size_t* entries_too
   run_parts(pieces.size(), [&](size_t part) { scan(pieces[part], places, found[part], too_long[part]); });
   if (entries_too_long) *entries_too_long = std::accumulate(too_long.begin(), too_long.end(), size_t{0});
 
-  // Duplicates and numbers follow the order of the whole text: each part
-  // learns where its items of each kind begin.
+  // Duplicates and numbers follow text order: each part learns where its items of each kind begin.
   size_t total = 0;
   for (const auto& part : found) total += part.size();
   std::vector<std::array<uint32_t, 3>> first(pieces.size());
@@ -453,8 +416,7 @@ Catalog parse_text(std::string_view text, TextBlocks* owner, size_t* entries_too
   std::vector<TextBlocks> texts(pieces.size());
   const bool in_place = owner != nullptr;
   if (in_place) texts[0] = std::move(*owner);
-  // Each part also tallies the groups of its items, so that the sections
-  // need no second pass.
+  // Groups are tallied per part, so the sections need no second pass.
   std::vector<std::array<GroupTally, 3>> tallies(pieces.size());
   run_parts(pieces.size(), [&](size_t part) {
     std::array<uint32_t, 3> next = first[part];
@@ -464,9 +426,7 @@ Catalog parse_text(std::string_view text, TextBlocks* owner, size_t* entries_too
       char* begin = const_cast<char*>(pieces[part].data());
       text_of_part.write_into(begin, begin + pieces[part].size());
     } else {
-      // About the text these items take (names made from addresses and
-      // lower-cased search names may differ a little), so that it fills one
-      // block of large pages.
+      // An estimate (made and search names differ a little), so the text fills one block of large pages.
       size_t text_bytes = 0;
       for (const Candidate<Offset>& c : found[part]) {
         if (c.duplicate) continue;
@@ -499,8 +459,7 @@ Catalog parse_text(std::string_view text, TextBlocks* owner, size_t* entries_too
   std::vector<SharedText> shared;
   for (auto& part : texts) shared.push_back(std::make_shared<const TextBlocks>(std::move(part)));
 
-  // The groups of a section in the order of their first item, as
-  // build_section gives them when the provider has no categories.
+  // Groups in the order of their first item, as build_section gives them when the provider has no categories.
   Section* sections[3] = {&catalog.live, &catalog.movies, &catalog.series};
   for (size_t k = 0; k < 3; ++k) {
     GroupTally whole;
@@ -518,16 +477,11 @@ Catalog parse_text(std::string_view text, TextBlocks* owner, size_t* entries_too
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The text of a playlist whose bytes are not all UTF-8: what decode_utf8_lossy
-// gives, except for lines too long to be used, which are not decoded whole.
-// Such a line keeps its first bytes from where its white space ends, and a
-// "." after them: it still reads as too long and begins as it did, so it does
-// to the entries around it what the whole line does. The text is sized
-// before it is written, and the input's pages are given back as they are
-// decoded.
+// decode_utf8_lossy, except that a line too long to use keeps only its first
+// bytes after its white space and a ".": it still reads as too long and begins
+// as it did, so it does to the entries around it what the whole line does.
 std::string decode_playlist(char* input, size_t input_size) {
-  // What to decode, in order: runs of whole lines of a few megabytes, and the
-  // kept fronts of lines too long; the input is done with before `consumed`.
+  // The input is done with before `consumed`, so its pages are given back as decoding goes.
   struct Part {
     std::string_view bytes;
     size_t consumed;
@@ -577,9 +531,6 @@ Catalog parse(std::string_view text, TextBlocks* owner, size_t* entries_too_long
   return parse_text<uint64_t>(text, owner, entries_too_long);
 }
 
-// Bytes the parser owns (a file's buffer, a downloaded body): their memory
-// becomes the items' text, or that of their fixed copy when they are not all
-// UTF-8.
 template <class Bytes>
 Catalog parse_owned(Bytes bytes, size_t* entries_too_long) {
   std::string_view text(bytes.data(), bytes.size());
