@@ -1,7 +1,5 @@
 #pragma once
-// The built-in player as the application drives it: libmpv's properties,
-// commands and events behind an interface, so the playback logic runs in
-// tests against a stand-in. The window program passes `MpvPlayer`.
+// libmpv behind an interface, so playback logic runs in tests against a stand-in (the program passes `MpvPlayer`).
 
 #include <cstdint>
 #include <optional>
@@ -27,8 +25,7 @@ class BuiltinPlayer {
   virtual void set_mute(bool on) = 0;
   virtual void seek_absolute(double seconds) = 0;
   virtual void seek_relative(double seconds) = 0;
-  // Sets the title, opens `url` in place of what plays and unpauses; with
-  // `start`, playback begins that many seconds in (a film resumed).
+  // Replaces what plays and unpauses; `start`: seconds in (a film resumed).
   virtual void load(std::string_view url, std::string_view title, std::optional<double> start) = 0;
   // A command whose outcome matters: the player's reason when it failed.
   virtual Status run_command(const std::vector<std::string>& words) = 0;
@@ -45,7 +42,6 @@ class BuiltinPlayer {
   virtual std::vector<MpvEvent> poll_events() = 0;
   // A video frame was painted less than a second ago.
   virtual bool painted_recently() = 0;
-  // Video frames rendered so far.
   virtual uint64_t frame_count() = 0;
   // Between a load and the new file's first picture (the window shows black).
   virtual bool awaiting_picture() = 0;

@@ -92,7 +92,6 @@ Result<std::string> launch_mpv(std::string_view url, std::string_view title, con
 }
 
 Result<std::string> open_with_default_app(std::string_view target) {
-  // The system's opener may be handed network streams only.
   if (looks_like_option(target) || !is_network_stream_address(target)) return fail(kNotNetworkAddress);
   const fs::path opener = platform::find_on_path(platform::kSystemOpener);
   if (opener.empty()) return fail(no_opener_message());

@@ -68,7 +68,6 @@ std::string picture_right_margin(double right_room, double screen_width) {
 
 namespace {
 
-// The picture watch: a live picture that stands still while the clock runs on.
 StallVerdict watch_picture(const StallSnapshot& snapshot, const StallView& view, StallSnapshot& next) {
   const bool watched = view.live_playing && !view.paused && !view.buffering && view.has_video;
   auto retake = [&] {
@@ -97,10 +96,7 @@ StallVerdict watch_picture(const StallSnapshot& snapshot, const StallView& view,
   return StallVerdict::FrozenPicture;
 }
 
-// The clock watch: a live stream whose position stays the same while it
-// plays, be it that nothing arrives or that its timestamps went where the
-// player can't follow. A hidden player is not watched: its clock may wait
-// for the pictures nobody draws.
+// A hidden player is not watched: its clock may wait for the pictures nobody draws.
 StallVerdict watch_clock(const StallSnapshot& snapshot, const StallView& view, StallSnapshot& next) {
   if (!view.live_playing) {
     next.clock_watching = false;

@@ -1,7 +1,5 @@
 #pragma once
-// Pure pieces of playback control: the HLS form of live addresses, the
-// server of an address, the picture modes, times from the player made safe,
-// the stall watchdog's decision and the words for a failed stream.
+// Pure pieces of playback control, testable without a player.
 
 #include <chrono>
 #include <cstdint>
@@ -13,22 +11,16 @@
 
 namespace kerno {
 
-// The server part of a stream address: the text after the first "://" up to
-// the next "/" (port and any "?..." kept), or up to the first "/" without a
-// scheme.
 std::string stream_host(std::string_view url);
 
-// The HLS form of a live MPEG-TS address: a path that holds "/live/" and
-// ends in ".ts" (any case) gets ".m3u8" in place of ".ts", the query kept.
-// None for any other address.
+// A "/live/" path ending in ".ts" (any case) gets ".m3u8" instead, the query kept; none for any other address.
 std::optional<std::string> hls_form(std::string_view url);
 
-// The picture mode, in the order the playback panel offers it.
+// In the order the playback panel offers them.
 enum class AspectMode : uint8_t { Original, Fill, Stretch, Ratio16x9, Ratio4x3 };
 inline constexpr AspectMode kAspectModes[] = {AspectMode::Original, AspectMode::Fill, AspectMode::Stretch,
                                               AspectMode::Ratio16x9, AspectMode::Ratio4x3};
 
-// The button text and the three player properties that select a mode.
 struct AspectProperties {
   const char* button;
   const char* aspect_override;  // "video-aspect-override"
@@ -37,11 +29,8 @@ struct AspectProperties {
 };
 AspectProperties aspect_properties(AspectMode mode);
 
-// The player's buffer for the next stream, set before each load (the values
-// hold for every later file, so each load sets them all). A live stream
-// cannot be sought: it keeps nothing behind what plays, and reads ahead at
-// most `cache-secs`, so an hour of it holds no more memory than a minute. A
-// film keeps a buffer behind and ahead for seeking, bounded by its sizes.
+// Each load sets them all: they hold for every later file. Live can't be sought, so it keeps nothing behind and
+// reads ahead at most `cache-secs`: an hour costs no more memory than a minute.
 struct StreamBufferOption {
   const char* name;
   const char* value;
@@ -59,30 +48,20 @@ inline constexpr StreamBufferOption kFilmStreamBuffer[] = {
     {"demuxer-donate-buffer", "yes"},
 };
 
-// Longest time taken from the player: about 31 years.
-inline constexpr double kMaxPlayerSeconds = 1e9;
-// A time read from the player, made fit for arithmetic and integer casts:
-// none, NaN, infinite or negative give 0; huge values are capped.
+inline constexpr double kMaxPlayerSeconds = 1e9;  // about 31 years
+// Fit for arithmetic and integer casts: none, NaN, infinite or negative give 0; huge values are capped.
 double player_seconds(std::optional<double> seconds);
 
-// "speed" as handed to the player and shown: the shortest decimal form
-// without a trailing zero fraction (1 -> "1", 1.25 -> "1.25").
 std::string format_speed(double speed);
 
-// "sub-pos" for subtitles raised `lift` px above their usual place on a
-// screen `screen_height` px high: the percentage of the height where they
-// sit, 100 being their usual place; whole percents, rounded towards more lift.
+// "sub-pos" for subtitles `lift` px above their usual place on a screen `screen_height` px high: percent of the
+// height, 100 being usual; whole percents, rounded towards more lift.
 int64_t subtitle_position(double lift, double screen_height);
 
-// "video-margin-ratio-right" for a picture kept left of `right_room` px of a
-// screen `screen_width` wide (a side panel over it): the share of the width,
-// three decimals, at most 0.9; "0" for none. The subtitles stay inside the
-// picture, so they stay clear of the panel too.
+// "video-margin-ratio-right" keeping the picture left of `right_room` px of `screen_width`: three decimals, at most
+// 0.9, "0" for none. Subtitles stay inside the picture, so clear of the side panel too.
 std::string picture_right_margin(double right_room, double screen_width);
 
-// The live stall watchdog's memory: the last sample of the picture watch
-// (frames, time, position) and of the clock watch (the position last seen,
-// when it last changed, whether it moved since the stream opened).
 struct StallSnapshot {
   uint64_t frames = 0;    // rendered video frames when taken
   double at = 0.0;        // GUI clock, seconds
@@ -94,7 +73,6 @@ struct StallSnapshot {
   bool operator==(const StallSnapshot&) const = default;
 };
 
-// What the watchdog sees this frame.
 struct StallView {
   bool live_playing = false;  // a live item whose status is Playing
   bool paused = false;        // paused by the user or the sleep timer
@@ -118,47 +96,33 @@ struct StallCheck {
   StallSnapshot next;  // the snapshot to keep
 };
 
-// The picture watch: the clock ran on by this much over at least this long
-// without a new picture.
+// Seconds: a frozen picture is the clock running on this much over at least this long with no new picture.
 inline constexpr double kStallPositionAdvance = 3.0;
 inline constexpr double kStallWallTime = 4.0;
-// The clock watch: a position that stays the same this long while the
-// stream plays (buffering included, a pause excluded) and is drawn. A
-// stream gets longer for its first move after it opened: a slow start is
-// no stall.
+// Seconds a drawn, playing stream's position may stay put; longer before its first move: a slow start is no stall.
 inline constexpr double kClockStallSeconds = 8.0;
 inline constexpr double kClockStartSeconds = 15.0;
 StallCheck stall_verdict(const StallSnapshot& snapshot, const StallView& view);
 
-// Where a playlist's addresses came from, which decides what any player is
-// handed of them. A provider is not trusted to make the player read
-// the user's files or reach its other inputs (devices, filter graphs, file
-// descriptors): what came over the network may name network streams only.
+// Decides what any player is handed. A provider is not trusted to make the player read the user's files or reach
+// its other inputs (devices, filter graphs, file descriptors): what came over the network names network streams only.
 enum class StreamOrigin : uint8_t {
   Network,     // an Xtream server, or a playlist downloaded from a link
   ChosenFile,  // an M3U file the user chose: its local media files too
 };
 
-// Whether `url` names a network stream: http, https, rtmp(s), rtsp(s), rtp,
-// udp, mms (mmsh, mmst), srt, in any case.
+// http, https, rtmp(s), rtsp(s), rtp, udp, mms (mmsh, mmst), srt, in any case.
 bool is_network_stream_address(std::string_view url);
-// Why no player, built-in or external, is handed `url` from a playlist of
-// `origin`, as a sentence that names the address's scheme, never the address
-// (it may hold a login); none when it may. A local file is a "file://"
-// address or a path (no scheme, as `address_scheme` reads it).
+// Why no player may be handed `url`; none when it may. The sentence names the scheme, never the address (it may
+// hold a login). A local file is a "file://" address or a path (no scheme, as `address_scheme` reads it).
 std::optional<std::string> refused_stream(std::string_view url, StreamOrigin origin);
 
-// The user agent the built-in player and our own look at a stream send:
-// some providers answer players only.
+// Some providers answer players only.
 inline constexpr std::string_view kStreamUserAgent = "VLC/3.0.21 LibVLC/3.0.21";
-// How long the look at a failed stream's address may take.
 inline constexpr std::chrono::milliseconds kAddressCheckTimeout{5000};
 
-// Whether a look of our own can tell why an address failed: http and https.
-bool can_check_address(std::string_view url);
-// Why a stream failed, in words the user can act on, from a look at its
-// address; none when that tells nothing better than the player's own text.
-// A redirect to another scheme is a refusal: trying again can't help.
+bool can_check_address(std::string_view url);  // http and https
+// None when the look tells nothing better than the player's own text; a redirect to another scheme is a refusal.
 std::optional<std::string> stream_failure_cause(std::string_view url, const AddressCheck& check);
 
 }  // namespace kerno

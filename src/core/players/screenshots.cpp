@@ -17,8 +17,7 @@ namespace kerno {
 
 namespace {
 
-// Bytes of the title part: with the time stamp, the number and ".png" the
-// name stays well under the usual 255-byte limit.
+// With the stamp, the number and ".png" the name stays well under the usual 255-byte limit.
 constexpr size_t kMaxTitleBytes = 180;
 
 }  // namespace
@@ -32,8 +31,7 @@ std::string sanitize_file_name(std::string_view text) {
     const int32_t start = at;
     UChar32 c = 0;
     U8_NEXT(text.data(), at, length, c);
-    // Letters, marks and numbers of every script: an Indic name keeps its
-    // vowel signs, which are marks, not letters.
+    // Marks too: an Indic name keeps its vowel signs, which are marks, not letters.
     constexpr uint32_t kKept = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
     const bool keep = c >= 0 && ((U_GET_GC_MASK(c) & kKept) != 0 || c == ' ' || c == '-');
     if (keep) {

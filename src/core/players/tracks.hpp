@@ -1,6 +1,4 @@
 #pragma once
-// The player's track list as plain records, and the one-line labels the
-// side panels and the track notices show.
 
 #include <cstdint>
 #include <optional>
@@ -44,11 +42,10 @@ std::vector<Track> tracks_of_kind(std::vector<Track> tracks, std::string_view ki
 // Sound and no picture at all (a radio channel): audio tracks, no video track.
 bool audio_only(const std::vector<Track>& tracks);
 
-// An English name for a language code, the code as it is when unknown, or
-// none for an empty code and "und".
+// An English name, the code as it is when unknown, none for an empty code and "und".
 std::optional<std::string> language_name(std::string_view code);
 
-// The first track of `kind` whose language is `lang`, ignoring ASCII case.
+// Language compared ignoring ASCII case.
 const Track* track_in_language(const std::vector<Track>& tracks, std::string_view kind, std::string_view lang);
 
 }  // namespace kerno

@@ -1,8 +1,5 @@
 #pragma once
-// What drawing may do with the built-in player: paint its current picture
-// into a rectangle of the window. The player screen and the mini player see
-// the player only through this, so drawing can neither command the player
-// nor needs to know which library plays.
+// Drawing sees the player only through this: it can't command it, nor needs to know which library plays.
 
 #include <memory>
 
@@ -13,7 +10,6 @@ struct PointRect {
   float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
 };
 
-// What the toolkit tells a paint callback about the frame it paints.
 struct PaintView {
   PointRect clip;                // the current clip rectangle, in points
   float pixels_per_point = 1.0f;
@@ -21,8 +17,7 @@ struct PaintView {
   int window_height = 0;
 };
 
-// A paint of the picture, run when the frame is rendered (the window's
-// OpenGL context current).
+// Runs when the frame is rendered, the window's OpenGL context current.
 class PicturePaint {
  public:
   virtual ~PicturePaint() = default;
@@ -32,8 +27,7 @@ class PicturePaint {
 class VideoPicture {
  public:
   virtual ~VideoPicture() = default;
-  // A paint of the current video frame into `rect` (points from the
-  // window's origin); it must live until the frame is rendered.
+  // `rect` in points from the window's origin; the paint must live until the frame is rendered.
   virtual std::unique_ptr<PicturePaint> paint_into(const PointRect& rect) const = 0;
 };
 
