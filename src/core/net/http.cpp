@@ -64,7 +64,6 @@ std::string_view failure_kind(CURLcode code, bool stalled) {
   }
 }
 
-// What one exchange ended with, before it becomes a sentence.
 struct Outcome {
   enum class Kind { Body, Status, Unreachable, Interrupted, TooLarge } kind = Kind::Body;
   long status = 0;
@@ -83,8 +82,7 @@ struct Exchange {
   std::vector<std::string> headers;
   const std::string* body = nullptr;  // POST body
   uint64_t byte_limit = 0;
-  // A body longer than the limit is refused (TooLarge) rather than cut; one
-  // announced longer is refused before any of it is read.
+  // Over the limit a body is refused (TooLarge), not cut; one announced longer is refused before any is read.
   bool refuse_over_limit = false;
   std::chrono::milliseconds read_timeout{0};
   std::chrono::milliseconds connect_timeout = kConnectTimeout;
@@ -132,16 +130,14 @@ struct Transfer {
   }
 };
 
-// A "Content-Length" value: an unsigned decimal, white space around ignored.
 std::optional<uint64_t> parse_content_length(std::string_view text) {
   return parse_unsigned_decimal(trim_ascii(text));
 }
 
 // Room after a body for the JSON parser, which reads a little past the end.
 constexpr size_t kParserPadding = 64;
-// Below this the body grows by doubling, copied each time. Past it, it takes
-// room for all it may still receive at once: a later growth would copy a
-// large body and hold it twice for a moment.
+// Below this the body grows by doubling; past it, it takes room for all it may still receive at once, as a later
+// growth would copy a large body and hold it twice for a moment.
 constexpr uint64_t kDoublingEnds = uint64_t{64} << 20;
 
 void take_room(Transfer& transfer, uint64_t room) {
@@ -149,9 +145,7 @@ void take_room(Transfer& transfer, uint64_t room) {
   platform::advise_large_pages(transfer.body.data(), transfer.body.capacity());
 }
 
-// Room for an announced body, so that a large answer is not copied each time
-// the buffer grows. The announcement is the server's word: it is capped, and
-// room not written costs no memory.
+// Spares copies as a large answer grows; capped, as the announcement is the server's word.
 void reserve_body(Transfer& transfer, uint64_t announced) {
   constexpr uint64_t kMostReserved = uint64_t{256} << 20;
   uint64_t room = std::min({announced, transfer.allowance, kMostReserved});
@@ -159,8 +153,7 @@ void reserve_body(Transfer& transfer, uint64_t announced) {
   take_room(transfer, room);
 }
 
-// Room for `more` bytes of the body, never past what the allowance lets it
-// reach: the memory of a body stays near the limit, whatever was announced.
+// Never past the allowance: a body's memory stays near the limit, whatever was announced.
 void make_room(Transfer& transfer, size_t more) {
   const std::string& body = transfer.body;
   const uint64_t needed = uint64_t{body.size()} + more;
@@ -251,9 +244,7 @@ size_t write_callback(char* data, size_t size, size_t count, void* user) {
   }
 }
 
-// A watchdog standing in for a per-read timeout: the transfer is stopped when
-// no byte moved for the read timeout. While the connection is being made the
-// connect timeout applies instead.
+// A per-read timeout: no byte moved for that long stops the transfer (while connecting, the connect timeout rules).
 int progress_callback(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
   auto& transfer = *static_cast<Transfer*>(user);
   if (down != transfer.last_down || up != transfer.last_up) {
@@ -387,8 +378,6 @@ void net_global_init() {
 
 namespace {
 
-// One GET with the provider settings: the body, or the sentence for what
-// went wrong.
 Result<std::string> provider_get(std::string_view address, uint64_t byte_limit, bool refuse_over_limit,
                                  std::chrono::milliseconds read_timeout, const ByteCallback& on_total,
                                  const ByteCallback& on_bytes) {
@@ -520,7 +509,7 @@ Result<Json> service_send(const ServiceRequest& request, const std::optional<std
     case Outcome::Kind::Interrupted:
     case Outcome::Kind::TooLarge: return fail(std::string(kServiceUnexpected));
   }
-  // The JSON reader refuses text that is not UTF-8.
+  // No UTF-8 check: the JSON reader refuses text that is not UTF-8.
   if (outcome.body.size() > kServiceByteLimit) return fail(std::string(kServiceUnexpected));
   auto parsed = Json::parse(std::move(outcome.body));
   if (!parsed) return fail(std::string(kServiceUnexpected));
