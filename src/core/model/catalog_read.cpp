@@ -1,9 +1,6 @@
-// Reading a catalogue cache. The items' text is written back into the input
-// buffer, over bytes the reader has already gone past, so the file's own
-// memory becomes the catalogue's text and no second copy of its size is ever
-// made. A large cache is read in parts at once: its item lists in runs of
-// whole items, each run's text written over the run's own bytes, and the rest
-// of the file (with empty lists in their place) in one pass.
+// The items' text is written back into the input buffer, over bytes already read, so the file's memory becomes
+// the catalogue's text. A large cache is read in parts at once: item lists in runs of whole items, each run's text
+// over its own bytes, and the rest of the file (empty lists in their place) in one pass.
 
 #include <algorithm>
 #include <atomic>
@@ -31,8 +28,7 @@ constexpr int kItemDepth = 4;
 // for the room set aside for a section's items.
 constexpr size_t kSmallestItem = 32;
 
-// An item list read apart from the rest of the file: where it lies in the
-// file and in the text read without it, and its items.
+// An item list read apart from the rest of the file.
 struct ItemArray {
   const char* open = nullptr;  // its "[" and "]" in the file
   const char* close = nullptr;
@@ -272,13 +268,10 @@ CachedCatalog read_cache_text(platform::InputBuffer input, std::vector<ItemArray
   return std::move(record.file);
 }
 
-// Reading in parts.
-
 constexpr size_t kRunBytes = size_t{256} << 10;
 // Below this, threads cost more than they save.
 constexpr size_t kSmallestReadInParts = size_t{4} << 20;
 constexpr size_t kMostReaders = 8;
-// Run sizes set by tests (0: the program's own).
 std::atomic<size_t> test_run_bytes{0};
 
 // A run of whole items of one list: from its "[" or a comma between items to
@@ -300,8 +293,7 @@ struct ReadPlan {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Whether the member whose value begins at `value` has the name `name`,
-// written without escapes.
+// `name` as written, without escapes.
 bool member_name_is(const char* data, const char* value, std::string_view name) {
   const char* at = value;
   while (at > data && is_space(at[-1])) --at;
@@ -321,9 +313,8 @@ bool is_section_name(const char* data, const char* value) {
          member_name_is(data, value, kCatalogFieldNames[2]);
 }
 
-// The item lists of the sections of a cache in the object form and their
-// runs; none when the file is not one such (the whole-file reading then
-// reads it, or says what is wrong with it).
+// None when the file is not a cache in the object form: the whole-file reading then reads it, or says what is
+// wrong with it.
 std::optional<ReadPlan> plan_reading(const char* data, size_t size, size_t run_bytes, size_t pieces) {
   constexpr int kListDepth = 3;  // the document, a section, a list
   const std::vector<ShallowMark> marks = find_shallow_marks(data, size, kListDepth, run_bytes, pieces);
@@ -387,8 +378,7 @@ platform::InputBuffer rest_of_file(const char* data, size_t size, std::vector<It
   return rest;
 }
 
-// One thread's reading of runs: its parser, its copy of the run, and the
-// blocks of the items whose text did not fit into their run's bytes.
+// One per thread; `spilled` holds the text of items that did not fit into their run's bytes.
 struct RunReader {
   ondemand::parser parser;
   std::unique_ptr<char[]> copy;

@@ -217,8 +217,6 @@ Source make_source(int variant, std::string* fields) {
 
 }  // namespace
 
-// ---- writing ----
-
 void write_item_kind_field(JsonWriter& w, ItemKind kind) {
   w.key(field_name(ItemField::Kind));
   w.string(item_kind_name(kind));
@@ -429,8 +427,6 @@ std::string store_to_json(const Store& store) {
   write_store(w, store);
   return out;
 }
-
-// ---- reading ----
 
 const Section& catalog_section(const Catalog& catalog, CatalogField field) {
   if (field == CatalogField::Movies) return catalog.movies;

@@ -1,6 +1,5 @@
 #pragma once
-// The JSON forms of the records: the compact form of the catalogue caches and
-// the pretty form of the library file, and their strict reading rules.
+// The compact form of the catalogue caches and the pretty form of the library file, with their strict reading.
 
 #include <array>
 #include <optional>
@@ -15,8 +14,7 @@
 
 namespace kerno {
 
-// The fields of an item in the cache form, in the order the writer writes
-// them and an array-form item holds them.
+// In the order the writer writes them and an array-form item holds them.
 enum class ItemField : int { Key, Kind, Name, Logo, Group, Url, StreamId, SeriesId, Rating, Year, Plot, Number };
 inline constexpr int kItemFieldCount = 12;
 inline constexpr std::array<std::string_view, kItemFieldCount> kItemFieldNames = {
@@ -31,16 +29,14 @@ enum class SectionField : int { Items, Groups, Counts };
 inline constexpr std::array<std::string_view, 3> kSectionFieldNames = {"items", "groups", "counts"};
 enum class CatalogField : int { Live, Movies, Series, FetchedAt };
 inline constexpr std::array<std::string_view, 4> kCatalogFieldNames = {"live", "movies", "series", "fetched_at"};
-// Which playlist a cache file belongs to: the playlist's id and a digest of
-// its source (store/library.hpp makes it). A cache is read only for the
+// The playlist's id and a digest of its source (store/library.hpp makes it): a cache is read only for the
 // playlist that wrote it.
 struct CacheOwner {
   uint64_t playlist_id = 0;
   std::string source_digest;
   bool operator==(const CacheOwner&) const = default;
 };
-// A cache file as read: its catalogue, and its owner when it names one (a
-// cache of an earlier version does not).
+// `owner`: none for a cache of an earlier version, which names none.
 struct CachedCatalog {
   Catalog catalog;
   std::optional<CacheOwner> owner;
@@ -49,15 +45,12 @@ struct CachedCatalog {
 inline constexpr std::string_view kOwnerIdField = "playlist_id";
 inline constexpr std::string_view kOwnerSourceField = "source_sha256";
 
-// The section a catalogue field names (Live, Movies or Series).
 const Section& catalog_section(const Catalog& catalog, CatalogField field);
 Section& catalog_section(Catalog& catalog, CatalogField field);
 
 std::optional<ItemKind> item_kind_from_name(std::string_view name);
 
-// Sets one field of an item being read. `value` is the field's value as the
-// reader holds it, offering text(), kind(), optional_u64() and u32(): both
-// catalogue readers fill items through this one table.
+// `value` offers text(), kind(), optional_u64() and u32(): both catalogue readers fill items through this table.
 template <class Value>
 void read_item_field(ItemViews& item, ItemField field, Value&& value) {
   switch (field) {
@@ -76,7 +69,6 @@ void read_item_field(ItemViews& item, ItemField field, Value&& value) {
   }
 }
 
-// Writing. Each appends to the writer's buffer in the writer's form.
 void write_item_kind_field(JsonWriter& w, ItemKind kind);
 void write_item(JsonWriter& w, const Item& item);
 void write_section(JsonWriter& w, const Section& section);
@@ -90,8 +82,6 @@ void write_device(JsonWriter& w, const Device& device);
 void write_settings(JsonWriter& w, const Settings& settings);
 void write_store(JsonWriter& w, const Store& store);
 
-// The cache-file form of a catalogue (with the playlist it belongs to, when
-// given) and the library-file form of a store.
 std::string catalog_to_json(const Catalog& catalog, const CacheOwner* owner = nullptr);
 std::string store_to_json(const Store& store);
 
@@ -117,19 +107,14 @@ PlayerChoice deserialize_player_choice(JsonValue value);
 Settings deserialize_settings(JsonValue value);
 Store deserialize_store(JsonValue value);
 
-// A whole cache file. `read_cached_catalog` takes the buffer over: the
-// catalogue's text ends up in it (the buffer needs SIMDJSON_PADDING bytes of
-// room). An owner with one of its two members missing counts as none.
-// `read_catalog` and `parse_catalog` give the catalogue alone. A large cache
-// has its item lists read in runs of entries on all processors at once.
+// `read_cached_catalog` takes the buffer over: the catalogue's text ends up in it (it needs SIMDJSON_PADDING bytes
+// of room). An owner missing one of its two members counts as none.
 Result<CachedCatalog> read_cached_catalog(platform::InputBuffer input);
 Result<Catalog> read_catalog(platform::InputBuffer input);
 Result<Catalog> parse_catalog(std::string_view bytes);
 
-// The size of the runs the item lists of a cache are read in: about 256 KiB,
-// from caches of a few megabytes on. Tests and fuzz targets set their own,
-// with which every cache is read in runs (SIZE_MAX reads every cache in one
-// pass); 0 gives back the program's own. Set it while no cache is being read.
+// For tests: run size for item lists (the program's own: about 256 KiB, from caches of a few MB on); with it every
+// cache is read in runs. SIZE_MAX: one pass; 0: the program's own. Set it while no cache is being read.
 void set_cache_run_bytes(size_t bytes);
 
 }  // namespace kerno

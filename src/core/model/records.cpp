@@ -171,8 +171,6 @@ Item item_from_views(const ItemViews& views) {
   return item;
 }
 
-// ---- the text blocks ----
-
 namespace {
 
 constexpr size_t kLargePage = size_t{2} << 20;

@@ -1,5 +1,4 @@
 #pragma once
-// The records of a catalogue and of the library.
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +16,6 @@ enum class ItemKind : uint8_t { Live = 0, Movie = 1, Series = 2 };
 
 std::string_view item_kind_name(ItemKind kind);
 
-// The parts of an item, as owned texts or as views into someone else's.
 template <class Text>
 struct ItemParts {
   Text key;  // "live:{id}", "movie:{id}", "series:{id}", "episode:{id}", or an M3U stream address
@@ -38,17 +36,13 @@ struct ItemParts {
   bool operator==(const ItemParts&) const = default;
 };
 
-// Plain values: how code outside a catalogue builder (tests, episodes, the
-// library file, the App) makes an item with `make_item`.
+// For code outside a catalogue builder (tests, episodes, the library file, the App), with `make_item`.
 using ItemFields = ItemParts<std::string>;
-// Views, for catalogue builders (`TextBlocks::add`).
+// For catalogue builders (`TextBlocks::add`).
 using ItemViews = ItemParts<std::string_view>;
 
-// One channel, movie or series. Read-only: made by `make_item` or by a
-// catalogue builder. Its texts lie back to back in one place: in the blocks of
-// its catalogue (a catalogue's own items borrow them) or in one allocation of
-// its own. A copy always owns its text, so it is safe to keep after its
-// catalogue is gone; catalogue code uses references and indices, not copies.
+// Read-only. Its texts lie back to back in its catalogue's blocks (borrowed) or in one allocation of its own.
+// A copy always owns its text, so it may outlive its catalogue; catalogue code uses references and indices.
 class Item {
  public:
   Item() noexcept = default;
@@ -92,9 +86,7 @@ class Item {
     return {text_ + begin, ends_[which] - begin};
   }
   size_t text_size() const { return ends_[kParts - 1]; }
-  // Whether `views` keep their address once, as the key; the size of the
-  // text they make (the search name in `search`), and filling an item from
-  // them with its text written at `text`.
+  // `shared_url`: the address is kept once, as the key; `search`: the search name's text.
   static bool url_is_key(const ItemViews& views);
   static size_t text_size(const ItemViews& views, std::string_view search, bool shared_url);
   static Item fill(const ItemViews& views, std::string_view search, char* text, bool shared_url);
@@ -109,8 +101,7 @@ class Item {
   uint8_t flags_ = 0;
 };
 
-// The large blocks that hold the text of a catalogue's items. A builder fills
-// one per thread; the sections keep them (`Section::text`) for as long as
+// A catalogue's item text: a builder fills one per thread, the sections keep them (`Section::text`) as long as
 // their items live. Never written again once the catalogue is shared.
 class TextBlocks {
  public:
@@ -123,31 +114,23 @@ class TextBlocks {
 
   // An item whose text is written into these blocks; it borrows them.
   Item add(const ItemViews& views);
-  // Makes room for about `bytes` more text in one block, for a builder that
-  // knows roughly how much it will add: a large one then fills large pages
-  // from its first item.
+  // Room for about `bytes` more in one block, for a builder that knows its size: it fills large pages from the start.
   void reserve(size_t bytes);
 
-  // Keeps `buffer`, the input a reader is going through, to write items'
-  // text into from its front: the reader's input becomes the catalogue's
-  // text without a second buffer of that size.
+  // Keeps the input a reader is going through, to write items' text into from its front: the input becomes the
+  // catalogue's text without a second buffer of that size.
   void adopt(platform::InputBuffer buffer);
-  // The same for an input held in a string (an answer's body).
   void adopt(std::string buffer);
   // The input kept by `adopt` (its bytes as they are now).
   std::string_view input() const;
-  // Writes items' text into [begin, end) from its front instead: a part of
-  // an input that another TextBlocks keeps (a section keeps both).
+  // Writes into [begin, end) instead: a part of an input another TextBlocks keeps (a section keeps both).
   void write_into(char* begin, char* end);
-  // How many bytes of that room the text has taken.
   size_t room_taken() const { return room_used_; }
-  // An item whose text goes into that room when it ends before `limit`, the
-  // first byte there that the reader still needs; none when it does not fit
-  // (the caller then uses `add`).
+  // Into that room when the text ends before `limit`, the first byte the reader still needs; none when it does
+  // not fit (the caller then uses `add`).
   std::optional<Item> add_in_place(const ItemViews& views, const char* limit);
-  // Gives back the room's memory past the text written into it: all of it,
-  // or (`discard_before`) the large pages between that text and `limit`,
-  // which the reader has gone past and the text has not reached.
+  // Gives back the room's memory past the text: all of it, or (`discard_before`) the large pages between the
+  // text and `limit`, which the reader has passed.
   void release_unused();
   void discard_before(const char* limit);
 
@@ -163,7 +146,6 @@ class TextBlocks {
   void release();
 
   std::vector<Block> blocks_;
-  // The input kept, and the room in it that text is written into.
   platform::InputBuffer adopted_;
   std::unique_ptr<std::string> adopted_string_;  // its bytes never move
   char* room_ = nullptr;
@@ -179,7 +161,6 @@ Item item_from_views(const ItemViews& views);
 ItemViews item_views(const ItemFields& fields);  // views into `fields`
 ItemFields item_fields(const Item& item);
 
-// One content kind of a catalogue: its items and their categories.
 struct Section {
   std::vector<Item> items;
   std::vector<std::string> groups;  // display order
@@ -193,7 +174,6 @@ struct Section {
   }
 };
 
-// The content of one playlist.
 struct Catalog {
   Section live;
   Section movies;
@@ -224,7 +204,6 @@ struct M3uFileSource {
   bool operator==(const M3uFileSource&) const = default;
 };
 
-// Where a playlist comes from.
 using Source = std::variant<XtreamSource, M3uUrlSource, M3uFileSource>;
 
 // The subscription as an Xtream Codes server reports it at login.
@@ -284,7 +263,6 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
-// The library: everything remembered between runs.
 // A count of changes kept beside a record: it is not saved and takes no part
 // in comparing records, so a copy read back equals the one written.
 struct ChangeCount {
@@ -293,6 +271,7 @@ struct ChangeCount {
   bool operator==(const ChangeCount&) const { return true; }
 };
 
+// The library: everything remembered between runs.
 struct Store {
   static constexpr size_t kMaxRecent = 60;
 
@@ -305,8 +284,7 @@ struct Store {
   std::string device_secret;
   std::optional<Device> device;
   int64_t remote_applied_at = 0;
-  // Bumped by the bookkeeping that adds or removes favourites, so lists made
-  // from them know when to be made again.
+  // Bumped whenever favourites are added or removed, so lists made from them know to be made again.
   ChangeCount favorites_changes;
 
   const Playlist* find_playlist(uint64_t id) const;
