@@ -15,12 +15,10 @@ inline constexpr std::string_view kUncategorized = "Uncategorized";
 Section build_section(std::vector<Item> items, const std::vector<std::string>& categories,
                       std::vector<SharedText> text = {});
 
-// A registered name (letters, digits, "-._~", escapes, UTF-8) or a bracketed
-// IP literal, then an optional ":" and port of up to five digits.
+// A registered name (letters, digits, "-._~", escapes, UTF-8) or bracketed IP literal, optional ":port" up to 5 digits.
 bool is_well_formed_host(std::string_view host);
-// The host part of an address: after "://" up to the first '/', '?', '#' or
-// '\\', without any "user:password@" in front (so never a password), with its
-// port; "…" when that is not a well-formed host.
+// After "://" up to the first '/', '?', '#' or '\\', with its port but without "user:password@" (so never a
+// password); "…" when that is not a well-formed host.
 std::string url_host(std::string_view text);
 // Without the port (an IPv6 address keeps its brackets), as a sentence or an e-mail address names a server.
 std::string url_host_name(std::string_view text);
