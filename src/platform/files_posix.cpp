@@ -142,8 +142,7 @@ std::optional<std::string> read_whole_file(const fs::path& path, ReadFailure* fa
   FileDescriptor fd(open_regular_file(path, expected, failure));
   if (fd.get() < 0) return std::nullopt;
   std::string content;
-  // Spare capacity past the end lets the JSON parser read the buffer in place;
-  // a large file fills large pages, as a downloaded answer does.
+  // Room past the end lets the JSON parser read in place; a large file fills large pages, as an answer does.
   content.reserve(expected + 64);
   advise_large_pages(content.data(), content.capacity());
   content.resize(expected);

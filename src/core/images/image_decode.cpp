@@ -471,8 +471,6 @@ std::optional<DecodedImage> decode_png(Bytes bytes, int box, Admission& admissio
   return picture.finish();
 }
 
-// --- GIF (giflib), first frame ---------------------------------------------
-
 struct GifSource {
   Bytes bytes;
   size_t at = 0;
@@ -605,8 +603,7 @@ std::optional<DecodedImage> decode_webp(Bytes bytes, int box, Admission& admissi
   return image;
 }
 
-// --- BMP: uncompressed 24- and 32-bit only --------------------------------
-// Posters in palette, RLE or embedded JPEG/PNG forms do not occur in the catalogues we know of.
+// BMP, uncompressed 24- and 32-bit only: palette, RLE or embedded JPEG/PNG posters occur in no catalogue we know.
 
 struct Channel {
   uint32_t mask = 0;

@@ -67,8 +67,7 @@ struct InstallerPolicy {
 
 std::string installer_file_name(std::string_view version);
 
-// Whether `body` is an installer this program may start: signed with the key,
-// long enough, below the byte limit, with this platform's executable header.
+// Signed with the key, long enough, below the byte limit, with this platform's executable header.
 bool is_valid_installer(std::string_view body, std::string_view signature_base64, const InstallerPolicy& policy);
 
 // Checked, then saved into a new private folder under the temporary folder; gives the saved file's path.
