@@ -145,7 +145,8 @@ void take_room(Transfer& transfer, uint64_t room) {
   platform::advise_large_pages(transfer.body.data(), transfer.body.capacity());
 }
 
-// Spares copies as a large answer grows; capped, as the announcement is the server's word.
+// Spares copies as a large answer grows. Capped, as the announcement is the server's word; room not written costs
+// no memory.
 void reserve_body(Transfer& transfer, uint64_t announced) {
   constexpr uint64_t kMostReserved = uint64_t{256} << 20;
   uint64_t room = std::min({announced, transfer.allowance, kMostReserved});
