@@ -1,5 +1,4 @@
-// What the library pages and their dialogs asked for, carried out after the
-// frame that drew them: one overload of App::on per request.
+// Page requests, carried out after the frame that drew them.
 
 #include "app/page_intents.hpp"
 

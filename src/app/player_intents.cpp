@@ -1,5 +1,4 @@
-// What the player screen, its panels and the mini player asked for, applied
-// after the frame that drew them: one overload of App::on per request.
+// Player requests, carried out after the frame that drew them.
 
 #include <string>
 

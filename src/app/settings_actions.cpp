@@ -1,5 +1,4 @@
-// What the settings page changes: the player, the playlist options and the
-// local data. Every change is saved at once.
+// Every settings change is saved at once.
 
 #include <utility>
 
