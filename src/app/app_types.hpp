@@ -241,7 +241,7 @@ struct Toast {
 
 inline constexpr size_t kMaxToasts = 4;
 double toast_lifetime(ToastKind kind);
-// Also drops those whose age is not a number.
+// A timed notice whose age is not a number goes too.
 void expire_toasts(std::vector<Toast>& toasts, double now);
 
 struct ShortcutKeys {

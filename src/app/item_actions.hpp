@@ -23,7 +23,6 @@ void double_click_after_page_change(App& app);
 
 // Says which; nothing without an active playlist.
 void toggle_favorite_with_notice(App& app, const Item& item);
-// Nothing without an address.
 void copy_stream_link(App& app, const Item& item);
 
 bool is_favorite_of_active(const App& app, const Item& item);

@@ -43,8 +43,7 @@ bool is_favorite(const Store& store, const Item& item);
 void clear_history(App& app);
 
 
-// "Good morning" from 05:00 to 11:59:59, "Good afternoon" to 17:59:59,
-// "Good evening" otherwise.
+// "Good morning" from 05:00 to 11:59:59, "Good afternoon" to 17:59:59, else "Good evening".
 std::string_view greeting(int hour);
 // Within 8 days of the end or after it; Unix seconds. Out-of-range times cannot overflow.
 std::optional<std::string> account_notice_text(int64_t expires, int64_t now);

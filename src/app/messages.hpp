@@ -81,7 +81,6 @@ struct DeviceStatusLoaded {
 
 struct DeviceUnknown {};
 
-// Also a cancel, or no chooser on this computer.
 struct SubtitleFileChosen {
   platform::ChooserAnswer answer;
 };

@@ -13,7 +13,8 @@ inline constexpr double kSubtitleLift = 110.0;
 // From the window's bottom edge: above the bar and a line of subtitles raised over it.
 inline constexpr float kPlayerNoticesBottom = kBottomArea + 40.0f;
 
-// Content width; their bottom-right corner's offset from the window's.
+// The Subtitles, Audio and Playback panels: content width, and their
+// bottom-right corner's offset from the window's.
 inline constexpr float kSidePanelWidth = 330.0f;
 inline constexpr float kSidePanelPadding = 16.0f;
 inline constexpr float kSidePanelRight = 24.0f;
@@ -21,7 +22,8 @@ inline constexpr float kSidePanelBottom = 118.0f;
 // From the window's right edge.
 inline constexpr float kChannelListLeft = 380.0f;
 
-// Its video 16:9 of its width; offsets from the window's bottom-right corner.
+// The mini player: its video is 16:9 of its width; the margin is from the
+// window's bottom-right corner.
 inline constexpr float kMiniPlayerWidth = 340.0f;
 inline constexpr float kMiniPlayerMargin = 20.0f;
 inline constexpr float kMiniTitleRowHeight = 42.0f;
