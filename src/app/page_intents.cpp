@@ -1,5 +1,3 @@
-// Page requests, carried out after the frame that drew them.
-
 #include "app/page_intents.hpp"
 
 #include "app/browse_rules.hpp"

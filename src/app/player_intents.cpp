@@ -1,5 +1,3 @@
-// Player requests, carried out after the frame that drew them.
-
 #include <string>
 
 #include "app/app.hpp"

@@ -1,5 +1,3 @@
-// Every settings change is saved at once.
-
 #include <utility>
 
 #include "app/app.hpp"
