@@ -104,7 +104,6 @@ bool App::report_save(const Status& saved) {
   return false;
 }
 
-// --- frames -----------------------------------------------------------------
 
 void App::drain_messages() {
   while (auto message = rx_.try_receive()) handle_message(std::move(*message));
@@ -195,7 +194,6 @@ const SectionViewState& App::section_view(ItemKind kind) const {
   return section_views.at(kind);
 }
 
-// --- notices ----------------------------------------------------------------
 
 double toast_lifetime(ToastKind kind) { return kind == ToastKind::Error ? 7.0 : 3.5; }
 
@@ -263,7 +261,6 @@ std::string_view screen_name(const Screen& screen) {
   return "Home";
 }
 
-// --- remembered item lists ----------------------------------------------------
 
 ItemList App::section_items(const Catalog& shown, ItemKind kind, CategoryScope scope) const {
   return category_items(shown, kind, scope == CategoryScope::Chosen ? section_view(kind).category : std::nullopt,

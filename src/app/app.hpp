@@ -1,16 +1,9 @@
 #pragma once
-// The application object: all interface state (library, catalogue, pages,
-// dialogs, the playback session, notices) and the changes to it: the jobs'
-// messages, what drawing asked for, playlist selection and loading, the
-// editor flows, the details and guide caches, pairing and playback. Touched
-// only on the interface thread. A job is handed copies of what it needs and
-// shares with the App only the channel its result comes back on, the repaint
-// request, the clock and the few records made to be shared (a load's
-// progress, the removed playlists, the start-up's early read, an update
-// download's progress). The window layer draws from a const App and reports
-// what the user asked for as intents; besides the caches behind the const
-// accessors, drawing writes only the lists' scroll feedback and the open
-// playlist editor's form.
+// All interface state and the changes to it, touched only on the interface
+// thread. A job gets copies of what it needs and shares with the App only its
+// result channel, the repaint request, the clock and records made to be shared.
+// Drawing sees a const App and reports intents; besides the caches behind the
+// const accessors it writes only the lists' scroll feedback and the editor's form.
 
 #include <chrono>
 #include <cstdint>
@@ -44,16 +37,13 @@ inline constexpr std::chrono::seconds kPairingCardSyncInterval{4};
 inline constexpr std::chrono::seconds kReRegisterInterval{60};
 inline constexpr std::chrono::seconds kGuideFreshFor{300};
 
-// What the window must do after this frame's changes.
 struct WindowRequests {
   bool close = false;
   bool enter_fullscreen = false;
   bool leave_fullscreen = false;
-  // Text for the system clipboard, put there at the end of the frame.
   std::optional<std::string> clipboard;
 };
 
-// Shared with load jobs (app/playlist_load.hpp).
 class RemovedPlaylists;
 
 class App {
@@ -63,13 +53,9 @@ class App {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  // One frame, before the layout: messages, device sync cadence, the
-  // player page without a session, shortcuts.
   void begin_frame(double gui_time, const ShortcutKeys& keys);
-  // One frame, after the layout: expires notices; the delay after which the
-  // next frame is needed at the latest.
+  // Returns the delay within which the next frame is needed at the latest.
   std::chrono::milliseconds end_frame(double gui_time);
-  // The window is closing.
   void on_exit(bool gl_context_current);
 
   void handle_message(AppMsg message);
@@ -82,119 +68,87 @@ class App {
   void fetch_item_details(const Item& item);
   void fetch_epg(uint64_t stream_id);
   void spawn_update_check(UpdateAsker asker);
-  // Registering tells the service of this device; a status check registers
-  // it too while it has no device record.
+  // A status check registers the device too while it has no device record.
   enum class DeviceSync : uint8_t { Register, Status };
   void spawn_device_sync(DeviceSync sync);
-  // The pairing card asks more often while it is visible.
   void pairing_card_visible();
   void import_playlist_from_phone(const PhonePlaylist& playlist);
 
-  // Carries out what a page asked for while it drew (app/page_intents.hpp).
   void apply(const PageIntent& intent);
-  // Dialog results, once their bodies were drawn.
   void playlist_editor_result(bool submit, bool cancel, bool asked_to_close);
-  // The editor's "Browse…": the file chooser off the interface thread; the
-  // pick fills the form's path when it comes.
+  // The chooser runs off the interface thread; the pick fills the form's path later.
   void browse_playlist_file();
   void delete_dialog_result(DeleteChoice choice, bool asked_to_close);
   void update_dialog_result(UpdateChoice choice, bool asked_to_close);
   bool any_dialog_open() const;
 
-  // --- Playback (app/playback_session.cpp, playback_step.cpp, player_actions.cpp, player_start.cpp) ---
-  // Starts the built-in player off the interface thread (the window asks
-  // once its first frame shows); `player` is set when it is ready. Once only.
+  // Starts off the interface thread; `player` is set when it is ready. Once only.
   void start_builtin_player();
-  // The built-in player runs, or is starting: a stream asked for meanwhile
-  // waits for it rather than going to another program.
+  // A stream asked for meanwhile waits for it rather than going to another program.
   bool builtin_player_expected() const { return player != nullptr || player_starting; }
-  // Every watch request: the built-in player with a new session and the
-  // player screen, or another program when that is the choice. `start_at`
-  // resumes a film that far in.
+  // `start_at` (seconds) resumes a film that far in.
   void play_item(Item item, std::string subtitle, std::optional<double> start_at = std::nullopt);
-  // Hands the item to the chosen other program: notice and history entry.
   // An address the built-in player would refuse from a playlist of `origin`
-  // goes to none either: a notice says why.
+  // goes to no other program either: a notice says why.
   void open_external(const Item& item, const std::string& subtitle, StreamOrigin origin);
-  // Plays the session's item again in the built-in player (try again, watch again).
   void reopen_in_builtin_player();
-  // Leaves the player screen; playback goes on in the mini player.
+  // Playback goes on in the mini player.
   void leave_player_view();
-  // The previous (-1) or next (+1) channel of the Live TV list, wrapping.
+  // -1 or +1, wrapping.
   void step_channel(int64_t delta);
-  // Plays channel `index` of the live section from the player (its channel
-  // list, stepping): the Live TV page's selection and list follow it.
+  // The Live TV page's selection and list follow the channel.
   void play_channel(size_t index);
-  // The settings page's actions. Each change is saved at once.
+  // The settings page's actions; each change is saved at once.
   void set_player_choice(PlayerChoice choice);
   void set_custom_player(std::string program);
   void set_auto_refresh(bool on);
   void set_live_as_hls(bool on);
-  // Finds the installed players again and says whether one is there.
   void look_for_players_again();
-  // Opens the native chooser off the interface thread; the pick arrives as a message.
+  // The chooser runs off the interface thread; the pick arrives as a message.
   void choose_custom_player();
   void open_data_folder();
-  // Asks first: the history of every playlist goes.
   void ask_clear_watch_history();
   void clear_history_dialog_result(ConfirmChoice choice, bool asked_to_close);
   void clear_saved_playlist_data();
 
-  // Ends playback and closes the player; the mini player goes too.
   void stop_playback();
-  // The player screen's keys, pressed this frame (the screen with a session only).
+  // Only while the player screen has a session.
   void player_keys(const PlayerKeys& keys);
 
-  // Player actions, for the keys and the side panels.
   void cycle_track(std::string_view kind);  // "audio" or "sub"
   void set_audio_track(const Track& track);
   void set_subtitle_track(const std::optional<Track>& track);  // none: subtitles off
   void set_subtitle_scale(double scale, SaveTiming save);
-  // Opens the file chooser off the interface thread; the file is added when
-  // it answers. Does nothing while one is open (`subtitle_chooser_open`).
+  // The chooser runs off the interface thread; does nothing while one is open.
   void load_subtitle_file();
   void adjust_player_property(std::string_view name, double step);
   void set_speed(double speed);
-  // The speed one preset down (-1) or up (+1), if there is one.
   void step_speed(int direction);
   void set_sleep_timer(std::optional<uint32_t> minutes);
   void take_screenshot();
-  // The picture mode, applied at once and again on every load.
+  // Applied at once and again on every load.
   void set_aspect(AspectMode mode);
   void set_player_volume(double volume, SaveTiming save = SaveTiming::Now);
-  // The volume `steps` key steps up (or down when negative), saved.
   void step_volume(double steps);
-  // Opens a side panel (none closes the open one); closing the channel list
-  // forgets its search.
+  // None closes the open panel; closing the channel list forgets its search.
   void show_panel(std::optional<OverlayPanel> panel);
-  // Raises the subtitles `lift` px above their place on a screen
-  // `screen_height` high (0: back), telling the player only of a change.
+  // `lift` px above the subtitles' place on a screen `screen_height` high (0: back).
   void lift_subtitles(double lift, double screen_height);
-  // Keeps the picture, and the subtitles with it, left of the `right_room`
-  // px of a screen `screen_width` wide that a side panel covers (0: the
-  // whole width), telling the player only of a change.
+  // A side panel covers `right_room` px of a `screen_width` screen (0: none).
   void keep_subtitles_left_of(double right_room, double screen_width);
   void toggle_fullscreen();
 
-  // What the player screen, its panels or the mini player were asked this
-  // frame, applied once the frame is drawn.
   void apply(const PlayerIntent& intent);
   SectionViewState& section_view(ItemKind kind);
   const SectionViewState& section_view(ItemKind kind) const;
-  // Lists the pages draw every frame, made again only when the catalogue,
-  // the search, the category, the filter or the favourites they come from
-  // have changed. Drawing reads them from a const App: the caches are not the
-  // App's state.
-  // The items of a section that match the search (and the chosen category).
+  // Made again only when their inputs change. Drawing reads them from a const
+  // App: the caches are not the App's state.
   ItemList section_items(const Catalog& catalog, ItemKind kind, CategoryScope scope) const;
-  // The items of one category (none: all) that match `query`.
   ItemList category_items(const Catalog& catalog, ItemKind kind, const std::optional<std::string>& category,
                           std::string query) const;
-  // The channels → and ← step through and the player's channel list shows,
-  // never narrowed by a search: the Live TV page's category (or all
-  // channels) when it holds the playing channel and another, else that
-  // channel's own category, else every channel. `category` is none for all
-  // channels.
+  // Never narrowed by a search: the Live TV page's category (none: all) when
+  // it holds the playing channel and another, else that channel's own
+  // category, else every channel.
   struct PlayerChannels {
     ItemList list;
     std::optional<std::string> category;
@@ -207,40 +161,33 @@ class App {
   const std::vector<size_t>& visible_group_indices(ItemKind kind, const Section& section,
                                                    const std::string& filter) const;
   const CategoryCounts& top_live_categories(const Section& live) const;
-  // The QR code of the phone page for this device (none when it can't be made).
+  // Null when the code can't be made.
   const QrMatrix* pairing_qr(const Device& device) const;
 
-  // The next frame is needed within `delay` at the latest (before end_frame;
-  // drawing asks with `ask::FrameWithin`).
+  // Called before end_frame; drawing asks with `ask::FrameWithin`.
   void request_frame_after(std::chrono::milliseconds delay);
 
   // At most kMaxToasts: a new notice pushes out the oldest timed one (the
   // oldest of all when every one waits to be dismissed).
   void push_toast(std::string text, ToastKind kind, ToastLife life = ToastLife::Timed);
-  // A timed notice that replaces, where it stands and with its time started
-  // again, the one still shown whose text begins with `topic`: a value
-  // stepped quickly shows one notice, not a pile.
+  // Replaces in place, timer restarted, the shown notice whose text begins
+  // with `topic`: a value stepped quickly shows one notice, not a pile.
   void update_toast(std::string_view topic, std::string text, ToastKind kind);
-  // The notice at `index` of `toasts`, dismissed by the user.
   void dismiss_toast(size_t index);
-  // Saves the library and tells the user when it couldn't. Whether it was
-  // saved, so a success notice is shown only when it was.
+  // Whether it was saved, so a success notice is shown only when it was.
   bool save_library();
-  // Tells the user about a failed save (each time: a change the user makes
-  // that could not be kept must say so; the same notice still on screen is
-  // renewed rather than stacked). Whether it was saved.
+  // Reports every failed save (a change that could not be kept must say so),
+  // renewing the same notice rather than stacking it. Whether it was saved.
   bool report_save(const Status& saved);
 
   AppSender sender() const { return tx_; }
   const AppEnv& env() const { return env_; }
 
-  // Library and catalogue
   Store store;
   StoreLoadReport store_report;
   std::shared_ptr<const Catalog> catalog;
   uint64_t catalog_generation = 0;
-  // Counts select_playlist calls: a newly selected playlist's pages start at
-  // their top, as its browse states do (the central panel scrolls them back).
+  // A newly selected playlist's pages start at their top.
   uint64_t playlist_selections = 0;
   std::map<ItemKind, std::vector<ItemIndex>> top_rated;
   std::map<ItemKind, SearchIndex> search_index;  // of `catalog`'s sections
@@ -254,7 +201,6 @@ class App {
   // click of a double click lands on the Live TV page and plays this one.
   std::optional<Item> clicked_channel;
 
-  // Open dialogs
   std::optional<Item> details_item;
   uint32_t selected_season = 0;
   std::optional<PlaylistForm> playlist_form;
@@ -263,12 +209,10 @@ class App {
   std::optional<UpdateInfo> update;
   std::shared_ptr<UpdateDownloadProgress> update_download;
 
-  // Details and guide caches of the active playlist
   std::map<uint64_t, DetailState<SeriesInfo>> series_info;
   std::map<uint64_t, DetailState<VodInfo>> vod_info;
   std::map<uint64_t, EpgState> epg;
 
-  // Notices and players
   std::vector<Toast> toasts;
   DetectedPlayers players;
   // Deeply const: drawing, which sees a const App, reaches only the picture.
@@ -276,7 +220,7 @@ class App {
   std::optional<std::string> player_error;
   bool player_starting = false;  // until its start has an outcome
 
-  // Playback session (none saved; what outlives a stream is in Settings)
+  // Playback session: none of it saved; what outlives a stream is in Settings.
   std::optional<NowPlaying> now_playing;
   PlayerReadings readings;
   StallSnapshot stall_snapshot;
@@ -296,7 +240,6 @@ class App {
   bool playing_without_sound = false;        // no sound output: the player uses its null output
   uint64_t frame_number = 0;                 // frames begun so far
 
-  // Pages and pairing
   Screen screen;
   bool choosing_program = false;  // the program chooser is open
   bool device_sync_running = false;
@@ -309,46 +252,35 @@ class App {
  private:
   App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel);
   void choose_start_playlist();
-  // The installed players, as the environment finds them, become `players`.
   void find_players();
   mutable ListCaches list_caches_;
   void spawn_playlist_load(const Playlist& playlist, LoadFrom from, std::shared_ptr<LoadProgress> progress);
   std::shared_ptr<LoadProgress> new_load_progress() const;
   void run_shortcuts(const ShortcutKeys& keys);
-  // The session's state as the test report tells it.
   std::string playback_report_text() const;
-  // The player actions the keys and the controls share.
   void toggle_pause();
   void toggle_mute();
   void seek_by(double seconds);
   void channel_list_keys(const ShortcutKeys& keys);
   bool submit_playlist_form();
   void delete_playlist(uint64_t id);
-  // Forgets the catalogue and all that came of it: its lists, search
-  // indexes, top-rated rows, browse states, details, guides and the open
-  // details window.
   void drop_catalog();
   bool is_active(uint64_t playlist_id) const;
 
-  // The per-frame playback step and its parts.
   void playback_step();
   void apply_player_event(const MpvEvent& event);
   void screenshot_done(const MpvEvent& reply);
   void sound_output_failed();
   void tell_no_sound();
-  // A stream that stopped (a live channel, a film cut off) gets another
-  // try, after its pause unless `at_once`; false when its tries in a row are
-  // used up.
+  // Another try after the pause (unless `at_once`) for a stream that stopped;
+  // false when its tries in a row are used up.
   bool reconnect(bool at_once);
   void reload_session();
   // Every load of the session's address goes through here: an address the
-  // player must not open from the session's playlist fails the session with
-  // the reason instead.
+  // session's playlist may not open fails the session instead.
   void load_session_stream();
-  // What the player may open of the active playlist's addresses.
   StreamOrigin active_stream_origin() const;
-  // The session failed with the player's reason; a look at an http(s)
-  // address may find a better one.
+  // A look at an http(s) address may find a better reason than the player's.
   void fail_playback(std::string reason);
   void film_connection_lost();
   void on_file_loaded();
@@ -357,8 +289,6 @@ class App {
   void watch_for_stalls();
   void refresh_tracks();
 
-  // The jobs' messages, drained on the interface thread: one overload per
-  // message (handle_message visits them).
   void on(msg::PlaylistLoaded& message);
   void on(msg::AccountLoaded& message);
   void on(msg::SeriesInfoLoaded& message);
@@ -375,8 +305,6 @@ class App {
   void on(msg::PlayerStarted& message);
   void on(msg::AddressChecked& message);
 
-  // What drawing asked for, carried out after the frame: one overload per
-  // request (app/page_intents.cpp, app/player_intents.cpp).
   void on(const ask::PlayItem& asked);
   void on(const ask::ShowDetails& asked);
   void on(const ask::OnItem& asked);
@@ -467,13 +395,10 @@ class App {
   std::shared_ptr<RemovedPlaylists> removed_playlists_;
   std::optional<MonotonicTime> last_forced_registration_;
   std::chrono::milliseconds next_frame_{0};
-  // Screenshots asked of the player and not written yet, by command id.
   std::map<uint64_t, std::filesystem::path> screenshots_in_flight_;
   uint64_t last_command_id_ = 0;
-  // The values the built-in player was started with, once its start began.
   std::optional<MpvInit> player_init_;
-  // The subtitles' place ("sub-pos") and the picture's right margin last
-  // given to the player.
+  // Last "sub-pos" and right margin given, so only a change is sent.
   std::optional<int64_t> subtitle_position_;
   std::optional<std::string> picture_right_margin_;
   uint64_t last_session_number_ = 0;

@@ -1,7 +1,5 @@
 #pragma once
-// The records the application object keeps besides the library: pages,
-// dialogs, caches, notices and the playback session as the screens show it.
-// Nothing here touches the window or the toolkit.
+// What the App keeps besides the library; nothing here touches the window.
 
 #include <chrono>
 #include <compare>
@@ -25,7 +23,7 @@ namespace kerno {
 
 using MonotonicTime = std::chrono::steady_clock::time_point;
 
-// The page shown. Two Browse values are equal when their kinds are.
+// Two Browse values are equal when their kinds are.
 struct Screen {
   enum class Kind : uint8_t { Home, Browse, Favorites, Recent, Playlists, Settings, Player };
   Kind kind = Kind::Home;
@@ -42,9 +40,7 @@ struct Screen {
 
 std::string_view screen_name(const Screen& screen);
 
-// How the current stream is doing. Failed carries the text shown on the
-// player screen, and whether the address itself was refused (no player opens
-// it: trying again can't help).
+// `refused`: the address itself was refused, so trying again can't help.
 enum class PlaybackState : uint8_t { Opening, Playing, Finished, Failed };
 struct PlaybackStatus {
   PlaybackState state = PlaybackState::Opening;  // Opening: loading, reconnecting or reloading
@@ -54,24 +50,20 @@ struct PlaybackStatus {
 };
 
 inline constexpr uint32_t kMaxReconnectAttempts = 3;
-// The pause before each reconnection in a row: a provider that just dropped
-// the stream is given a moment (some count the old connection a while), and
-// a short outage is bridged by the later tries.
+// A provider that just dropped the stream is given a moment (some count the
+// old connection a while); a short outage is bridged by the later tries.
 inline constexpr double kReconnectDelays[kMaxReconnectAttempts] = {1.0, 2.0, 4.0};
-// Playback that has run this long since the last (re)load earns back a
-// stream's reconnections, pictures or not (radio channels have none).
+// Seconds played since the last (re)load that earn back the reconnections, pictures or not.
 inline constexpr double kReconnectEarnBackSeconds = 10.0;
 inline constexpr const char* kChannelStoppedMessage = "The channel stopped broadcasting.";
 inline constexpr const char* kFilmBrokeOffMessage = "The connection was lost before the end of the video.";
-// A film that stops further than this before its known duration lost its
-// connection rather than ended, resumed or not.
+// A film stopping further than this before its duration lost its connection.
 inline constexpr double kFilmEndSlackSeconds = 5.0;
 inline constexpr const char* kNoSoundMessage = "No sound device: playing without sound.";
 
 enum class AddressLook : uint8_t { None, Running, Done };
 
-// The playback session of the built-in player; at most one, replaced whole
-// by each play.
+// At most one; replaced whole by each play.
 struct NowPlaying {
   Item item;                                // its name is the title, its kind decides the live rules
   std::string subtitle;                     // the caller's second line (an episode's line)
@@ -81,33 +73,26 @@ struct NowPlaying {
   PlaybackStatus status;
   uint32_t reconnect_attempts = 0;          // reconnections in a row (a live channel, a film cut off), 0 to 3
   Screen return_screen;                     // where leaving the player screen goes
-  // The position first read after the last (re)load; playback counted from it.
   std::optional<double> progress_mark;
   uint64_t number = 0;                    // which play of the run this is; answers about another are stale
-  // GUI time at which the stream first opened. Reconnections, reloads and
-  // playing the same item again keep it: "Watching for" counts on.
+  // Reconnections, reloads and playing the same item again keep it:
+  // "Watching for" counts on.
   std::optional<double> watching_since;
   bool opened = false;                     // its stream opened in this play (a later failure is a reconnection)
   bool reconnecting = false;               // the load under way is a reconnection (the screen says so)
   std::optional<double> reconnect_at;      // GUI time of the next reconnection, while it waits
-  // Where a film goes on from when it is loaded again (a reconnection, try
-  // again): the position it reached before its connection broke.
+  // The position reached before the connection broke, where a reload goes on.
   std::optional<double> resume_at;
-  // The last position and duration the player gave while this load played
-  // (the readings fall to 0 once a stream is gone, before its end arrives).
+  // Kept because the readings fall to 0 once a stream is gone, before its end arrives.
   std::optional<double> position_seen;
   double duration_seen = 0.0;
-  // A look of our own at the address of a failed stream: none, under way
-  // (the dialog says it is checking), or answered.
   AddressLook address_look = AddressLook::None;
 };
 
-// How long the session's stream has been watched, on the GUI clock (not the
-// stream's, which may jump); 0 before it opened.
+// On the GUI clock, not the stream's, which may jump; 0 before it opened.
 double watched_seconds(const NowPlaying& session, double now);
 
-// Values read from the built-in player each frame. Times are finite and
-// never negative.
+// Times are finite and never negative.
 struct PlayerReadings {
   std::optional<std::pair<int64_t, int64_t>> video_size;  // width, height
   std::vector<StreamInfoRow> stream_info;  // while the stream information shows
@@ -127,28 +112,20 @@ struct PlayerReadings {
 
 inline constexpr const char* kNothingToCapture = "Nothing to capture yet.";
 inline constexpr const char* kNoPictureToCapture = "This stream has no picture.";
-// Why a screenshot can't be taken now: nothing on screen (no session, not
-// playing, or the new stream's first picture not there yet), or a stream
-// without a picture; none when the picture on screen can be saved.
+// Why a screenshot can't be taken now; none when the picture on screen can be saved.
 std::optional<std::string_view> nothing_to_capture(const std::optional<NowPlaying>& session,
                                                    const PlayerReadings& readings);
 
-// Where a film got to: the last position read while this load played, else
-// the place the load was asked to start from (0 for its beginning).
+// The last position read while this load played, else its start (0: beginning).
 double film_position_reached(const NowPlaying& session);
-// Whether a film's clean end is its end: it reached its duration (within
-// kFilmEndSlackSeconds) or it has none. Otherwise its connection broke off.
+// Within kFilmEndSlackSeconds of its duration, or without one; else it broke off.
 bool film_really_ended(const NowPlaying& session);
 
-// The side panel open over the player.
 enum class OverlayPanel : uint8_t { Subtitles, Audio, PlaybackSettings, Channels };
 
-// How a key went down this frame: its first press, or a repeat while it is
-// held.
 enum class KeyStroke : uint8_t { None, Press, Repeat };
 
-// The player screen's keys this frame. Toggles, channel steps and
-// screenshots act once per press (a flag per key pressed); the volume and
+// Toggles, channel steps and screenshots act once per press; the volume and
 // seek keys also report their repeats while held.
 struct PlayerKeys {
   bool activity = false;         // the pointer moved, a button or any key went down (repeats too)
@@ -172,17 +149,14 @@ struct PlayerKeys {
   bool mute = false;                        // M
 };
 
-// What a dialog body reported this frame.
 enum class DeleteChoice : uint8_t { None, Delete, Cancel };
 enum class UpdateChoice : uint8_t { None, InstallNow, Later };
 enum class ConfirmChoice : uint8_t { None, Confirm, Cancel };
 
-// The playlist editor's tab.
 enum class SourceKind : uint8_t { Login, Link, File };
 
-// The add / edit playlist dialog; open exactly while the App holds one. The
-// editor's fields edit it in place while it is drawn (the frame hands the
-// dialog this form, not the const App).
+// Open exactly while the App holds one. Its fields are edited in place while
+// drawn (the frame hands the dialog this form, not the const App).
 struct PlaylistForm {
   std::optional<uint64_t> edit_id;  // none: a new playlist
   std::string name;
@@ -198,27 +172,22 @@ struct PlaylistForm {
   bool browsing = false;  // its file chooser is open: the editor waits for the answer
 };
 
-// The browse state of one content kind, kept for the whole run (emptied when
-// another playlist is chosen, reconciled when a refresh brings a new
-// catalogue of the same playlist).
+// Kept for the whole run: emptied when another playlist is chosen, reconciled
+// when a refresh brings a new catalogue of the same playlist.
 struct SectionViewState {
   std::optional<size_t> selected;          // index into the section's items
   std::optional<std::string> selected_key;  // that item's key: a reordered list keeps the same channel
   std::string category_filter;
   std::optional<std::string> category;  // none: all categories
-  // Layout feedback, which drawing writes through the const App (hence
-  // mutable; besides the App's caches, the open playlist form is the only
-  // other state it writes): the list or grid takes the scroll request when
-  // it is next drawn, and the channel list says where it stands.
+  // Layout feedback drawing writes through the const App: the list or grid
+  // takes the scroll request when next drawn.
   mutable std::optional<float> scroll_request;
   mutable float list_offset = 0.0f;    // the channel list's scroll offset, last drawn
   mutable float list_viewport = 0.0f;  // the channel list's visible height, last drawn
 };
 
-// What a row, card or menu asks for an item in one frame.
 enum class ItemAction : std::uint8_t { Select = 0, Play = 1, ToggleFavorite = 2, CopyLink = 3, None = 255 };
 
-// The running playlist load.
 struct LoadingState {
   MonotonicTime started;
   std::shared_ptr<LoadProgress> progress;
@@ -233,25 +202,19 @@ struct DetailFailed {
   std::string message;
   bool operator==(const DetailFailed&) const = default;
 };
-// A details cache entry: in flight, the details, or why they failed.
 template <class Details>
 using DetailState = std::variant<DetailLoading, Details, DetailFailed>;
 
-// A guide cache entry and when it was last set.
 struct EpgState {
   std::variant<DetailLoading, std::vector<EpgEntry>, DetailFailed> state;
   MonotonicTime fetched;
 };
 
-// Where a playlist's catalogue is loaded from: the cache file when it has
-// one (refreshed from the provider when it is old), or the provider.
+// CacheFirst refreshes from the provider when the cache file is old.
 enum class LoadFrom : uint8_t { CacheFirst, Provider };
 
-// Which categories a section's item list covers: the one chosen on its page,
-// or all of them.
 enum class CategoryScope : uint8_t { Chosen, All };
 
-// The key of a remembered item list.
 struct ItemListKey {
   ItemKind kind = ItemKind::Live;
   CategoryScope scope = CategoryScope::Chosen;
@@ -264,8 +227,7 @@ struct ItemListKey {
 using ItemList = std::shared_ptr<const std::vector<ItemIndex>>;
 
 enum class ToastKind : uint8_t { Info, Success, Error };
-// How long a notice shows: its kind's lifetime, or until the user dismisses
-// it (for news the user must not miss, such as a library set aside).
+// UntilDismissed: news the user must not miss, such as a library set aside.
 enum class ToastLife : uint8_t { Timed, UntilDismissed };
 
 struct Toast {
@@ -273,17 +235,15 @@ struct Toast {
   double created = 0.0;  // GUI time, seconds
   ToastKind kind = ToastKind::Info;
   ToastLife life = ToastLife::Timed;
-  // The playlist whose catalogue it speaks of without naming it: it goes
-  // when another playlist is chosen.
+  // The playlist it speaks of without naming it: it goes when another is chosen.
   std::optional<uint64_t> playlist;
 };
 
 inline constexpr size_t kMaxToasts = 4;
 double toast_lifetime(ToastKind kind);
-// Drops every timed notice whose age has reached its lifetime (or is not a number).
+// A timed notice whose age is not a number goes too.
 void expire_toasts(std::vector<Toast>& toasts, double now);
 
-// The keys the page shortcuts read, one flag per key pressed this frame.
 struct ShortcutKeys {
   bool search = false;
   bool refresh = false;

@@ -1,8 +1,5 @@
 #pragma once
-// The rules of the browse pages that need no window: keeping a browse state
-// in step with a new catalogue, the keyboard on the channel list, where
-// "show in Live TV" scrolls to, the poster grid's measures, category counts
-// and the short TV guide as the channel panel shows it.
+// The browse pages' rules that need no window. Measures are in px.
 
 #include <cstdint>
 #include <optional>
@@ -20,13 +17,11 @@ namespace kerno {
 inline constexpr float kChannelRowPitch = 58.0f;
 // Where "show in Live TV" puts the channel's row: this far below the list's top.
 inline constexpr float kShownRowFromTop = 120.0f;
-// More categories than this bring the category filter field.
 inline constexpr size_t kCategoryFilterThreshold = 8;
 
-// Where a channel row (56 px high) draws its parts, from its left edge and
-// back from its right edge. Under kFullRowWidth the row draws a smaller logo
-// closer to the number, and the star closer to the edge, so that it still
-// shows the number, the logo and 20 characters of the name (kRowNameRoom).
+// Offsets from the row's left edge and back from its right edge. Under
+// kFullRowWidth the compact row still shows the number, the logo and 20
+// characters of the name (kRowNameRoom).
 struct ChannelRowLayout {
   float number_right;  // the number ends here
   float logo_left, logo_right, logo_top, logo_bottom;
@@ -42,14 +37,10 @@ inline constexpr float kRowNameRoom = 130.0f;
 inline constexpr float kFullRowWidth = kFullRow.name_left + kFullRow.name_end + kRowNameRoom;
 const ChannelRowLayout& channel_row_layout(float row_width);
 
-// The widths of the browse page's columns in a central area `available` px
-// wide. The category panel is 250 px and, on Live TV, the channel panel 340
-// px, while the channel list keeps room for full rows; on a narrower window
-// the two panels give up width alike, down to 160 and 250 px, and only then
-// does the list narrow (to compact rows; at the smallest window, 960 px, it
-// has just the room they need). On Movies and Series the category panel
-// gives up width the same way, down to 160 px, while the poster grid lacks
-// room for three columns of its smallest cards.
+// On a narrow window the category and channel panels give up width alike,
+// down to their minimums, before the channel list narrows to compact rows (at
+// the smallest window, 960 px, it has just the room they need). On Movies and
+// Series the category panel gives way while the grid lacks three columns.
 inline constexpr float kCategoryPanelWidth = 250.0f;
 inline constexpr float kCategoryPanelMinWidth = 160.0f;
 inline constexpr float kChannelPanelWidth = 340.0f;
@@ -66,43 +57,35 @@ struct BrowseColumns {
 };
 BrowseColumns browse_columns(float available, ItemKind kind);
 
-// Selects the item at `index` of the section, remembering its key too.
 void select_item(SectionViewState& view, const Section& section, size_t index);
 
-// After a refresh of the same playlist: a category the section no longer has
-// becomes "all"; the selection follows its item's key to the item's new
-// place, or is cleared when the item is gone (or, without a key, when the
-// index is past the end).
+// After a refresh of the same playlist: a category gone becomes "all"; the
+// selection follows its item's key, or is cleared when the item is gone.
 void reconcile_section_view(SectionViewState& view, const Section& section);
 
-// What Up, Down and Enter did to the channel list.
 struct ListKeyOutcome {
   std::optional<ItemIndex> play;      // Enter on the selected channel
   std::optional<ItemIndex> moved_to;  // the newly selected channel
 };
-// The keyboard rule of the channel list `list` (indices into `section`):
-// Enter plays the selected channel when the list shows it; Up and Down move
-// within the list without wrapping (to the first row when the selection is
-// not in the list) and ask the list to scroll the row into view.
+// `list` holds indices into `section`. Enter plays the selection when the list
+// shows it; Up and Down move without wrapping (to the first row when the
+// selection is not in the list) and ask the list to scroll the row into view.
 ListKeyOutcome apply_list_keys(SectionViewState& view, const Section& section, const std::vector<ItemIndex>& list,
                                bool up, bool down, bool enter);
 
-// Asks the channel list to scroll just enough that the row at list position
-// `position` shows whole (judged by where the list was last drawn).
+// Judged by where the list was last drawn.
 void scroll_row_into_view(SectionViewState& view, size_t position);
 
-// The scroll offset that brings list position `position` 120 px below the top.
 float shown_row_offset(size_t position);
 
-// The number of items of group `group`; 0 when the cache holds no count for it.
+// 0 when the cache holds no count for it.
 uint64_t group_count(const Section& section, size_t group);
-// The groups the category list shows for `filter`: all of them while the
-// section is too small for the filter field (the field is not there to undo it).
+// All groups while the section is too small for the filter field (the field
+// is not there to undo it).
 std::vector<size_t> visible_group_indices(const Section& section, const std::string& filter);
 
-// The poster grid for a grid `width` px wide (the available width less 4):
-// as many columns as cards of at least kGridMinCard fit, the cards sharing
-// the width up to kGridMaxCard each.
+// `width` is the available width less 4: as many columns as cards of at
+// least kGridMinCard fit, sharing the width up to kGridMaxCard each.
 struct GridMetrics {
   size_t columns = 1;
   float card_width = 1.0f;
@@ -113,19 +96,14 @@ inline constexpr float kGridGap = 18.0f;
 inline constexpr float kGridMinCard = 150.0f;
 inline constexpr float kGridMaxCard = 210.0f;
 GridMetrics grid_metrics(float width, size_t count);
-// The width the grid lays its cards out in, from the width it has without a
-// scroll bar (`full_width`), the height it shows and the width a scroll bar
-// takes. It must not depend on whether the last frame showed a scroll bar: a
-// grid just too tall at full width and short enough one bar narrower would
-// flip between the two layouts on every frame.
+// It must not depend on whether the last frame showed a scroll bar: a grid
+// just too tall at full width and short enough one bar narrower would flip
+// between the two layouts on every frame.
 float grid_layout_width(float full_width, float visible_height, size_t count, float scrollbar_width);
 
-// The programme on air at `now` (UTC seconds): the first entry in list order
-// with start <= now < stop; none when nothing is. The channel panel's guide
-// and the player's title bar (now_playing_title) both go by it.
+// `now` in UTC seconds: the first entry in list order with start <= now < stop.
 const EpgEntry* on_air_entry(const std::vector<EpgEntry>& entries, int64_t now);
 
-// The short TV guide as the channel panel shows it at `now` (UTC seconds).
 struct GuideLater {
   std::string clock;  // start, local "%H:%M"
   std::string title;
@@ -140,8 +118,7 @@ struct GuideListing {
   int64_t changes_at = 0;    // when the listing changes: the entry's end on now, its start before
   std::vector<GuideLater> later;  // the (at most five) entries after it
 };
-// The entry on air, or else the first one still to start, with what follows
-// it; none when every entry has ended.
+// The entry on air, else the first still to start; none when all have ended.
 std::optional<GuideListing> guide_listing(const std::vector<EpgEntry>& entries, int64_t now);
 std::string minutes_left_text(int64_t minutes);
 

@@ -1,8 +1,6 @@
 #pragma once
-// What the pages read beside a catalogue, worked out once when it arrives:
-// the best rated movies and series, and each section's search index. Jobs
-// work them out on their own threads, so that installing a catalogue costs
-// the interface thread nothing.
+// What the pages read beside a catalogue, worked out on the job's thread so
+// installing a catalogue costs the interface thread nothing.
 
 #include <map>
 #include <vector>

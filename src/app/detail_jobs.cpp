@@ -16,8 +16,6 @@ constexpr std::string_view kGuideJobFailed = "Couldn't load the TV guide. Try ag
 constexpr std::string_view kUpdateCheckJobFailed = "Couldn't check for updates. Check your internet connection.";
 constexpr std::string_view kDownloadJobFailed = "The update couldn't be downloaded. Try again later.";
 
-// A series' or a film's details on a job of their own; their cache entry
-// says they are on their way.
 template <class Loaded, class Cache, class Fetch>
 void start_details_job(const AppEnv& env, const AppSender& tx, JobKind kind, Cache& cache, const XtreamClient& client,
                        uint64_t playlist_id, uint64_t id, Fetch fetch) {

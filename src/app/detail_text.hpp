@@ -1,5 +1,4 @@
 #pragma once
-// The texts of the details window of a movie or a series.
 
 #include <string>
 

@@ -1,8 +1,6 @@
 #pragma once
-// What the user asked for while a frame was drawn: on a library page, in a
-// dialog, on the player screen or in the mini player. Drawing only records
-// it; the App carries it out once the whole frame is drawn, in the order it
-// was asked, so nothing the frame draws from changes under it.
+// Drawing only records what was asked; the App carries it out once the whole
+// frame is drawn, in order, so nothing the frame draws from changes under it.
 
 #include <type_traits>
 #include <utility>
@@ -25,7 +23,6 @@ struct is_alternative_of<Asked, std::variant<Alternatives...>>
     : std::bool_constant<(std::is_same_v<Asked, Alternatives> || ...)> {};
 }  // namespace detail
 
-// The frame's intents, in order.
 class Intents {
  public:
   template <class Asked>
@@ -38,8 +35,7 @@ class Intents {
   }
   bool empty() const { return list_.empty(); }
   const std::vector<Intent>& asked() const { return list_; }
-  // Carries out everything asked, in order, and forgets it (the list keeps
-  // its room for the next frame).
+  // The list keeps its room for the next frame.
   void apply_to(App& app);
 
  private:

@@ -1,7 +1,5 @@
 #pragma once
-// Lists the pages draw every frame but which change only with the catalogue,
-// a filter or the favourites: each is kept with what it was made from and
-// made again only when that differs.
+// Each list is kept with what it was made from and made again only when that differs.
 
 #include <cstdint>
 #include <map>
@@ -47,9 +45,9 @@ struct ListCaches {
   FavoriteKeysCache favorite_keys;
   GroupIndicesCache groups[3];  // by ItemKind
   TopCategoriesCache top_live_categories;
-  // The item lists the pages asked for, by kind, category and search text.
+  // By kind, category and search text.
   std::map<ItemListKey, ItemList> item_lists;
-  // The phone page's QR code, with the address it encodes.
+  // With the address it encodes.
   std::optional<std::pair<std::string, QrMatrix>> pairing_qr;
 };
 

@@ -81,23 +81,20 @@ struct DeviceStatusLoaded {
 
 struct DeviceUnknown {};
 
-// The file chooser's answer: a file, a cancel, or no chooser on this computer.
 struct SubtitleFileChosen {
   platform::ChooserAnswer answer;
 };
 
-// The chooser's answer for the playlist editor's file.
 struct PlaylistFileChosen {
   platform::ChooserAnswer answer;
 };
 
-// The chooser's answer for "Another program".
 struct ProgramChosen {
   platform::ChooserAnswer answer;
 };
 
-// The first step of the built-in player's start: the step that finishes it
-// on the interface thread, or why there is no built-in player.
+// The step that finishes the start on the interface thread, or why there is
+// no built-in player.
 struct PlayerStarted {
   Result<std::function<std::shared_ptr<BuiltinPlayer>()>> result;
 };

@@ -1,6 +1,3 @@
-// What the library pages and their dialogs asked for, carried out after the
-// frame that drew them: one overload of App::on per request.
-
 #include "app/page_intents.hpp"
 
 #include "app/browse_rules.hpp"

@@ -1,5 +1,4 @@
-// Keeping this computer's device code current and importing playlists sent
-// from a phone.
+// The device code's upkeep and playlists sent from a phone.
 
 #include <utility>
 

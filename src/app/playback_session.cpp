@@ -1,6 +1,4 @@
-// Playing an item and the playback session: where a stream plays, its
-// address, the session record, stepping through channels, leaving and
-// stopping.
+// Playing an item, and the playback session from its start to its stop.
 
 #include <algorithm>
 #include <span>
@@ -51,8 +49,6 @@ void App::play_item(Item item, std::string subtitle, std::optional<double> start
 
   NowPlaying session;
   session.number = ++last_session_number_;
-  // Playing the same item again (try again, or the channel picked anew while
-  // it plays) goes on counting the time watched.
   if (now_playing && now_playing->item.key() == item.key()) session.watching_since = now_playing->watching_since;
   session.item = item;
   session.subtitle = subtitle;

@@ -1,6 +1,4 @@
-// The per-frame playback step: the player's events applied to the session,
-// the HLS fall-back, live reconnection, the sleep timer, the readings, the
-// track list and the stall watchdog. Interface thread only.
+// The per-frame playback step. Interface thread only.
 
 #include <cmath>
 #include <utility>
@@ -73,7 +71,6 @@ void App::apply_player_event(const MpvEvent& event) {
       } else if (film_really_ended(session)) {
         session.status = {PlaybackState::Finished, {}};
       } else {
-        // Its connection broke off: tried again where it stopped.
         session.resume_at = film_position_reached(session);
         if (!reconnect(false)) film_connection_lost();
       }
@@ -89,10 +86,8 @@ void App::apply_player_event(const MpvEvent& event) {
         session.progress_mark.reset();
         load_session_stream();
       } else if (session.opened) {
-        // A stream that played and then fails (to load again) is a provider
-        // gone for a moment: tried again like a channel that ended, a film
-        // where it stopped. One that never opened fails at once, with its
-        // reason.
+        // A stream that played and then fails is a provider gone for a moment:
+        // tried again. One that never opened fails at once, with its reason.
         if (live) {
           if (!reconnect(false)) fail_playback(event.message);
         } else {
@@ -145,9 +140,8 @@ void App::fail_playback(std::string reason) {
       msg::AddressChecked{session.number, std::nullopt});
 }
 
-// The film's reconnections are used up: the fault is the lost connection,
-// whatever the last try's error was, and no look at the address replaces it.
-// "Try again" goes on from `resume_at`.
+// The fault is the lost connection, whatever the last try's error was, and no
+// look at the address replaces it.
 void App::film_connection_lost() {
   NowPlaying& session = *now_playing;
   session.status = {PlaybackState::Failed, kFilmBrokeOffMessage};

@@ -1,7 +1,3 @@
-// The player actions the keys and side panels call: tracks, subtitle files
-// and size, delays, speed, picture mode, sleep timer, screenshots, and the
-// player screen's keys.
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -266,7 +262,6 @@ void App::toggle_fullscreen() {
 }
 
 void App::show_panel(std::optional<OverlayPanel> panel) {
-  // A search typed in the channel list lasts while the list is open.
   if (overlay == OverlayPanel::Channels && panel != OverlayPanel::Channels) channel_search.clear();
   overlay = panel;
 }

@@ -1,6 +1,3 @@
-// What the player screen, its panels and the mini player asked for, applied
-// after the frame that drew them: one overload of App::on per request.
-
 #include <string>
 
 #include "app/app.hpp"

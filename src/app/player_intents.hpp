@@ -1,8 +1,6 @@
 #pragma once
-// What the user asked of the player screen, its side panels and the mini
-// player while they were drawn. Drawing only records these; the frame hands
-// them to App::apply once everything is drawn, so no state changes under the
-// frame that shows it.
+// What the player screen, its panels and the mini player asked for while drawn;
+// App::apply carries it out once everything is drawn.
 
 #include <cstdint>
 #include <optional>
@@ -25,18 +23,15 @@ struct SetVolume {
   double volume = 0.0;
   SaveTiming save = SaveTiming::Now;
 };
-// The wheel turned over the picture or the volume slider: volume steps as
-// the keys take them (fractions from smooth wheels).
+// Volume steps as the keys take them (fractions from smooth wheels).
 struct StepVolume {
   double steps = 0.0;
 };
-// A drag of a slider ended: what it changed is written now.
 struct SaveLibrary {};
 struct SeekBy {
   double seconds = 0.0;
 };
-// The seek bar is being dragged to `fraction` of the film (none while the
-// pointer is away).
+// None while the pointer is away.
 struct SeekDragMoved {
   std::optional<float> fraction;
 };
@@ -49,19 +44,18 @@ struct LeavePlayerView {};
 struct StopPlayback {};
 struct OpenFullPlayer {};
 struct ReopenInBuiltinPlayer {};
-// The session's item, in the other program chosen in Settings.
 struct OpenExternal {};
 struct StepChannel {
   int64_t delta = 0;
 };
-// A channel of the channel list; the list stays open.
+// The list stays open.
 struct PlayChannel {
   size_t index = 0;
 };
 struct ShowPanel {
   std::optional<OverlayPanel> panel;
 };
-// Something over the player is in use: its controls stay up a while longer.
+// Its controls stay up a while longer.
 struct KeepControlsShown {};
 struct SetChannelSearch {
   std::string text;
@@ -103,10 +97,8 @@ struct ShowStreamInfo {
 struct KeepWindowOnTop {
   bool on = false;
 };
-// Where the subtitles sit this frame: `pixels` above their usual place, on a
-// screen `screen_height` high, clear of the controls while they show (0
-// puts them back); and left of the `right_room` px of a screen
-// `screen_width` wide that an open side panel covers.
+// `pixels` above their usual place, clear of the controls while they show (0:
+// back); and left of the `right_room` px an open side panel covers.
 struct LiftSubtitles {
   double pixels = 0.0;
   double screen_height = 0.0;

@@ -1,6 +1,4 @@
-// Starting the built-in player after the window shows: the slow part on a
-// job thread, the tie to the window on the interface thread, and a stream
-// asked for meanwhile.
+// Starting the built-in player after the window shows.
 
 #include <utility>
 
@@ -33,7 +31,6 @@ void App::on(msg::PlayerStarted& message) {
   if (!player) player_error = message.result.ok() ? std::string(kPlayerStartFailed) : message.result.error();
   test_report::mark("player");
 
-  // A stream asked for while the player started.
   if (!now_playing) return;
   if (player) {
     // The volume or subtitle size may have changed since the start began.

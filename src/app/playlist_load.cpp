@@ -21,8 +21,7 @@ namespace {
 constexpr std::string_view kEmptyCatalog = "The playlist loaded, but it doesn't contain any channels or videos.";
 constexpr std::string_view kLoadJobFailed = "Something went wrong while loading the playlist. Try again.";
 
-// The sentence for a load without items: it says why when every entry had a
-// line too long to read.
+// Says why when every entry had a line too long to read.
 std::string empty_catalog_error(size_t entries_too_long) {
   if (entries_too_long == 0) return std::string(kEmptyCatalog);
   if (entries_too_long == 1) {
@@ -70,9 +69,7 @@ Result<Catalog> read_m3u_file(const std::string& path, size_t& entries_too_long)
   return parse_m3u(std::move(*bytes), &entries_too_long);
 }
 
-// The fresh catalogue of a source; sends the account first when the source
-// answers as an Xtream Codes server. A playlist tells how many of its entries
-// were too long to read.
+// Sends the account first when the source answers as an Xtream Codes server.
 Result<Catalog> fetch_fresh(const LoadJobInput& input, size_t& entries_too_long) {
   LoadProgress& progress = *input.progress;
   auto from_xtream = [&](const XtreamClient& client) -> Result<Catalog> {

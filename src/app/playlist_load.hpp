@@ -1,6 +1,5 @@
 #pragma once
-// The playlist load, a job of its own: what it is given, what it shares
-// with the App, and its thread body.
+// The playlist load job: its input, what it shares with the App, its body.
 
 #include <cstdint>
 #include <functional>
@@ -46,8 +45,6 @@ struct LoadJobInput {
   std::shared_ptr<StartupRead> startup;
 };
 
-// The thread body of a playlist load: the cached catalogue first when
-// allowed, then a fresh one from the source when needed.
 void load_playlist_job(const LoadJobInput& input);
 
 }  // namespace kerno

@@ -10,14 +10,12 @@
 
 namespace kerno {
 
-// The text with every address in it ("scheme://...") cut to its server:
-// scheme, host and port, as `server_address` names it. What follows a cut
-// address up to the next white space goes with it.
+// Every address ("scheme://...") cut to its server as `server_address` names
+// it; what follows a cut address up to the next white space goes with it.
 std::string presentable_text(std::string_view text);
 
-// A whole saved link as a field shows it before the eye is clicked: its
-// server, then "/" and a fixed run of dots in place of everything else. A
-// link that is its server alone is shown as it is.
+// Before the eye is clicked: the server, then a fixed run of dots in place of
+// everything else. A link that is its server alone shows as it is.
 std::string masked_link(std::string_view link);
 
 }  // namespace kerno

@@ -1,6 +1,3 @@
-// What the settings page changes: the player, the playlist options and the
-// local data. Every change is saved at once.
-
 #include <utility>
 
 #include "app/app.hpp"

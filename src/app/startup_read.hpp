@@ -1,9 +1,7 @@
 #pragma once
-// What the program reads from disk before its window exists: the library,
-// and the cached catalogue of the playlist it will open. The reading runs on
-// a thread of its own from the first lines of main, so it overlaps creating
-// the window, the OpenGL context and the fonts; the App then
-// takes the results instead of reading them again.
+// Reading the library and the start playlist's cache on a thread of its own
+// from the first lines of main overlaps creating the window, the GL context
+// and the fonts; the App then takes the results instead of reading again.
 
 #include <condition_variable>
 #include <cstdint>
@@ -19,12 +17,10 @@
 
 namespace kerno {
 
-// The playlist the program opens at start: the active one when it is in the
-// library, else the first; none for an empty library.
+// The active one when it is in the library, else the first; none for an empty library.
 std::optional<uint64_t> start_playlist_id(const Store& store);
 
-// The start playlist's cache as read at start (none: there is no cache),
-// with its views worked out on the reading thread.
+// None: there is no cache. Its views are worked out on the reading thread.
 struct StartupCatalog {
   std::optional<Catalog> catalog;
   std::optional<CatalogViews> views;
@@ -35,18 +31,15 @@ class StartupRead {
   using ReadStore = std::function<Store(StoreLoadReport*)>;
   using ReadCache = std::function<std::optional<Catalog>(uint64_t playlist_id, const Source& source)>;
 
-  // Starts reading at once on a new thread (on this one when no thread can be
-  // had), with load_store and load_cached_catalog or the given readers.
+  // On this thread when no thread can be had.
   static std::shared_ptr<StartupRead> start(ReadStore read_store = {}, ReadCache read_cache = {});
 
-  // The library as load_store gives it (a damaged file was already kept
-  // aside); waits for it. Only the first call has it: later ones read anew.
+  // A damaged file was already kept aside; waits for it. Only the first call
+  // has it: later ones read anew.
   Store take_store(StoreLoadReport* report);
 
-  // The cached catalogue of `playlist_id` as load_cached_catalog gives it,
-  // when that is the playlist read at start; waits for it. None when another
-  // playlist is asked for, or when it was taken or could not be read: the
-  // caller then reads for itself.
+  // Waits for it. None when another playlist is asked for, or when it was
+  // taken or could not be read: the caller then reads for itself.
   std::optional<StartupCatalog> take_cached_catalog(uint64_t playlist_id);
 
  private:

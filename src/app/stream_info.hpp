@@ -1,6 +1,5 @@
 #pragma once
-// The stream information window's rows, read from the player once per frame
-// while the window shows.
+// Read from the player once per frame while the stream information window shows.
 
 #include <cstdint>
 #include <functional>
@@ -12,8 +11,8 @@
 
 namespace kerno {
 
-// The stream information window's rows, in order; a row whose property cannot
-// be read is left out (the decoder row shows "Software" instead).
+// A row whose property cannot be read is left out (the decoder row shows
+// "Software" instead).
 struct StreamProperties {
   std::function<std::optional<double>(std::string_view)> f64;
   std::function<std::optional<int64_t>(std::string_view)> i64;

@@ -1,7 +1,4 @@
-// The Live TV, Movies and Series pages: the categories at the left, the
-// channel list or poster grid in the middle and, for Live TV, the channel
-// panel at the right. Rows, cards and menus report what was asked; it is
-// carried out after the list is drawn.
+// The Live TV, Movies and Series pages.
 
 #include <algorithm>
 #include <chrono>
@@ -45,8 +42,7 @@ std::string_view all_categories_label(ItemKind kind) {
   return "All channels";
 }
 
-// Starts a scroll area whose content is `content_height` high, applying a
-// pending scroll request of the view at once.
+// Applies a pending scroll request of the view at once.
 bool begin_scroll_area(const char* id, ImVec2 size, std::optional<float>& request, std::optional<float>& applying) {
   if (request) {
     ImGui::SetNextWindowScroll(ImVec2(-1.0f, *request));
@@ -56,9 +52,8 @@ bool begin_scroll_area(const char* id, ImVec2 size, std::optional<float>& reques
   return ImGui::BeginChild(id, size);
 }
 
-// Before the end of the area: a request that the content height of the last
-// drawing cut short (a longer list than before) is applied again on the
-// next frame, now that the area holds `content_height`.
+// A request that the last drawing's content height cut short (a longer list
+// than before) is applied again next frame, now that the area holds `content_height`.
 void finish_scroll_request(std::optional<float> applying, float content_height, Intents& intents) {
   if (!applying) return;
   const float wanted = std::clamp(*applying, 0.0f, std::max(content_height - ImGui::GetWindowHeight(), 0.0f));
@@ -68,16 +63,13 @@ void finish_scroll_request(std::optional<float> applying, float content_height, 
   }
 }
 
-// Tells end-to-end tests how many category rows the panel lists (the report
-// writes it when it changes).
+// For end-to-end tests; the report writes it when it changes.
 void report_categories(ItemKind kind, size_t rows) {
   if (!test_report::active()) return;
   test_report::state("categories " + std::string(kind_display_name(kind)), std::to_string(rows));
 }
 
-// --- categories ----------------------------------------------------------------
 
-// One category row; true when clicked.
 bool category_row(std::string_view label_text, uint64_t count, bool selected, float width) {
   const Interaction row = clickable_area("category", ImVec2(width, kCategoryRowHeight));
   if (!row.visible) return row.clicked;
@@ -159,12 +151,10 @@ void categories_panel(const App& app, const Section& section, ItemKind kind, flo
   if (clicked) intents.push(ask::ShowCategory{kind, std::move(*clicked)});
 }
 
-// --- central area ------------------------------------------------------------------
 
-// The category's name and the count after it. The name takes what room the
-// count leaves and wraps rather than being cut (a narrow window's category
-// panel cuts long names); a name that would still be cut shows whole under
-// the pointer.
+// The name takes what room the count leaves and wraps rather than being cut
+// (a narrow window's category panel cuts long names); one still cut shows
+// whole under the pointer.
 void items_header(const std::optional<std::string>& category, ItemKind kind, size_t count) {
   constexpr int kTitleRows = 3;
   const float width = ImGui::GetContentRegionAvail().x;
@@ -178,7 +168,6 @@ void items_header(const std::optional<std::string>& category, ItemKind kind, siz
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const float top = at.y + (height - title.extent.y) / 2.0f;
   paint_text_block(painter, title, ImVec2(at.x, top));
-  // After the name's last row.
   const int last = title.row_count - 1;
   const float last_end = title.rows[static_cast<size_t>(last)].x + text_row_width(title, last);
   paint_text(painter, ImVec2(at.x + last_end + 10.0f, top + title.size * (static_cast<float>(last) + 0.5f)),
@@ -233,7 +222,6 @@ void channel_list(const App& app, ImageLoader& images, const Section& section, c
   if (action == ItemAction::Select || action == ItemAction::Play) intents.push(ask::SelectChannel{index});
 }
 
-// The right-click menu of a card: an action, or the details window.
 void card_context_menu(const Item& item, ItemIndex index, bool favourite, std::optional<ItemIndex>& clicked_card,
                        std::optional<std::pair<ItemIndex, ItemAction>>& menu_result) {
   if (!begin_menu_popup("card-menu")) return;

@@ -1,5 +1,4 @@
-// The Live TV page's channel panel: logo, name, watch, favourite and copy
-// buttons, and the short TV guide of Xtream channels.
+// The Live TV page's channel panel.
 
 #include <algorithm>
 #include <chrono>
@@ -21,11 +20,9 @@
 namespace kerno {
 namespace {
 
-// Tells end-to-end tests which programme the guide shows (the report writes
-// it when it changes).
+// For end-to-end tests; the report writes it when it changes.
 void test_report_guide(const std::string& title) { test_report::state("guide", title); }
 
-// A filled button of a fixed size with its text centred.
 Interaction panel_button(std::string_view id, std::string_view text, ImVec2 size, float text_size, ImU32 text_colour,
                          ImU32 fill, float radius) {
   Interaction area = clickable_area(id, size);

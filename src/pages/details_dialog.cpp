@@ -1,5 +1,4 @@
-// The details window of a movie or a series: poster, facts, plot, credits,
-// the buttons, and for a series its seasons as tabs with their episodes.
+// The details window of a movie or a series.
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +41,6 @@ void spinner_row(float size, std::string_view text) {
   label(text, 14.0f, TEXT_MUTED);
 }
 
-// A laid-out text block as an item of the layout.
 void text_rows(const TextBlock& block) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(block.extent);
@@ -97,9 +95,8 @@ void details_buttons(const App& app, const Item& item, Intents& intents) {
   }
 }
 
-// The text column in at most `max_height` px: on a short window the plot
-// gives up rows first (down to one), then the credits go, then the title
-// keeps one row.
+// On a short window the plot gives up rows first (down to one), then the
+// credits go, then the title keeps one row.
 void details_text_column(const App& app, const Item& item, const DetailText& texts, bool loading, float max_height,
                          bool& close, Intents& intents) {
   const float width = ImGui::GetContentRegionAvail().x;
@@ -142,8 +139,7 @@ constexpr float kSeasonTabHeight = 32.0f;
 constexpr float kSeasonArrowWidth = 30.0f;
 constexpr float kSeasonFadeWidth = 64.0f;
 
-// `visible_left`, `visible_right`: the part of the row in view, less its
-// arrows; the chosen tab is scrolled into it when `bring_chosen` holds.
+// `visible_left`, `visible_right`: the row's part in view, less its arrows.
 void season_tabs(const std::vector<Season>& seasons, uint32_t& chosen, bool bring_chosen, float visible_left,
                  float visible_right) {
   const uint32_t chosen_before = chosen;
@@ -180,8 +176,7 @@ void season_tabs(const std::vector<Season>& seasons, uint32_t& chosen, bool brin
   }
 }
 
-// An end of the tab row that more tabs lie beyond: the tabs fade out under
-// an arrow that scrolls a page towards them.
+// The tabs fade out under an arrow at an end that more tabs lie beyond.
 void paint_season_arrow(const Interaction& arrow, bool towards_end, ImU32 fill) {
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const ImU32 clear = fill & ~IM_COL32_A_MASK;
@@ -199,10 +194,9 @@ void paint_season_arrow(const Interaction& arrow, bool towards_end, ImU32 fill) 
              arrow.hovered ? TEXT : TEXT_SOFT);
 }
 
-// The seasons in one row that scrolls sideways: the wheel moves it (either
-// wheel, Shift or not) while the pointer is over it, its cut ends say that
-// more tabs lie beyond, and the chosen season comes into view when it
-// changes or the window opens.
+// The wheel moves the row sideways (either wheel, Shift or not) while the
+// pointer is over it; the chosen season comes into view when it changes or
+// the window opens.
 void season_tab_row(const std::vector<Season>& seasons, uint32_t& chosen) {
   const float height = kSeasonTabHeight + ImGui::GetStyle().ScrollbarSize + 4.0f;
   if (ImGui::IsWindowAppearing()) ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f));
@@ -295,8 +289,8 @@ std::optional<Episode> episode_rows(const std::vector<Episode>& episodes) {
   return clicked;
 }
 
-// `bottom`: where the body ends; the episode list takes no more than the room
-// left above it (but always shows a row), so the window stays on the screen.
+// The episode list takes no more than the room above `bottom` (but always
+// shows a row), so the window stays on the screen.
 void series_details(const App& app, const Item& item, float bottom, Intents& intents) {
   if (!item.series_id()) return;
   const auto found = app.series_info.find(*item.series_id());
@@ -316,7 +310,6 @@ void series_details(const App& app, const Item& item, float bottom, Intents& int
     label("No episodes are available for this series yet.", 14.0f, TEXT_MUTED);
     return;
   }
-  // The season shown stays chosen, whatever was chosen before.
   uint32_t season = *shown;
 
   season_tab_row(info.seasons, season);
@@ -390,7 +383,6 @@ void details_dialog(const App& app, ImageLoader& images, DialogClose asked_to_cl
   if (ImGui::BeginChild("details-text", ImVec2(width - poster_size.x - 14.0f, 0.0f), ImGuiChildFlags_AutoResizeY))
     details_text_column(app, item, texts, loading, std::max(top_height, poster_size.y), close, intents);
   ImGui::EndChild();
-  // The row is as tall as its taller part.
   ImGui::SetCursorScreenPos(ImVec2(start.x, std::max(poster_max.y, ImGui::GetItemRectMax().y)));
   ImGui::Dummy(ImVec2(width, 0.0f));
 

@@ -1,6 +1,4 @@
-// The Recently watched page: the count and "Clear history", then the active
-// playlist's entries matching the search, newest first. A click plays an
-// entry again; its remove mark forgets it.
+// The Recently watched page: the active playlist's entries, newest first.
 
 #include <optional>
 #include <string>

@@ -1,7 +1,4 @@
-// The Home page: the greeting, the catalogue's counts, the account and
-// player notices, the saved entries, the top-rated rows and the live
-// categories with the most channels. Every block is bounded, whatever the
-// size of the catalogue.
+// The Home page. Every block is bounded, whatever the size of the catalogue.
 
 #include <ctime>
 #include <optional>
@@ -95,7 +92,7 @@ void account_notice(const App& app) {
   gap(12.0f);
 }
 
-// A sideways row of saved entries; the click is carried out after the row.
+// The click is carried out after the row.
 void card_row(ImageLoader& images, const char* id, const std::vector<Saved>& entries, Intents& intents) {
   std::optional<Saved> clicked;
   const float height = 158.0f + ImGui::GetStyle().ScrollbarSize + 4.0f;

@@ -1,6 +1,4 @@
-// What Home, Live TV, Movies and Series show while a playlist is saved but
-// no catalogue is held: the load's progress card, the failed load with
-// "Try again" and "Edit playlist", or the hint to choose a playlist.
+// What Home, Live TV, Movies and Series show while no catalogue is held.
 
 #include <algorithm>
 #include <cmath>
@@ -66,8 +64,8 @@ ImU32 status_colour(StepState state) {
   return palette::TEXT_DIM;
 }
 
-// The overall fraction shown, moving towards the target over 0.35 s; kept
-// under one id so it carries on smoothly from frame to frame.
+// Moves towards the target over 0.35 s; kept under one id so it carries on
+// smoothly from frame to frame.
 float animated_fraction(float target) {
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID key = ImGui::GetID("load-fraction");
@@ -109,7 +107,6 @@ void loading_screen(const LoadProgress& progress, int64_t elapsed, Intents& inte
                  status_colour(step.state));
   }
 
-  // The overall bar along the bottom.
   const float drawn = std::max(animated_fraction(target), 0.02f);
   const ImVec2 track_min(min.x + 18.0f, max.y - 26.0f);
   const ImVec2 track_max(min.x + 18.0f + width - 132.0f, max.y - 18.0f);
@@ -133,7 +130,6 @@ void loading_screen(const LoadProgress& progress, int64_t elapsed, Intents& inte
   intents.push(ask::FrameWithin{kAnimationFrame});
 }
 
-// What the failed state's buttons asked for.
 struct FailedIntent {
   bool retry = false;
   bool edit = false;

@@ -1,6 +1,4 @@
-// The playlist editor's body: the source tabs, the fields of the chosen
-// source, the name, the error box and the buttons. The App validates and
-// saves what it hands back.
+// The playlist editor's body; the App validates and saves what it hands back.
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +64,7 @@ bool source_kind_tabs(PlaylistForm& form) {
   return changed;
 }
 
-// The keyboard goes to the next field when `focus` is set.
+// `focus`: the keyboard goes to the next field.
 void focus_next(bool focus) {
   if (focus) ImGui::SetKeyboardFocusHere();
 }

@@ -1,7 +1,5 @@
-// The menu under the sidebar's playlist selector: the saved playlists with
-// the active one selected, "Add playlist" and "Manage playlists". However many
-// playlists there are, the menu stays inside the window: the playlists scroll
-// in a list of their own and the two entries stay below it.
+// The menu under the sidebar's playlist selector. However many playlists
+// there are, it stays inside the window: they scroll in a list of their own.
 
 #include <algorithm>
 #include <string>
@@ -42,7 +40,6 @@ void playlist_rows(const App& app, float row_width, bool opening, SwitcherChoice
     // The name is painted, never used as a label: "##" or "%" in it stay text.
     if (ImGui::Selectable("##playlist", active, 0, ImVec2(row_width, kRowHeight))) choice.playlist = playlist.id;
     mark_item("switcher-" + id);
-    // The menu opens on the active playlist.
     if (active && opening) ImGui::SetScrollHereY(0.5f);
     // The name alone: the row's margins keep it off the edges, and spaces
     // after a right-to-left name would stand at its left, pushing it in.

@@ -1,6 +1,3 @@
-// The Playlists page: the header with "Add playlist" and one card per saved
-// playlist.
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -83,13 +80,11 @@ void playlist_card(const App& app, const Playlist& playlist, bool is_active, std
   const float row_top = ImGui::GetCursorPosY();
   const float row_left = ImGui::GetCursorPosX();
 
-  // The buttons' widths, to leave them room at the right.
   const bool updating = is_active && app.loading.has_value();
   const std::string_view main_text = is_active ? (updating ? "Updating…" : "🔄  Refresh"_ui) : "Use this playlist";
   const float main_width = button_width(main_text, is_active ? FontFace::Regular : FontFace::SemiBold);
   const float buttons_width = main_width + 32.0f * 2.0f + style.ItemSpacing.x * 2.0f;
 
-  // Icon square.
   const ImVec2 icon_at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(46.0f, 46.0f));
   ImDrawList* painter = ImGui::GetWindowDrawList();
@@ -103,7 +98,7 @@ void playlist_card(const App& app, const Playlist& playlist, bool is_active, std
   playlist_card_info(playlist, is_active, catalog, app.env().clock->unix_seconds(), info_width);
   const float row_height = std::max(46.0f, ImGui::GetItemRectSize().y);
 
-  // Buttons, right to left: delete at the right end.
+  // Right to left: delete at the right end.
   const std::string id = std::to_string(playlist.id);
   ImGui::SameLine();
   ImGui::SetCursorPos(ImVec2(row_left + row_width - buttons_width, row_top + (row_height - 36.0f) * 0.5f));
@@ -130,7 +125,7 @@ void playlist_card(const App& app, const Playlist& playlist, bool is_active, std
   end_framed_card();
 }
 
-// One card per playlist; the last button pressed is what the list asks for.
+// The last button pressed is what the list asks for.
 void playlists_page_list(const App& app, const std::vector<Playlist>& playlists, Intents& intents) {
   std::optional<PageIntent> intent;
   for (const Playlist& playlist : playlists) {

@@ -1,6 +1,4 @@
-// The settings page: where streams play, how playlists refresh, the local
-// data, help, the keyboard shortcuts and the version. Every change is handed
-// to the App, which saves it at once.
+// The settings page. Every change is handed to the App, which saves it at once.
 
 #include <imgui.h>
 
@@ -32,7 +30,6 @@ constexpr float kCardGap = 14.0f;
 constexpr float kHintSize = 12.5f;
 constexpr float kCustomPathWidth = 420.0f;
 
-// A framed card as wide as the column; `body` draws its content.
 template <class Body>
 void card(const char* id, float width, Body&& body) {
   framed_card(CardLook{palette::SURFACE, palette::BORDER, 14.0f, 20.0f, 1.0f, width}, body);
@@ -43,8 +40,7 @@ void card_title(std::string_view title) { label(title, 17.0f, palette::TEXT, bol
 void body_text(std::string_view text) { label(text, kBodySize, palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth); }
 void hint_text(std::string_view text) { label(text, kHintSize, palette::TEXT_DIM, FontFace::Regular, TextWrap::AtWidth); }
 
-// Keeps the next item on this line when `width` more still fits; otherwise
-// it starts the next line.
+// Otherwise the next item starts the next line.
 void wrap_before(float width) {
   ImGui::SameLine();
   if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();

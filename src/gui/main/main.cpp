@@ -16,13 +16,11 @@ int main(int, char** argv) {
   kerno::platform::restart_with_large_page_heap(argv);
 
   kerno::test_report::mark("main");
-  // Before any thread starts: libmpv needs numbers read the C way, and the
-  // setting is process-wide; the environment is written only now.
+  // Before any thread starts, as the setting is process-wide: libmpv needs numbers read the C way.
   std::setlocale(LC_NUMERIC, "C");
   kerno::platform::quiet_library_logs_before_threads();
   kerno::net_global_init();
 
-  // Read while the window, the OpenGL context and the fonts are set up.
   std::shared_ptr<kerno::StartupRead> startup = kerno::StartupRead::start();
 
   kerno::shell::WindowOptions options;

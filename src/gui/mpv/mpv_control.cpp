@@ -51,7 +51,6 @@ void Mpv::set_pause(bool on) const { set_property("pause", on ? "yes" : "no"); }
 
 namespace {
 
-// Runs `send` with the words as libmpv's NULL-terminated argument list.
 template <class Send>
 int with_arguments(const std::vector<std::string>& words, Send send) {
   std::vector<std::string> storage;
@@ -115,7 +114,6 @@ void Mpv::seek_relative(double seconds) const {
 
 namespace {
 
-// A typed read; nothing when the player is gone or libmpv refuses.
 template <class Value>
 std::optional<Value> read_property(const MpvInner& inner, std::string_view name, mpv_format format) {
   Value value{};
@@ -180,9 +178,8 @@ std::vector<MpvEvent> Mpv::poll_events() const {
           // The end of an earlier file must not act on the one just loaded.
           if (!inner_->is_loaded_entry(end->playlist_entry_id)) break;
           if (end->reason == MPV_END_FILE_REASON_REDIRECT) {
-            // The stream was a list: its entries stand for it now, so that
-            // their end, or their failure (say an entry the player refused),
-            // reaches the session.
+            // The stream was a list: its entries stand for it now, so that their
+            // end, or their failure (an entry the player refused), reaches the session.
             if (end->playlist_entry_id == inner_->loaded_entry_last && end->playlist_insert_id > 0 &&
                 end->playlist_insert_num_entries > 0) {
               inner_->loaded_entry_id = end->playlist_insert_id;
@@ -190,7 +187,6 @@ std::vector<MpvEvent> Mpv::poll_events() const {
             }
             break;
           }
-          // Another entry of the list follows: the stream goes on.
           if (end->playlist_entry_id != inner_->loaded_entry_last) break;
         }
         if (end->reason == MPV_END_FILE_REASON_EOF) {

@@ -17,7 +17,6 @@
 
 namespace kerno {
 
-// The libmpv entry points, in the order they are looked up.
 struct MpvApi {
   decltype(&mpv_create) create = nullptr;
   decltype(&mpv_initialize) initialize = nullptr;
@@ -39,7 +38,6 @@ struct MpvApi {
   decltype(&mpv_render_context_update) render_context_update = nullptr;
 };
 
-// The OpenGL functions the video path calls, taken from the window's context.
 struct GlFunctions {
   void(APIENTRY* GetIntegerv)(GLenum, GLint*) = nullptr;
   void(APIENTRY* GenTextures)(GLsizei, GLuint*) = nullptr;
@@ -56,7 +54,6 @@ struct GlFunctions {
   void(APIENTRY* Scissor)(GLint, GLint, GLsizei, GLsizei) = nullptr;
   void(APIENTRY* BlitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum) = nullptr;
 
-  // Resolves every function; false when one is missing.
   bool load(void* (*proc_address)(const char*));
 };
 
@@ -68,9 +65,8 @@ struct RenderState {
   GLuint fbo = 0;
   GLuint texture = 0;
   bool failed = false;
-  // From a load until the new file's first picture: the window shows black
-  // rather than the last frame of the file before (a new channel would look
-  // frozen). libmpv still renders meanwhile, so its frame timing runs on.
+  // From a load until the new file's first picture the window shows black, not
+  // the file before (a new channel would look frozen); libmpv still renders.
   bool hide_picture = false;
 };
 
@@ -92,10 +88,9 @@ struct MpvInner {
   std::optional<std::chrono::steady_clock::time_point> last_paint;
   GlFunctions gl;
   void* (*gl_proc_address)(const char*) = nullptr;
-  // The playlist entries that stand for the latest load, first to last: the
-  // loaded entry, or the entries of the list it turned out to be (an M3U or
-  // HLS list read as a playlist), which play in turn. An end of any other
-  // entry belongs to an earlier file. Zero while unknown.
+  // The entries that stand for the latest load: the loaded one, or those of the
+  // list it turned out to be (an M3U or HLS list), which play in turn. An end
+  // of any other entry belongs to an earlier file. Zero while unknown.
   int64_t loaded_entry_id = 0;
   int64_t loaded_entry_last = 0;
   // One of them has started: its next playback restart is its first picture.
@@ -108,7 +103,6 @@ struct MpvInner {
 // The callback libmpv calls from its threads: only wakes the window.
 void request_repaint_callback(void* data);
 
-// Creates the render context on the current GL context; false on failure.
 bool create_render_context(MpvInner& inner);
 
 }  // namespace kerno

@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Resolves one entry point into `slot`; the failure is the user's sentence.
 template <class Function>
 Status resolve(const platform::DynamicLibrary& module, const char* name, Function& slot) {
   Result<void*> address = module.symbol(name);
@@ -49,7 +48,6 @@ Status resolve_api(const platform::DynamicLibrary& module, MpvApi& api) {
   return {};
 }
 
-// The start options, in the order they are set.
 std::vector<std::pair<std::string, std::string>> start_options(const MpvInit& init) {
   return {
       {"vo", "libmpv"},
@@ -62,10 +60,9 @@ std::vector<std::pair<std::string, std::string>> start_options(const MpvInit& in
       {"input-vo-keyboard", "no"},
       {"osc", "no"},
       {"ytdl", "no"},
-      // A stream's playlist or reference (an HLS or M3U list, an EDL or CUE
-      // file) may name only network streams when it came over the network,
-      // never local files or the player's special inputs. libmpv's default,
-      // set so that no configuration changes it.
+      // A playlist or reference file (HLS, M3U, EDL, CUE) that came over the
+      // network may name only network streams, never local files or special
+      // inputs. libmpv's default, set so that no configuration changes it.
       {"load-unsafe-playlists", "no"},
       {"audio-client-name", "Kerno"},
       {"user-agent", std::string(kStreamUserAgent)},
@@ -84,11 +81,9 @@ std::vector<std::pair<std::string, std::string>> start_options(const MpvInit& in
   };
 }
 
-// Whether the computer has a sound output libmpv can open: a twentieth of a
-// second of silence is played, before anything else. Without one, every file
-// with sound would end with an error (after it played without sound), so the
-// core is switched to the null output at once. Runs where the core starts,
-// before the wakeup callback is set.
+// A twentieth of a second of silence, before anything else: without a sound
+// output every file with sound would end with an error, so the core is
+// switched to the null output at once. Before the wakeup callback is set.
 bool sound_output_opens(const MpvApi& api, mpv_handle* handle) {
   const char* words[] = {"loadfile", "av://lavfi:anullsrc=d=0.05", "replace", nullptr};
   if (api.command(handle, words) < 0) return true;  // nothing learnt: leave the default
@@ -161,9 +156,8 @@ Result<MpvCore> Mpv::start_core(const LibmpvSearch& search, const MpvInit& init)
   if (Status resolved = resolve_api(*module, inner->api); !resolved.ok()) return fail(resolved.error());
   const MpvApi& api = inner->api;
 
-  // libmpv refuses to start unless numbers are read the C way. main sets it
-  // before any thread starts; this start may run on a worker, so the
-  // process-wide setting is only written when it is not already so.
+  // libmpv refuses to start unless numbers are read the C way. main sets it;
+  // this start may run on a worker, so it is written only when not already so.
   if (const char* numeric = std::setlocale(LC_NUMERIC, nullptr); numeric == nullptr || std::strcmp(numeric, "C") != 0) {
     std::setlocale(LC_NUMERIC, "C");
   }

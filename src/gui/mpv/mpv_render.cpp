@@ -9,7 +9,6 @@ namespace kerno {
 
 namespace {
 
-// An edge in points as a whole pixel within [low, high].
 int edge_in_pixels(float points, float pixels_per_point, int low, int high) {
   double pixels = std::round(static_cast<double>(points) * pixels_per_point);
   if (!(pixels >= low)) return low;  // also NaN
@@ -33,8 +32,7 @@ void delete_framebuffer(const GlFunctions& gl, RenderState& render) {
   if (GLuint texture = std::exchange(render.texture, 0); texture != 0) gl.DeleteTextures(1, &texture);
 }
 
-// A texture and framebuffer of the given size; false (and `failed`) when the
-// driver gives no name.
+// False (and `failed`) when the driver gives no name.
 bool make_framebuffer(const GlFunctions& gl, RenderState& render, int width, int height) {
   delete_framebuffer(gl, render);
   GLuint texture = 0, fbo = 0;

@@ -1,5 +1,3 @@
-// The channel list over a live channel.
-
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -29,8 +27,7 @@ namespace {
 constexpr float kChannelsWidth = 340.0f;
 constexpr float kRowHeight = 44.0f;
 
-// The filtered list, kept while its inputs stay the same, so a frame at
-// rest scans nothing.
+// Kept while its inputs stay the same, so a frame at rest scans nothing.
 struct ChannelFilter {
   ItemList base;
   std::string query;
@@ -53,7 +50,6 @@ const std::vector<ItemIndex>& filtered_channels(const ItemList& base, const std:
 
 constexpr float kRowPitch = kRowHeight + 2.0f;
 
-// The scroll offset that puts `row` in the middle of a list `height` high.
 float centred_scroll(size_t row, float height) {
   return std::max(static_cast<float>(row) * kRowPitch - (height - kRowHeight) * 0.5f, 0.0f);
 }
@@ -65,7 +61,6 @@ std::optional<size_t> row_of(const std::vector<ItemIndex>& shown, const std::vec
   return std::nullopt;
 }
 
-// One row; true when it was clicked.
 bool player_channel_row(ImageLoader& images, const Item& item, bool now_playing) {
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const Interaction row = clickable_area("channel", ImVec2(width, kRowHeight));
@@ -103,7 +98,6 @@ void channel_list_panel(const App& app, ImageLoader& images, Intents& intents) {
   ImGui::SetNextWindowSize(ImVec2(kChannelsWidth + 28.0f, height + 28.0f));
   const FloatingPanel panel("##player-channels", palette::rgb(13, 7, 29, 240), 14.0f, ImGuiWindowFlags_None);
 
-  // Header: "Channels", the category, ✖ at the right end.
   const float top = ImGui::GetCursorPosY();
   label("Channels", 16.0f, palette::TEXT, bold_family());
   ImGui::SameLine();

@@ -20,7 +20,6 @@
 namespace kerno {
 namespace {
 
-// A round button filling `min`–`max`; clicked.
 bool mini_player_button(std::string_view id, ImVec2 min, ImVec2 max, std::string_view icon,
                         std::string_view tooltip) {
   ImGui::SetCursorScreenPos(min);
@@ -35,7 +34,6 @@ bool mini_player_button(std::string_view id, ImVec2 min, ImVec2 max, std::string
 }
 
 void paint_shadow(ImDrawList* painter, ImVec2 min, ImVec2 max) {
-  // A soft shadow: black at alpha 150, 8 px down, blurred over 24 px.
   constexpr int kSteps = 8;
   for (int i = kSteps; i >= 1; --i) {
     const float spread = 24.0f * static_cast<float>(i) / kSteps;
@@ -46,9 +44,8 @@ void paint_shadow(ImDrawList* painter, ImVec2 min, ImVec2 max) {
   }
 }
 
-// The window in the bottom-right corner, above the pages, with its frame
-// and shadow painted. Under an open dialog it is dimmed with the page and
-// takes no clicks: a click there is a click beside the dialog.
+// Under an open dialog it is dimmed with the page and takes no clicks: a
+// click there is a click beside the dialog.
 void begin_mini_window(bool under_dialog, float width) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - kMiniPlayerMargin,
@@ -76,11 +73,9 @@ void begin_mini_window(bool under_dialog, float width) {
   mark_rect("mini-frame", frame_min, frame_max);
 }
 
-// What the video area shows for the session's state, in `min`–`max`.
 void mini_picture(const App& app, ImageLoader& images, const NowPlaying& session, ImVec2 min, ImVec2 max) {
   ImDrawList* painter = ImGui::GetWindowDrawList();
-  // Square corners inside the rounded frame: the top corners are clipped by
-  // the window's rounding anyway.
+  // The top corners are clipped by the window's rounding anyway.
   painter->AddRectFilled(min, max, palette::rgb(0, 0, 0));
   const ImVec2 centre((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
   switch (session.status.state) {
@@ -104,11 +99,9 @@ void mini_picture(const App& app, ImageLoader& images, const NowPlaying& session
   }
 }
 
-// The buttons over the video area while the pointer is on it, then the
-// area's own click, which opens the full player. The area's click comes last
-// so that a button under the pointer takes the click before it. (An area
-// that lets later items overlap it would take a click only after the
-// pointer rested on it for a frame.)
+// The area's click comes last so that a button under the pointer takes the
+// click first. (An area that lets later items overlap it takes a click only
+// after the pointer rested on it for a frame.)
 void mini_controls(const App& app, bool under_dialog, ImVec2 min, ImVec2 max, Intents& intents) {
   const bool area_hovered = !under_dialog && ImGui::IsMouseHoveringRect(min, max) &&
                             ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
@@ -134,7 +127,6 @@ void mini_controls(const App& app, bool under_dialog, ImVec2 min, ImVec2 max, In
   ImGui::InvisibleButton("##mini-video", ImVec2(max.x - min.x, max.y - min.y));
   const bool released_on_video = !under_dialog && ImGui::IsItemDeactivated() && ImGui::IsItemHovered();
   mark_item("mini-video");
-  // A click on the picture itself, not on one of its buttons, opens the player.
   if (released_on_video && !toggle_pause && !stop) open_full_player = true;
   // No controls over the small picture: the subtitles sit in their place.
   intents.push(player_intent::LiftSubtitles{});
@@ -143,7 +135,6 @@ void mini_controls(const App& app, bool under_dialog, ImVec2 min, ImVec2 max, In
   if (open_full_player) intents.push(player_intent::OpenFullPlayer{});
 }
 
-// The row under the video from `at`: the live badge and the item's name.
 void mini_title_row(const NowPlaying& session, ImVec2 at) {
   ImGui::SetCursorScreenPos(at);
   const float row_top = ImGui::GetCursorPosY();

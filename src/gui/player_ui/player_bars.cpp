@@ -20,11 +20,9 @@
 namespace kerno {
 namespace {
 
-// The volume slider's level, paler than its grab.
 constexpr ImU32 kVolumeLevel = palette::rgb(85, 70, 255, 150);
 
-// Places the next item of a row so that an item `height` high is centred
-// on a row `row_height` high that starts at `top` (window coordinates).
+// `top` in window coordinates.
 void centre_in_row(float top, float row_height, float height) {
   ImGui::SetCursorPosY(top + std::max(0.0f, (row_height - height) * 0.5f));
 }

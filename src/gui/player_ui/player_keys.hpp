@@ -1,7 +1,6 @@
 #pragma once
-// The player screen's keys as the toolkit saw them this frame, for
-// App::player_keys. Toggles, channel steps and screenshots count once per
-// press; the volume and seek arrows also count their repeats while held.
+// Toggles, channel steps and screenshots count once per press; the volume and
+// seek arrows also count their repeats while held.
 
 #include <chrono>
 

@@ -21,8 +21,8 @@
 namespace kerno {
 namespace {
 
-// A loaded file whose first picture has not come yet still reads as opening
-// (or reconnecting): the screen is black meanwhile.
+// A loaded file whose first picture has not come yet still reads as opening:
+// the screen is black meanwhile.
 OsdState osd_state(PlaybackState state, bool awaiting_picture, bool reconnecting) {
   const OsdState opening = reconnecting ? OsdState::Reconnecting : OsdState::Opening;
   switch (state) {
@@ -40,7 +40,6 @@ void player_osd_box(ImVec2 screen_min, ImVec2 screen_max, const std::string& tex
   const ImVec2 max(centre.x + 170.0f, centre.y + 32.0f);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   painter->AddRectFilled(min, max, palette::rgb(0, 0, 0, 170), 14.0f);
-  // Inside, 18 px in: the spinner, 6 px, the text.
   const float middle = centre.y;
   paint_spinner(painter, ImVec2(min.x + 18.0f + 11.0f, middle), 22.0f, palette::ACCENT_SOFT, 2.5f);
   const TextBlock block = text_label(text, 14.5f, palette::WHITE, 260.0f, 1);
@@ -50,8 +49,6 @@ void player_osd_box(ImVec2 screen_min, ImVec2 screen_max, const std::string& tex
 
 enum class DialogChoice { None, Again, OpenExternal, Back };
 
-// The card of a dialog over the video; `body` lays out its content and
-// reports the button clicked.
 DialogChoice player_dialog_frame(ImVec2 screen_min, ImVec2 screen_max, const std::function<DialogChoice()>& body) {
   const float width = player_dialog_width(screen_max.x - screen_min.x);
   const ImVec2 centre((screen_min.x + screen_max.x) * 0.5f, (screen_min.y + screen_max.y) * 0.5f);
@@ -82,8 +79,7 @@ void wrapped(std::string_view text, float size, ImU32 colour, FontFace face = Fo
 // bring a longer sentence: the buttons stay where they are when it comes.
 constexpr int kDetailLinesKept = 3;
 
-// An address no player opens: the sentence says why, and nothing offers to
-// try it again.
+// Nothing offers to try an address no player opens again.
 DialogChoice playback_refused_dialog_body(bool is_live, const NowPlaying& session) {
   label("⚠"_ui, 30.0f, palette::STAR);
   wrapped(playback_error_title(is_live), 19.0f, palette::TEXT, bold_family());
@@ -141,18 +137,14 @@ DialogChoice playback_finished_dialog_body(const Item& item) {
   return choice;
 }
 
-// The wheel over the picture steps the volume.
 void wheel_volume(Intents& intents) {
   const float wheel = ImGui::GetIO().MouseWheel;
   if (wheel != 0.0f) intents.push(player_intent::StepVolume{wheel});
 }
 
-// A child window over `min`–`max` holding part of the controls, drawn by
-// `draw` while they show. The window stays while they hide, empty, so that
-// the pointer resting there is over it: the press that brings the controls
-// back then reaches the button under it in the same frame. Its empty part is
-// picture: a double click there toggles full screen, the wheel steps the
-// volume.
+// The window stays while the controls hide, empty, so the pointer resting
+// there is over it: the press that brings them back reaches the button under
+// it in the same frame. Its empty part is picture (double click, wheel).
 template <class Draw>
 void control_area(const char* id, ImVec2 min, ImVec2 max, bool shown, Intents& intents, Draw draw) {
   ImGui::SetCursorScreenPos(min);
@@ -195,7 +187,6 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& i
   const ImVec2 min = window->InnerRect.Min;
   const ImVec2 max(std::max(window->InnerRect.Max.x, min.x + 1.0f), std::max(window->InnerRect.Max.y, min.y + 1.0f));
 
-  // 1. The whole screen senses clicks; the controls drawn later take their own.
   ImGui::SetCursorScreenPos(min);
   ImGui::SetNextItemAllowOverlap();
   ImGui::InvisibleButton("##player-screen", ImVec2(max.x - min.x, max.y - min.y));
@@ -204,17 +195,14 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& i
   if (screen_hovered) wheel_volume(intents);
   mark_item("player-screen");
 
-  // 2. The video, in Opening and Playing.
   const bool has_picture = status.state == PlaybackState::Opening || status.state == PlaybackState::Playing;
   if (has_picture && app.player) add_video(ImGui::GetWindowDrawList(), app.player->picture(), min, max);
   // A stream without a picture shows whose sound it is rather than black.
   if (status.state == PlaybackState::Playing && frame.readings.audio_only && !frame.readings.awaiting_picture)
     audio_only_card(ImGui::GetWindowDrawList(), images, frame.item, min, max, false);
 
-  // 3. Double click: full screen.
   if (screen_double_clicked) intents.push(player_intent::ToggleFullscreen{});
 
-  // 4. The controls hide after 3 s of rest while a stream plays.
   result.controls_shown = controls_visible({.now = frame.now,
                                             .last_activity = app.last_activity,
                                             .paused = frame.readings.paused,
@@ -227,7 +215,6 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& i
   intents.push(player_intent::LiftSubtitles{result.controls_shown ? kSubtitleLift : 0.0, max.y - min.y,
                                             side_panel_room(app), max.x - min.x});
 
-  // 5. The message box or a dialog.
   if (auto message = osd_message(osd_state(status.state, frame.readings.awaiting_picture, app.now_playing->reconnecting), frame.readings.buffering, frame.readings.cache_percent,
                                  frame.item.name()))
     player_osd_box(min, max, *message);
@@ -247,7 +234,6 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& i
     case DialogChoice::None: break;
   }
 
-  // 6. The bars over their gradients (their areas stay while they hide).
   const bool shown = result.controls_shown;
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const float top_bottom = std::min(min.y + kTopArea, max.y);

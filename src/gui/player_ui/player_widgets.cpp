@@ -145,7 +145,6 @@ void gradient_rect(ImDrawList* painter, ImVec2 min, ImVec2 max, ImU32 top, ImU32
 
 namespace {
 
-// The stepper's width, to place it against the right edge.
 float delay_stepper_width() {
   const ImGuiStyle& style = ImGui::GetStyle();
   const float reset = button_width("Reset");
@@ -188,7 +187,6 @@ void delay_adjust_row(std::string_view label, std::string_view property, double 
   const float right = left + ImGui::GetContentRegionAvail().x;
   ImGui::SetCursorPosY(row_top + (kInteractiveHeight - 13.0f) * 0.5f);
   kerno::label(label, 13.0f, palette::TEXT_SOFT);
-  // The stepper hugs the right edge.
   ImGui::SetCursorPos(ImVec2(std::max(right - delay_stepper_width(), left), row_top));
   delay_stepper(property, value, earlier, later, intents);
 }

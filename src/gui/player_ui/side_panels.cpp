@@ -1,5 +1,4 @@
-// The Subtitles, Audio and Playback panels over the video, and the per-frame
-// step that shows the open one (with the stream information window first).
+// The Subtitles, Audio and Playback panels over the video.
 
 #include <algorithm>
 #include <string>
@@ -36,7 +35,6 @@ void separator() {
   ImGui::Separator();
 }
 
-// Lays out `count` choice buttons, wrapping to a new row at the panel's edge.
 template <class Each>
 void wrapping_row(size_t count, const std::function<float(size_t)>& width_of, Each each) {
   const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
@@ -196,7 +194,7 @@ void playback_body(const App& app, Intents& intents) {
   text_tooltip("Play this stream in a separate player instead");
 }
 
-// One side panel in its floating window; true when its ✖ was clicked.
+// True when its ✖ was clicked.
 bool side_panel(const char* title, const std::function<void()>& body) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - kSidePanelRight,
@@ -205,7 +203,6 @@ bool side_panel(const char* title, const std::function<void()>& body) {
   ImGui::SetNextWindowSize(ImVec2(kPanelWidth + 2.0f * kSidePanelPadding, 0.0f));
   const FloatingPanel panel("##player-side-panel", palette::rgb(20, 13, 40, 245), kSidePanelPadding,
                             ImGuiWindowFlags_AlwaysAutoResize);
-  // Header: the title, and ✖ at the right end.
   const float top = ImGui::GetCursorPosY();
   label(title, 16.0f, palette::TEXT, bold_family());
   ImGui::SameLine();

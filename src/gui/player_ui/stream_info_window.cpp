@@ -1,5 +1,3 @@
-// The stream information window over the player.
-
 #include <vector>
 
 #include <imgui_internal.h>

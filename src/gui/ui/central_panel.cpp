@@ -16,7 +16,6 @@ namespace {
 
 bool search_is_blank(const App& app) { return trim_unicode(app.search).empty(); }
 
-// A vertical scroll area over the rest of the panel.
 template <class Draw>
 void scroll_area(const char* id, Draw&& draw) {
   if (ImGui::BeginChild(id, ImVec2(0.0f, 0.0f), ImGuiChildFlags_None)) {
@@ -26,10 +25,9 @@ void scroll_area(const char* id, Draw&& draw) {
   ImGui::EndChild();
 }
 
-// The pages' scroll areas keep their ids, and so their offsets, from one
-// playlist to the next: after a playlist is selected, every scroll area of
-// the playlist's pages (those not drawn now too) starts again at its top.
-// The Playlists, Settings and welcome pages keep their places.
+// Scroll areas keep their ids, and so their offsets, from one playlist to the
+// next: after a selection every area of the playlist's pages (those not drawn
+// now too) starts at its top. Playlists, Settings and welcome keep their places.
 void scroll_pages_to_top_after_selection(const App& app) {
   ImGuiWindow* panel = ImGui::GetCurrentWindow();
   ImGuiStorage* storage = ImGui::GetStateStorage();

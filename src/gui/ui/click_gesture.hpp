@@ -1,9 +1,7 @@
 #pragma once
 // A click that changes what lies under the pointer (another page, a window
 // opening or closing) ends its gesture there: the second click of a double
-// click then belongs to what the first click was on, not to whatever the new
-// page shows at that spot. A channel that a click on the search results or
-// the favourites took to Live TV is played by that second click.
+// click belongs to what the first was on, not to what the new page shows there.
 
 #include <optional>
 
@@ -14,8 +12,7 @@ namespace kerno {
 
 class ClickGesture {
  public:
-  // Each frame, before anything is drawn: what the gesture asks of the App
-  // (the shown channel played, or forgotten) goes with the frame's intents.
+  // Each frame, before anything is drawn.
   void begin_frame(const App& app, Intents& intents);
 
  private:

@@ -67,7 +67,6 @@ void notice_area(const std::vector<Toast>& toasts, NoticeOffset offset, Intents&
       // Notices name channels and playlists: the label draws them in any script.
       label(toast.text, ImGui::GetFontSize(), palette::TEXT, FontFace::Regular, TextWrap::AtWidth);
     } else {
-      // The text wraps short of the ✖ at the right.
       constexpr float kClose = 32.0f;
       const ImVec2 at = ImGui::GetCursorScreenPos();
       const float width = ImGui::GetContentRegionAvail().x - kClose - 8.0f;

@@ -1,7 +1,6 @@
 #pragma once
-// The notices' column in front of everything, drawn last in the frame. It
-// takes no pointer input: a click on a notice reaches what lies under it,
-// except on a notice that waits to be dismissed, which has a ✖ for that.
+// Drawn last in the frame. A click on a notice reaches what lies under it,
+// except on one that waits to be dismissed, which has a ✖ for that.
 
 #include <vector>
 
@@ -13,7 +12,6 @@ namespace kerno {
 
 // Oldest at the top; `offset` from the window's bottom-right corner to the
 // column's (notice_offset keeps it clear of the player's windows).
-// A click on a notice's ✖ asks for its dismissal.
 void notice_area(const std::vector<Toast>& toasts, NoticeOffset offset, Intents& intents);
 
 }  // namespace kerno

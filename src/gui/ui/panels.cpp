@@ -18,7 +18,7 @@ namespace {
 
 constexpr ImVec2 kPagePadding(24.0f, 4.0f);
 
-// A fixed, undecorated window filled with `fill`; false when it draws nothing.
+// False when it draws nothing.
 bool begin_panel(const char* name, ImVec2 position, ImVec2 size, ImVec2 padding, ImU32 fill) {
   ImGui::SetNextWindowPos(position);
   ImGui::SetNextWindowSize(size);

@@ -1,7 +1,5 @@
 #pragma once
-// The three panels around and under the pages: the sidebar at the left, the
-// top bar above, the central panel in the rest. Each panel draws and records
-// what the user asked for; the App changes once the frame is drawn.
+// The sidebar, top bar and central panel around the pages.
 
 #include <optional>
 
@@ -14,23 +12,20 @@
 
 namespace kerno {
 
-// What the panels draw with beside the App, held for the whole run
-// (interface thread).
+// Held for the whole run, on the interface thread.
 struct PanelResources {
   ImageLoader& images;
   const BrandTextures& brand;
 };
 
-// Lays out the three panels over the whole display for a screen other than
-// the player's.
+// For every screen but the player's.
 void draw_panels(const App& app, PanelResources& resources, Intents& intents);
 
-// The mini player's width beside the pages: its own, or on a narrow window
-// that of the Live TV page's right-hand column, so that it covers none of
-// the page's channel rows.
+// On a narrow window that of the Live TV page's right-hand column, so that
+// it covers none of the page's channel rows.
 float mini_player_width(float window_width);
 
-// Where the mini player lies over the pages while it shows (none otherwise).
+// None while it doesn't show.
 std::optional<ImRect> mini_player_cover(const App& app, ImVec2 display);
 
 }  // namespace kerno

@@ -30,7 +30,6 @@ void brand_title() {
   ImGui::BeginGroup();
   StyleVars vars;
   vars.set(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
-  // "Kerno" with half a point between its letters.
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImFont* font = theme_font(FontFace::SemiBold, 18.0f);
   float x = at.x;
@@ -62,7 +61,6 @@ void brand_header(const BrandTextures& brand, Intents& intents) {
   brand_title();
 }
 
-// The card of the active playlist, which opens the switcher; its rectangle.
 ImRect selector_card(const App& app) {
   std::optional<Playlist> active;
   if (const Playlist* found = app.store.active_playlist()) active = *found;
@@ -98,15 +96,12 @@ ImRect selector_card(const App& app) {
   return ImRect(card.min, card.max);
 }
 
-// The switcher under the card, ending above `bottom`: the entries below it
-// (Playlists, Settings) stay in sight, so a click on one is a click outside
-// the menu, which only closes it.
+// Ending above `bottom`: the entries below it stay in sight, so a click on one
+// is a click outside the menu, which only closes it.
 void switcher_menu(const App& app, const ImRect& card, float bottom, Intents& intents) {
   ImGui::SetNextWindowPos(ImVec2(card.Min.x, card.Max.y));
   ImGui::SetNextWindowSize(ImVec2(card.GetWidth(), 0.0f));
   if (!begin_menu_popup(kSwitcherPopup)) return;
-  // The playlist list of the popup belongs to the library screens; the
-  // sidebar only carries out its results.
   const SwitcherChoice choice = playlist_switcher_menu(app, ImGui::GetContentRegionAvail().x, card.GetWidth(),
                                                        bottom - ImGui::GetStyle().WindowPadding.y);
   if (choice.playlist || choice.add || choice.manage) ImGui::CloseCurrentPopup();
@@ -196,9 +191,8 @@ void sidebar_panel(const App& app, const BrandTextures& brand, Intents& intents)
     card = selector_card(app);
   }
 
-  // What follows is as high as its entries and gaps; when the window is too
-  // short for it, the gaps and the spacing between entries shrink alike so
-  // the footer and its player line stay inside the window.
+  // On a window too short, the gaps and the spacing between entries shrink
+  // alike so the footer and its player line stay inside the window.
   const float spacing_full = ImGui::GetStyle().ItemSpacing.y;
   const float bottom = ImGui::GetWindowPos().y + ImGui::GetWindowHeight() - 14.0f;
   const float heading = 4.0f + text_size("BROWSE", 11.0f, FontFace::SemiBold).y;
@@ -229,7 +223,6 @@ void sidebar_panel(const App& app, const BrandTextures& brand, Intents& intents)
   const float footer_height = kEntry + spacing + kEntry + spacing + 6.0f * scale + kInteractiveHeight;
   const float top = bottom - footer_height;
   if (top > ImGui::GetCursorScreenPos().y) ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
-  // The switcher ends a gap above the footer.
   if (card) switcher_menu(app, *card, ImGui::GetCursorScreenPos().y - 8.0f, intents);
   const size_t playlists = app.store.playlists.size();
   nav_entry("📂"_ui, "Playlists", Screen{Screen::Kind::Playlists, ItemKind::Live},

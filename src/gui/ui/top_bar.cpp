@@ -21,7 +21,7 @@ namespace {
 
 constexpr float kSearchWidth = 360.0f;
 
-// A single-line field editing `text` in place; true when it changed.
+// True when it changed.
 bool search_field(std::string& text, const std::string& hint, float width) {
   StyleVars vars;
   vars.set(ImGuiStyleVar_FramePadding, ImVec2(12.0f, 8.0f));
@@ -30,8 +30,7 @@ bool search_field(std::string& text, const std::string& hint, float width) {
   push_font(FontFace::Regular, kBodySize);
   ImGui::SetNextItemWidth(width);
   // The shell may have changed the text since the field last drew (Escape
-  // empties the search before the pages draw): a field being edited takes
-  // the new text instead of writing its own back over it.
+  // empties it before the pages draw): the field takes the new text.
   const ImGuiID id = ImGui::GetID("##search");
   if (ImGuiInputTextState* state = ImGui::GetInputTextState(id); state && ImGui::GetActiveID() == id) {
     if (std::string_view(state->TextA.Data ? state->TextA.Data : "", static_cast<size_t>(state->TextLen)) != text)
@@ -46,7 +45,7 @@ bool search_field(std::string& text, const std::string& hint, float width) {
 }
 
 
-// The width of the widest "%H:%M" time at `size`: its digits need not all be as wide.
+// Its digits need not all be as wide.
 float widest_clock_width(float size) {
   float digit = 0.0f;
   for (const char* d : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"})
@@ -76,16 +75,14 @@ void top_bar_panel(const App& app, Intents& intents) {
   const float middle = origin.y + row_height / 2.0f;
   const ImGuiStyle& style = ImGui::GetStyle();
 
-  // The title, at the left.
   const std::string_view title = screen_title(app);
   const ImVec2 title_size = text_size(title, 22.0f, FontFace::SemiBold);
   ImGui::SetCursorScreenPos(ImVec2(origin.x, middle - title_size.y / 2.0f));
   label(title, 22.0f, palette::TEXT, FontFace::SemiBold);
 
-  // From the right edge leftwards: clock, gap, refresh, gap, clear, search
-  // box. The clock, the refresh button (or the spinner in its place) and the
-  // clear button each keep their room whether they show or not, the clock
-  // the room of its widest time, so the search box never moves.
+  // The clock, the refresh button (or its spinner) and the clear button keep
+  // their room whether they show or not, the clock that of its widest time,
+  // so the search box never moves.
   const std::string clock = format_clock(app.env().clock->unix_seconds());
   const ImVec2 clock_size = text_size(clock, 14.0f);
   ImGui::SetCursorScreenPos(ImVec2(right - clock_size.x, middle - clock_size.y / 2.0f));
@@ -126,8 +123,7 @@ void top_bar_panel(const App& app, Intents& intents) {
     intents.push(ask::SearchFocused{});
   }
 
-  // The rule along the bar's lower edge: 11 below the content area, whose
-  // bottom margin is 12.
+  // 11 below the content area, whose bottom margin is 12.
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const float rule_y = window->Pos.y + window->Size.y - 12.0f + 11.0f;
   window->DrawList->PushClipRectFullScreen();

@@ -1,12 +1,7 @@
 #pragma once
-// What the window program holds beside the App to draw it: the theme it
-// installs, the poster and logo loader with its six workers (for the pages
-// and the player screen alike), the brand textures and the click gesture.
-//
-// Each frame, after App::begin_frame: begin_frame (finished images become
-// textures; a click that changed the page keeps the rest of its double
-// click), then, on every screen but the player's, draw_panels (sidebar,
-// top bar, central panel; what they ask for is applied after the frame).
+// What the window program holds beside the App to draw it. Each frame, after
+// App::begin_frame: begin_frame (finished images become textures), then, on
+// every screen but the player's, draw_panels.
 
 #include "shell/window_shell.hpp"
 #include "ui/click_gesture.hpp"
