@@ -19,6 +19,7 @@
 #include "gen_catalog.hpp"
 #include "images/image_loader.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 
 namespace kerno::bench {
 
@@ -42,7 +43,7 @@ struct HeadlessPages {
     io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(1280 - 240, 740 - 66);
     io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-    setup_theme(fonts);
+    setup_theme(fonts.get(kerno::FontFace::Regular));
 
     AppEnv env;
     env.jobs = std::make_shared<NoJobs>();
@@ -61,7 +62,6 @@ struct HeadlessPages {
   ~HeadlessPages() {
     images.reset();
     ImGui::DestroyContext();
-    use_font_library(nullptr);
     std::filesystem::remove_all(folder);
   }
   HeadlessPages(const HeadlessPages&) = delete;
@@ -72,7 +72,7 @@ struct HeadlessPages {
   void frame(Draw&& draw) {
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = 1.0f / 60.0f;
-    fonts.new_frame();
+    fonts.begin_frame();
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(io.DisplaySize);

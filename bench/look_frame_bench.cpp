@@ -17,6 +17,7 @@
 #include "images/image_loader.hpp"
 #include "theme/textures.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 #include "ui/panels.hpp"
 
 namespace {
@@ -35,11 +36,12 @@ void open_context(const kerno::FontLibrary& fonts) {
   io.IniFilename = nullptr;
   io.DisplaySize = ImVec2(1280, 740);
   io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-  kerno::setup_theme(fonts);
+  kerno::setup_theme(fonts.get(kerno::FontFace::Regular));
 }
 
-void shell_frame(kerno::App& app, kerno::PanelResources& resources) {
+void shell_frame(kerno::FontLibrary& fonts, kerno::App& app, kerno::PanelResources& resources) {
   ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+  fonts.begin_frame();
   ImGui::NewFrame();
   kerno::Intents intents;
   kerno::draw_panels(app, resources, intents);
@@ -67,10 +69,9 @@ void BM_ShellFrame(benchmark::State& state) {
   kerno::BrandTextures brand;
   kerno::PanelResources resources{images, brand};
 
-  shell_frame(app, resources);  // the glyphs are loaded once
-  for (auto _ : state) shell_frame(app, resources);
+  shell_frame(fonts, app, resources);  // the glyphs are loaded once
+  for (auto _ : state) shell_frame(fonts, app, resources);
   ImGui::DestroyContext();
-  kerno::use_font_library(nullptr);
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ShellFrame)->Arg(100)->Arg(100'000)->Unit(benchmark::kMicrosecond);
@@ -92,10 +93,9 @@ void BM_FontsAndFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     kerno::FontLibrary fonts;
     open_context(fonts);
-    shell_frame(app, resources);
+    shell_frame(fonts, app, resources);
     ImGui::DestroyContext();
   }
-  kerno::use_font_library(nullptr);
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_FontsAndFirstFrame)->Unit(benchmark::kMillisecond);
@@ -133,7 +133,6 @@ void BM_FirstNamesInNewScripts(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
-  kerno::use_font_library(nullptr);
 }
 BENCHMARK(BM_FirstNamesInNewScripts)->Unit(benchmark::kMillisecond);
 

@@ -20,6 +20,7 @@
 #include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 #include "util/test_report.hpp"
 #include "widgets/cards.hpp"
 #include "widgets/items.hpp"

@@ -10,6 +10,7 @@
 #include "pages/pages.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"

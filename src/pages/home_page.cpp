@@ -15,6 +15,7 @@
 #include "store/bookkeeping.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/cards.hpp"
 #include "widgets/items.hpp"

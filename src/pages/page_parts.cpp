@@ -7,6 +7,7 @@
 
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/style_scope.hpp"
 #include "widgets/text_input.hpp"

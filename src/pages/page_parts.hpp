@@ -10,7 +10,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "theme/fonts.hpp"
+#include "typeset/fonts.hpp"
 #include "widgets/basics.hpp"
 
 namespace kerno {

@@ -6,6 +6,7 @@
 #include "pages/page_parts.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 #include "util/test_report.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/cards.hpp"

@@ -12,6 +12,7 @@
 #include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"

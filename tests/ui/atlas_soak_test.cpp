@@ -17,6 +17,7 @@
 #include "support/ui_checks.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 #include "widgets/basics.hpp"
 
 namespace kerno {
@@ -25,11 +26,9 @@ namespace {
 class AtlasSoak : public ::testing::Test {
  protected:
   void SetUp() override {
-    use_font_library(&fonts_);
     // As the program's renderer: draw lists may move their vertex offset.
     ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   }
-  void TearDown() override { use_font_library(nullptr); }
   TextShaper& shaper() { return fonts_.shaper(); }
 
   FontLibrary fonts_;

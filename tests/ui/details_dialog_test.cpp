@@ -15,6 +15,7 @@
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 
 namespace kerno {
 namespace {
@@ -48,7 +49,6 @@ Item series(uint64_t id, const std::string& name) {
 class DetailsDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    use_font_library(&fonts_);
     apply_dark_scheme(ImGui::GetStyle());
     apply_text_styles(ImGui::GetStyle());
     ImGui::GetIO().DisplaySize = ImVec2(960.0f, 600.0f);
@@ -57,7 +57,6 @@ class DetailsDialog : public ::testing::Test {
     app_->series_info[8] = series_info(1, 25);
     app_->series_info[9] = series_info(30, 3);
   }
-  void TearDown() override { use_font_library(nullptr); }
   // The window as the frame draws it: 26 px margins around the body.
   void draw() {
     ImGui::SetNextWindowPos(ImVec2(34.0f, 34.0f));

@@ -13,6 +13,7 @@
 
 #include "support/headless_ui.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 
 namespace kerno {
 namespace {
@@ -77,9 +78,7 @@ class Fonts : public ::testing::Test {
  protected:
   void SetUp() override {
     fonts_.on_missing_glyph([this](char32_t c) { missing_.push_back(static_cast<unsigned>(c)); });
-    use_font_library(&fonts_);
   }
-  void TearDown() override { use_font_library(nullptr); }
 
   // Draws `lines` in one frame with `face` at `size`, as a page would.
   void draw(const std::vector<const char*>& lines, FontFace face, float size) {

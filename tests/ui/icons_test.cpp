@@ -20,6 +20,7 @@
 #include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/cards.hpp"
 
@@ -54,8 +55,6 @@ struct Ink {
 
 class Icons : public ::testing::Test {
  protected:
-  void SetUp() override { use_font_library(&fonts_); }
-  void TearDown() override { use_font_library(nullptr); }
 
   // The glyph of `c` in `face` at `size`, loaded by a label in a frame. A
   // copy: the font's glyphs move as others load, and so may the atlas's.
@@ -181,7 +180,7 @@ TEST_F(Icons, AProvidersEmojiStaysAnEmoji) {
   // Shaped, from the colour emoji face, in its own colours (the text's alpha only).
   const ShapedLine& shaped = fonts_.shaper().line(channel, FontFace::Regular, 14.0f);
   ASSERT_FALSE(shaped.glyphs.empty());
-  EXPECT_EQ(shaped.glyphs.front().face, TextShaper::kEmoji);
+  EXPECT_EQ(shaped.glyphs.front().face, kEmoji);
   const std::vector<testing::GlyphQuad> quads = testing::glyph_quads(fonts_.shaper().texture());
   ASSERT_FALSE(quads.empty());
   EXPECT_EQ(quads.front().colour, (palette::TEXT & IM_COL32_A_MASK) | (IM_COL32_WHITE & ~IM_COL32_A_MASK));

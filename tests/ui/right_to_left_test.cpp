@@ -19,6 +19,7 @@
 #include "support/ui_checks.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 #include "widgets/basics.hpp"
 
 namespace kerno {
@@ -26,14 +27,12 @@ namespace {
 
 uint16_t script_face(std::string_view name) {
   for (size_t i = 0; i < script_face_count(); ++i)
-    if (script_face_name(i) == name) return static_cast<uint16_t>(TextShaper::kFirstScriptFace + i);
-  return TextShaper::kInterRegular;
+    if (script_face_name(i) == name) return static_cast<uint16_t>(kFirstScriptFace + i);
+  return kInterRegular;
 }
 
 class RightToLeft : public ::testing::Test {
  protected:
-  void SetUp() override { use_font_library(&fonts_); }
-  void TearDown() override { use_font_library(nullptr); }
 
   TextShaper& shaper() { return fonts_.shaper(); }
 
@@ -47,7 +46,7 @@ class RightToLeft : public ::testing::Test {
     for (char32_t c : seen) {
       if (c == U' ') continue;
       const bool letter = (c >= 0x0590 && c <= 0x06FF) || c >= 0xFB1D;
-      glyphs.push_back(glyph_of(letter ? script : uint16_t{TextShaper::kInterRegular}, c));
+      glyphs.push_back(glyph_of(letter ? script : uint16_t{kInterRegular}, c));
     }
     return glyphs;
   }
@@ -159,8 +158,8 @@ TEST_F(RightToLeft, ACutNameEndsInTheEllipsisAtItsLeft) {
   ASSERT_TRUE(block.rows[0].shaped);
   const std::vector<ShapedGlyph>& glyphs = block.rows[0].shaped->glyphs;
   ASSERT_FALSE(glyphs.empty());
-  EXPECT_EQ(glyphs.front().id, glyph_of(TextShaper::kInterRegular, U'\u2026'));
-  EXPECT_EQ(glyphs.front().face, TextShaper::kInterRegular);
+  EXPECT_EQ(glyphs.front().id, glyph_of(kInterRegular, U'\u2026'));
+  EXPECT_EQ(glyphs.front().face, kInterRegular);
   EXPECT_LE(block.extent.x, 60.0f);
   ASSERT_FALSE(quads.empty());
   for (const testing::GlyphQuad& quad : quads) EXPECT_LE(quad.max.x, 10.0f + 60.0f + 1.0f);
@@ -171,7 +170,7 @@ TEST_F(RightToLeft, OtherTextIsLaidOutWhereItIs) {
   TextBlock block;
   const auto quads = quads_of([&] { block = text_label(name, 14.0f, palette::TEXT, 300.0f, 1); });
   EXPECT_EQ(block.rows[0].begin, name.data());
-  EXPECT_EQ(block.rows[0].shaped, nullptr);
+  EXPECT_FALSE(block.rows[0].shaped);
   EXPECT_TRUE(quads.empty());
 }
 

@@ -23,6 +23,7 @@
 #include "theme/assets.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 #include "widgets/basics.hpp"
 
 namespace kerno {
@@ -30,15 +31,15 @@ namespace {
 
 std::string face_name(uint16_t face) {
   switch (face) {
-    case TextShaper::kInterRegular: return "Inter";
-    case TextShaper::kInterSemiBold: return "Inter SemiBold";
-    case TextShaper::kSymbola: return "Symbola";
-    case TextShaper::kEmoji: return "Emoji";
-    case TextShaper::kIcons: return "Icons";
-    case TextShaper::kLatinSans: return "Noto Sans";
-    case TextShaper::kLatinSansBold: return "Noto Sans Bold";
+    case kInterRegular: return "Inter";
+    case kInterSemiBold: return "Inter SemiBold";
+    case kSymbola: return "Symbola";
+    case kEmoji: return "Emoji";
+    case kIcons: return "Icons";
+    case kLatinSans: return "Noto Sans";
+    case kLatinSansBold: return "Noto Sans Bold";
     default: {
-      const size_t script = face - TextShaper::kFirstScriptFace;
+      const size_t script = face - kFirstScriptFace;
       return std::string(script_face_name(script % script_face_count())) +
              (script >= script_face_count() ? " Bold" : "");
     }
@@ -86,9 +87,7 @@ class Shaping : public ::testing::Test {
  protected:
   void SetUp() override {
     fonts_.on_missing_glyph([this](char32_t c) { missing_.push_back(static_cast<unsigned>(c)); });
-    use_font_library(&fonts_);
   }
-  void TearDown() override { use_font_library(nullptr); }
 
   TextShaper& shaper() { return fonts_.shaper(); }
 
@@ -226,7 +225,7 @@ TEST_F(Shaping, BoldScriptsAndSmallCapitalsTakeTheirFaces) {
   }
   // Small capitals and superscripts: Inter's or Noto Sans's, never Symbola's serif.
   for (const FontFace family : {FontFace::Regular, FontFace::SemiBold}) {
-    ImFont* font = theme_font(family, 16.0f);
+    ImFont* font = fonts_.get(family);
     ImFontBaked* baked = font->GetFontBaked(16.0f);
     for (const char32_t c : {U'\u1D34', U'\u1D30', U'\u0280', U'\u1D00', U'\u1D21'}) {
       const ImFontGlyph* glyph = baked->FindGlyphNoFallback(static_cast<ImWchar>(c));

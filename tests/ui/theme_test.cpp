@@ -10,6 +10,7 @@
 #include "theme/palette.hpp"
 #include "theme/textures.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 
 namespace kerno {
 namespace {

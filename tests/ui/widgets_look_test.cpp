@@ -12,6 +12,7 @@
 #include "support/ui_checks.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/cards.hpp"
 #include "widgets/painting.hpp"

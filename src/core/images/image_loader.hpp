@@ -120,7 +120,4 @@ class ImageLoader {
 void image_worker_loop(const std::shared_ptr<ImageQueue>& queue, const std::shared_ptr<ImageResults>& results,
                        const ImageFetch& fetch, const std::function<void()>& repaint);
 
-// Upper-cased first characters of the first two words (runs of letters and digits), or "•".
-std::string poster_initials(std::string_view name);
-
 }  // namespace kerno

@@ -9,12 +9,12 @@
 #include <climits>
 #include <memory>
 
+#include "text/utf8.hpp"
+
 namespace kerno {
 namespace {
 
-// Whether a character joins the one before it (or, prepended, the one after)
-// into a grapheme cluster. Hangul syllables stand alone; a jamo that would
-// join one is itself a joining character.
+// Hangul syllables stand alone; a jamo that would join one is itself joining.
 bool joins_neighbour(UChar32 c) {
   switch (u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
     case U_GCB_OTHER:
@@ -48,8 +48,6 @@ bool drawn_only_shaped(UChar32 c) {
     case U_JT_TRANSPARENT: break;
     default: return true;
   }
-  // Joiners and marks of direction draw as nothing only when shaped; an emoji
-  // by default is a picture; a private-use character is no icon of ours.
   return u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || emoji_by_default(static_cast<char32_t>(c)) ||
          (u_charType(c) == U_PRIVATE_USE_CHAR && !is_icon_mark(c));
 }
@@ -73,8 +71,7 @@ UBreakIterator* thread_iterator(UBreakIteratorType type) {
   return slot.get();
 }
 
-// The iterator's boundaries over `text`, as byte offsets (UTF-8 text keeps its
-// own offsets). Without an iterator every byte offset of a character counts.
+// Without an iterator every character's offset counts.
 std::vector<size_t> boundaries(std::string_view text, UBreakIteratorType type) {
   std::vector<size_t> found;
   UBreakIterator* iterator = thread_iterator(type);
@@ -93,7 +90,6 @@ std::vector<size_t> boundaries(std::string_view text, UBreakIteratorType type) {
   for (int32_t at = type == UBRK_CHARACTER ? ubrk_first(iterator) : ubrk_following(iterator, 0); at != UBRK_DONE;
        at = ubrk_next(iterator))
     found.push_back(static_cast<size_t>(at));
-  // Leave nothing pointing at the text once it is gone.
   ubrk_setText(iterator, nullptr, 0, &status);
   if (found.empty() || found.back() != text.size()) found.push_back(text.size());
   return found;
@@ -102,32 +98,25 @@ std::vector<size_t> boundaries(std::string_view text, UBreakIteratorType type) {
 }  // namespace
 
 bool needs_shaping(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const int32_t length = static_cast<int32_t>(std::min(text.size(), size_t{INT32_MAX}));
   bool after_icon_mark = false;
-  for (int32_t at = 0; at < length;) {
-    // Below 0xCC lie ASCII, continuation bytes and the lead bytes of
-    // U+0080–U+02FF: nothing there joins, turns or is a picture.
-    if (bytes[at] < 0xCC) {
-      ++at;
-      after_icon_mark = false;
-      continue;
-    }
-    UChar32 c = 0;
-    U8_NEXT(bytes, at, length, c);
-    if (c < 0) {
-      after_icon_mark = false;
-      continue;
-    }
-    if (is_icon_mark(c)) {
-      after_icon_mark = true;
-      continue;
-    }
-    const bool icon = after_icon_mark && u_charType(c) == U_PRIVATE_USE_CHAR;
-    after_icon_mark = false;
-    if (!icon && drawn_only_shaped(c)) return true;
-  }
-  return false;
+  // Below 0xCC lie ASCII, continuation bytes and the lead bytes of
+  // U+0080–U+02FF: nothing there joins, turns or is a picture.
+  return any_utf8_char(
+      text, 0xCC,
+      [&](UChar32 c) {
+        if (c < 0) {
+          after_icon_mark = false;
+          return false;
+        }
+        if (is_icon_mark(c)) {
+          after_icon_mark = true;
+          return false;
+        }
+        const bool icon = after_icon_mark && u_charType(c) == U_PRIVATE_USE_CHAR;
+        after_icon_mark = false;
+        return !icon && drawn_only_shaped(c);
+      },
+      [&] { after_icon_mark = false; });
 }
 
 bool emoji_by_default(char32_t c) {
@@ -138,20 +127,8 @@ bool emoji_by_default(char32_t c) {
 std::vector<size_t> grapheme_breaks(std::string_view text) { return boundaries(text, UBRK_CHARACTER); }
 
 bool each_character_a_cluster(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const int32_t length = static_cast<int32_t>(std::min(text.size(), size_t{INT32_MAX}));
-  for (int32_t at = 0; at < length;) {
-    // ASCII joins nothing (CR LF aside).
-    if (bytes[at] < 0x80) {
-      ++at;
-      continue;
-    }
-    UChar32 c = 0;
-    U8_NEXT(bytes, at, length, c);
-    if (c < 0) return false;  // the break iterator decides where an ill-formed sequence ends
-    if (joins_neighbour(c)) return false;
-  }
-  return true;
+  // The break iterator decides where an ill-formed sequence ends.
+  return !any_utf8_char(text, 0x80, [](UChar32 c) { return c < 0 || joins_neighbour(c); });
 }
 
 std::vector<size_t> line_breaks(std::string_view text) { return boundaries(text, UBRK_LINE); }
@@ -160,9 +137,8 @@ std::string_view drawable_text(std::string_view text, size_t limit) {
   if (text.size() <= limit) return text;
   size_t cut = limit;
   while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
-  // Only the bytes around the cut are looked at: a name drawn every frame
-  // costs the same however long it is. A cluster longer than the bytes
-  // looked back at (marks stacked by the thousand) is cut between characters.
+  // Only bytes around the cut are read: a name drawn every frame costs the
+  // same however long it is.
   constexpr size_t kBack = 512, kAhead = 64;
   size_t from = cut > kBack ? cut - kBack : 0;
   while (from > 0 && (static_cast<uint8_t>(text[from]) & 0xC0) == 0x80) --from;

@@ -23,8 +23,6 @@ bool among(const std::vector<size_t>& sorted, size_t value) {
   return std::binary_search(sorted.begin(), sorted.end(), value);
 }
 
-// The last cluster start above `floor` and before `offset` whose prefix is
-// at most `most` wide; `floor` when there is none.
 template <class WidthTo>
 size_t shorter(const std::vector<size_t>& clusters, size_t offset, size_t floor, float most, WidthTo width_to) {
   auto found = std::lower_bound(clusters.begin(), clusters.end(), offset);

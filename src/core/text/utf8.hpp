@@ -1,22 +1,46 @@
 #pragma once
 // Text from outside (playlists, provider answers, player messages) made valid UTF-8.
 
+#include <unicode/utf8.h>
+
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace kerno {
 
-// The bytes as UTF-8, each ill-formed part replaced by one U+FFFD. Valid
-// text comes back as it is, without a copy.
+// Each ill-formed part becomes one U+FFFD; valid text comes back uncopied.
 std::string decode_utf8_lossy(std::string bytes);
-// Whether the bytes are UTF-8 already (decode_utf8_lossy would keep them).
 bool is_valid_utf8(std::string_view bytes);
-// The size of what decode_utf8_lossy gives for the bytes, and appending it
-// (bytes cut in the middle of a sequence end in U+FFFD).
 size_t utf8_lossy_size(std::string_view bytes);
 void append_utf8_lossy(std::string& out, std::string_view bytes);
 inline std::string decode_utf8_lossy(std::string_view bytes) { return decode_utf8_lossy(std::string(bytes)); }
 inline std::string decode_utf8_lossy(const char* bytes) { return decode_utf8_lossy(std::string(bytes)); }
+
+// Whether `found(c)` holds for a character (c < 0: ill-formed). Bytes below
+// `first_lead`, where nothing sought starts, are only compared, so most names
+// cost a compare per byte.
+template <class Found, class PassedOver>
+bool any_utf8_char(std::string_view text, uint8_t first_lead, Found&& found, PassedOver&& passed_over) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(std::min(text.size(), size_t{INT32_MAX}));
+  for (int32_t at = 0; at < length;) {
+    if (bytes[at] < first_lead) {
+      ++at;
+      passed_over();
+      continue;
+    }
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    if (found(c)) return true;
+  }
+  return false;
+}
+template <class Found>
+bool any_utf8_char(std::string_view text, uint8_t first_lead, Found&& found) {
+  return any_utf8_char(text, first_lead, found, [] {});
+}
 
 }  // namespace kerno

@@ -13,10 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "text/utf8.hpp"
+
 namespace kerno {
 namespace {
 
-// Characters of right-to-left scripts, and the explicit direction marks.
 bool moves_text(UChar32 c) {
   return (c >= 0x0590 && c <= 0x08FF) || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
          (c >= 0x2066 && c <= 0x2069) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
@@ -36,20 +37,9 @@ UBiDi* thread_bidi() {
 }  // namespace
 
 bool has_right_to_left(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const int32_t length = static_cast<int32_t>(std::min(text.size(), size_t{INT32_MAX}));
-  for (int32_t at = 0; at < length;) {
-    // Below 0xD6 lie ASCII, continuation bytes and the lead bytes of
-    // U+0080–U+057F (Latin, Greek, Cyrillic): nothing there moves.
-    if (bytes[at] < 0xD6) {
-      ++at;
-      continue;
-    }
-    UChar32 c = 0;
-    U8_NEXT(bytes, at, length, c);
-    if (moves_text(c)) return true;
-  }
-  return false;
+  // Below 0xD6 lie ASCII, continuation bytes and the lead bytes of
+  // U+0080–U+057F (Latin, Greek, Cyrillic): nothing there moves.
+  return any_utf8_char(text, 0xD6, [](UChar32 c) { return moves_text(c); });
 }
 
 TextDirection paragraph_direction(std::string_view text) {
@@ -76,9 +66,7 @@ std::vector<DirectionRun> direction_runs(std::string_view line, TextDirection pa
     runs.push_back({0, line.size(), paragraph});
     return runs;
   }
-  // ICU orders UTF-16. The line is converted here, one character at a time,
-  // so each unit knows the byte its character starts at; an ill-formed
-  // sequence is one U+FFFD.
+  // ICU orders UTF-16: each unit keeps the byte its character starts at.
   std::u16string wide;
   std::vector<size_t> byte_of;
   wide.reserve(line.size());
@@ -174,8 +162,6 @@ std::vector<ScriptRun> script_runs(std::string_view text, size_t begin, size_t e
 
 namespace {
 
-// The language text of `script` is shaped in: the locale's when it writes
-// that script, else the script's most likely one.
 hb_language_t language_of(UScriptCode script) {
   thread_local std::vector<std::pair<UScriptCode, hb_language_t>> known;
   for (const auto& [code, language] : known)

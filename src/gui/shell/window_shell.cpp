@@ -185,7 +185,7 @@ class FrameLoop {
     repainter_.begin_frame(start);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
-    fonts_.new_frame();
+    fonts_.begin_frame();
     new_frame_keeping_typed_text();
     FrameContext frame{window_, repainter_, fonts_, ImGui::GetTime()};
     const std::chrono::milliseconds delay = app_.update(frame);

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "theme/fonts.hpp"
+#include "typeset/fonts.hpp"
 #include "util/repaint.hpp"
 
 struct GLFWwindow;

@@ -10,14 +10,10 @@
 namespace kerno {
 namespace {
 
-// An icon's em over the height of the letters' line. The icons are drawn on
-// a grid of 24 units with strokes of 2; at 1.2 a line of 14 px gives strokes
-// of 1.4 px, which hold, and an icon as tall as a capital letter with its
-// accent.
+// Strokes of 2 on a grid of 24 come out 1.4 px at 14 px: they hold.
 constexpr float kIconScale = 1.2f;
 
-// A face's vertical extent in units of ascender + descender, as the
-// toolkit's FreeType loader sizes a face: its em, and its ascender.
+// In units of ascender + descender, as the toolkit's loader sizes a face.
 struct Extent {
   float em = 0.0f;
   float ascender = 0.0f;
@@ -65,7 +61,6 @@ void add_icon_face(ImFontAtlas& atlas, float text_size) {
   // handed back below, as they are the program's static data.
   config.FontDataOwnedByAtlas = true;
   config.MergeMode = true;
-  // The font's sizes scale the icon face's with them.
   const float size = kIconScale * text_size / faces.icons.em;
   // The icon's box centred on the middle of the letters' line, which is
   // Inter's middle of its capitals too; whole pixels keep the strokes sharp.

@@ -1,21 +1,8 @@
 #pragma once
-// The interface's icons.
-//
-// The interface writes its icons as emoji in its own texts ("🔄  Refresh",
-// "⚙"), and the emoji names the icon. `_ui` turns each of them into the code
-// point of its icon in the icon face (Material Icons), which the text fonts
-// draw: filled glyphs of one weight, in the text's colour, a little larger
-// than the letters so that their strokes hold at the sizes of the pages.
-// Names and titles from a provider never pass through `_ui`: their emoji
-// stay emoji, and their private-use characters draw no icon, as only a code
-// point after the icon mark (kIconMark, which draws as nothing) is one.
-// Mapping the literal at compile time rather than when drawing keeps it that
-// way by construction, as the widgets draw both kinds of text.
-//
-//   secondary_button("📋  Copy link"_ui);
-//
-// A text with an emoji or symbol that has no icon in the table does not
-// compile: add the icon (by its code point in the icon face) first.
+// The interface's icons, written as emoji in its own texts and mapped at
+// compile time by `_ui` ("📋  Copy link"_ui) to Material Icons code points
+// after kIconMark, so a provider's emoji or private-use character is never an
+// icon. An emoji missing from the table does not compile.
 
 #include <cstddef>
 #include <string_view>
@@ -31,7 +18,6 @@ struct InterfaceIcon {
   char32_t glyph;  // the icon's code point in the icon face
 };
 
-// Every icon the interface writes. The names are the icon face's.
 inline constexpr InterfaceIcon kInterfaceIcons[] = {
     {U'🏠', 0xE88A},  // home
     {U'📺', 0xE639},  // live_tv
@@ -77,8 +63,7 @@ inline constexpr InterfaceIcon kInterfaceIcons[] = {
     {U'📷', 0xE412},  // photo_camera
 };
 
-// The icons' code points: the private use area of the first plane. The icon
-// face answers for these only, and the other faces never do.
+// The private use area: the icon face answers for these only.
 inline constexpr char32_t kIconsFirst = 0xE000;
 inline constexpr char32_t kIconsLast = 0xF8FF;
 
@@ -89,21 +74,16 @@ consteval bool icons_are_in_their_area() {
 }
 static_assert(icons_are_in_their_area());
 
-// The icon of `emoji`, 0 when it has none.
 constexpr char32_t interface_icon(char32_t emoji) {
   for (const InterfaceIcon& icon : kInterfaceIcons)
     if (icon.emoji == emoji) return icon.glyph;
   return 0;
 }
 
-// Merges the icon face into the font last added to `atlas` (whose first face
-// is Inter at `text_size`), for the icons' code points only, sized and placed
-// so that an icon stands centred on the line of the letters beside it.
+// Into the font last added, centred on the letters' line.
 void add_icon_face(ImFontAtlas& atlas, float text_size);
 
-// The same for text of size 1 drawn by the shaper (theme/shaping.hpp): the
-// icon face's em, and how far below the letters' baseline its own lies.
-// Zeros when a face cannot be read.
+// The same for the shaper, per pixel of text size (zeros: face unreadable).
 struct IconPlacement {
   float em = 0.0f;
   float drop = 0.0f;
@@ -112,7 +92,6 @@ IconPlacement icon_placement();
 
 namespace icon_text {
 
-// A string literal as a template argument.
 template <std::size_t N>
 struct Literal {
   char bytes[N]{};
@@ -121,9 +100,7 @@ struct Literal {
   }
 };
 
-// The text with its icons: at most twice as long, as an icon takes six bytes
-// (the icon mark and its code point) and its emoji three or four. Ends in a
-// zero byte.
+// At most twice as long: an icon takes six bytes, its emoji three or four.
 template <std::size_t N>
 struct Mapped {
   char bytes[N]{};
@@ -134,7 +111,6 @@ struct Mapped {
 // icon in kInterfaceIcons, it stops the build there.
 void an_emoji_of_this_text_has_no_icon(char32_t emoji);
 
-// Pictographs that Inter lacks: a text of the interface draws them as icons.
 consteval bool is_pictograph(char32_t c) {
   return c == 0x2139 || (c >= 0x2300 && c <= 0x23FF) || (c >= 0x2460 && c <= 0x27BF) ||
          (c >= 0x27F0 && c <= 0x27FF) || (c >= 0x2B00 && c <= 0x2BFF) || (c >= 0x1F000 && c <= 0x1FAFF);
@@ -176,7 +152,6 @@ inline constexpr auto kMapped = map(text);
 
 }  // namespace icon_text
 
-// "🔄  Refresh"_ui: the interface's text with its emoji drawn as icons.
 // The view's data ends in a zero byte, for the toolkit's C strings.
 template <icon_text::Literal text>
 constexpr std::string_view operator""_ui() {

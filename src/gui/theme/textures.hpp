@@ -14,10 +14,8 @@ namespace kerno {
 // A texture of straight-alpha RGBA pixels, filtered linearly, edges clamped,
 // no mipmaps; freed when the last handle goes. Null when OpenGL refuses.
 TextureHandle upload_texture(int width, int height, const std::uint8_t* rgba);
-// The loader's texture factory.
 TextureHandle make_gl_texture(std::string_view name, const DecodedImage& image);
 
-// The toolkit's name for the texture (an OpenGL texture name).
 inline ImTextureID texture_id(const Texture& texture) { return static_cast<ImTextureID>(texture.id); }
 
 // The brand mark alone (sidebar header) and with the wordmark (welcome page);

@@ -1,35 +1,13 @@
 #include "theme/theme.hpp"
 
-#include <cmath>
-
 #include "theme/palette.hpp"
 
 namespace kerno {
 namespace {
 
-const FontLibrary* g_fonts = nullptr;
-
 ImVec4 colour(ImU32 packed) { return ImGui::ColorConvertU32ToFloat4(packed); }
 
 }  // namespace
-
-void use_font_library(const FontLibrary* fonts) { g_fonts = fonts; }
-
-ImFont* theme_font(FontFace face, float) {
-  ImFont* font = g_fonts ? g_fonts->get(face) : nullptr;
-  return font ? font : ImGui::GetFont();
-}
-
-TextShaper* theme_shaper() { return g_fonts ? &g_fonts->shaper() : nullptr; }
-
-float baseline_offset(FontFace face, float size) {
-  ImFontBaked* baked = theme_font(face, size)->GetFontBaked(size);
-  return baked && baked->Size > 0.0f ? baked->Ascent * size / baked->Size : size * 0.8f;
-}
-
-void push_font(FontFace face, float size) { ImGui::PushFont(theme_font(face, size), size); }
-
-void pop_font() { ImGui::PopFont(); }
 
 void apply_text_styles(ImGuiStyle& style) {
   style.WindowPadding = kWindowPadding;
@@ -114,9 +92,8 @@ void apply_dark_scheme(ImGuiStyle& style) {
   style.Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 140.0f / 255.0f);
 }
 
-void setup_theme(const FontLibrary& fonts) {
-  use_font_library(&fonts);
-  ImGui::GetIO().FontDefault = fonts.get(FontFace::Regular);
+void setup_theme(ImFont* body_font) {
+  ImGui::GetIO().FontDefault = body_font;
   ImGuiStyle& style = ImGui::GetStyle();
   style.FontSizeBase = kBodySize;
   apply_dark_scheme(style);

@@ -15,6 +15,7 @@
 #include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 #include "widgets/cards.hpp"
 #include "widgets/items.hpp"
 #include "widgets/painting.hpp"

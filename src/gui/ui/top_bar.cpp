@@ -10,6 +10,7 @@
 #include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 #include "util/test_report.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/style_scope.hpp"

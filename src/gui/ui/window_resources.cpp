@@ -8,7 +8,7 @@ namespace kerno {
 WindowResources::WindowResources(shell::CreationContext& creation)
     : images_(make_gl_texture, [repainter = creation.repainter] { repainter->request_repaint(); }),
       brand_(load_brand_textures()) {
-  setup_theme(creation.fonts);
+  setup_theme(creation.fonts.get(FontFace::Regular));
 }
 
 void WindowResources::begin_frame(const App& app, Intents& intents) {

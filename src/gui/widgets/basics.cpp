@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include <imgui_internal.h>
 
 #include "text/clusters.hpp"
-#include "text/layout.hpp"
-#include "text/visual.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 #include "widgets/painting.hpp"
 #include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
@@ -20,156 +17,6 @@
 namespace kerno {
 namespace {
 
-constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
-
-float width_of(ImFont* font, float size, const char* begin, const char* end) {
-  return font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end).x;
-}
-
-const char* next_char(const char* at, const char* end) {
-  unsigned int c = 0;
-  const int length = ImTextCharFromUtf8(&c, at, end);
-  return at + std::max(length, 1);
-}
-
-// The longest prefix of [begin, end) that fits `width`, whole characters.
-const char* fit_prefix(ImFont* font, float size, const char* begin, const char* end, float width) {
-  const char* fits = begin;
-  float used = 0.0f;
-  ImFontBaked* baked = font->GetFontBaked(size);
-  const float scale = size / baked->Size;
-  for (const char* at = begin; at < end;) {
-    unsigned int c = 0;
-    const int length = std::max(ImTextCharFromUtf8(&c, at, end), 1);
-    used += baked->GetCharAdvance(static_cast<ImWchar>(c)) * scale;
-    if (used > width) break;
-    at += length;
-    fits = at;
-  }
-  return fits;
-}
-
-// The shaper when `text` needs one; null when the toolkit's font draws it.
-TextShaper* shaper_for(std::string_view text) { return needs_shaping(text) ? theme_shaper() : nullptr; }
-
-void paint_shaped(ImDrawList* painter, TextShaper& shaper, const ShapedLine& line, FontFace face, float size,
-                  ImVec2 top_left, ImU32 colour) {
-  shaper.paint(painter, line, size, ImVec2(top_left.x, top_left.y + baseline_offset(face, size)), colour);
-}
-
-// The width of each prefix of a shaped line's text that ends at a cluster's
-// start: `widths[b]` for byte offset b (advances summed by cluster, whatever
-// their visual order).
-void prefix_widths(const ShapedLine& line, size_t bytes, std::vector<float>& widths) {
-  widths.assign(bytes + 1, 0.0f);
-  for (const ShapedGlyph& glyph : line.glyphs)
-    if (glyph.cluster < bytes) widths[glyph.cluster + 1] += glyph.advance;
-  for (size_t i = 1; i <= bytes; ++i) widths[i] += widths[i - 1];
-}
-
-// The rows of text that needs shaping, as texts: where a layout cut it.
-struct ShapedLayout {
-  struct Row {
-    std::string text;  // with its "…" when cut
-    bool right_to_left = false;
-  };
-  std::vector<Row> rows;
-  bool cut = false;
-  uint64_t frame = 0;
-};
-
-// Lays out text that needs shaping, each row shaped at its paragraph's
-// direction; the rows' lines are the shaper's, ready to be drawn.
-ShapedLayout lay_out_shaped(TextShaper& shaper, std::string_view text, FontFace face, float size, float width,
-                            int rows) {
-  // Pieces of the text the layout asks about lie in it: their paragraph is found by where they start.
-  const auto direction_at = [text](std::string_view piece) {
-    if (piece.data() < text.data() || piece.data() > text.data() + text.size()) return LineDirection::LeftToRight;
-    const auto offset = static_cast<size_t>(piece.data() - text.data());
-    const size_t start = offset == 0 ? 0 : text.rfind('\n', offset - 1);
-    const size_t begin = start == std::string_view::npos || offset == 0 ? 0 : start + 1;
-    const std::string_view paragraph = text.substr(begin, std::min(text.find('\n', begin), text.size()) - begin);
-    return paragraph_direction(paragraph) == TextDirection::RightToLeft ? LineDirection::RightToLeft
-                                                                         : LineDirection::LeftToRight;
-  };
-  std::string with_ellipsis;
-  RowMeasure measure;
-  measure.prefixes = [&](std::string_view piece, std::vector<float>& widths) {
-    prefix_widths(shaper.line(piece, face, size, direction_at(piece)), piece.size(), widths);
-  };
-  measure.row = [&](std::string_view row, bool ellipsis) {
-    const LineDirection direction = row.empty() ? LineDirection::LeftToRight : direction_at(row);
-    if (!ellipsis) return shaper.line(row, face, size, direction).width;
-    with_ellipsis.assign(row);
-    with_ellipsis += kEllipsis;
-    return shaper.line(with_ellipsis, face, size, direction).width;
-  };
-  const RowLayout laid = lay_out_rows(text, width, rows, measure);
-  ShapedLayout layout;
-  layout.cut = laid.cut;
-  for (const LaidRow& row : laid.rows) {
-    std::string row_text(text.substr(row.begin, row.end - row.begin));
-    const bool right_to_left = direction_at(text.substr(row.begin)) == LineDirection::RightToLeft;
-    if (row.ellipsis) row_text += kEllipsis;
-    layout.rows.push_back({std::move(row_text), right_to_left});
-  }
-  return layout;
-}
-
-// The layouts of the frames being drawn, by text, face, size, width and rows:
-// a page lays out the same labels frame after frame, and each is cut once.
-class ShapedLayouts {
- public:
-  const ShapedLayout& get(TextShaper& shaper, std::string_view text, FontFace face, float size, float width,
-                          int rows) {
-    if (ImGui::GetCurrentContext() && ImGui::GetFrameCount() != toolkit_frame_) {
-      toolkit_frame_ = ImGui::GetFrameCount();
-      ++frame_;
-      if (layouts_.size() > kKeep)
-        std::erase_if(layouts_, [&](const auto& entry) { return entry.second.frame + 1 < frame_; });
-    }
-    key_.assign(text);
-    const float numbers[] = {size, width, static_cast<float>(rows), static_cast<float>(face)};
-    key_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
-    auto found = layouts_.find(key_);
-    if (found == layouts_.end())
-      found = layouts_.emplace(key_, lay_out_shaped(shaper, text, face, size, width, rows)).first;
-    found->second.frame = frame_;
-    return found->second;
-  }
-
- private:
-  static constexpr size_t kKeep = 2048;
-  std::unordered_map<std::string, ShapedLayout> layouts_;  // text, then the numbers' bytes
-  std::string key_;
-  uint64_t frame_ = 0;
-  int toolkit_frame_ = -1;
-};
-
-// A shaped layout's rows as a block's; rows of right-to-left paragraphs end at its right edge.
-void shaped_rows(TextBlock& block, TextShaper& shaper, std::string_view text, float width, int rows) {
-  static ShapedLayouts layouts;
-  const ShapedLayout& layout = layouts.get(shaper, text, block.face, block.size, width, rows);
-  float widest = 0.0f;
-  for (const ShapedLayout::Row& laid : layout.rows) {
-    const ShapedLine& shaped = shaper.line(laid.text, block.face, block.size,
-                                           laid.right_to_left ? LineDirection::RightToLeft : LineDirection::LeftToRight);
-    TextBlock::Row& row = block.rows[static_cast<size_t>(block.row_count++)];
-    row.begin = shaped.text.data();
-    row.end = shaped.text.data() + shaped.text.size();
-    row.shaped = &shaped;
-    widest = std::max(widest, shaped.width);
-  }
-  block.cut = layout.cut;
-  block.extent = ImVec2(widest, block.size * static_cast<float>(block.row_count));
-  for (int i = 0; i < block.row_count; ++i)
-    if (layout.rows[static_cast<size_t>(i)].right_to_left) {
-      TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
-      row.x = widest - row.shaped->width;
-    }
-}
-
-// A block placed at the cursor as an item.
 void block_item(const TextBlock& block) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(block.extent);
@@ -187,7 +34,6 @@ struct ButtonLook {
   bool fixed_size = false;  // exactly `min_size`, whatever the text's width
 };
 
-// The hover and press edges of a frameless button.
 void paint_button_edge(const Interaction& result, float radius) {
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (result.held)
@@ -263,89 +109,13 @@ Interaction clickable_area(std::string_view id_text, ImVec2 size) {
 
 TextBlock text_label(std::string_view text, float size, ImU32 colour, float max_width, int max_rows,
                      FontFace face) {
-  text = drawable_text(text);
-  TextBlock block;
-  block.font = theme_font(face, size);
-  block.face = face;
-  block.size = size;
+  TextBlock block = lay_out_text(text, face, size, max_width, max_rows);
   block.colour = colour;
-  const float width = std::isnan(max_width) ? 10.0f : std::max(max_width, 10.0f);
-  const int rows = std::clamp(max_rows, 1, TextBlock::kMaxRows);
-  ImFont* font = block.font;
-  if (TextShaper* shaper = shaper_for(text)) {
-    shaped_rows(block, *shaper, text, width, rows);
-    return block;
-  }
-  const char* at = text.data();
-  const char* end = text.data() + text.size();
-  float widest = 0.0f;
-  while (block.row_count < rows) {
-    const char* line_end = std::find(at, end, '\n');
-    const char* row_end = line_end;
-    if (width_of(font, size, at, line_end) > width) {
-      row_end = rows == 1 ? fit_prefix(font, size, at, line_end, width)
-                          : font->CalcWordWrapPosition(size, at, line_end, width);
-      if (row_end <= at) row_end = next_char(at, line_end);  // always progress
-    }
-    TextBlock::Row& row = block.rows[static_cast<size_t>(block.row_count++)];
-    row.begin = at;
-    row.end = row_end;
-    // The rest of the text after this row.
-    const char* rest = row_end;
-    if (rest == line_end && rest < end) ++rest;  // past the line break
-    else
-      while (rest < line_end && *rest == ' ') ++rest;  // wrapped: spaces vanish at the break
-    const bool more = rest < end;
-    if (block.row_count == rows && more) {
-      // The last row allowed, cut: make room for the ellipsis.
-      const float ellipsis = width_of(font, size, kEllipsis.data(), kEllipsis.data() + kEllipsis.size());
-      row.end = fit_prefix(font, size, row.begin, row.end, width - ellipsis);
-      while (row.end > row.begin && row.end[-1] == ' ') --row.end;
-      row.ellipsis = true;
-      block.cut = true;
-    }
-    float row_width = width_of(font, size, row.begin, row.end);
-    if (row.ellipsis) row_width += width_of(font, size, kEllipsis.data(), kEllipsis.data() + kEllipsis.size());
-    widest = std::max(widest, row_width);
-    if (!more) break;
-    at = rest;
-  }
-  block.extent = ImVec2(widest, size * static_cast<float>(block.row_count));
   return block;
 }
 
 void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left) {
   paint_text_block(painter, block, top_left, block.colour);
-}
-
-void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, ImU32 colour) {
-  for (int i = 0; i < block.row_count; ++i) {
-    const TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
-    paint_text_row(painter, block, i, ImVec2(top_left.x + row.x, top_left.y + block.size * static_cast<float>(i)),
-                   colour);
-  }
-}
-
-float text_row_width(const TextBlock& block, int index) {
-  const TextBlock::Row& row = block.rows[static_cast<size_t>(index)];
-  if (row.shaped) return row.shaped->width;
-  float width = width_of(block.font, block.size, row.begin, row.end);
-  if (row.ellipsis) width += width_of(block.font, block.size, kEllipsis.data(), kEllipsis.data() + kEllipsis.size());
-  return width;
-}
-
-void paint_text_row(ImDrawList* painter, const TextBlock& block, int index, ImVec2 at, ImU32 colour) {
-  const TextBlock::Row& row = block.rows[static_cast<size_t>(index)];
-  if (row.shaped) {
-    if (TextShaper* shaper = theme_shaper()) paint_shaped(painter, *shaper, *row.shaped, block.face, block.size, at, colour);
-    return;
-  }
-  painter->AddText(block.font, block.size, at, colour, row.begin, row.end);
-  if (row.ellipsis) {
-    const float x = at.x + width_of(block.font, block.size, row.begin, row.end);
-    painter->AddText(block.font, block.size, ImVec2(x, at.y), colour, kEllipsis.data(),
-                     kEllipsis.data() + kEllipsis.size());
-  }
 }
 
 void paint_centred_rows(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, float width) {
@@ -355,21 +125,12 @@ void paint_centred_rows(ImDrawList* painter, const TextBlock& block, ImVec2 top_
   }
 }
 
-ImVec2 text_size(std::string_view text, float size, FontFace face) {
-  text = drawable_text(text);
-  if (TextShaper* shaper = shaper_for(text)) return ImVec2(shaper->line(text, face, size).width, size);
-  ImFont* font = theme_font(face, size);
-  return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
-}
+ImVec2 text_size(std::string_view text, float size, FontFace face) { return lay_out_line(text, face, size).extent; }
 
 void paint_text(ImDrawList* painter, ImVec2 at, Anchor anchor, std::string_view text, float size, ImU32 colour,
                 FontFace face) {
-  text = drawable_text(text);
-  TextShaper* shaper = shaper_for(text);
-  const ShapedLine* shaped = shaper ? &shaper->line(text, face, size) : nullptr;
-  ImFont* font = theme_font(face, size);
-  const ImVec2 extent = shaped ? ImVec2(shaped->width, size)
-                               : font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  const TextBlock line = lay_out_line(text, face, size);
+  const ImVec2 extent = line.extent;
   ImVec2 top_left = at;
   switch (anchor) {
     case Anchor::LeftTop:
@@ -384,37 +145,32 @@ void paint_text(ImDrawList* painter, ImVec2 at, Anchor anchor, std::string_view 
       top_left = ImVec2(at.x - extent.x, at.y - extent.y * 0.5f);
       break;
   }
-  top_left = ImVec2(std::round(top_left.x), std::round(top_left.y));
-  if (shaped)
-    paint_shaped(painter, *shaper, *shaped, face, size, top_left, colour);
-  else
-    painter->AddText(font, size, top_left, colour, text.data(), text.data() + text.size());
+  paint_text_block(painter, line, ImVec2(std::round(top_left.x), std::round(top_left.y)), colour);
 }
 
 void label(std::string_view text, float size, ImU32 colour, FontFace face, TextWrap wrap) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
   text = drawable_text(text);
-  const float wrap_width = wrap == TextWrap::AtWidth ? std::max(ImGui::GetContentRegionAvail().x, 10.0f) : 0.0f;
-  if (TextShaper* shaper = shaper_for(text)) {
-    if (wrap == TextWrap::AtWidth) {
+  if (wrap == TextWrap::AtWidth) {
+    const float wrap_width = std::max(ImGui::GetContentRegionAvail().x, 10.0f);
+    if (needs_shaping(text) && current_fonts()) {
       wrapped_paragraphs(text, size, colour, wrap_width, face);
       return;
     }
-    const ShapedLine& shaped = shaper->line(text, face, size);
+    ImFont* font = theme_font(face, size);
+    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, wrap_width, text.data(), text.data() + text.size());
     const ImVec2 at = window->DC.CursorPos;
-    ImGui::ItemSize(ImVec2(shaped.width, size));
-    if (!ImGui::ItemAdd(ImRect(at, ImVec2(at.x + shaped.width, at.y + size)), 0)) return;
-    paint_shaped(window->DrawList, *shaper, shaped, face, size, at, colour);
+    ImGui::ItemSize(extent);
+    if (!ImGui::ItemAdd(ImRect(at, ImVec2(at.x + extent.x, at.y + extent.y)), 0)) return;
+    window->DrawList->AddText(font, size, at, colour, text.data(), text.data() + text.size(), wrap_width);
     return;
   }
-  ImFont* font = theme_font(face, size);
-  const ImVec2 extent =
-      font->CalcTextSizeA(size, FLT_MAX, wrap_width, text.data(), text.data() + text.size());
+  const TextBlock line = lay_out_line(text, face, size);
   const ImVec2 at = window->DC.CursorPos;
-  ImGui::ItemSize(extent);
-  if (!ImGui::ItemAdd(ImRect(at, ImVec2(at.x + extent.x, at.y + extent.y)), 0)) return;
-  window->DrawList->AddText(font, size, at, colour, text.data(), text.data() + text.size(), wrap_width);
+  ImGui::ItemSize(line.extent);
+  if (!ImGui::ItemAdd(ImRect(at, ImVec2(at.x + line.extent.x, at.y + line.extent.y)), 0)) return;
+  paint_text_block(window->DrawList, line, at, colour);
 }
 
 void centred_label(std::string_view text, float size, ImU32 colour, FontFace face, TextWrap wrap) {
@@ -448,7 +204,6 @@ void wrapped_paragraphs(std::string_view text, float size, ImU32 colour, float w
     ImGui::PopTextWrapPos();
     return;
   }
-  // Paragraph under paragraph, as the lines of one text.
   ImGui::BeginGroup();
   StyleVars vars;
   vars.set(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
@@ -494,7 +249,6 @@ Interaction icon_button(std::string_view icon, std::string_view tooltip) {
 
 namespace {
 
-// The edge around the toolkit's box or circle while `draw` lays it out.
 template <class Draw>
 bool with_control_edge(Draw&& draw) {
   StyleVars vars;
@@ -544,8 +298,6 @@ Interaction icon_button(LineIcon icon, std::string_view tooltip) {
 
 namespace {
 
-// Where a tooltip of `size` stands: at the pointer's x, under the control
-// or, where the window ends, above it.
 ImVec2 tooltip_place(const ImRect& control, ImVec2 size) {
   constexpr float kGap = 6.0f;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -588,9 +340,7 @@ void tooltip(std::string_view text, float wrap_width) {
 }
 
 bool begin_menu_popup(const char* id) {
-  // The spacing stays for the entries; the margins are taken when the popup
-  // begins. The spacing is pushed here and popped by end_menu_popup, so no
-  // scoped push can hold it.
+  // The spacing is popped by end_menu_popup: no scoped push can hold it.
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, kItemSpacing);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kWindowPadding);
   const bool open = ImGui::BeginPopup(id);
@@ -599,7 +349,6 @@ bool begin_menu_popup(const char* id) {
     const ImGuiWindow* window = ImGui::GetCurrentWindow();
     mark_rect(std::string("menu-") + id, window->Pos,
               ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y));
-    // The toolkit closes a menu on a click outside it; Escape closes it too.
     if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) ImGui::CloseCurrentPopup();
   }
   return open;

@@ -7,6 +7,7 @@
 
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "typeset/fonts.hpp"
 
 namespace kerno {
 namespace {

@@ -8,6 +8,7 @@
 #include "app/browse_rules.hpp"
 #include "catalog/search.hpp"
 #include "text/clusters.hpp"
+#include "text/initials.hpp"
 #include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/textures.hpp"

@@ -1,9 +1,6 @@
 #pragma once
-// Catalogue items on the library pages: list rows, poster cards, the cards of
-// "Continue watching", and the poster or logo box they share. Images come
-// from the loader; until one is ready a coloured box with the item's
-// initials stands in. Rows and cards outside the visible area draw nothing
-// and ask the loader for nothing.
+// Catalogue items as rows and cards. Until its image is ready a coloured box
+// with the initials stands in; what is out of view asks the loader for nothing.
 
 #include <cstdint>
 #include <string_view>
@@ -17,10 +14,8 @@
 
 namespace kerno {
 
-// The icon of a kind of item: a television, a clapperboard, a film strip.
 std::string_view kind_icon(ItemKind kind);
 
-// The placeholder fill colours, chosen by a hash of the name.
 inline constexpr ImU32 POSTER_PALETTE[8] = {
     IM_COL32(78, 36, 150, 255), IM_COL32(120, 30, 140, 255), IM_COL32(52, 44, 130, 255),
     IM_COL32(140, 36, 110, 255), IM_COL32(60, 70, 150, 255),  IM_COL32(98, 40, 120, 255),
@@ -29,12 +24,9 @@ inline constexpr ImU32 POSTER_PALETTE[8] = {
 // 32-bit FNV-1a of the name's bytes; its low three bits pick the placeholder colour.
 std::uint32_t name_hash(std::string_view name);
 inline ImU32 placeholder_colour(std::string_view name) { return POSTER_PALETTE[name_hash(name) & 7u]; }
-// Text size of the initials in a placeholder `height` high.
 float initials_size(float height);
 
-// Paints the image of `address` (or its placeholder) into the rectangle:
-// Contain fits the whole image on a backdrop (logos), Cover fills the
-// rectangle and cuts the image's excess (posters).
+// Contain: the whole image on a backdrop (logos); Cover: cut to fill (posters).
 enum class ImageFit : bool { Cover, Contain };
 void poster_image(ImageLoader& images, ImVec2 min, ImVec2 max, std::string_view address, std::string_view name,
                   float radius, ImageFit fit);

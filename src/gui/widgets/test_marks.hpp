@@ -14,7 +14,6 @@ namespace kerno {
 void mark_item(std::string_view name);
 // The same for a rectangle that is not an item (a popup window's frame).
 void mark_rect(std::string_view name, ImVec2 min, ImVec2 max);
-// The same for the frame of the window being drawn.
 void mark_window_rect(std::string_view name);
 // Whether a mark goes anywhere (the report or an observer): callers that
 // build the name first skip that when it goes nowhere.

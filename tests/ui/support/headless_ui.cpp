@@ -22,7 +22,7 @@ HeadlessUi::~HeadlessUi() { ImGui::DestroyContext(context_); }
 
 void HeadlessUi::frame(const std::function<void()>& draw) {
   ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
-  if (fonts_) fonts_->new_frame();
+  if (fonts_) fonts_->begin_frame();
   shell::new_frame_keeping_typed_text();
   draw();
   ImGui::Render();

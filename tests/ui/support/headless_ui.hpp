@@ -9,7 +9,7 @@
 
 #include <imgui.h>
 
-#include "theme/fonts.hpp"
+#include "typeset/fonts.hpp"
 
 namespace kerno::testing {
 

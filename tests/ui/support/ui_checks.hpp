@@ -12,7 +12,7 @@
 
 #include "app/intents.hpp"
 #include "images/image_loader.hpp"
-#include "theme/shaping.hpp"
+#include "typeset/shaping.hpp"
 
 namespace kerno::testing {
 

@@ -7,7 +7,6 @@
 namespace kerno::testing {
 
 WholeWindow::WholeWindow(App& app) : app_(app) {
-  use_font_library(&fonts_);
   ui_ = std::make_unique<HeadlessUi>(&fonts_);
   apply_dark_scheme(ImGui::GetStyle());
   apply_text_styles(ImGui::GetStyle());
@@ -17,7 +16,6 @@ WholeWindow::WholeWindow(App& app) : app_(app) {
 WholeWindow::~WholeWindow() {
   images_.reset();
   ui_.reset();
-  use_font_library(nullptr);
 }
 
 void WholeWindow::frame() {

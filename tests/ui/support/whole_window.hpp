@@ -11,7 +11,7 @@
 #include "images/image_loader.hpp"
 #include "support/headless_ui.hpp"
 #include "support/mark_recorder.hpp"
-#include "theme/fonts.hpp"
+#include "typeset/fonts.hpp"
 #include "theme/textures.hpp"
 
 namespace kerno::testing {

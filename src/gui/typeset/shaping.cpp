@@ -1,4 +1,4 @@
-#include "theme/shaping.hpp"
+#include "typeset/shaping.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -20,20 +20,16 @@
 
 #include "text/clusters.hpp"
 #include "text/visual.hpp"
-#include "theme/assets.hpp"
 #include "theme/icons.hpp"
 
 namespace kerno {
 namespace {
 
-// Characters that take no part in choosing a face: joiners, variation
-// selectors, direction marks. Any face draws them as nothing.
+// Joiners, variation selectors, direction marks: any face draws them as nothing.
 bool ignorable(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
 }
 
-// Whether a grapheme cluster is an emoji picture: a character drawn so by
-// default, or one asked to be by U+FE0F or a keycap, unless U+FE0E asks for text.
 bool emoji_cluster(std::span<const char32_t> points) {
   if (points.empty()) return false;
   bool picture = emoji_by_default(points[0]);
@@ -46,8 +42,7 @@ bool emoji_cluster(std::span<const char32_t> points) {
 
 }  // namespace
 
-// The faces, each opened (HarfBuzz for shaping, FreeType for its pixels) the
-// first time it is asked for a character.
+// Each face opened when first asked (HarfBuzz to shape, FreeType for pixels).
 struct TextShaper::Faces {
   struct Face {
     std::span<const unsigned char> bytes;
@@ -66,21 +61,14 @@ struct TextShaper::Faces {
   std::unordered_set<char32_t> reported;
 
   Faces() {
-    faces.resize(kFirstScriptFace + 2 * script_face_count());
-    faces[kInterRegular].bytes = assets::inter_regular();
-    faces[kInterSemiBold].bytes = assets::inter_semibold();
-    faces[kSymbola].bytes = assets::symbola();
-    faces[kEmoji].bytes = assets::emoji_face();
-    faces[kIcons].bytes = assets::icon_face();
-    faces[kLatinSans].bytes = assets::latin_sans();
-    faces[kLatinSansBold].bytes = assets::latin_sans_bold();
-    for (size_t i = 0; i < script_face_count(); ++i)
-      for (const bool bold : {false, true}) {
-        Face& face = faces[script_face(i, bold)];
-        face.bytes = script_face_bytes(i, bold);
-        face.script = static_cast<int>(i);
-        face.embolden = bold && face.bytes.data() == script_face_bytes(i, false).data();
-      }
+    faces.resize(face_count());
+    for (uint16_t i = 0; i < faces.size(); ++i) {
+      Face& face = faces[i];
+      face.bytes = kerno::face_bytes(i);
+      const std::optional<size_t> script = face_script(i);
+      face.script = script ? static_cast<int>(*script) : -1;
+      face.embolden = face_thickened(i);
+    }
   }
   ~Faces() {
     for (Face& face : faces) {
@@ -89,10 +77,6 @@ struct TextShaper::Faces {
     }
     hb_buffer_destroy(buffer);
     if (library) FT_Done_FreeType(library);
-  }
-
-  static uint16_t script_face(size_t script, bool bold) {
-    return static_cast<uint16_t>(kFirstScriptFace + script + (bold ? script_face_count() : 0));
   }
 
   hb_font_t* font(uint16_t index) {
@@ -126,9 +110,7 @@ struct TextShaper::Faces {
     return true;
   }
 
-  // Whether the face has the cluster, or its composed form (conjoining jamo
-  // as a syllable, a kana and its voicing mark as one letter): HarfBuzz
-  // composes what the face has composed.
+  // Or its composed form (jamo as a syllable): HarfBuzz composes what the face has.
   bool has_whole(uint16_t index, std::span<const char32_t> points) {
     if (has_all(index, points)) return true;
     if (points.size() < 2) return false;
@@ -168,8 +150,6 @@ struct TextShaper::Faces {
     return face.pixels;
   }
 
-  // The face that draws a grapheme cluster in the family whose main face is
-  // `main`; `icon` when the interface's icon mark comes before it.
   uint16_t choose(std::span<const char32_t> points, uint16_t main, uint16_t previous, bool icon) {
     char32_t base = 0;
     for (char32_t c : points)
@@ -188,13 +168,15 @@ struct TextShaper::Faces {
     }
     if (emoji_cluster(points) && has(kEmoji, base)) return kEmoji;
     const bool bold = main == kInterSemiBold;
-    const uint16_t chain[] = {main, bold ? uint16_t{kLatinSansBold} : uint16_t{kLatinSans}, uint16_t{kSymbola}};
-    for (uint16_t face : chain)
+    const std::span<const uint16_t> fallbacks = fallback_faces(bold);
+    if (has_whole(main, points)) return main;
+    for (uint16_t face : fallbacks)
       if (has_whole(face, points)) return face;
     for (size_t i = 0; i < script_face_count(); ++i)
       if (script_face_asked_for(i, base) && has_whole(script_face(i, bold), points)) return script_face(i, bold);
     // None has the whole cluster: the first that has its base letter.
-    for (uint16_t face : chain)
+    if (has(main, base)) return main;
+    for (uint16_t face : fallbacks)
       if (has(face, base)) return face;
     for (size_t i = 0; i < script_face_count(); ++i)
       if (script_face_asked_for(i, base) && has(script_face(i, bold), base)) return script_face(i, bold);
@@ -205,14 +187,9 @@ struct TextShaper::Faces {
   }
 };
 
-// The glyphs in the toolkit's atlas, each a custom rectangle of its own: the
-// atlas keeps them when it grows or packs itself anew (their places are read
-// again at every paint), and forgets them only when it is built afresh.
-//
-// The toolkit counts the reuses of each slot of its rectangle index in ten
-// signed bits and stops the program at the 512th. A rectangle whose slot has
-// been reused that often is never given back: it stays among the spare
-// rectangles, which later glyphs that fit in it take.
+// Glyphs as custom rectangles of the toolkit's atlas, kept when it grows or
+// repacks. The toolkit counts a rectangle slot's reuses in ten signed bits and
+// aborts at the 512th: a rectangle reused that often stays a spare instead.
 struct TextShaper::Atlas {
   struct Glyph {
     ImFontAtlasRectId rect = ImFontAtlasRectId_Invalid;  // none: nothing to draw (a space)
@@ -231,7 +208,6 @@ struct TextShaper::Atlas {
   std::vector<Spare> spares;
   uint64_t generation = 0;  // counts forgettings: glyphs found before one are gone
 
-  // The atlas was built afresh: every rectangle is gone with it.
   void forget() {
     glyphs.clear();
     spares.clear();
@@ -247,8 +223,7 @@ struct TextShaper::Atlas {
       spares.push_back({rect, place.w, place.h});
   }
 
-  // A rectangle of at least w × h: a spare one that wastes at most half of
-  // itself, or a new one. Its top left in `place`.
+  // A spare that wastes at most half of itself, or a new one.
   ImFontAtlasRectId room(int w, int h, ImFontAtlasRect& place) {
     size_t best = spares.size();
     for (size_t i = 0; i < spares.size(); ++i) {
@@ -267,7 +242,6 @@ struct TextShaper::Atlas {
     return atlas->AddCustomRect(w, h, &place);
   }
 
-  // As a frame starts: beyond the bound, the glyphs the last frame did not draw give back their room.
   void new_frame(uint64_t frame) {
     if (glyphs.size() <= kMaxGlyphs) return;
     std::erase_if(glyphs, [&](const auto& entry) {
@@ -277,8 +251,6 @@ struct TextShaper::Atlas {
     });
   }
 
-  // A glyph's pixels at an em of size64 / 64 pixels, placed in the atlas;
-  // no rectangle when it has none (a space) or cannot be read.
   Glyph rasterise(Faces& faces, const ShapedGlyph& glyph, uint32_t size64);
 };
 
@@ -289,11 +261,9 @@ uint64_t glyph_key(uint16_t face, uint32_t size64, uint32_t id) {
   return (static_cast<uint64_t>(face) << 48) | (static_cast<uint64_t>(id & 0xFFFF) << 32) | size64;
 }
 
-// The sizes text is shaped and drawn at.
 constexpr float kMaxTextSize = 1000.0f;
 
-// A colour bitmap (premultiplied BGRA) scaled by `scale` (at most 1) into
-// straight RGBA, each target pixel the mean of the source pixels it covers.
+// Premultiplied BGRA to straight RGBA, scaled down by area averaging.
 void scale_colour_bitmap(const FT_Bitmap& source, float scale, int w, int h, unsigned char* out, int out_pitch) {
   for (int ty = 0; ty < h; ++ty)
     for (int tx = 0; tx < w; ++tx) {
@@ -319,7 +289,6 @@ void scale_colour_bitmap(const FT_Bitmap& source, float scale, int w, int h, uns
         continue;
       }
       const float alpha = sum[3] / area;
-      // BGRA premultiplied to RGBA straight.
       target[0] = static_cast<unsigned char>(std::clamp(sum[2] / sum[3] * 255.0f, 0.0f, 255.0f));
       target[1] = static_cast<unsigned char>(std::clamp(sum[1] / sum[3] * 255.0f, 0.0f, 255.0f));
       target[2] = static_cast<unsigned char>(std::clamp(sum[0] / sum[3] * 255.0f, 0.0f, 255.0f));
@@ -343,8 +312,6 @@ TextShaper::TextShaper(ImFontAtlas* atlas, float em_share, std::function<void(ch
 
 TextShaper::~TextShaper() = default;
 
-std::span<const unsigned char> TextShaper::face_bytes(uint16_t face) const { return faces_->faces[face].bytes; }
-
 float TextShaper::em_pixels(float size, uint16_t face) const {
   return size * (face == kIcons ? icon_em_ : em_share_);
 }
@@ -360,13 +327,10 @@ size_t TextShaper::Hash::operator()(const KeyView& key) const {
   return hash;
 }
 
-void TextShaper::start_frame_if_new() {
-  const int frame = ImGui::GetCurrentContext() ? ImGui::GetFrameCount() : -1;
-  if (frame == toolkit_frame_) return;
-  toolkit_frame_ = frame;
-  ++frame_;
+void TextShaper::begin_frame(uint64_t frame) {
+  thread_.check();
+  frame_ = frame;
   atlas_->new_frame(frame_);
-  // Over the bounds, the lines neither this frame nor the last one drew go.
   if (lines_.size() > kMaxLines || line_bytes_ > kMaxBytes)
     std::erase_if(lines_, [&](const auto& entry) {
       if (entry.second.frame + 1 >= frame_) return false;
@@ -376,7 +340,7 @@ void TextShaper::start_frame_if_new() {
 }
 
 const ShapedLine& TextShaper::line(std::string_view text, FontFace face, float size, LineDirection direction) {
-  start_frame_if_new();
+  thread_.check();
   const auto size64 = static_cast<uint32_t>(std::lround(std::clamp(size, 0.0f, kMaxTextSize) * 64.0f));
   const auto family = static_cast<uint8_t>(face);
   const auto way = static_cast<uint8_t>(direction);
@@ -400,7 +364,6 @@ ShapedLine TextShaper::shape(std::string_view text, uint16_t main, float size, L
   if (text.empty() || text.size() > INT32_MAX / 2) return out;
   Faces& faces = *faces_;
 
-  // The face of each grapheme cluster.
   const std::vector<size_t> clusters = grapheme_breaks(text);
   std::vector<uint16_t> cluster_face(clusters.size(), main);
   std::vector<char32_t> points;
@@ -424,8 +387,6 @@ ShapedLine TextShaper::shape(std::string_view text, uint16_t main, float size, L
           : TextDirection::LeftToRight;
   out.right_to_left = paragraph == TextDirection::RightToLeft;
 
-  // Runs of one direction in the order they are drawn, each in pieces of one
-  // face, shaped one after the other.
   hb_buffer_t* buffer = faces.buffer;
   float pen = 0.0f;
   std::vector<FacePiece> pieces;
@@ -447,7 +408,6 @@ ShapedLine TextShaper::shape(std::string_view text, uint16_t main, float size, L
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
         for (unsigned g = 0; g < count; ++g) {
-          // The icon mark draws as nothing.
           if (info[g].cluster + 3 <= text.size() && text.compare(info[g].cluster, 3, "\xEF\xB7\x90") == 0) continue;
           ShapedGlyph glyph;
           glyph.id = info[g].codepoint;
@@ -485,7 +445,6 @@ TextShaper::Atlas::Glyph TextShaper::Atlas::rasterise(Faces& faces, const Shaped
   } else {
     loaded = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size64), 72, 72) == 0 &&
              FT_Load_Glyph(face, glyph.id, FT_LOAD_TARGET_LIGHT) == 0;
-    // A face with no bold weight of its own is made bold by thickening its strokes.
     if (loaded && faces.faces[glyph.face].embolden && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
       FT_Outline_EmboldenXY(&face->glyph->outline, static_cast<FT_Pos>(size64 / 24), 0);
     loaded = loaded && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_LIGHT) == 0;
@@ -501,8 +460,6 @@ TextShaper::Atlas::Glyph TextShaper::Atlas::rasterise(Faces& faces, const Shaped
   const int h = static_cast<int>(std::ceil(static_cast<float>(bitmap.rows) * scale));
   if (w <= 0 || h <= 0) return made;
   ImTextureData* texture = atlas->TexData;
-  // Glyph pixels are written as the atlas stores them: colour (what the
-  // shaper asks of it) or, should it have been made so, alpha only.
   IM_ASSERT(texture->Format == ImTextureFormat_RGBA32 || texture->Format == ImTextureFormat_Alpha8);
   if (texture->Format != ImTextureFormat_RGBA32 && texture->Format != ImTextureFormat_Alpha8) return made;
   if (w > 0xFFFF || h > 0xFFFF) return made;
@@ -544,7 +501,7 @@ TextShaper::Atlas::Glyph TextShaper::Atlas::rasterise(Faces& faces, const Shaped
 }
 
 void TextShaper::paint(ImDrawList* painter, const ShapedLine& line, float size, ImVec2 origin, ImU32 colour) {
-  start_frame_if_new();
+  thread_.check();
   if (line.glyphs.empty() || (colour & IM_COL32_A_MASK) == 0) return;
   size = std::clamp(size, 0.0f, kMaxTextSize);
   Atlas& atlas = *atlas_;
@@ -571,7 +528,6 @@ void TextShaper::paint(ImDrawList* painter, const ShapedLine& line, float size, 
     if (atlas.generation == generation) break;
     if (attempt > 0) return;
   }
-  // Their places now, in the atlas's current texture.
   thread_local std::vector<ImFontAtlasRect> places;
   places.assign(found.size(), ImFontAtlasRect{});
   const ImVec2 texel = atlas.atlas->TexUvScale;
@@ -606,9 +562,7 @@ void TextShaper::paint(ImDrawList* painter, const ShapedLine& line, float size, 
   }
   if (quads.empty()) return;
   painter->PushTexture(atlas.atlas->TexRef);
-  // Reserved in batches that the 16-bit vertex indices always reach, however
-  // many glyphs one line has; a renderer that cannot move its vertex offset
-  // gets what its indices reach.
+  // Batches 16-bit indices reach; without vertex offsets, what they reach.
   constexpr size_t kBatch = 4096;
   const bool offsets = sizeof(ImDrawIdx) > 2 || (painter->Flags & ImDrawListFlags_AllowVtxOffset) != 0;
   for (size_t from = 0; from < quads.size();) {

@@ -1,27 +1,10 @@
 #pragma once
-// Text that needs shaping (text/clusters.hpp: complex and right-to-left
-// scripts, combining marks, emoji), laid out by HarfBuzz and drawn by glyph id.
-//
-// A line is split into runs of one direction, each run into pieces of one
-// face (text/visual.hpp: ICU's bidirectional algorithm at the paragraph's
-// direction, pieces in the order they are drawn): for every
-// grapheme cluster the first face of the chain that has all its characters
-// (Inter, Symbola, then the script faces of its blocks, opened when first
-// needed), Noto Color Emoji for emoji, and for the interface's icons
-// (theme/icons.hpp) the icon face, placed as the toolkit's fonts place it. Each piece is shaped on its own and
-// the glyphs are placed at HarfBuzz's advances and offsets, so Indic vowel
-// signs stand where they are read, conjuncts and Arabic ligatures form, marks
-// sit on their letters, and a flag or an emoji sequence is one picture.
-//
-// The glyphs are rasterised by FreeType the first time they are drawn at a
-// size (colour emoji scaled from their bitmaps to the text's size) into
-// rectangles of their own in the toolkit's atlas, so shaped text is drawn
-// with the same texture as all other text, in the same draw calls. The atlas
-// keeps the rectangles when it grows or packs itself anew (their places are
-// read at every paint); when it is built afresh it tells the shaper
-// (forget_glyphs), which rasterises them again as they are drawn. Beyond
-// kMaxGlyphs, glyphs the last frame did not draw give their room back.
-// Interface thread.
+// Text that needs shaping (text/clusters.hpp), laid out by HarfBuzz: each
+// direction run (text/visual.hpp) cut into pieces of one face, the first of
+// typeset/faces.hpp's chain that has a grapheme cluster whole. Glyphs are
+// rasterised by FreeType when first drawn, into custom rectangles of the
+// toolkit's atlas, so shaped text shares the texture and draw calls of all
+// other text. Interface thread only (checked).
 
 #include <cstdint>
 #include <functional>
@@ -34,7 +17,8 @@
 
 #include <imgui.h>
 
-#include "theme/fonts.hpp"
+#include "typeset/faces.hpp"
+#include "typeset/this_frame.hpp"
 
 namespace kerno {
 
@@ -42,14 +26,13 @@ enum class LineDirection : uint8_t { FromText, LeftToRight, RightToLeft };
 
 struct ShapedGlyph {
   uint32_t id = 0;      // glyph id in its face
-  uint16_t face = 0;    // TextShaper::face_bytes(face)
+  uint16_t face = 0;    // typeset/faces.hpp's number
   float x = 0.0f;       // origin from the line's start, offsets included, pixels
   float y = 0.0f;       // origin above the baseline
   float advance = 0.0f;
   uint32_t cluster = 0;  // byte offset in the text of the characters it draws
 };
 
-// One line as drawn, left to right.
 struct ShapedLine {
   std::string_view text;  // the text shaped, kept by the shaper as long as the line
   std::vector<ShapedGlyph> glyphs;
@@ -57,20 +40,17 @@ struct ShapedLine {
   bool right_to_left = false;  // the direction it was laid out in
 };
 
+// A shaped line lent for the frame it was laid out in.
+using FrameLine = ThisFrame<ShapedLine>;
+
 class TextShaper {
  public:
-  // Faces of its own, indices of ShapedGlyph::face; the script faces follow,
-  // regular (script_face_count() of them), then bold.
-  enum : uint16_t { kInterRegular, kInterSemiBold, kSymbola, kEmoji, kIcons, kLatinSans, kLatinSansBold, kFirstScriptFace };
   // Shaped lines kept across frames, and their bytes, beyond those the last frame used.
   static constexpr size_t kMaxLines = 4096;
   static constexpr size_t kMaxBytes = size_t{8} << 20;
   static constexpr size_t kMaxGlyphs = 2048;
 
   // `em_share`: each face's em at a text size is that size times it.
-  // `on_missing` is told of a character no face has, once each;
-  // `on_script_face` of a script face (fonts.hpp numbering) as it opens.
-  // Glyphs go into `atlas`, which the toolkit draws text from.
   TextShaper(ImFontAtlas* atlas, float em_share, std::function<void(char32_t)> on_missing,
              std::function<void(size_t)> on_script_face);
   ~TextShaper();
@@ -82,23 +62,21 @@ class TextShaper {
   // family, size and direction; valid to the end of the next frame at least.
   const ShapedLine& line(std::string_view text, FontFace face, float size,
                          LineDirection direction = LineDirection::FromText);
-  // Paints `line` from `origin`, the left end of its baseline. Glyphs take
-  // `colour`; colour emoji keep their own and take only its alpha.
+  FrameLine lend(const ShapedLine& line) const { return FrameLine(line, frame_); }
+  // Over the bounds, lines and glyphs neither this frame nor the last used go.
+  void begin_frame(uint64_t frame);
+  // `origin`: the left end of the baseline. Colour emoji take only `colour`'s alpha.
   void paint(ImDrawList* painter, const ShapedLine& line, float size, ImVec2 origin, ImU32 colour);
 
-  // The bytes a face is read from, and its em in pixels at a text size (the
-  // same face and em give HarfBuzz the same layout).
-  std::span<const unsigned char> face_bytes(uint16_t face) const;
+  std::span<const unsigned char> face_bytes(uint16_t face) const { return kerno::face_bytes(face); }
   float em_pixels(float size, uint16_t face = kInterRegular) const;
 
   // The atlas was built afresh: the glyphs' rectangles are gone.
   void forget_glyphs();
 
-  // Figures.
   size_t cached_lines() const { return lines_.size(); }
   size_t cached_bytes() const { return line_bytes_; }
   size_t atlas_glyphs() const;
-  // The texture the glyphs are in now (the atlas's).
   ImTextureData* texture() const;
 
  private:
@@ -137,7 +115,6 @@ class TextShaper {
     size_t bytes = 0;
   };
 
-  void start_frame_if_new();
   ShapedLine shape(std::string_view text, uint16_t main_face, float size, LineDirection direction);
 
   float em_share_;
@@ -146,8 +123,8 @@ class TextShaper {
   std::unique_ptr<Atlas> atlas_;
   std::unordered_map<Key, Entry, Hash, Equal> lines_;
   size_t line_bytes_ = 0;
-  uint64_t frame_ = 1;
-  int toolkit_frame_ = -1;
+  uint64_t frame_ = 0;
+  InterfaceThread thread_;
 };
 
 }  // namespace kerno

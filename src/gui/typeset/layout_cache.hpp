@@ -1,0 +1,45 @@
+#pragma once
+// Rows of text that needs shaping, cut once and kept while frames draw them:
+// a page lays out the same labels frame after frame.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "typeset/faces.hpp"
+#include "typeset/shaping.hpp"
+
+namespace kerno {
+
+// Where a layout cut a text, as the rows' texts.
+struct ShapedLayout {
+  struct Row {
+    std::string text;  // with its "…" when cut
+    bool right_to_left = false;
+  };
+  std::vector<Row> rows;
+  bool cut = false;
+  uint64_t frame = 0;
+};
+
+// Layouts by text, face, size, width and rows; beyond kKeep, those neither
+// this frame nor the last one asked for go.
+class LayoutCache {
+ public:
+  static constexpr size_t kKeep = 2048;
+
+  const ShapedLayout& get(TextShaper& shaper, std::string_view text, FontFace face, float size, float width,
+                          int rows);
+  void begin_frame(uint64_t frame);
+  size_t size() const { return layouts_.size(); }
+
+ private:
+  std::unordered_map<std::string, ShapedLayout> layouts_;  // text, then the numbers' bytes
+  std::string key_;
+  uint64_t frame_ = 0;
+  InterfaceThread thread_;
+};
+
+}  // namespace kerno

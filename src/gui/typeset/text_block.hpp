@@ -1,0 +1,53 @@
+#pragma once
+// Text laid out, then painted: every label of the interface is drawn so.
+// Text that needs shaping (text/clusters.hpp) takes the current library's
+// shaper; all other text the toolkit's fonts. Both give the same record.
+
+#include <array>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "typeset/faces.hpp"
+#include "typeset/shaping.hpp"
+
+namespace kerno {
+
+// A text laid out in rows. It points into the text laid out, which must
+// outlive it, and, shaped, into the shaper's lines, lent for this frame:
+// lay out and paint in the same frame.
+struct TextBlock {
+  struct Row {
+    const char* begin = nullptr;  // the row's text
+    const char* end = nullptr;
+    bool ellipsis = false;  // "…" follows the row
+    float x = 0.0f;         // from the block's left edge (rows of right-to-left paragraphs end at its right)
+    // The row shaped (its text, with its "…", in reading order); none when
+    // the toolkit's font draws it as it is.
+    FrameLine shaped;
+  };
+  static constexpr int kMaxRows = 8;
+  ImFont* font = nullptr;
+  FontFace face = FontFace::Regular;
+  float size = 0.0f;
+  ImU32 colour = 0;
+  ImVec2 extent{};  // width and height of the whole block
+  int row_count = 0;
+  bool cut = false;  // the text did not fit: its last row ends in "…"
+  std::array<Row, kMaxRows> rows{};
+};
+
+// `text` wrapped at `max_width` (at least 10; not a number counts as 10), at
+// most `max_rows` rows, the last one cut ending in "…". With one row allowed
+// it breaks anywhere, not only between words; every break falls between
+// grapheme clusters.
+TextBlock lay_out_text(std::string_view text, FontFace face, float size, float max_width, int max_rows);
+// `text` as one row, never cut (unshaped, its line breaks start new lines).
+TextBlock lay_out_line(std::string_view text, FontFace face, float size);
+
+void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, ImU32 colour);
+// One row: its width with its "…", and the row painted with its left end at `at`.
+float text_row_width(const TextBlock& block, int index);
+void paint_text_row(ImDrawList* painter, const TextBlock& block, int index, ImVec2 at, ImU32 colour);
+
+}  // namespace kerno
