@@ -5,12 +5,15 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "catalog/sections.hpp"
 #include "json/element_cuts.hpp"
 #include "json/stream_reader.hpp"
 #include "platform/memory.hpp"
+#include "util/parallel.hpp"
 #include "xtream/lenient.hpp"
 
 namespace kerno {
@@ -105,6 +108,11 @@ void reserve_items(std::vector<Item>& items, size_t answer_bytes) {
 // the three lists are read at the same time without adding up such indexes.
 constexpr size_t kRunBytes = size_t{256} << 10;
 std::atomic<size_t> run_bytes{kRunBytes};
+// A long list is read in runs on several threads at once. Below this size
+// threads cost more than they save.
+constexpr size_t kSmallestReadAtOnce = size_t{4} << 20;
+constexpr size_t kMostReaders = 8;
+std::atomic<size_t> readers_asked{0};  // set by tests; 0: the program's own choice
 std::mutex one_document_at_a_time;
 
 // Gives the answer, with room for the parser's padding, to `text`; the room
@@ -116,22 +124,24 @@ size_t keep_with_padding(std::string body, TextBlocks& text) {
   return capacity;
 }
 
-// Reads a list answer in one pass and builds the items of its entries in
-// their order: an array's elements, or an object's member values in key
-// order (a repeated key keeping its last value), as `json_entries` gives
-// them. `build(fields, position)` gives the views of one object entry's item
-// (its position counted from 1 among all entries; the views live until the
-// next call); entries that are not objects are skipped but counted. The
-// answer is kept in `text`: an array's items have their text written over
-// the entries already read, so the answer's memory becomes the items' text.
-// Throws JsonReadError when the answer is not valid JSON.
-template <size_t N, class Build>
+// Reads a list answer and builds the items of its entries in their order: an
+// array's elements, or an object's member values in key order (a repeated key
+// keeping its last value), as `json_entries` gives them. `make_build()` gives
+// a builder for one thread: `build(fields, position)` gives the views of one
+// object entry's item (its position counted from 1 among all entries; the
+// views live until the next call); entries that are not objects are skipped
+// but counted. The answer is kept in `text`: the items have their text
+// written over the entries already read, so the answer's memory becomes the
+// items' text. Throws JsonReadError when the answer is not valid JSON.
+template <size_t N, class MakeBuild>
 class ListReader {
+  using Build = decltype(std::declval<MakeBuild&>()());
+
  public:
-  ListReader(std::string body, TextBlocks& text, const std::array<std::string_view, N>& keys, Build& build)
+  ListReader(std::string body, TextBlocks& text, const std::array<std::string_view, N>& keys, MakeBuild& make_build)
       : text_(text),
         keys_(keys),
-        build_(build),
+        make_build_(make_build),
         size_(body.size()),
         capacity_(keep_with_padding(std::move(body), text)),
         // The blocks own these bytes and write the items' text into them.
@@ -140,11 +150,20 @@ class ListReader {
 
   std::vector<Item> read() {
     const size_t run = run_bytes.load(std::memory_order_relaxed);
-    ElementCuts cuts(data_, size_);
-    if (char* cut = size_ > run ? const_cast<char*>(cuts.next(data_ + run)) : nullptr) {
-      read_in_runs(cuts, cut, run);
+    const size_t readers = readers_at_once();
+    std::optional<std::vector<Run>> runs;
+    if (readers > 1 && size_ > run) runs = plan_runs(run, readers);
+    if (runs) {
+      read_runs_at_once(*runs, std::min(readers, runs->size()));
     } else {
-      read_one_document();
+      Build build = make_build_();
+      build_ = &build;
+      ElementCuts cuts(data_, size_);
+      if (char* cut = size_ > run ? const_cast<char*>(cuts.next(data_ + run)) : nullptr) {
+        read_in_runs(cuts, cut, run);
+      } else {
+        read_one_document();
+      }
     }
     text_.release_unused();
     return std::move(items_);
@@ -173,6 +192,165 @@ class ListReader {
       begin = cut;
       cut = static_cast<size_t>(data_ + size_ - begin) > run ? const_cast<char*>(cuts.next(begin + run)) : nullptr;
     }
+  }
+
+  // A run read on its own thread: from the text's start or a comma between
+  // entries to the next such comma (not its own) or the text's end.
+  struct Run {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    uint64_t entries_before = 0;
+    uint64_t entries = 0;
+    // Its items, kept until the runs before it are done, and the bytes of
+    // text it wrote over its own.
+    std::vector<Item> items;
+    size_t text_bytes = 0;
+    bool done = false;
+  };
+
+  size_t readers_at_once() const {
+    const size_t asked = readers_asked.load(std::memory_order_relaxed);
+    if (asked != 0) return asked;
+    if (size_ < kSmallestReadAtOnce) return 1;
+    return std::min(platform::usable_processors(), kMostReaders);
+  }
+
+  // The runs of an array, found by a scan of the text in pieces at once;
+  // none when the text is not an array long enough to cut. The scan only
+  // means something for a valid text, but the runs hold every byte, each
+  // read as an array of its own, so an invalid one still fails to read.
+  std::optional<std::vector<Run>> plan_runs(size_t run, size_t readers) {
+    const size_t pieces = std::clamp<size_t>(size_ / run, 1, readers);
+    const std::vector<ShallowMark> marks = find_shallow_marks(data_, size_, 1, run, pieces);
+    if (marks.size() < 3 || marks.front().byte != '[' || marks.back().byte != ']') return std::nullopt;
+    std::vector<Run> runs;
+    const char* begin = data_;
+    uint64_t entries_before = 0;
+    for (size_t i = 1; i + 1 < marks.size(); ++i) {
+      const ShallowMark& mark = marks[i];
+      if (mark.byte != ',') return std::nullopt;
+      if (static_cast<size_t>(mark.at - begin) < run) continue;
+      runs.push_back({.begin = begin, .end = mark.at, .entries_before = entries_before,
+                      .entries = mark.commas_before + 1 - entries_before});
+      entries_before = mark.commas_before + 1;
+      begin = mark.at;
+    }
+    if (runs.empty()) return std::nullopt;
+    runs.push_back({.begin = begin, .end = data_ + size_, .entries_before = entries_before,
+                    .entries = marks.back().commas_before + 1 - entries_before});
+    return runs;
+  }
+
+  // One thread's reading: its parser, its copy of the run being read, its
+  // builder, and the blocks of the text that did not fit into a run.
+  struct RunReader {
+    explicit RunReader(MakeBuild& make_build) : build(make_build()) {}
+    ondemand::parser parser;
+    std::unique_ptr<char[]> copy;
+    size_t copy_capacity = 0;
+    Build build;
+    TextBlocks spilled;
+  };
+
+  // The runs on several threads, each one's text written over its own bytes.
+  // As soon as the runs before it are done, a run's text is moved down to
+  // follow theirs and its items join the list, so the answer's memory past
+  // the text is given back as the reading goes.
+  void read_runs_at_once(std::vector<Run>& runs, size_t readers) {
+    reserve_items(items_, size_);
+    std::vector<std::unique_ptr<RunReader>> run_readers;
+    for (size_t i = 0; i < readers; ++i) run_readers.push_back(std::make_unique<RunReader>(make_build_));
+    std::atomic<size_t> next_run{0};
+    std::atomic<bool> failed{false};
+    std::mutex lock;
+    size_t failed_run = SIZE_MAX;
+    std::string failure;
+    size_t next_to_join = 0;
+    bool joining = false;
+    auto join_done_runs = [&] {
+      std::unique_lock hold(lock);
+      if (joining) return;  // the thread joining runs takes this one too
+      joining = true;
+      while (next_to_join < runs.size() && runs[next_to_join].done) {
+        Run& run = runs[next_to_join];
+        hold.unlock();
+        text_.take_text_of(run.items, run.begin, run.text_bytes);
+        items_.insert(items_.end(), std::make_move_iterator(run.items.begin()),
+                      std::make_move_iterator(run.items.end()));
+        std::vector<Item>().swap(run.items);
+        hold.lock();
+        ++next_to_join;
+        text_.discard_before(next_to_join < runs.size() ? runs[next_to_join].begin : data_ + size_);
+      }
+      joining = false;
+    };
+    run_parts(readers, [&](size_t reader) {
+      // Runs are taken in order and each one taken is read, so the first
+      // run that fails is always among those read.
+      while (!failed.load(std::memory_order_relaxed)) {
+        const size_t r = next_run.fetch_add(1);
+        if (r >= runs.size()) return;
+        try {
+          read_run(*run_readers[reader], runs[r], r == 0, r + 1 == runs.size());
+        } catch (const JsonReadError& error) {
+          std::lock_guard hold(lock);
+          if (r < failed_run) {
+            failed_run = r;
+            failure = error.what();
+          }
+          failed.store(true);
+          return;
+        }
+        {
+          std::lock_guard hold(lock);
+          runs[r].done = true;
+        }
+        join_done_runs();
+      }
+    });
+    if (failed) json_fail(failure);
+    for (auto& reader : run_readers) text_.take_blocks(std::move(reader->spilled));
+  }
+
+  // Reads one run from a copy of it (its first byte and the comma after it
+  // are also its neighbours'), writing its items' text over its own bytes.
+  void read_run(RunReader& reader, Run& run, bool first, bool last) {
+    const auto bytes = static_cast<size_t>(run.end - run.begin);
+    const size_t size = bytes + (last ? 0 : 1);
+    if (reader.copy_capacity < size + simdjson::SIMDJSON_PADDING) {
+      reader.copy_capacity = std::max(size + simdjson::SIMDJSON_PADDING, 2 * kRunBytes);
+      reader.copy = std::make_unique_for_overwrite<char[]>(reader.copy_capacity);
+    }
+    char* copy = reader.copy.get();
+    std::memcpy(copy, run.begin, bytes);
+    if (!first) copy[0] = '[';
+    if (!last) copy[bytes] = ']';
+    std::memset(copy + size, 0, simdjson::SIMDJSON_PADDING);
+    JsonStream stream(copy, size, reader.copy_capacity, BigIntegers::AsFloats, &reader.parser);
+    reader.spilled.write_into(const_cast<char*>(run.begin), const_cast<char*>(run.end));
+    ondemand::value root = stream.root();
+    ondemand::array array;
+    if (auto error = root.get_array().get(array)) json_fail(simdjson::error_message(error));
+    uint64_t position = run.entries_before;
+    const uint64_t end = run.entries_before + run.entries;
+    for (auto result : array) {
+      ondemand::value entry;
+      if (auto error = std::move(result).get(entry)) json_fail(simdjson::error_message(error));
+      if (++position > end) json_fail("more entries than commas");
+      EntryFields<N> fields;
+      if (read_entry(stream, entry, keys_, fields)) {
+        if (std::optional<ItemViews> views = reader.build(fields, position)) {
+          std::optional<Item> item = reader.spilled.add_in_place(*views, run.end);
+          run.items.push_back(item ? std::move(*item) : reader.spilled.add(*views));
+        }
+      }
+      stream.forget_strings();
+    }
+    if (position == run.entries_before) json_fail("a comma without an entry");
+    if (position != end) json_fail("fewer entries than commas");
+    stream.expect_end();
+    run.text_bytes = reader.spilled.room_taken();
+    reader.spilled.write_into(nullptr, nullptr);
   }
 
   // Short lists, and entries by key, in one document. Reading a long one
@@ -217,7 +395,7 @@ class ListReader {
       EntryFields<N> fields;
       ++position_;
       if (read_entry(stream, entry, keys_, fields)) {
-        if (std::optional<ItemViews> views = build_(fields, position_)) {
+        if (std::optional<ItemViews> views = (*build_)(fields, position_)) {
           // Everything before the entry has been read, so its text may go there.
           std::optional<Item> item = text_.add_in_place(*views, start);
           items_.push_back(item ? std::move(*item) : text_.add(*views));
@@ -253,13 +431,14 @@ class ListReader {
       if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key) continue;
       ++position_;
       if (!entries[i].is_object) continue;
-      if (std::optional<ItemViews> views = build_(entries[i].fields, position_)) items_.push_back(text_.add(*views));
+      if (std::optional<ItemViews> views = (*build_)(entries[i].fields, position_)) items_.push_back(text_.add(*views));
     }
   }
 
   TextBlocks& text_;
   const std::array<std::string_view, N>& keys_;
-  Build& build_;
+  MakeBuild& make_build_;
+  Build* build_ = nullptr;  // the builder of a reading on this thread
   const size_t size_;
   const size_t capacity_;
   char* const data_;
@@ -268,10 +447,10 @@ class ListReader {
   uint64_t position_ = 0;  // entries met so far
 };
 
-template <size_t N, class Build>
+template <size_t N, class MakeBuild>
 std::vector<Item> read_list(std::string body, TextBlocks& text, const std::array<std::string_view, N>& keys,
-                            Build build) {
-  return ListReader<N, Build>(std::move(body), text, keys, build).read();
+                            MakeBuild make_build) {
+  return ListReader<N, MakeBuild>(std::move(body), text, keys, make_build).read();
 }
 
 // Every builder's first four members: the id, the name, the picture and the
@@ -350,30 +529,35 @@ class ItemMaker {
 };
 
 // The items of a list: the common part of each entry, then the kind's own
-// fields by `fill(item, fields, position)`.
+// fields by `fill(make, item, fields, position)`. Each thread reading the
+// list has its own copy of `maker`.
 template <size_t N, class Fill>
 std::vector<Item> collect_items(std::string answer, TextBlocks& text, const std::array<std::string_view, N>& keys,
-                                ItemMaker<N>& make, Fill fill) {
-  return read_list(std::move(answer), text, keys,
-                   [&](const EntryFields<N>& fields, uint64_t position) -> std::optional<ItemViews> {
-                     auto item = make.common(fields);
-                     if (item) fill(*item, fields, position);
-                     return item;
-                   });
+                                const ItemMaker<N>& maker, Fill fill) {
+  return read_list(std::move(answer), text, keys, [&] {
+    return [make = maker, &fill](const EntryFields<N>& fields, uint64_t position) mutable -> std::optional<ItemViews> {
+      auto item = make.common(fields);
+      if (item) fill(make, *item, fields, position);
+      return item;
+    };
+  });
 }
 
 }  // namespace
 
-void set_list_run_bytes(size_t bytes) { run_bytes.store(bytes ? bytes : kRunBytes, std::memory_order_relaxed); }
+void set_list_run_bytes(size_t bytes, size_t readers_at_once) {
+  run_bytes.store(bytes ? bytes : kRunBytes, std::memory_order_relaxed);
+  readers_asked.store(readers_at_once, std::memory_order_relaxed);
+}
 
 std::vector<Item> collect_live_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
                                      TextBlocks& text) {
   enum { kNumber = kOwnFields };
   static constexpr std::array<std::string_view, 5> keys = {"stream_id", "name", "stream_icon", "category_id", "num"};
-  ItemMaker<5> make(ItemKind::Live, "live:", categories, client, "live");
+  const ItemMaker<5> maker(ItemKind::Live, "live:", categories, client, "live");
   // The position counts skipped entries too: it is the entry's place in the list.
-  return collect_items(std::move(answer), text, keys, make,
-                       [&](ItemViews& item, const EntryFields<5>& fields, uint64_t position) {
+  return collect_items(std::move(answer), text, keys, maker,
+                       [](ItemMaker<5>& make, ItemViews& item, const EntryFields<5>& fields, uint64_t position) {
                          item.url = make.url("ts");
                          item.stream_id = make.id();
                          auto number = fields.number(kNumber);
@@ -387,15 +571,15 @@ std::vector<Item> collect_movie_items(std::string answer, const CategoryMap& cat
   static constexpr std::array<std::string_view, 10> keys = {
       "stream_id", "name", "stream_icon", "category_id", "container_extension", "rating",
       kYearKeys[0], kYearKeys[1], kYearKeys[2], kYearKeys[3]};
-  ItemMaker<10> make(ItemKind::Movie, "movie:", categories, client, "movie");
-  auto fill = [&](ItemViews& item, const EntryFields<10>& fields, uint64_t) {
+  const ItemMaker<10> maker(ItemKind::Movie, "movie:", categories, client, "movie");
+  auto fill = [](ItemMaker<10>& make, ItemViews& item, const EntryFields<10>& fields, uint64_t) {
     std::string_view extension = make.text(fields, kExtension);
     item.url = make.url(extension.empty() ? "mp4" : extension);
     item.stream_id = make.id();
     item.rating = make.text(fields, kRating);
     item.year = make.year(fields, kYear);
   };
-  return collect_items(std::move(answer), text, keys, make, fill);
+  return collect_items(std::move(answer), text, keys, maker, fill);
 }
 
 std::vector<Item> collect_series_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
@@ -404,14 +588,14 @@ std::vector<Item> collect_series_items(std::string answer, const CategoryMap& ca
   static constexpr std::array<std::string_view, 10> keys = {
       "series_id", "name", "cover", "category_id", "rating", "plot",
       kYearKeys[0], kYearKeys[1], kYearKeys[2], kYearKeys[3]};
-  ItemMaker<10> make(ItemKind::Series, "series:", categories, client, "");
-  auto fill = [&](ItemViews& item, const EntryFields<10>& fields, uint64_t) {
+  const ItemMaker<10> maker(ItemKind::Series, "series:", categories, client, "");
+  auto fill = [](ItemMaker<10>& make, ItemViews& item, const EntryFields<10>& fields, uint64_t) {
     item.series_id = make.id();
     item.rating = make.text(fields, kRating);
     item.year = make.year(fields, kYear);
     item.plot = make.text(fields, kPlot);
   };
-  return collect_items(std::move(answer), text, keys, make, fill);
+  return collect_items(std::move(answer), text, keys, maker, fill);
 }
 
 }  // namespace kerno

@@ -28,8 +28,11 @@ std::vector<Item> collect_series_items(std::string answer, const CategoryMap& ca
 
 // The size of the runs a long list is read in: about 256 KiB, unless tests
 // and fuzz targets change it, so that short answers are cut into runs too
-// (SIZE_MAX reads every list as one document). Set it while no list is
-// being read; 0 gives back the program's own size.
-void set_list_run_bytes(size_t bytes);
+// (SIZE_MAX reads every list as one document); and how many threads read
+// runs at once (1: one after the other; 0: the program's choice, several
+// only for a list of a few MiB or more on a machine with several
+// processors). Set them while no list is being read; 0, 0 gives back the
+// program's own.
+void set_list_run_bytes(size_t bytes, size_t readers_at_once = 0);
 
 }  // namespace kerno
