@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 
 #include "catalog/sections.hpp"
 #include "json/element_cuts.hpp"
@@ -113,6 +114,15 @@ std::atomic<size_t> run_bytes{kRunBytes};
 constexpr size_t kSmallestReadAtOnce = size_t{4} << 20;
 constexpr size_t kMostReaders = 8;
 std::atomic<size_t> readers_asked{0};  // set by tests; 0: the program's own choice
+
+// The three lists are read at the same time, each on as many threads as
+// there are processors; no more runs than that are read at once, so each
+// one's parser index and copy stay in the processor's caches.
+std::counting_semaphore<kMostReaders>& runs_at_once() {
+  static std::counting_semaphore<kMostReaders> slots(
+      static_cast<ptrdiff_t>(std::clamp<size_t>(platform::usable_processors(), 1, kMostReaders)));
+  return slots;
+}
 std::mutex one_document_at_a_time;
 
 // Gives the answer, with room for the parser's padding, to `text`; the room
@@ -288,6 +298,10 @@ class ListReader {
       // Runs are taken in order and each one taken is read, so the first
       // run that fails is always among those read.
       while (!failed.load(std::memory_order_relaxed)) {
+        runs_at_once().acquire();
+        struct Release {
+          ~Release() { runs_at_once().release(); }
+        } release;
         const size_t r = next_run.fetch_add(1);
         if (r >= runs.size()) return;
         try {
@@ -331,6 +345,7 @@ class ListReader {
     ondemand::value root = stream.root();
     ondemand::array array;
     if (auto error = root.get_array().get(array)) json_fail(simdjson::error_message(error));
+    run.items.reserve(std::min<size_t>(run.entries, bytes / kSmallestEntry + 1));
     uint64_t position = run.entries_before;
     const uint64_t end = run.entries_before + run.entries;
     for (auto result : array) {
