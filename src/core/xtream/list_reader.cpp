@@ -21,10 +21,8 @@ namespace kerno {
 
 namespace {
 
-// The members an item builder needs, found in one pass over the entry (a
-// repeated key keeps its last value). Providers send a dozen or more members
-// per entry and a list can hold a hundred thousand entries, so looking each
-// key up separately would dominate the load.
+// Found in one walk over the entry (a repeated key keeps its last value):
+// looking each key up apart would dominate a long list's load.
 template <size_t N>
 struct EntryFields {
   std::array<LenientValue, N> values;
@@ -32,8 +30,7 @@ struct EntryFields {
   std::optional<int64_t> number(size_t i) const { return lenient_int(values[i]); }
 };
 
-// A member's value for the lenient readings; anything that is neither a
-// string nor a number is still read through, to check it.
+// Anything neither a string nor a number is still read through, to check it.
 LenientValue read_lenient(JsonStream& stream, ondemand::value& value, int depth) {
   LenientValue read;
   ondemand::json_type type;
@@ -63,8 +60,7 @@ LenientValue read_lenient(JsonStream& stream, ondemand::value& value, int depth)
   return read;
 }
 
-// Reads one entry of a list (at nesting level 2): the members named in
-// `keys` into `fields`; false when the entry is not an object.
+// False when the entry is not an object.
 template <size_t N>
 bool read_entry(JsonStream& stream, ondemand::value& entry, const std::array<std::string_view, N>& keys,
                 EntryFields<N>& fields) {
@@ -92,10 +88,8 @@ bool read_entry(JsonStream& stream, ondemand::value& entry, const std::array<std
   return true;
 }
 
-// Room for one item per entry. A large list's items fill tens of megabytes
-// of fresh memory at once, which large pages take with far fewer faults.
-// The fewest bytes an entry with an id takes (`{"num":1}` and a comma) bound
-// the count from the answer's size; only the pages filled are touched.
+// Room for one item per entry, bounded by the smallest entry with an id
+// (`{"num":1}` and a comma); only the pages filled are touched.
 constexpr size_t kSmallestEntry = 10;
 
 void reserve_items(std::vector<Item>& items, size_t answer_bytes) {
@@ -103,21 +97,17 @@ void reserve_items(std::vector<Item>& items, size_t answer_bytes) {
   platform::advise_large_pages(items.data(), items.capacity() * sizeof(Item));
 }
 
-// A list's array is read a run of entries of about this many bytes at a
-// time, each run parsed as an array of its own: the parser's index of the
-// structure then stays small and in the cache however long the list is, so
-// the three lists are read at the same time without adding up such indexes.
+// Runs of about this size keep the parser's index small and in the cache
+// however long the list is.
 constexpr size_t kRunBytes = size_t{256} << 10;
 std::atomic<size_t> run_bytes{kRunBytes};
-// A long list is read in runs on several threads at once. Below this size
-// threads cost more than they save.
+// Below this, threads cost more than they save.
 constexpr size_t kSmallestReadAtOnce = size_t{4} << 20;
 constexpr size_t kMostReaders = 8;
 std::atomic<size_t> readers_asked{0};  // set by tests; 0: the program's own choice
 
-// The three lists are read at the same time, each on as many threads as
-// there are processors; no more runs than that are read at once, so each
-// one's parser index and copy stay in the processor's caches.
+// At most one run per processor is read at once over all three lists, so
+// each one's parser index and copy stay in the caches.
 std::counting_semaphore<kMostReaders>& runs_at_once() {
   static std::counting_semaphore<kMostReaders> slots(
       static_cast<ptrdiff_t>(std::clamp<size_t>(platform::usable_processors(), 1, kMostReaders)));
@@ -125,8 +115,7 @@ std::counting_semaphore<kMostReaders>& runs_at_once() {
 }
 std::mutex one_document_at_a_time;
 
-// Gives the answer, with room for the parser's padding, to `text`; the room
-// it has. The string moves, its bytes stay where they are.
+// The room the answer has; its bytes stay where they are.
 size_t keep_with_padding(std::string body, TextBlocks& text) {
   if (body.capacity() < body.size() + simdjson::SIMDJSON_PADDING) body.reserve(body.size() + simdjson::SIMDJSON_PADDING);
   const size_t capacity = body.capacity();
@@ -134,15 +123,11 @@ size_t keep_with_padding(std::string body, TextBlocks& text) {
   return capacity;
 }
 
-// Reads a list answer and builds the items of its entries in their order: an
-// array's elements, or an object's member values in key order (a repeated key
-// keeping its last value), as `json_entries` gives them. `make_build()` gives
-// a builder for one thread: `build(fields, position)` gives the views of one
-// object entry's item (its position counted from 1 among all entries; the
-// views live until the next call); entries that are not objects are skipped
-// but counted. The answer is kept in `text`: the items have their text
-// written over the entries already read, so the answer's memory becomes the
-// items' text. Throws JsonReadError when the answer is not valid JSON.
+// Builds the items of a list's entries in order: an array's elements, or an
+// object's member values in key order (a repeated key keeping its last value),
+// as `json_entries` gives them. `make_build()` gives one thread's builder;
+// entries that are not objects make no item but count in the positions. The
+// items' text is written over the answer's bytes already read.
 template <size_t N, class MakeBuild>
 class ListReader {
   using Build = decltype(std::declval<MakeBuild&>()());
@@ -154,7 +139,6 @@ class ListReader {
         make_build_(make_build),
         size_(body.size()),
         capacity_(keep_with_padding(std::move(body), text)),
-        // The blocks own these bytes and write the items' text into them.
         data_(const_cast<char*>(text.input().data())),
         discarded_(data_) {}
 
@@ -180,11 +164,9 @@ class ListReader {
   }
 
  private:
-  // A long array: each run goes from a comma between entries (read as "[")
-  // to the next such comma (read as "]"), the first from the start of the
-  // text and the last to its end. The runs hold every byte of the text, so
-  // reading them all checks the whole answer; a comma with no entry on one
-  // side (as in "[1,]") leaves a run empty.
+  // Each run goes from a comma between entries (read as "[") to the next (read
+  // as "]"). The runs hold every byte, so reading them all checks the whole
+  // answer; a comma with no entry beside it leaves a run empty.
   void read_in_runs(ElementCuts& cuts, char* cut, size_t run) {
     reserve_items(items_, size_);
     ondemand::parser parser;
@@ -204,15 +186,12 @@ class ListReader {
     }
   }
 
-  // A run read on its own thread: from the text's start or a comma between
-  // entries to the next such comma (not its own) or the text's end.
+  // Ends at the comma after it, which the next run begins with.
   struct Run {
     const char* begin = nullptr;
     const char* end = nullptr;
     uint64_t entries_before = 0;
     uint64_t entries = 0;
-    // Its items, kept until the runs before it are done, and the bytes of
-    // text it wrote over its own.
     std::vector<Item> items;
     size_t text_bytes = 0;
     bool done = false;
@@ -225,10 +204,8 @@ class ListReader {
     return std::min(platform::usable_processors(), kMostReaders);
   }
 
-  // The runs of an array, found by a scan of the text in pieces at once;
-  // none when the text is not an array long enough to cut. The scan only
-  // means something for a valid text, but the runs hold every byte, each
-  // read as an array of its own, so an invalid one still fails to read.
+  // The scan means something only for a valid text; an invalid one still fails
+  // in some run, since every byte is read.
   std::optional<std::vector<Run>> plan_runs(size_t run, size_t readers) {
     const size_t pieces = std::clamp<size_t>(size_ / run, 1, readers);
     const std::vector<ShallowMark> marks = find_shallow_marks(data_, size_, 1, run, pieces);
@@ -251,8 +228,6 @@ class ListReader {
     return runs;
   }
 
-  // One thread's reading: its parser, its copy of the run being read, its
-  // builder, and the blocks of the text that did not fit into a run.
   struct RunReader {
     explicit RunReader(MakeBuild& make_build) : build(make_build()) {}
     ondemand::parser parser;
@@ -262,10 +237,8 @@ class ListReader {
     TextBlocks spilled;
   };
 
-  // The runs on several threads, each one's text written over its own bytes.
-  // As soon as the runs before it are done, a run's text is moved down to
-  // follow theirs and its items join the list, so the answer's memory past
-  // the text is given back as the reading goes.
+  // As soon as the runs before it are done, a run's text moves down to follow
+  // theirs, so the answer's memory past the text is given back as reading goes.
   void read_runs_at_once(std::vector<Run>& runs, size_t readers) {
     reserve_items(items_, size_);
     std::vector<std::unique_ptr<RunReader>> run_readers;
@@ -295,8 +268,8 @@ class ListReader {
       joining = false;
     };
     run_parts(readers, [&](size_t reader) {
-      // Runs are taken in order and each one taken is read, so the first
-      // run that fails is always among those read.
+      // Runs are taken in order and each one taken is read, so the first run that
+      // fails is always among those read.
       while (!failed.load(std::memory_order_relaxed)) {
         runs_at_once().acquire();
         struct Release {
@@ -326,8 +299,7 @@ class ListReader {
     for (auto& reader : run_readers) text_.take_blocks(std::move(reader->spilled));
   }
 
-  // Reads one run from a copy of it (its first byte and the comma after it
-  // are also its neighbours'), writing its items' text over its own bytes.
+  // From a copy: its first byte and the comma after it are its neighbours' too.
   void read_run(RunReader& reader, Run& run, bool first, bool last) {
     const auto bytes = static_cast<size_t>(run.end - run.begin);
     const size_t size = bytes + (last ? 0 : 1);
@@ -368,9 +340,7 @@ class ListReader {
     reader.spilled.write_into(nullptr, nullptr);
   }
 
-  // Short lists, and entries by key, in one document. Reading a long one
-  // this way needs an index of about half its size on top of it, so one
-  // such list is read at a time.
+  // A long list read whole needs an index of about half its size: one at a time.
   void read_one_document() {
     std::unique_lock hold(one_document_at_a_time, std::defer_lock);
     if (size_ > kRunBytes) hold.lock();
@@ -391,9 +361,6 @@ class ListReader {
     stream.expect_end();
   }
 
-  // The entries of an array, their items' text written before them; gives
-  // how many there were. The pages between that text and the reader's place
-  // are given back as the reading goes, a few megabytes at a time.
   uint64_t read_array(JsonStream& stream, ondemand::value& value) {
     constexpr size_t kDiscardStep = size_t{4} << 20;
     const uint64_t first = position_;
@@ -421,8 +388,6 @@ class ListReader {
     return position_ - first;
   }
 
-  // Entries by key: all are read first (their texts stay in the stream's
-  // scratch space and in the answer), then taken in key order.
   void read_entries_by_key(JsonStream& stream, ondemand::value& root) {
     struct Keyed {
       std::string_view key;
@@ -442,7 +407,6 @@ class ListReader {
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     for (size_t i = 0; i < entries.size(); ++i) {
-      // Of equal keys the last one in the text wins.
       if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key) continue;
       ++position_;
       if (!entries[i].is_object) continue;
@@ -468,17 +432,12 @@ std::vector<Item> read_list(std::string body, TextBlocks& text, const std::array
   return ListReader<N, MakeBuild>(std::move(body), text, keys, make_build).read();
 }
 
-// Every builder's first four members: the id, the name, the picture and the
-// category. The builders list their own members after these.
 enum CommonField : size_t { kId, kName, kPicture, kCategory, kOwnFields };
 
-// Makes the views of one entry's item after another. What it gives lives in
-// buffers it reuses (until its next item), so making an item allocates
-// nothing once the first few are made.
+// Its views live in buffers reused from one item to the next.
 template <size_t N>
 class ItemMaker {
  public:
-  // `stream_kind` is the path word of the stream addresses ("" for none).
   ItemMaker(ItemKind kind, std::string_view key_prefix, const CategoryMap& categories, const XtreamClient& client,
             std::string_view stream_kind)
       : kind_(kind), key_prefix_(key_prefix), categories_(categories) {
@@ -489,7 +448,7 @@ class ItemMaker {
     }
   }
 
-  // The part every kind fills the same way; none when the entry has no id.
+  // None when the entry has no id.
   std::optional<ItemViews> common(const EntryFields<N>& fields) {
     auto number = fields.number(kId);
     if (!number) return std::nullopt;
@@ -513,7 +472,6 @@ class ItemMaker {
     return lenient_text_view(fields.values[i], digits_[i]);
   }
 
-  // The year of the first of four consecutive year members that has one.
   std::string_view year(const EntryFields<N>& fields, size_t first) {
     for (size_t i = first; i < first + 4; ++i) {
       std::string_view value = text(fields, i);
@@ -522,7 +480,6 @@ class ItemMaker {
     return {};
   }
 
-  // The stream address of the last entry's id.
   std::string_view url(std::string_view extension) {
     url_.resize(url_prefix_);
     url_.append(key_ + key_prefix_.size(), key_ + key_size_);
@@ -543,9 +500,7 @@ class ItemMaker {
   uint64_t id_ = 0;
 };
 
-// The items of a list: the common part of each entry, then the kind's own
-// fields by `fill(make, item, fields, position)`. Each thread reading the
-// list has its own copy of `maker`.
+// The common part of each entry, then the kind's own by `fill`.
 template <size_t N, class Fill>
 std::vector<Item> collect_items(std::string answer, TextBlocks& text, const std::array<std::string_view, N>& keys,
                                 const ItemMaker<N>& maker, Fill fill) {
@@ -570,7 +525,7 @@ std::vector<Item> collect_live_items(std::string answer, const CategoryMap& cate
   enum { kNumber = kOwnFields };
   static constexpr std::array<std::string_view, 5> keys = {"stream_id", "name", "stream_icon", "category_id", "num"};
   const ItemMaker<5> maker(ItemKind::Live, "live:", categories, client, "live");
-  // The position counts skipped entries too: it is the entry's place in the list.
+  // The position counts skipped entries: it is the entry's place in the list.
   return collect_items(std::move(answer), text, keys, maker,
                        [](ItemMaker<5>& make, ItemViews& item, const EntryFields<5>& fields, uint64_t position) {
                          item.url = make.url("ts");
