@@ -104,6 +104,8 @@ std::atomic<size_t> run_bytes{kRunBytes};
 // Below this, threads cost more than they save.
 constexpr size_t kSmallestReadAtOnce = size_t{4} << 20;
 constexpr size_t kMostReaders = 8;
+// The answer's pages behind the text are given back this many bytes at a time.
+constexpr size_t kDiscardStep = size_t{4} << 20;
 std::atomic<size_t> readers_asked{0};  // set by tests; 0: the program's own choice
 
 // At most one run per processor is read at once over all three lists, so
@@ -114,6 +116,46 @@ std::counting_semaphore<kMostReaders>& runs_at_once() {
   return slots;
 }
 std::mutex one_document_at_a_time;
+
+// The parser and copy a run is read with: one per run read at once, shared
+// by the lists being read, so a load makes few and reuses them warm; let go
+// once no list is being read.
+struct RunSpace {
+  ondemand::parser parser;
+  std::unique_ptr<char[]> copy;
+  size_t copy_capacity = 0;
+};
+
+class RunSpaces {
+ public:
+  static std::shared_ptr<RunSpaces> shared() {
+    static std::mutex lock;
+    static std::weak_ptr<RunSpaces> current;
+    std::lock_guard hold(lock);
+    std::shared_ptr<RunSpaces> spaces = current.lock();
+    if (!spaces) {
+      spaces = std::make_shared<RunSpaces>();
+      current = spaces;
+    }
+    return spaces;
+  }
+
+  std::unique_ptr<RunSpace> take() {
+    std::lock_guard hold(lock_);
+    if (free_.empty()) return std::make_unique<RunSpace>();
+    std::unique_ptr<RunSpace> space = std::move(free_.back());
+    free_.pop_back();
+    return space;
+  }
+  void give_back(std::unique_ptr<RunSpace> space) {
+    std::lock_guard hold(lock_);
+    free_.push_back(std::move(space));
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::unique_ptr<RunSpace>> free_;
+};
 
 // The room the answer has; its bytes stay where they are.
 size_t keep_with_padding(std::string body, TextBlocks& text) {
@@ -230,9 +272,6 @@ class ListReader {
 
   struct RunReader {
     explicit RunReader(MakeBuild& make_build) : build(make_build()) {}
-    ondemand::parser parser;
-    std::unique_ptr<char[]> copy;
-    size_t copy_capacity = 0;
     Build build;
     TextBlocks spilled;
   };
@@ -243,6 +282,10 @@ class ListReader {
     reserve_items(items_, size_);
     std::vector<std::unique_ptr<RunReader>> run_readers;
     for (size_t i = 0; i < readers; ++i) run_readers.push_back(std::make_unique<RunReader>(make_build_));
+    const std::shared_ptr<RunSpaces> spaces = RunSpaces::shared();
+    // Item lists of runs already joined, to be filled again without fresh memory.
+    std::vector<std::vector<Item>> spare_items;
+    const char* discarded = data_;
     std::atomic<size_t> next_run{0};
     std::atomic<bool> failed{false};
     std::mutex lock;
@@ -260,10 +303,16 @@ class ListReader {
         text_.take_text_of(run.items, run.begin, run.text_bytes);
         items_.insert(items_.end(), std::make_move_iterator(run.items.begin()),
                       std::make_move_iterator(run.items.end()));
-        std::vector<Item>().swap(run.items);
+        run.items.clear();
         hold.lock();
+        spare_items.push_back(std::move(run.items));
         ++next_to_join;
-        text_.discard_before(next_to_join < runs.size() ? runs[next_to_join].begin : data_ + size_);
+        // A few megabytes at a time: each time costs every thread a flush of its address cache.
+        const char* needed = next_to_join < runs.size() ? runs[next_to_join].begin : data_ + size_;
+        if (needed - discarded >= static_cast<ptrdiff_t>(kDiscardStep)) {
+          text_.discard_before(needed);
+          discarded = needed;
+        }
       }
       joining = false;
     };
@@ -277,9 +326,19 @@ class ListReader {
         } release;
         const size_t r = next_run.fetch_add(1);
         if (r >= runs.size()) return;
+        {
+          std::lock_guard hold(lock);
+          if (!spare_items.empty()) {
+            runs[r].items = std::move(spare_items.back());
+            spare_items.pop_back();
+          }
+        }
+        std::unique_ptr<RunSpace> space = spaces->take();
         try {
-          read_run(*run_readers[reader], runs[r], r == 0, r + 1 == runs.size());
+          read_run(*run_readers[reader], *space, runs[r], r == 0, r + 1 == runs.size());
+          spaces->give_back(std::move(space));
         } catch (const JsonReadError& error) {
+          spaces->give_back(std::move(space));
           std::lock_guard hold(lock);
           if (r < failed_run) {
             failed_run = r;
@@ -300,19 +359,19 @@ class ListReader {
   }
 
   // From a copy: its first byte and the comma after it are its neighbours' too.
-  void read_run(RunReader& reader, Run& run, bool first, bool last) {
+  void read_run(RunReader& reader, RunSpace& space, Run& run, bool first, bool last) {
     const auto bytes = static_cast<size_t>(run.end - run.begin);
     const size_t size = bytes + (last ? 0 : 1);
-    if (reader.copy_capacity < size + simdjson::SIMDJSON_PADDING) {
-      reader.copy_capacity = std::max(size + simdjson::SIMDJSON_PADDING, 2 * kRunBytes);
-      reader.copy = std::make_unique_for_overwrite<char[]>(reader.copy_capacity);
+    if (space.copy_capacity < size + simdjson::SIMDJSON_PADDING) {
+      space.copy_capacity = std::max(size + simdjson::SIMDJSON_PADDING, 2 * kRunBytes);
+      space.copy = std::make_unique_for_overwrite<char[]>(space.copy_capacity);
     }
-    char* copy = reader.copy.get();
+    char* copy = space.copy.get();
     std::memcpy(copy, run.begin, bytes);
     if (!first) copy[0] = '[';
     if (!last) copy[bytes] = ']';
     std::memset(copy + size, 0, simdjson::SIMDJSON_PADDING);
-    JsonStream stream(copy, size, reader.copy_capacity, BigIntegers::AsFloats, &reader.parser);
+    JsonStream stream(copy, size, space.copy_capacity, BigIntegers::AsFloats, &space.parser);
     reader.spilled.write_into(const_cast<char*>(run.begin), const_cast<char*>(run.end));
     ondemand::value root = stream.root();
     ondemand::array array;
@@ -362,7 +421,6 @@ class ListReader {
   }
 
   uint64_t read_array(JsonStream& stream, ondemand::value& value) {
-    constexpr size_t kDiscardStep = size_t{4} << 20;
     const uint64_t first = position_;
     ondemand::array array;
     if (auto error = value.get_array().get(array)) json_fail(simdjson::error_message(error));
