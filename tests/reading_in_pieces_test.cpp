@@ -16,7 +16,7 @@ namespace {
 // Gives the program's own sizes back when a test ends.
 struct ProgramPieceSizes {
   ~ProgramPieceSizes() {
-    set_list_run_bytes(0, 0);
+    set_list_run_bytes(0);
     set_m3u_part_bytes(0);
   }
 };
@@ -50,8 +50,8 @@ TEST(ReadingInPieces, AShortListIsReadInRuns) {
   ProgramPieceSizes restore;
   const CategoryMap categories;
   const XtreamClient client = xtream_client_new("http://panel.example:8080", "user", "pass");
-  auto failure = [&](size_t run_bytes, size_t readers = 0) -> std::string {
-    set_list_run_bytes(run_bytes, readers);
+  auto failure = [&](size_t run_bytes) -> std::string {
+    set_list_run_bytes(run_bytes);
     TextBlocks text;
     try {
       collect_live_items(R"([{"stream_id":1},{"stream_id":2},])", categories, client, text);
@@ -61,7 +61,6 @@ TEST(ReadingInPieces, AShortListIsReadInRuns) {
     return "read";
   };
   EXPECT_EQ(failure(1), "a comma without an entry");
-  EXPECT_EQ(failure(1, 3), "a comma without an entry");
   EXPECT_NE(failure(SIZE_MAX), failure(1));
   EXPECT_NE(failure(SIZE_MAX), "read");
   EXPECT_EQ(failure(0), failure(SIZE_MAX));  // the program reads a short list whole

@@ -473,7 +473,7 @@ TEST(XtreamLoad, AFaultAnywhereInALongListMakesItUnreadable) {
 
 // Gives the program's own runs back when a test ends.
 struct ProgramRuns {
-  ~ProgramRuns() { set_list_run_bytes(0, 0); }
+  ~ProgramRuns() { set_list_run_bytes(0); }
 };
 
 // The cache text of a load's catalogue and the details of its list steps, or
@@ -488,9 +488,9 @@ std::string load_outcome(const XtreamClient& client, const SavedAnswers& answers
   return outcome;
 }
 
-// Lists read in runs on several threads at once, wherever the runs are cut,
-// load what reading them in one pass loads, or fail as it fails.
-TEST(XtreamLoad, RunsReadAtOnceLoadWhatOnePassLoads) {
+// Lists read in runs, wherever the runs are cut, load what reading them as
+// one document loads, or fail as it fails.
+TEST(XtreamLoad, RunsLoadWhatOneDocumentLoads) {
   ProgramRuns restore;
   const ProviderFiles files = untidy_provider({.live = 300, .movies = 700, .series = 150});
   const XtreamClient client = xtream_client_new("http://h:1", "u", "p");
@@ -502,7 +502,7 @@ TEST(XtreamLoad, RunsReadAtOnceLoadWhatOnePassLoads) {
   odd_list.insert(middle_entry(odd_list), odd);
   std::string broken_list = files.vod_streams;
   broken_list.insert(broken_list.find("\"stream_id\"", broken_list.size() / 2), "\"x\":[1,,2],");
-  // Just over the size from which the program reads a list on several threads.
+  // Just over 4 MiB, where a long list's cost starts to show.
   std::string long_list = files.vod_streams;
   const std::string entries = files.vod_streams.substr(1, files.vod_streams.size() - 2);
   while (long_list.size() <= (size_t{4} << 20)) long_list.insert(long_list.size() - 1, "," + entries);
@@ -518,14 +518,13 @@ TEST(XtreamLoad, RunsReadAtOnceLoadWhatOnePassLoads) {
   for (const auto& list : cases) {
     SavedAnswers answers = answers_of(files);
     answers["get_vod_streams"] = list.list;
-    set_list_run_bytes(SIZE_MAX, 1);
+    set_list_run_bytes(SIZE_MAX);
     const std::string one_pass = load_outcome(client, answers);
     const bool broken = list.name == std::string_view("broken in a run") || list.name == std::string_view("trailing comma");
     EXPECT_EQ(one_pass.find("\nNot available\n") != std::string::npos, broken) << list.name;
-    for (auto [run_bytes, readers] : {std::pair<size_t, size_t>{7, 1}, {7, 3}, {3000, 3}, {0, 0}}) {
-      set_list_run_bytes(run_bytes, readers);
-      EXPECT_EQ(load_outcome(client, answers), one_pass) << list.name << ", runs of " << run_bytes << " on "
-                                                         << readers;
+    for (size_t run_bytes : {size_t{7}, size_t{3000}, size_t{0}}) {
+      set_list_run_bytes(run_bytes);
+      EXPECT_EQ(load_outcome(client, answers), one_pass) << list.name << ", runs of " << run_bytes;
     }
   }
 }

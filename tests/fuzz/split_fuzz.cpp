@@ -1,9 +1,8 @@
 // The readers that go in pieces against reading the same bytes whole.
 //
 // As an Xtream stream list (live TV, movies, series): read in runs (one entry
-// each, then a few dozen bytes each; one after another and on threads at
-// once) and as one document, the items must be the same, or every reading
-// must find the answer unreadable.
+// each, then a few dozen bytes each) and as one document, the items must be
+// the same, or every reading must find the answer unreadable.
 //
 // As an M3U playlist: read in several parts and in one, from a borrowed text
 // and from a buffer the parser writes into, the catalogues must be the same.
@@ -25,10 +24,10 @@ using Collect = std::vector<Item> (*)(std::string, const CategoryMap&, const Xtr
 
 // The items, which borrow their text from `text`; none when the answer is unreadable.
 std::optional<std::vector<Item>> read_list(Collect collect, std::string_view bytes, size_t run_bytes,
-                                           size_t readers, TextBlocks& text) {
+                                           TextBlocks& text) {
   static const CategoryMap categories = {{"1", "News"}, {"2", "Films"}};
   static const XtreamClient client = xtream_client_new("http://panel.example:8080", "user", "pass");
-  set_list_run_bytes(run_bytes, readers);
+  set_list_run_bytes(run_bytes);
   try {
     return collect(std::string(bytes), categories, client, text);
   } catch (const JsonReadError&) {
@@ -39,12 +38,10 @@ std::optional<std::vector<Item>> read_list(Collect collect, std::string_view byt
 void compare_lists(std::string_view bytes) {
   for (Collect collect : {&collect_live_items, &collect_movie_items, &collect_series_items}) {
     TextBlocks whole_text;
-    const auto whole = read_list(collect, bytes, SIZE_MAX, 1, whole_text);
+    const auto whole = read_list(collect, bytes, SIZE_MAX, whole_text);
     for (size_t run_bytes : {size_t{1}, fuzz::kListRunBytes}) {
-      for (size_t readers : {1, 3}) {
-        TextBlocks text;
-        if (read_list(collect, bytes, run_bytes, readers, text) != whole) fuzz::fail();
-      }
+      TextBlocks text;
+      if (read_list(collect, bytes, run_bytes, text) != whole) fuzz::fail();
     }
   }
 }

@@ -318,23 +318,6 @@ void TextBlocks::discard_before(const char* limit) {
   if (last > first) platform::give_back_pages(reinterpret_cast<char*>(first), last - first);
 }
 
-void TextBlocks::take_text_of(std::span<Item> items, const char* from, size_t bytes) {
-  char* to = room_ + room_used_;
-  if (bytes > room_size_ - room_used_ || from < to) throw std::logic_error("text moved out of the room");
-  std::memmove(to, from, bytes);
-  room_used_ += bytes;
-  for (Item& item : items) {
-    if (!(item.flags_ & Item::kOwnsText) && item.text_ >= from && item.text_ < from + bytes) {
-      item.text_ = to + (item.text_ - from);
-    }
-  }
-}
-
-void TextBlocks::take_blocks(TextBlocks&& other) {
-  blocks_.insert(blocks_.end(), other.blocks_.begin(), other.blocks_.end());
-  other.blocks_.clear();
-}
-
 ItemFields item_fields(const Item& item) {
   return ItemFields{.key = std::string(item.key()),
                     .kind = item.kind(),

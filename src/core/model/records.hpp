@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -151,12 +150,6 @@ class TextBlocks {
   // which the reader has gone past and the text has not reached.
   void release_unused();
   void discard_before(const char* limit);
-  // Moves `bytes` of text that another TextBlocks wrote at `from`, a later
-  // part of this one's room, to the end of the text written here, and points
-  // the `items` whose text lay there at its new place.
-  void take_text_of(std::span<Item> items, const char* from, size_t bytes);
-  // Keeps the blocks of `other`, whose items then borrow these.
-  void take_blocks(TextBlocks&& other);
 
  private:
   struct Block {

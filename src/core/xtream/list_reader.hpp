@@ -21,8 +21,7 @@ std::vector<Item> collect_series_items(std::string answer, const CategoryMap& ca
                                        TextBlocks& text);
 
 // Tests and fuzz targets set small runs so short answers are cut too
-// (SIZE_MAX: one document), and how many threads read runs at once (1: one
-// after another; 0: the program's choice). 0, 0 gives back the program's own.
-void set_list_run_bytes(size_t bytes, size_t readers_at_once = 0);
+// (SIZE_MAX: one document); 0 gives back the program's own size.
+void set_list_run_bytes(size_t bytes);
 
 }  // namespace kerno
