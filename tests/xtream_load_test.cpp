@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "catalog/sections.hpp"
+#include "model/json_form.hpp"
 #include "support/fake_provider.hpp"
 #include "support/provider_gen.hpp"
 #include "support/xtream_tree_reader.hpp"
 #include "xtream/catalog_load.hpp"
 #include "xtream/lenient.hpp"
+#include "xtream/list_reader.hpp"
 
 namespace kerno {
 namespace {
@@ -381,8 +383,8 @@ CategoryMap tree_categories(const std::string& list) {
 
 // A generated provider with untidy entries added at both ends of each list;
 // the lists are long enough to be read in several runs.
-ProviderFiles untidy_provider() {
-  ProviderFiles files = generate_provider({.live = 3000, .movies = 6000, .series = 1200});
+ProviderFiles untidy_provider(const ProviderShape& shape = {.live = 3000, .movies = 6000, .series = 1200}) {
+  ProviderFiles files = generate_provider(shape);
   const std::string untidy =
       R"({"stream_id":"77","series_id":77.9,"name":"  \u00c9t\u00e9 \"x\" \t","num":-1,"stream_icon":12,)"
       R"("cover":1.5e300,"category_id":28,"container_extension":" mkv ","rating":7,"plot":"\ud83d\ude00",)"
@@ -466,6 +468,64 @@ TEST(XtreamLoad, AFaultAnywhereInALongListMakesItUnreadable) {
     ASSERT_TRUE(load.result.ok()) << load.result.error();
     EXPECT_EQ(load.result->first.movies.items.size(), lists[i].second) << "list " << i;
     EXPECT_EQ(load.step(2).detail, lists[i].second ? "3 movies" : "Not available") << "list " << i;
+  }
+}
+
+// Gives the program's own runs back when a test ends.
+struct ProgramRuns {
+  ~ProgramRuns() { set_list_run_bytes(0); }
+};
+
+// The cache text of a load's catalogue and the details of its list steps, or
+// its failure.
+std::string load_outcome(const XtreamClient& client, const SavedAnswers& answers) {
+  Load load(client, saved_answers_fetch(answers));
+  if (!load.result.ok()) return "failed: " + load.result.error();
+  Catalog& catalog = load.result->first;
+  catalog.fetched_at = 0;
+  std::string outcome = catalog_to_json(catalog);
+  for (size_t step = kLiveStep; step <= kSeriesStep; ++step) outcome += "\n" + load.step(step).detail;
+  return outcome;
+}
+
+// Lists read in runs, wherever the runs are cut, load what reading them as
+// one document loads, or fail as it fails.
+TEST(XtreamLoad, RunsLoadWhatOneDocumentLoads) {
+  ProgramRuns restore;
+  const ProviderFiles files = untidy_provider({.live = 300, .movies = 700, .series = 150});
+  const XtreamClient client = xtream_client_new("http://h:1", "u", "p");
+  auto middle_entry = [](const std::string& list) { return list.find(",{\"", list.size() / 2) + 1; };
+  // Commas, brackets and escaped quotes and backslashes inside strings.
+  const std::string odd =
+      R"({"stream_id":6,"series_id":6,"name":"a,b],[{\"c\\","plot":"x\\\",y}","category_id":"1,2"},)";
+  std::string odd_list = files.vod_streams;
+  odd_list.insert(middle_entry(odd_list), odd);
+  std::string broken_list = files.vod_streams;
+  broken_list.insert(broken_list.find("\"stream_id\"", broken_list.size() / 2), "\"x\":[1,,2],");
+  // Just over 4 MiB, where a long list's cost starts to show.
+  std::string long_list = files.vod_streams;
+  const std::string entries = files.vod_streams.substr(1, files.vod_streams.size() - 2);
+  while (long_list.size() <= (size_t{4} << 20)) long_list.insert(long_list.size() - 1, "," + entries);
+
+  const struct {
+    const char* name;
+    std::string list;
+  } cases[] = {{"valid", files.vod_streams},
+               {"odd entry", odd_list},
+               {"broken in a run", broken_list},
+               {"trailing comma", files.vod_streams.substr(0, files.vod_streams.size() - 1) + ",]"},
+               {"just over the threshold", long_list}};
+  for (const auto& list : cases) {
+    SavedAnswers answers = answers_of(files);
+    answers["get_vod_streams"] = list.list;
+    set_list_run_bytes(SIZE_MAX);
+    const std::string one_pass = load_outcome(client, answers);
+    const bool broken = list.name == std::string_view("broken in a run") || list.name == std::string_view("trailing comma");
+    EXPECT_EQ(one_pass.find("\nNot available\n") != std::string::npos, broken) << list.name;
+    for (size_t run_bytes : {size_t{7}, size_t{3000}, size_t{0}}) {
+      set_list_run_bytes(run_bytes);
+      EXPECT_EQ(load_outcome(client, answers), one_pass) << list.name << ", runs of " << run_bytes;
+    }
   }
 }
 

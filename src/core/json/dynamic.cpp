@@ -14,9 +14,8 @@ namespace {
 
 constexpr size_t kMaxDepth = 127;
 
-// A copy of the document in which every integer too large for 64 bits is
-// written as a float (".0" appended), or nothing when there is none. Strings
-// are skipped with their escapes, so only real number tokens change.
+// Every integer too large for 64 bits written as a float (".0" appended);
+// nothing when there is none.
 std::optional<std::string> widen_big_integers(std::string_view text) {
   std::string out;
   bool changed = false;
@@ -47,7 +46,6 @@ std::optional<std::string> widen_big_integers(std::string_view text) {
       copied = i;
       changed = true;
     }
-    // Skip the rest of a float token.
     while (i < n && (is_ascii_digit(text[i]) || text[i] == '.' || text[i] == 'e' || text[i] == 'E' || text[i] == '+' ||
                      text[i] == '-')) {
       ++i;
@@ -66,25 +64,21 @@ struct Json::Document {
 
 namespace {
 
-// Documents from this size on get their buffers backed by large pages: a
-// provider's stream list fills hundreds of megabytes of fresh memory, and
-// taking it in 4 KiB page faults costs more than the parsing itself.
+// A provider's list fills hundreds of megabytes of fresh memory: 4 KiB page
+// faults would cost more than the parsing.
 constexpr size_t kLargeDocument = size_t{4} << 20;
 
 size_t round_up_64(size_t n) { return (n + 63) / 64 * 64; }
 
-// Parses into a fresh document; the parser's working buffers are released
-// before returning so that only the document stays in memory.
+// The parser's working buffers are released before returning.
 simdjson::error_code parse_into(Json::Document& document, std::string& bytes) {
   const size_t length = bytes.size();
-  // The parser reads up to SIMDJSON_PADDING bytes past the end.
   bytes.resize(length + simdjson::SIMDJSON_PADDING, '\0');
   const size_t capacity = std::max<size_t>(length, 64);
   simdjson::dom::parser parser;
   if (auto error = parser.allocate(capacity, kMaxDepth)) return error;
   if (auto error = document.dom.allocate(capacity)) return error;
   if (length >= kLargeDocument) {
-    // The sizes simdjson gives these buffers for this capacity.
     platform::advise_large_pages(parser.implementation->structural_indexes.get(),
                                  (round_up_64(capacity) + 9) * sizeof(uint32_t));
     platform::advise_large_pages(document.dom.tape.get(), round_up_64(capacity + 3) * sizeof(uint64_t));

@@ -10,17 +10,14 @@
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-// The scan of a whole cache also comes compiled for processors with AVX2,
-// carry-less multiplication and a bit count, chosen when the program runs.
+// Also compiled for AVX2, carry-less multiplication and a bit count, chosen at run time.
 #define KERNO_WIDE_KERNEL 1
 #define KERNO_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt,pclmul")))
 #endif
 
 #include "util/parallel.hpp"
 
-// The text is read 64 bytes at a time into bit masks, one bit per byte, the
-// way fast JSON parsers find structure: the quotes that are not escaped open
-// and close strings, and only brackets and commas outside strings count.
+// 64 bytes at a time into bit masks, the way fast JSON parsers find structure.
 
 namespace kerno {
 
@@ -28,7 +25,6 @@ namespace {
 
 constexpr size_t kBlock = 64;
 
-// Bit i set: the quotes before and at byte i are odd in number.
 uint64_t prefix_xor(uint64_t bits) {
   bits ^= bits << 1;
   bits ^= bits << 2;
@@ -39,8 +35,7 @@ uint64_t prefix_xor(uint64_t bits) {
   return bits;
 }
 
-// The bytes escaped by a backslash (one that is itself not escaped);
-// `carry` is 1 when the block's first byte is escaped by the block before.
+// `carry`: the block's first byte is escaped by the block before.
 uint64_t escaped_bytes(uint64_t backslashes, uint64_t& carry) {
   constexpr uint64_t kEvenBits = 0x5555555555555555ULL;
   backslashes &= ~carry;  // an escaped backslash escapes nothing
@@ -102,8 +97,7 @@ BlockBits block_bits(const char* block) {
   return bits;
 }
 
-// The set bits of a mask, without the processor's own count (which not every
-// 64-bit processor has).
+// Not every 64-bit processor has its own count.
 int bit_count(uint64_t bits) {
   bits -= (bits >> 1) & 0x5555555555555555ULL;
   bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
@@ -113,8 +107,6 @@ int bit_count(uint64_t bits) {
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Whether the byte at `at` is escaped: an odd run of backslashes ends
-// right before it.
 uint64_t escaped_at(const char* data, const char* at) {
   uint64_t run = 0;
   while (at - data > static_cast<ptrdiff_t>(run) && at[-1 - static_cast<ptrdiff_t>(run)] == '\\') ++run;
@@ -150,7 +142,6 @@ KERNO_WIDE_TARGET uint64_t prefix_xor_wide(uint64_t bits) {
 }
 #endif
 
-// One piece of the text, classified a block at a time from a given state.
 template <bool kWide>
 struct PieceWalk {
   const char* block;
@@ -159,8 +150,7 @@ struct PieceWalk {
   uint64_t odd_backslashes;
   uint64_t in_string;  // all ones while a string is open
 
-  // The next block's brackets and commas (those in strings too), and its
-  // bytes in strings; false past the piece.
+  // Brackets and commas in strings too; false past the piece.
   [[gnu::always_inline]] bool next(BlockBits& bits, uint64_t& inside) {
     if (block >= piece_end) return false;
 #if KERNO_WIDE_KERNEL
@@ -204,7 +194,6 @@ template <bool kWide>
   }
 }
 
-// What a piece does to the state, for both states it may start in.
 struct PieceEffect {
   bool flips_string = false;         // an odd number of quotes open or close strings
   int64_t depth_change[2] = {0, 0};  // starting outside a string, inside one
@@ -231,8 +220,6 @@ struct PieceStart {
   int64_t depth = 0;
 };
 
-// The marks of one piece whose starting state is known; `commas_before`
-// counted from the piece's start.
 template <bool kWide>
 [[gnu::always_inline]] inline void piece_marks(const char* data, const char* begin, const char* end,
                                                const char* text_end, PieceStart start, int levels,
@@ -307,7 +294,6 @@ bool has_wide_kernel() {
 }
 #endif
 
-// Tests may turn the wide kernel off, to check the base one on any machine.
 std::atomic<bool> wide_kernel_allowed{true};
 
 bool use_wide_kernel() {
@@ -341,7 +327,6 @@ void ElementCuts::classify_block() {
 
 const char* ElementCuts::next(const char* from) {
   while (!done_) {
-    // The brackets and commas of the current block, in order.
     while (const uint64_t marks = opens_ | closes_ | commas_) {
       const uint64_t bit = marks & (~marks + 1);
       const char* at = block_ + std::countr_zero(marks);
@@ -361,8 +346,6 @@ const char* ElementCuts::next(const char* from) {
     if (following >= end_) break;
     block_ = following;
     classify_block();
-    // A block that holds no place wanted and cannot end the array only
-    // moves the depth.
     const int closes = bit_count(closes_);
     if (block_ + kBlock <= from && depth_ - closes > 0) {
       depth_ += bit_count(opens_) - closes;

@@ -1,7 +1,5 @@
 #pragma once
-// The JSON value type by name only, for headers that pass values along:
-// json/dynamic.hpp brings the parser's whole header with it, which files
-// that only hand a value on should not have to compile.
+// The value type by name only: json/dynamic.hpp brings the parser's whole header.
 
 namespace kerno {
 

@@ -1,8 +1,5 @@
 #pragma once
-// Strict reading of the program's own records from simdjson's DOM: the value
-// checks the records share, the object/array record forms, and the document
-// rules (no byte-order mark, nothing but white space after the value, at most
-// 127 levels of nesting).
+// Strict reading of the program's own records from simdjson's DOM.
 
 #include <simdjson.h>
 
@@ -19,16 +16,13 @@ namespace kerno {
 
 using JsonValue = simdjson::dom::element;
 
-// Thrown inside a read and caught where the document read ends; never leaves
-// the JSON layer.
+// Caught where the document read ends; never leaves the JSON layer.
 struct JsonReadError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
 [[noreturn]] void json_fail(const std::string& what);
 
-// True when the digits (no sign, leading zeros allowed) name an integer
-// beyond what 64 bits hold for that sign.
 bool integer_beyond_64_bits(std::string_view digits, bool negative);
 
 std::string read_text(JsonValue value);
@@ -36,7 +30,6 @@ std::string_view read_text_view(JsonValue value);
 uint64_t read_u64(JsonValue value);
 uint32_t read_u32(JsonValue value);
 int64_t read_i64(JsonValue value);
-// Any JSON number, integer or not.
 double read_number(JsonValue value);
 bool read_bool(JsonValue value);
 inline bool is_null(JsonValue value) { return value.is_null(); }
@@ -104,10 +97,7 @@ Rec read_record(JsonValue value) {
   return record;
 }
 
-// Parses a whole document and hands its root to `read`. simdjson refuses a
-// byte-order mark, trailing text, bad UTF-8 and nesting of 128 levels or more.
-// A text whose buffer has SIMDJSON_PADDING spare bytes of capacity (as
-// platform::read_whole_file leaves them) is parsed in place, without a copy.
+// A text with SIMDJSON_PADDING spare capacity is parsed in place, without a copy.
 template <class T, class ReadFn>
 Result<T> read_document(std::string_view bytes, ReadFn read, bool buffer_is_padded = false) {
   simdjson::dom::parser parser;

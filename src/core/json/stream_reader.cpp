@@ -15,15 +15,12 @@ namespace kerno {
 
 namespace {
 
-// The deepest nesting a document may have, the outermost array or object
-// counting as level 1.
+// The outermost array or object counts as level 1.
 constexpr int kMaxDepth = 127;
 constexpr size_t kChunk = size_t{64} << 10;
 
 [[noreturn]] void fail_with(simdjson::error_code error) { json_fail(simdjson::error_message(error)); }
 
-// True when the token is a whole number (digits, maybe a minus) beyond what
-// 64 bits hold for its sign.
 bool is_big_integer(std::string_view token) {
   while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r')) {
     token.remove_suffix(1);
@@ -33,8 +30,7 @@ bool is_big_integer(std::string_view token) {
   return is_ascii_digits(token) && integer_beyond_64_bits(token, negative);
 }
 
-// The first quote or backslash from `at` on. The caller knows one lies
-// before the padding ends, which the block reads stay within.
+// The caller knows one lies before the padding ends.
 const char* find_quote_or_backslash(const char* at) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
@@ -59,7 +55,6 @@ JsonStream::JsonStream(const char* data, size_t size, size_t capacity, BigIntege
       data_(data),
       size_(size),
       big_integers_(big_integers) {
-  // A byte-order mark is not part of JSON text.
   if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) fail_with(simdjson::TAPE_ERROR);
   ondemand::document document;
   if (auto error = parser_.iterate(simdjson::padded_string_view(data, size, capacity)).get(document)) {
@@ -136,8 +131,6 @@ std::string_view JsonStream::raw_string(const char* start, bool is_key) {
   // inside the input.
   const char* at = find_quote_or_backslash(start);
   if (*at == '"') return {start, static_cast<size_t>(at - start)};
-  // Escapes: find the real end, then unescape (which checks them) into the
-  // scratch space.
   const char* end = data_ + size_;
   while (*at != '"') {
     at = find_quote_or_backslash(*at == '\\' ? at + 2 : at);

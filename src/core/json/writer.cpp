@@ -11,7 +11,6 @@ namespace {
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
-// Whether any of the eight bytes is a control character, '"' or '\\'.
 bool needs_escape(uint64_t word) {
   auto has_zero = [](uint64_t w) { return (w - kOnes) & ~w & kHighBits; };
   uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighBits;

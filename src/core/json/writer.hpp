@@ -43,7 +43,6 @@ class JsonWriter {
   int depth_;
   int level_ = 0;
   bool after_key_ = false;
-  // For every open container: has it had an element yet.
   bool has_element_[kMaxDepth] = {};
 };
 

@@ -111,10 +111,8 @@ SectionResult xtream_load_series(const XtreamClient& client, LoadProgress& progr
 
 namespace {
 
-// Runs the three section tasks (movies and series on threads of their own,
-// live TV on the calling thread) and hands each result to `finish` on the
-// thread that produced it. A movie or series task that fails unexpectedly
-// leaves its kind empty: nothing escapes its thread.
+// Movies and series on threads of their own, live TV here; a movie or series
+// task that fails unexpectedly leaves its kind empty.
 template <class Finish>
 auto run_sections(const XtreamClient& client, LoadProgress& progress, const XtreamFetch& fetch, Finish finish) {
   using Finished = decltype(finish(SectionResult{}));
@@ -169,7 +167,6 @@ auto run_sections(const XtreamClient& client, LoadProgress& progress, const Xtre
   return out;
 }
 
-// The section of one kind, built on the thread that loaded it.
 Section prepared_section(SectionResult result) {
   return build_section(std::move(result.items), result.categories, std::move(result.text));
 }
@@ -210,7 +207,6 @@ Result<std::pair<Catalog, Account>> xtream_load_playlist(const XtreamClient& cli
   }
   progress_set_step(progress, kAccountStep, StepState::Done, std::move(step_text));
 
-  // Each kind's section is built on the thread that loaded it.
   auto sections = run_sections(client, progress, fetch, prepared_section);
   if (!sections.live) return fail(sections.live.error());
 

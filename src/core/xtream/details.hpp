@@ -1,9 +1,6 @@
 #pragma once
-// The requests made one item at a time when the user opens a movie or a
-// series or selects a channel: series details with seasons and episodes,
-// movie details, and the short TV guide. Only the HTTP layer's sentences are
-// failures; a missing or odd part of an answer gives empty texts, missing
-// seasons or missing guide entries.
+// The requests made one item at a time: series and movie details and the
+// short TV guide. An odd part of an answer gives empty texts, not a failure.
 
 #include <cstdint>
 #include <map>
@@ -72,30 +69,24 @@ struct EpgEntry {
   bool operator==(const EpgEntry&) const = default;
 };
 
-// Season number -> its episodes in the order they were filed.
 using SeasonMap = std::map<uint32_t, std::vector<Episode>>;
 
 Result<SeriesInfo> xtream_fetch_series_info(const XtreamClient& client, uint64_t series_id,
                                             const XtreamFetch& fetch = http_fetch());
-// Files the episodes of one list into the map; an entry that names its own
-// "season" goes there instead of `default_season`.
+// An entry that names its own "season" goes there instead.
 void add_season_episodes(const XtreamClient& client, uint32_t default_season, const std::vector<Json>& entries,
                          SeasonMap& seasons);
-// The details of a series from the provider's answer (what the request above
-// does once the answer is there).
 SeriesInfo series_info_from_json(const XtreamClient& client, const Json& answer);
 
 Result<VodInfo> xtream_fetch_vod_info(const XtreamClient& client, uint64_t stream_id,
                                       const XtreamFetch& fetch = http_fetch());
 VodInfo vod_info_from_json(const Json& answer);
 
-// The listings still to come or on air, ascending by start.
 Result<std::vector<EpgEntry>> xtream_fetch_short_epg(const XtreamClient& client, uint64_t stream_id,
                                                      const XtreamFetch& fetch = http_fetch());
 std::vector<EpgEntry> collect_epg_entries(const std::vector<Json>& listings, int64_t now);
 std::optional<EpgEntry> epg_entry_from_listing(const Json& listing, int64_t now);
-// Guide texts often come as base64: strict standard base64 that decodes to
-// UTF-8 gives the decoded text, anything else stays; trimmed either way.
+// Strict base64 that decodes to UTF-8 is decoded; anything else stays.
 std::string decode_epg_text(std::string_view text);
 
 }  // namespace kerno

@@ -21,8 +21,6 @@ int64_t saturate(double value) {
   return static_cast<int64_t>(value);  // truncates toward zero
 }
 
-// A decimal floating-point number: optional sign, digits with an optional
-// fraction and exponent, or inf, infinity and nan in any case.
 std::optional<double> parse_decimal(std::string_view text) {
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -135,7 +133,6 @@ std::optional<int64_t> lenient_int(const LenientValue& member) {
     case LenientValue::Type::Float: return saturate(member.float_value);
     case LenientValue::Type::String: {
       auto text = trim_unicode(member.text);
-      // The usual case: plain digits (18 always fit).
       if (text.size() <= 18 && is_ascii_digits(text)) return static_cast<int64_t>(*parse_unsigned_decimal(text));
       if (auto number = parse_decimal(text)) return saturate(*number);
       return std::nullopt;

@@ -1,9 +1,6 @@
 #pragma once
-// The lenient readers every answer of an Xtream Codes server is read with.
 // Providers type their JSON loosely (numbers as text, text as numbers,
-// objects where lists belong), so the readers accept each form and never
-// fail: what cannot be read gives an empty text or no value, and the caller
-// skips the entry that needed it.
+// objects where lists belong): these readers accept each form and never fail.
 
 #include <cstdint>
 #include <optional>
@@ -15,28 +12,19 @@
 
 namespace kerno {
 
-// An array's elements in order, an object's member values in key order,
-// nothing for anything else.
+// An array's elements, an object's member values in key order.
 std::vector<Json> json_entries(const Json& value);
 
-// A text member trimmed, a number member as its decimal text; "" otherwise.
 std::string json_string_field(const Json& value, std::string_view key);
-// An integer, a float (truncated, saturated, NaN as 0) or a text holding a
-// decimal number; nothing otherwise.
+// A float is truncated and saturated (NaN as 0).
 std::optional<int64_t> json_int_field(const Json& value, std::string_view key);
-// The members an entry's year is read from: the first that starts with four
-// digits gives them.
 inline constexpr std::string_view kYearKeys[] = {"year", "releaseDate", "release_date", "releasedate"};
-// True when the text starts with four ASCII digits.
 bool starts_with_year(std::string_view text);
 
-// The derived readings of an integer member: channel, season and episode
-// numbers keep the low 32 bits; stream and series ids are taken as unsigned.
+// Channel, season and episode numbers keep the low 32 bits.
 inline uint32_t low_u32(int64_t value) { return static_cast<uint32_t>(static_cast<uint64_t>(value)); }
 inline uint64_t as_id(int64_t value) { return static_cast<uint64_t>(value); }
 
-// A member's value as the readings see it: a string, one of the three number
-// forms, or anything else (which reads as "" and as no number).
 struct LenientValue {
   enum class Type : uint8_t { Other, String, Int, UInt, Float };
   Type type = Type::Other;
@@ -47,12 +35,8 @@ struct LenientValue {
 };
 LenientValue lenient_value(simdjson::dom::element member);
 
-// The same readings on a member value itself (for code that walks an object
-// once instead of looking up each key).
 std::string lenient_text(const LenientValue& member);
-// The same text as a view, for readers that build many items: into the
-// member's own text, or into `digits` for a number (valid until `digits`
-// changes).
+// A view into the member's own text, or into `digits` for a number.
 std::string_view lenient_text_view(const LenientValue& member, std::string& digits);
 std::optional<int64_t> lenient_int(const LenientValue& member);
 inline std::string lenient_text(simdjson::dom::element member) { return lenient_text(lenient_value(member)); }

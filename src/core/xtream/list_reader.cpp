@@ -17,10 +17,8 @@ namespace kerno {
 
 namespace {
 
-// The members an item builder needs, found in one pass over the entry (a
-// repeated key keeps its last value). Providers send a dozen or more members
-// per entry and a list can hold a hundred thousand entries, so looking each
-// key up separately would dominate the load.
+// Found in one walk over the entry (a repeated key keeps its last value):
+// looking each key up apart would dominate a long list's load.
 template <size_t N>
 struct EntryFields {
   std::array<LenientValue, N> values;
@@ -28,8 +26,7 @@ struct EntryFields {
   std::optional<int64_t> number(size_t i) const { return lenient_int(values[i]); }
 };
 
-// A member's value for the lenient readings; anything that is neither a
-// string nor a number is still read through, to check it.
+// Anything neither a string nor a number is still read through, to check it.
 LenientValue read_lenient(JsonStream& stream, ondemand::value& value, int depth) {
   LenientValue read;
   ondemand::json_type type;
@@ -59,8 +56,7 @@ LenientValue read_lenient(JsonStream& stream, ondemand::value& value, int depth)
   return read;
 }
 
-// Reads one entry of a list (at nesting level 2): the members named in
-// `keys` into `fields`; false when the entry is not an object.
+// False when the entry is not an object.
 template <size_t N>
 bool read_entry(JsonStream& stream, ondemand::value& entry, const std::array<std::string_view, N>& keys,
                 EntryFields<N>& fields) {
@@ -88,10 +84,8 @@ bool read_entry(JsonStream& stream, ondemand::value& entry, const std::array<std
   return true;
 }
 
-// Room for one item per entry. A large list's items fill tens of megabytes
-// of fresh memory at once, which large pages take with far fewer faults.
-// The fewest bytes an entry with an id takes (`{"num":1}` and a comma) bound
-// the count from the answer's size; only the pages filled are touched.
+// Room for one item per entry, bounded by the smallest entry with an id
+// (`{"num":1}` and a comma); only the pages filled are touched.
 constexpr size_t kSmallestEntry = 10;
 
 void reserve_items(std::vector<Item>& items, size_t answer_bytes) {
@@ -99,16 +93,13 @@ void reserve_items(std::vector<Item>& items, size_t answer_bytes) {
   platform::advise_large_pages(items.data(), items.capacity() * sizeof(Item));
 }
 
-// A list's array is read a run of entries of about this many bytes at a
-// time, each run parsed as an array of its own: the parser's index of the
-// structure then stays small and in the cache however long the list is, so
-// the three lists are read at the same time without adding up such indexes.
+// Runs of about this size keep the parser's index small and in the cache
+// however long the list is, with the three lists read at once.
 constexpr size_t kRunBytes = size_t{256} << 10;
 std::atomic<size_t> run_bytes{kRunBytes};
 std::mutex one_document_at_a_time;
 
-// Gives the answer, with room for the parser's padding, to `text`; the room
-// it has. The string moves, its bytes stay where they are.
+// The room the answer has; its bytes stay where they are.
 size_t keep_with_padding(std::string body, TextBlocks& text) {
   if (body.capacity() < body.size() + simdjson::SIMDJSON_PADDING) body.reserve(body.size() + simdjson::SIMDJSON_PADDING);
   const size_t capacity = body.capacity();
@@ -116,15 +107,11 @@ size_t keep_with_padding(std::string body, TextBlocks& text) {
   return capacity;
 }
 
-// Reads a list answer in one pass and builds the items of its entries in
-// their order: an array's elements, or an object's member values in key
-// order (a repeated key keeping its last value), as `json_entries` gives
-// them. `build(fields, position)` gives the views of one object entry's item
-// (its position counted from 1 among all entries; the views live until the
-// next call); entries that are not objects are skipped but counted. The
-// answer is kept in `text`: an array's items have their text written over
-// the entries already read, so the answer's memory becomes the items' text.
-// Throws JsonReadError when the answer is not valid JSON.
+// Builds the items of a list's entries in order: an array's elements, or an
+// object's member values in key order (a repeated key keeping its last value),
+// as `json_entries` gives them. Entries that are not objects make no item but
+// count in the positions. An array's items have their text written over the
+// entries already read, so the answer's memory becomes the items' text.
 template <size_t N, class Build>
 class ListReader {
  public:
@@ -134,7 +121,6 @@ class ListReader {
         build_(build),
         size_(body.size()),
         capacity_(keep_with_padding(std::move(body), text)),
-        // The blocks own these bytes and write the items' text into them.
         data_(const_cast<char*>(text.input().data())),
         discarded_(data_) {}
 
@@ -151,11 +137,9 @@ class ListReader {
   }
 
  private:
-  // A long array: each run goes from a comma between entries (read as "[")
-  // to the next such comma (read as "]"), the first from the start of the
-  // text and the last to its end. The runs hold every byte of the text, so
-  // reading them all checks the whole answer; a comma with no entry on one
-  // side (as in "[1,]") leaves a run empty.
+  // Each run goes from a comma between entries (read as "[") to the next (read
+  // as "]"). The runs hold every byte, so reading them all checks the whole
+  // answer; a comma with no entry beside it leaves a run empty.
   void read_in_runs(ElementCuts& cuts, char* cut, size_t run) {
     reserve_items(items_, size_);
     ondemand::parser parser;
@@ -175,9 +159,7 @@ class ListReader {
     }
   }
 
-  // Short lists, and entries by key, in one document. Reading a long one
-  // this way needs an index of about half its size on top of it, so one
-  // such list is read at a time.
+  // A long list read whole needs an index of about half its size: one at a time.
   void read_one_document() {
     std::unique_lock hold(one_document_at_a_time, std::defer_lock);
     if (size_ > kRunBytes) hold.lock();
@@ -198,9 +180,8 @@ class ListReader {
     stream.expect_end();
   }
 
-  // The entries of an array, their items' text written before them; gives
-  // how many there were. The pages between that text and the reader's place
-  // are given back as the reading goes, a few megabytes at a time.
+  // The pages between the text and the reader's place are given back as the
+  // reading goes, a few megabytes at a time.
   uint64_t read_array(JsonStream& stream, ondemand::value& value) {
     constexpr size_t kDiscardStep = size_t{4} << 20;
     const uint64_t first = position_;
@@ -228,8 +209,6 @@ class ListReader {
     return position_ - first;
   }
 
-  // Entries by key: all are read first (their texts stay in the stream's
-  // scratch space and in the answer), then taken in key order.
   void read_entries_by_key(JsonStream& stream, ondemand::value& root) {
     struct Keyed {
       std::string_view key;
@@ -249,7 +228,6 @@ class ListReader {
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     for (size_t i = 0; i < entries.size(); ++i) {
-      // Of equal keys the last one in the text wins.
       if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key) continue;
       ++position_;
       if (!entries[i].is_object) continue;
@@ -274,17 +252,12 @@ std::vector<Item> read_list(std::string body, TextBlocks& text, const std::array
   return ListReader<N, Build>(std::move(body), text, keys, build).read();
 }
 
-// Every builder's first four members: the id, the name, the picture and the
-// category. The builders list their own members after these.
 enum CommonField : size_t { kId, kName, kPicture, kCategory, kOwnFields };
 
-// Makes the views of one entry's item after another. What it gives lives in
-// buffers it reuses (until its next item), so making an item allocates
-// nothing once the first few are made.
+// Its views live in buffers reused from one item to the next.
 template <size_t N>
 class ItemMaker {
  public:
-  // `stream_kind` is the path word of the stream addresses ("" for none).
   ItemMaker(ItemKind kind, std::string_view key_prefix, const CategoryMap& categories, const XtreamClient& client,
             std::string_view stream_kind)
       : kind_(kind), key_prefix_(key_prefix), categories_(categories) {
@@ -295,7 +268,7 @@ class ItemMaker {
     }
   }
 
-  // The part every kind fills the same way; none when the entry has no id.
+  // None when the entry has no id.
   std::optional<ItemViews> common(const EntryFields<N>& fields) {
     auto number = fields.number(kId);
     if (!number) return std::nullopt;
@@ -319,7 +292,6 @@ class ItemMaker {
     return lenient_text_view(fields.values[i], digits_[i]);
   }
 
-  // The year of the first of four consecutive year members that has one.
   std::string_view year(const EntryFields<N>& fields, size_t first) {
     for (size_t i = first; i < first + 4; ++i) {
       std::string_view value = text(fields, i);
@@ -328,7 +300,6 @@ class ItemMaker {
     return {};
   }
 
-  // The stream address of the last entry's id.
   std::string_view url(std::string_view extension) {
     url_.resize(url_prefix_);
     url_.append(key_ + key_prefix_.size(), key_ + key_size_);
@@ -349,8 +320,7 @@ class ItemMaker {
   uint64_t id_ = 0;
 };
 
-// The items of a list: the common part of each entry, then the kind's own
-// fields by `fill(item, fields, position)`.
+// The common part of each entry, then the kind's own by `fill`.
 template <size_t N, class Fill>
 std::vector<Item> collect_items(std::string answer, TextBlocks& text, const std::array<std::string_view, N>& keys,
                                 ItemMaker<N>& make, Fill fill) {
@@ -371,7 +341,7 @@ std::vector<Item> collect_live_items(std::string answer, const CategoryMap& cate
   enum { kNumber = kOwnFields };
   static constexpr std::array<std::string_view, 5> keys = {"stream_id", "name", "stream_icon", "category_id", "num"};
   ItemMaker<5> make(ItemKind::Live, "live:", categories, client, "live");
-  // The position counts skipped entries too: it is the entry's place in the list.
+  // The position counts skipped entries: it is the entry's place in the list.
   return collect_items(std::move(answer), text, keys, make,
                        [&](ItemViews& item, const EntryFields<5>& fields, uint64_t position) {
                          item.url = make.url("ts");

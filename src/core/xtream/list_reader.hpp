@@ -1,9 +1,6 @@
 #pragma once
-// Reading the stream lists of an Xtream Codes server (live channels, movies,
-// series) into items, in one pass over each answer. Providers send a dozen or
-// more members per entry and a list can hold a hundred thousand entries, so
-// an entry's members are found in one walk over it, and a long array is read
-// a run of entries at a time, each run parsed as an array of its own.
+// Reading the stream lists of an Xtream Codes server into items in one pass
+// over each answer; a long array is read in runs of entries.
 
 #include <cstddef>
 #include <string>
@@ -14,11 +11,8 @@
 
 namespace kerno {
 
-// The items of a whole list answer, read in one pass; entries that cannot
-// be used are skipped. The answer (given the parser's padding if it lacks
-// it) is kept in `text`, and the items' text is written into it where it can
-// be, the rest into `text`'s own blocks. Throws JsonReadError when the answer
-// is not valid JSON.
+// Entries that cannot be used are skipped. The items' text is written into
+// the answer, kept in `text`. Throws JsonReadError for invalid JSON.
 std::vector<Item> collect_live_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
                                      TextBlocks& text);
 std::vector<Item> collect_movie_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
@@ -26,10 +20,8 @@ std::vector<Item> collect_movie_items(std::string answer, const CategoryMap& cat
 std::vector<Item> collect_series_items(std::string answer, const CategoryMap& categories, const XtreamClient& client,
                                        TextBlocks& text);
 
-// The size of the runs a long list is read in: about 256 KiB, unless tests
-// and fuzz targets change it, so that short answers are cut into runs too
-// (SIZE_MAX reads every list as one document). Set it while no list is
-// being read; 0 gives back the program's own size.
+// Tests and fuzz targets set small runs so short answers are cut too
+// (SIZE_MAX: one document); 0 gives back the program's own size.
 void set_list_run_bytes(size_t bytes);
 
 }  // namespace kerno

@@ -23,9 +23,8 @@ XtreamClient xtream_client_new(std::string_view server, std::string_view usernam
 std::string normalize_server_url(std::string_view text) {
   std::string url(trim_unicode(text));
   if (url.find("://") == std::string::npos) url = "http://" + url;
-  // Repeated until nothing changes, so a normalised address normalises to
-  // itself: an edit that keeps the server is never taken for a new source.
-  // The scheme's "//" is never eaten.
+  // Repeated until nothing changes, so an edit that keeps the server is never
+  // taken for a new source.
   const size_t host_start = url.find("://") + 3;
   for (bool changed = true; changed;) {
     const size_t before = url.size();

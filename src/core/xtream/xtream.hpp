@@ -1,7 +1,4 @@
 #pragma once
-// The connection to an Xtream Codes server: "player_api.php" with the login
-// in the query, streams under "live", "movie" and "series". The answers are
-// read with the lenient readers of xtream/lenient.hpp.
 
 #include <cstdint>
 #include <functional>
@@ -20,19 +17,15 @@ struct XtreamClient {
   bool operator==(const XtreamClient&) const = default;
 };
 
-// Looks texts up by a view as well as by a string.
 struct TextHash {
   using is_transparent = void;
   size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
 };
 
-// Category id text -> category name.
 using CategoryMap = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
 
 XtreamClient xtream_client_new(std::string_view server, std::string_view username, std::string_view password);
 
-// Trims, puts "http://" in front when there is no "://", then drops trailing
-// "/", white space, "/player_api.php" and "/get.php" until none is left.
 // Normalising the result again changes nothing.
 std::string normalize_server_url(std::string_view text);
 
@@ -40,8 +33,7 @@ std::string normalize_server_url(std::string_view text);
 // "&action={action}" when the action is not empty, then `extra` as given.
 std::string xtream_api_url(const XtreamClient& client, std::string_view action, std::string_view extra = {});
 
-// "{server}/{kind}/{username}/{password}/{id}.{extension}", the login not
-// escaped.
+// The login not escaped.
 std::string xtream_stream_url(const XtreamClient& client, std::string_view kind, std::string_view id,
                               std::string_view extension);
 

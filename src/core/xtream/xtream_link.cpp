@@ -13,10 +13,8 @@ int hex_value(char c) {
   return -1;
 }
 
-// Links carry their login percent-encoded ("a%40b" is "a@b"); the client
-// encodes it again when it builds its own addresses. A "%" that starts no
-// escape stays as it is, and so does a value that would not decode to UTF-8,
-// since the login is kept as text.
+// A "%" that starts no escape stays, and so does a value that would not
+// decode to UTF-8, since the login is kept as text.
 std::string percent_decode(std::string_view value) {
   std::string out;
   out.reserve(value.size());
