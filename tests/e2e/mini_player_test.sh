@@ -125,9 +125,11 @@ grep -q '^screen Playlists$' <(grep '^screen ' "$KERNO_REPORT" | tail -n 1) || f
 xdotool windowsize "$(kerno_window_id)" 960 600
 kerno_until_holds 20 eval '[ "$(geometry)" = 960x600 ] || fail "the window is $(geometry)"'
 kerno_until_holds 20 mini_in_corner 960
-read -r _ mini_top _ _ < <(kerno_rect mini-frame)
+# The mini player takes its new height a frame after its new width, so its
+# top is read afresh with each look.
 clear_of_mini() {
-  local x0 y0 x1 y1
+  local x0 y0 x1 y1 mini_top
+  read -r _ mini_top _ _ < <(kerno_rect mini-frame)
   read -r x0 y0 x1 y1 < <(kerno_rect playlist-delete-6)
   [ "$y1" -le "$mini_top" ] && [ "$y0" -ge 66 ] || fail "the last playlist's bin lies at $x0 $y0 $x1 $y1, the mini player from $mini_top"
 }
