@@ -49,4 +49,11 @@ inline constexpr const char* kLibmpvFileName =
     "libmpv.so.2";
 #endif
 
+inline constexpr const char* kLibcurlFileName =
+#ifdef _WIN32
+    "libcurl.dll";
+#else
+    "libcurl.so.4";
+#endif
+
 }  // namespace kerno::platform

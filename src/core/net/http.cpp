@@ -1,7 +1,5 @@
 #include "net/http.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "json/dynamic.hpp"
+#include "net/curl_library.hpp"
 #include "net/address.hpp"
 #include "platform/memory.hpp"
 #include "text/ascii.hpp"
@@ -92,6 +91,7 @@ struct Exchange {
 };
 
 struct Transfer {
+  const CurlLibrary* curl = nullptr;
   CURL* handle = nullptr;
   const Exchange* exchange = nullptr;
   uint64_t allowance = 0;
@@ -123,7 +123,7 @@ struct Transfer {
 
   std::optional<std::string> header(const char* name) const {
     curl_header* found = nullptr;
-    if (curl_easy_header(handle, name, 0, CURLH_HEADER, -1, &found) != CURLHE_OK || found == nullptr) {
+    if (curl->easy_header(handle, name, 0, CURLH_HEADER, -1, &found) != CURLHE_OK || found == nullptr) {
       return std::nullopt;
     }
     return std::string(found->value);
@@ -200,7 +200,7 @@ size_t header_callback(char* data, size_t size, size_t count, void* user) {
     std::string_view line(data, length);
     if (line != "\r\n" && line != "\n") return length;
     long status = 0;
-    curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
+    transfer.curl->easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200) return length;  // interim answer
     if (status >= 300 && status < 400) {
       if (auto location = transfer.header("Location")) {
@@ -222,7 +222,7 @@ size_t write_callback(char* data, size_t size, size_t count, void* user) {
   transfer.touch();
   try {
     if (!transfer.final_headers) {
-      curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &transfer.status);
+      transfer.curl->easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &transfer.status);
       if (!on_final_headers(transfer)) return 0;
     }
     if (transfer.refused || transfer.limit_reached) return 0;
@@ -254,7 +254,7 @@ int progress_callback(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_
     transfer.touch();
   }
   curl_off_t connected = 0;
-  curl_easy_getinfo(transfer.handle, CURLINFO_CONNECT_TIME_T, &connected);
+  transfer.curl->easy_getinfo(transfer.handle, CURLINFO_CONNECT_TIME_T, &connected);
   if (connected == 0) transfer.touch();
   if (Clock::now() - transfer.last_activity >= transfer.exchange->read_timeout) {
     transfer.stalled = true;
@@ -264,24 +264,32 @@ int progress_callback(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_
 }
 
 struct CurlHandle {
-  CURL* handle = curl_easy_init();
+  const CurlLibrary& api;
+  CURL* handle = api.easy_init();
   curl_slist* headers = nullptr;
   ~CurlHandle() {
-    if (handle) curl_easy_cleanup(handle);
-    if (headers) curl_slist_free_all(headers);
+    if (handle) api.easy_cleanup(handle);
+    if (headers) api.slist_free_all(headers);
   }
 };
 
 Outcome perform(const Exchange& exchange) {
-  net_global_init();
   Outcome outcome;
-  CurlHandle curl;
+  const Result<CurlLibrary>& library = curl_library();
+  if (!library) {
+    outcome.kind = Outcome::Kind::Unreachable;
+    outcome.description = server_address(exchange.address) + ": " + library.error();
+    return outcome;
+  }
+  const CurlLibrary& api = *library;
+  CurlHandle curl{api};
   if (!curl.handle) {
     outcome.kind = Outcome::Kind::Unreachable;
     outcome.description = server_address(exchange.address) + ": Network Error: the HTTP client could not start";
     return outcome;
   }
   Transfer transfer;
+  transfer.curl = &api;
   transfer.handle = curl.handle;
   transfer.exchange = &exchange;
   // One byte over the limit tells a body that is too long.
@@ -290,38 +298,38 @@ Outcome perform(const Exchange& exchange) {
   std::string address(exchange.address);
   CURL* h = curl.handle;
 
-  for (const std::string& header : exchange.headers) curl.headers = curl_slist_append(curl.headers, header.c_str());
-  curl_easy_setopt(h, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, curl.headers);
+  for (const std::string& header : exchange.headers) curl.headers = api.slist_append(curl.headers, header.c_str());
+  api.easy_setopt(h, CURLOPT_URL, address.c_str());
+  api.easy_setopt(h, CURLOPT_HTTPHEADER, curl.headers);
   const std::string user_agent(exchange.user_agent);
-  curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent.c_str());
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_PROXY, "");
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(exchange.connect_timeout.count()));
-  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, long(kReadBlock));
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, header_callback);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write_callback);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, progress_callback);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  api.easy_setopt(h, CURLOPT_USERAGENT, user_agent.c_str());
+  api.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+  api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  api.easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+  api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api.easy_setopt(h, CURLOPT_PROXY, "");
+  api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  api.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(exchange.connect_timeout.count()));
+  api.easy_setopt(h, CURLOPT_BUFFERSIZE, long(kReadBlock));
+  api.easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+  api.easy_setopt(h, CURLOPT_HEADERFUNCTION, header_callback);
+  api.easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+  api.easy_setopt(h, CURLOPT_WRITEFUNCTION, write_callback);
+  api.easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  api.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, progress_callback);
+  api.easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+  api.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   if (exchange.method == "POST") {
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    api.easy_setopt(h, CURLOPT_POST, 1L);
     static const std::string nothing;
     const std::string& body = exchange.body ? *exchange.body : nothing;
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+    api.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    api.easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
   }
 
   transfer.touch();
-  CURLcode code = curl_easy_perform(h);
+  CURLcode code = api.easy_perform(h);
   if (transfer.error) std::rethrow_exception(transfer.error);
 
   if (transfer.refused) {
@@ -332,7 +340,7 @@ Outcome perform(const Exchange& exchange) {
   if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.limit_reached)) {
     if (!transfer.final_headers) {
       // An answer without a body: its headers ended the exchange.
-      curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &transfer.status);
+      api.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &transfer.status);
       if (transfer.status >= 400) {
         outcome.kind = Outcome::Kind::Status;
         outcome.status = transfer.status;
@@ -351,10 +359,10 @@ Outcome perform(const Exchange& exchange) {
 
   std::string detail = transfer.stalled
                            ? "no data received for " + std::to_string(exchange.read_timeout.count()) + " ms"
-                           : std::string(error_text[0] ? error_text : curl_easy_strerror(code));
+                           : std::string(error_text[0] ? error_text : api.easy_strerror(code));
   outcome.code = code;
   outcome.stalled = transfer.stalled;
-  curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &outcome.os_error);
+  api.easy_getinfo(h, CURLINFO_OS_ERRNO, &outcome.os_error);
   if (code == CURLE_UNSUPPORTED_PROTOCOL && transfer.redirect_scheme && *transfer.redirect_scheme != "http" &&
       *transfer.redirect_scheme != "https") {
     outcome.redirected_to = transfer.redirect_scheme;
@@ -373,8 +381,7 @@ Outcome perform(const Exchange& exchange) {
 }  // namespace
 
 void net_global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  curl_library();
 }
 
 namespace {

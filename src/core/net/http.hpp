@@ -18,7 +18,7 @@
 
 namespace kerno {
 
-// Call once at start before any thread (tests: before the first request); safe to call again.
+// Loads the HTTP library now rather than at the first request; from any thread, any number of times.
 void net_global_init();
 
 // The announced total of a body, or the size of the block just read.

@@ -3,7 +3,6 @@
 
 #include "app/startup_read.hpp"
 #include "frame/app_window.hpp"
-#include "net/http.hpp"
 #include "platform/library_logs.hpp"
 #include "platform/memory.hpp"
 #include "shell/window_shell.hpp"
@@ -19,7 +18,6 @@ int main(int, char** argv) {
   // Before any thread starts, as the setting is process-wide: libmpv needs numbers read the C way.
   std::setlocale(LC_NUMERIC, "C");
   kerno::platform::quiet_library_logs_before_threads();
-  kerno::net_global_init();
 
   std::shared_ptr<kerno::StartupRead> startup = kerno::StartupRead::start();
 
