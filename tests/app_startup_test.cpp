@@ -71,7 +71,7 @@ TEST(AppStartup, StartsTheFirstLoadFromTheCache) {
   EXPECT_EQ(load_store().active, 2u);
 }
 
-TEST(AppStartup, TheBuiltInPlayerStartsAsAJobWhenTheWindowAsks) {
+TEST(AppStartup, ThePlayerAndTheChecksStartAsJobsAfterTheFirstFrame) {
   testing::TempDataDir dir;
   Store store;
   store.settings.volume = 64;
@@ -79,14 +79,16 @@ TEST(AppStartup, TheBuiltInPlayerStartsAsAJobWhenTheWindowAsks) {
   ASSERT_TRUE(save_store(store).ok());
   AppHarness harness;
   App app(harness.env());
-  // Nothing of the player before the window's first frame.
+  // Nothing of the player, the update check or the registration before the window's first frame.
   EXPECT_TRUE(app.player_starting);
   EXPECT_FALSE(app.player);
-  EXPECT_EQ(harness.jobs->count(JobKind::PlayerStart), 0u);
+  for (JobKind kind : {JobKind::PlayerStart, JobKind::UpdateCheck, JobKind::DeviceSync})
+    EXPECT_EQ(harness.jobs->count(kind), 0u) << static_cast<int>(kind);
 
-  app.start_builtin_player();
-  app.start_builtin_player();
-  EXPECT_EQ(harness.jobs->count(JobKind::PlayerStart), 1u);
+  app.first_frame_shown();
+  app.first_frame_shown();
+  for (JobKind kind : {JobKind::PlayerStart, JobKind::UpdateCheck, JobKind::DeviceSync})
+    EXPECT_EQ(harness.jobs->count(kind), 1u) << static_cast<int>(kind);
   EXPECT_TRUE(harness.player_starts.empty()) << "the start runs on the job's thread";
   harness.jobs->run(JobKind::PlayerStart);
   EXPECT_TRUE(app.player_starting) << "ready only once the interface thread took it";

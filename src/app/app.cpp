@@ -48,8 +48,7 @@ App::App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel)
   // Playlists that shared an id now have their own: keep it that way.
   if (store_report.renumbered > 0) save_library();
 
-  // The built-in player is started later, when the window asks: nothing on
-  // the way to the first frame waits for it.
+  // Started by first_frame_shown.
   player_starting = static_cast<bool>(env_.start_player);
   find_players();
   screen = Screen::home();
@@ -57,6 +56,12 @@ App::App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel)
 
   choose_start_playlist();
   env_.startup.reset();  // whatever the first load did not take is not needed
+}
+
+void App::first_frame_shown() {
+  start_builtin_player();
+  if (background_checks_started_) return;
+  background_checks_started_ = true;
   spawn_update_check(UpdateAsker::Start);
   spawn_device_sync(DeviceSync::Register);
 }

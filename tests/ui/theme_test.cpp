@@ -59,7 +59,7 @@ TEST(ThemeStyle, TextReadsOnTheSchemesSurfaces) {
 TEST(Brand, BothImagesDecodeAtTheirSizes) {
   static std::vector<std::pair<int, int>> uploads;
   uploads.clear();
-  const BrandTextures brand = load_brand_textures([](int width, int height, const std::uint8_t* rgba) -> TextureHandle {
+  const BrandTextures brand = upload_brand_textures(decode_brand_images(), [](int width, int height, const std::uint8_t* rgba) -> TextureHandle {
     uploads.emplace_back(width, height);
     EXPECT_NE(rgba, nullptr);
     auto texture = std::make_shared<Texture>();

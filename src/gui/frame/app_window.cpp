@@ -118,8 +118,8 @@ void modal_dialog(const char* id, const DialogStyle& style, const std::function<
 
 class AppWindow final : public shell::Application {
  public:
-  AppWindow(shell::CreationContext& context, std::shared_ptr<StartupRead> startup)
-      : window_(context.window), resources_(context) {
+  AppWindow(shell::CreationContext& context, std::shared_ptr<StartupRead> startup, std::future<BrandImages> brand)
+      : window_(context.window), resources_(context, brand.get()) {
     RepaintHandle repainter = context.repainter;
     // libmpv starts on the job's thread; the wakeup callback and render context are added here, with GL current.
     PlayerStart start_player = [repainter](const MpvInit& init) -> Result<PlayerAttach> {
@@ -173,7 +173,7 @@ class AppWindow final : public shell::Application {
     return next;
   }
 
-  void first_frame_shown() override { app_->start_builtin_player(); }
+  void first_frame_shown() override { app_->first_frame_shown(); }
 
   void on_exit() override { app_->on_exit(true); }
 
@@ -286,9 +286,9 @@ class AppWindow final : public shell::Application {
 
 }  // namespace
 
-std::unique_ptr<shell::Application> create_app(shell::CreationContext& context,
-                                               std::shared_ptr<StartupRead> startup) {
-  return std::make_unique<AppWindow>(context, std::move(startup));
+std::unique_ptr<shell::Application> create_app(shell::CreationContext& context, std::shared_ptr<StartupRead> startup,
+                                               std::future<BrandImages> brand) {
+  return std::make_unique<AppWindow>(context, std::move(startup), std::move(brand));
 }
 
 }  // namespace kerno

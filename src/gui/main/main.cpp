@@ -1,4 +1,5 @@
 #include <clocale>
+#include <future>
 #include <memory>
 
 #include "app/startup_read.hpp"
@@ -7,6 +8,7 @@
 #include "platform/memory.hpp"
 #include "shell/window_shell.hpp"
 #include "theme/assets.hpp"
+#include "theme/textures.hpp"
 #include "util/process_end.hpp"
 #include "util/test_report.hpp"
 
@@ -20,6 +22,9 @@ int main(int, char** argv) {
   kerno::platform::quiet_library_logs_before_threads();
 
   std::shared_ptr<kerno::StartupRead> startup = kerno::StartupRead::start();
+  // Decoded while the window is made; where no thread can start, when the window asks.
+  std::future<kerno::BrandImages> brand =
+      std::async(std::launch::async | std::launch::deferred, kerno::decode_brand_images);
 
   kerno::shell::WindowOptions options;
   options.title = "Kerno";
@@ -29,8 +34,8 @@ int main(int, char** argv) {
   options.min_height = 600;
   options.icon_png = kerno::assets::brand_icon_png();
 
-  const int status = kerno::shell::run(options, [&startup](kerno::shell::CreationContext& context) {
-    return kerno::create_app(context, std::move(startup));
+  const int status = kerno::shell::run(options, [&startup, &brand](kerno::shell::CreationContext& context) {
+    return kerno::create_app(context, std::move(startup), std::move(brand));
   });
   kerno::test_report::event("exit");
 

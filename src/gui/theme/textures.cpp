@@ -15,8 +15,7 @@ struct GlTexture final : Texture {
   }
 };
 
-TextureHandle brand_texture(std::span<const unsigned char> png, TextureUpload upload) {
-  std::optional<DecodedImage> image = decode_image(png);
+TextureHandle brand_texture(const std::optional<DecodedImage>& image, TextureUpload upload) {
   if (!image) return nullptr;
   return upload(image->width, image->height, image->pixels.data());
 }
@@ -49,11 +48,12 @@ TextureHandle make_gl_texture(std::string_view, const DecodedImage& image) {
   return upload_texture(image.width, image.height, image.pixels.data());
 }
 
-BrandTextures load_brand_textures(TextureUpload upload) {
-  BrandTextures brand;
-  brand.logo = brand_texture(assets::brand_logo_png(), upload);
-  brand.icon = brand_texture(assets::brand_icon_png(), upload);
-  return brand;
+BrandImages decode_brand_images() {
+  return BrandImages{decode_image(assets::brand_logo_png()), decode_image(assets::brand_icon_png())};
+}
+
+BrandTextures upload_brand_textures(const BrandImages& images, TextureUpload upload) {
+  return BrandTextures{brand_texture(images.logo, upload), brand_texture(images.icon, upload)};
 }
 
 }  // namespace kerno

@@ -3,6 +3,7 @@
 // current), and the brand images.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include <imgui.h>
@@ -25,7 +26,14 @@ struct BrandTextures {
   TextureHandle icon;
 };
 
+struct BrandImages {
+  std::optional<DecodedImage> logo;
+  std::optional<DecodedImage> icon;
+};
+// Any thread: main decodes them on a thread of their own while the window is made.
+BrandImages decode_brand_images();
+
 using TextureUpload = TextureHandle (*)(int width, int height, const std::uint8_t* rgba);
-BrandTextures load_brand_textures(TextureUpload upload = upload_texture);
+BrandTextures upload_brand_textures(const BrandImages& images, TextureUpload upload = upload_texture);
 
 }  // namespace kerno

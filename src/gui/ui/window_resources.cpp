@@ -5,9 +5,9 @@
 
 namespace kerno {
 
-WindowResources::WindowResources(shell::CreationContext& creation)
+WindowResources::WindowResources(shell::CreationContext& creation, const BrandImages& brand)
     : images_(make_gl_texture, [repainter = creation.repainter] { repainter->request_repaint(); }),
-      brand_(load_brand_textures()) {
+      brand_(upload_brand_textures(brand)) {
   setup_theme(creation.fonts.get(FontFace::Regular));
 }
 

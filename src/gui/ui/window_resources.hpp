@@ -12,7 +12,7 @@ namespace kerno {
 class WindowResources {
  public:
   // On the interface thread, with the OpenGL context current.
-  explicit WindowResources(shell::CreationContext& creation);
+  WindowResources(shell::CreationContext& creation, const BrandImages& brand);
 
   void begin_frame(const App& app, Intents& intents);
   void draw_panels(const App& app, Intents& intents);
