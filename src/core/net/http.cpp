@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "json/dynamic.hpp"
-#include "net/curl_library.hpp"
 #include "net/address.hpp"
+#include "net/curl_library.hpp"
 #include "platform/memory.hpp"
 #include "text/ascii.hpp"
 
