@@ -158,7 +158,7 @@ TEST_F(AppPairing, SyncJobAgainstTheService) {
   AppEnv env = harness.env();
   env.service_base = service.base();
   App synced(std::move(env));
-  synced.first_frame_shown();
+  synced.frame_shown();
   harness.jobs->run(JobKind::DeviceSync);
   synced.drain_messages();
 

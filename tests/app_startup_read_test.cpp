@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "app/app.hpp"
 #include "app/startup_read.hpp"
@@ -105,6 +108,57 @@ TEST(StartupRead, TheAppTakesTheLibraryAndTheFirstLoadTakesTheCache) {
   ASSERT_TRUE(app.catalog);
   EXPECT_EQ(app.catalog->live.items.size(), 5u);
   EXPECT_EQ(cache_reads, 1);
+}
+
+TEST(StartupRead, TheBackgroundWorkWaitsForTheFrameThatShowsTheStartCatalogue) {
+  for (const bool cached : {true, false}) {
+    SCOPED_TRACE(cached ? "a cached catalogue" : "no cache");
+    testing::TempDataDir dir;
+    Store saved;
+    saved.playlists.push_back(link_playlist(2, "http://127.0.0.1:9/list.m3u"));
+    saved.active = 2;
+    ASSERT_TRUE(save_store(saved).ok());
+    std::promise<void> release;
+    auto read = StartupRead::start(
+        {}, [cached, released = release.get_future().share()](uint64_t, const Source&) -> std::optional<Catalog> {
+          released.wait();
+          if (!cached) return std::nullopt;
+          return testing::sample_catalog(3, 1, 1, 1'800'000'000);
+        });
+    AppHarness harness;
+    AppEnv env = harness.env();
+    env.startup = read;
+    App app(std::move(env));
+    auto started = [&] {
+      return harness.jobs->count(JobKind::PlayerStart) + harness.jobs->count(JobKind::UpdateCheck) +
+             harness.jobs->count(JobKind::DeviceSync);
+    };
+
+    app.frame_shown();
+    EXPECT_EQ(started(), 0u) << "the first frame came before the catalogue";
+    release.set_value();
+    if (cached) {
+      harness.jobs->run(JobKind::PlaylistLoad);
+      app.frame_shown();
+      EXPECT_EQ(started(), 0u) << "the catalogue is on its way, not yet shown";
+      app.drain_messages();
+      ASSERT_TRUE(app.catalog);
+      app.frame_shown();
+      EXPECT_EQ(started(), 3u);
+    } else {
+      // The read ends on its own thread; frames go on meanwhile.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (started() == 0 && std::chrono::steady_clock::now() < deadline) {
+        app.frame_shown();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      EXPECT_EQ(started(), 3u) << "nothing to wait for once the read found no cache";
+      EXPECT_FALSE(app.catalog);
+      EXPECT_EQ(harness.jobs->count(JobKind::PlaylistLoad), 1u) << "the load from the provider is still to run";
+    }
+    app.frame_shown();
+    EXPECT_EQ(started(), 3u) << "once only";
+  }
 }
 
 TEST(StartupRead, ADamagedLibraryIsKeptAsideOnceAndReported) {

@@ -85,8 +85,8 @@ TEST(AppStartup, ThePlayerAndTheChecksStartAsJobsAfterTheFirstFrame) {
   for (JobKind kind : {JobKind::PlayerStart, JobKind::UpdateCheck, JobKind::DeviceSync})
     EXPECT_EQ(harness.jobs->count(kind), 0u) << static_cast<int>(kind);
 
-  app.first_frame_shown();
-  app.first_frame_shown();
+  app.frame_shown();
+  app.frame_shown();
   for (JobKind kind : {JobKind::PlayerStart, JobKind::UpdateCheck, JobKind::DeviceSync})
     EXPECT_EQ(harness.jobs->count(kind), 1u) << static_cast<int>(kind);
   EXPECT_TRUE(harness.player_starts.empty()) << "the start runs on the job's thread";

@@ -48,20 +48,24 @@ App::App(AppEnv env, std::pair<AppSender, AppChannel::Receiver> channel)
   // Playlists that shared an id now have their own: keep it that way.
   if (store_report.renumbered > 0) save_library();
 
-  // Started by first_frame_shown.
+  // Started by frame_shown.
   player_starting = static_cast<bool>(env_.start_player);
   find_players();
   screen = Screen::home();
   for (ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series}) section_views[kind] = {};
 
+  start_read_ = env_.startup;
   choose_start_playlist();
+  start_catalog_pending_ = start_read_ && loading.has_value();
   env_.startup.reset();  // whatever the first load did not take is not needed
 }
 
-void App::first_frame_shown() {
+void App::frame_shown() {
+  if (background_work_started_) return;
+  if (start_catalog_pending_ && !start_read_->ended_without_catalog()) return;
+  background_work_started_ = true;
+  start_read_.reset();
   start_builtin_player();
-  if (background_checks_started_) return;
-  background_checks_started_ = true;
   spawn_update_check(UpdateAsker::Start);
   spawn_device_sync(DeviceSync::Register);
 }

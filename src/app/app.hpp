@@ -82,10 +82,11 @@ class App {
   void update_dialog_result(UpdateChoice choice, bool asked_to_close);
   bool any_dialog_open() const;
 
-  // The built-in player, the update check and the device's registration start
-  // once the first frame is out: nothing on the way to it waits for them or
-  // for the libraries they load. Once only.
-  void first_frame_shown();
+  // After each frame the window shows. The built-in player, the update check and the device's registration start
+  // after the first one, or when the early read is bringing the start's catalogue, after the one that shows it (or
+  // once that read ends without one): nothing on the way to those frames waits for them or for the libraries they
+  // load. Once only.
+  void frame_shown();
   // Starts off the interface thread; `player` is set when it is ready. Once only.
   void start_builtin_player();
   // A stream asked for meanwhile waits for it rather than going to another program.
@@ -402,7 +403,10 @@ class App {
   std::map<uint64_t, std::filesystem::path> screenshots_in_flight_;
   uint64_t last_command_id_ = 0;
   std::optional<MpvInit> player_init_;
-  bool background_checks_started_ = false;
+  bool background_work_started_ = false;
+  // The early read whose catalogue the first frames wait for, and whether one may still come from it.
+  std::shared_ptr<StartupRead> start_read_;
+  bool start_catalog_pending_ = false;
   // Last "sub-pos" and right margin given, so only a change is sent.
   std::optional<int64_t> subtitle_position_;
   std::optional<std::string> picture_right_margin_;

@@ -18,6 +18,8 @@ void App::handle_message(AppMsg message) {
 }
 
 void App::on(msg::PlaylistLoaded& message) {
+  // Whichever load answered first, the frames no longer wait for the early read's catalogue.
+  start_catalog_pending_ = false;
   if (!store.find_playlist(message.playlist_id)) {
     // Its playlist was removed while it loaded: a cache written in the
     // meantime must not outlive it.

@@ -1,9 +1,11 @@
 #include "app/startup_read.hpp"
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "platform/memory.hpp"
 #include "util/test_report.hpp"
 
 namespace kerno {
@@ -14,10 +16,14 @@ std::optional<uint64_t> start_playlist_id(const Store& store) {
   return std::nullopt;
 }
 
+size_t start_cache_readers() { return std::max<size_t>(1, platform::usable_processors() / 2); }
+
 std::shared_ptr<StartupRead> StartupRead::start(ReadStore read_store, ReadCache read_cache) {
   if (!read_store) read_store = [](StoreLoadReport* report) { return load_store(report); };
   if (!read_cache) {
-    read_cache = [](uint64_t id, const Source& source) { return load_cached_catalog(id, source); };
+    read_cache = [](uint64_t id, const Source& source) {
+      return load_cached_catalog(id, source, start_cache_readers());
+    };
   }
   std::shared_ptr<StartupRead> read(new StartupRead());
   try {
@@ -67,6 +73,7 @@ void StartupRead::run(const ReadStore& read_store, const ReadCache& read_cache) 
   test_report::mark("cache-read");
   {
     std::lock_guard guard(lock_);
+    cache_found_ = cache && cache->catalog;
     cache_ = std::move(cache);
     cache_ready_ = true;
   }
@@ -93,6 +100,11 @@ std::optional<StartupCatalog> StartupRead::take_cached_catalog(uint64_t playlist
   changed_.wait(guard, [this] { return cache_ready_; });
   cache_playlist_.reset();
   return std::exchange(cache_, std::nullopt);
+}
+
+bool StartupRead::ended_without_catalog() {
+  std::lock_guard guard(lock_);
+  return cache_ready_ && !cache_found_;
 }
 
 }  // namespace kerno

@@ -20,6 +20,10 @@ namespace kerno {
 // The active one when it is in the library, else the first; none for an empty library.
 std::optional<uint64_t> start_playlist_id(const Store& store);
 
+// The early read shares the processors with the making of the window, which the user waits for as much: on all of
+// them, the read's gain went to the window's loss. Half, and at least one.
+size_t start_cache_readers();
+
 // None: there is no cache. Its views are worked out on the reading thread.
 struct StartupCatalog {
   std::optional<Catalog> catalog;
@@ -42,6 +46,10 @@ class StartupRead {
   // taken or could not be read: the caller then reads for itself.
   std::optional<StartupCatalog> take_cached_catalog(uint64_t playlist_id);
 
+  // True once the cache read has ended without a catalogue (none, damaged, unreadable or no playlist), so no load
+  // will deliver one from it. Doesn't wait.
+  bool ended_without_catalog();
+
  private:
   StartupRead() = default;
   void run(const ReadStore& read_store, const ReadCache& read_cache);
@@ -54,6 +62,7 @@ class StartupRead {
   StoreLoadReport report_;
   std::exception_ptr store_failure_;
   bool cache_ready_ = false;
+  bool cache_found_ = false;
   std::optional<uint64_t> cache_playlist_;
   std::optional<StartupCatalog> cache_;
 };

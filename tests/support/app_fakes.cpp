@@ -138,7 +138,7 @@ AppEnv AppHarness::env() {
 }
 
 void AppHarness::finish_player_start(App& app) {
-  app.first_frame_shown();
+  app.frame_shown();
   jobs->run(JobKind::PlayerStart);
   app.drain_messages();
 }

@@ -473,13 +473,13 @@ CachedCatalog read_in_parts(platform::InputBuffer input, ReadPlan& plan, size_t 
 
 void set_cache_run_bytes(size_t bytes) { test_run_bytes.store(bytes, std::memory_order_relaxed); }
 
-Result<CachedCatalog> read_cached_catalog(platform::InputBuffer input) {
+Result<CachedCatalog> read_cached_catalog(platform::InputBuffer input, size_t most_readers) {
   try {
     const char* data = input.data();
     const size_t size = input.size();
     if (input.capacity() < size + simdjson::SIMDJSON_PADDING) return fail("the input has no room for the parser");
     const size_t test_bytes = test_run_bytes.load(std::memory_order_relaxed);
-    const size_t processors = std::min(platform::usable_processors(), kMostReaders);
+    const size_t processors = std::min({platform::usable_processors(), kMostReaders, most_readers});
     std::optional<ReadPlan> plan;
     if (test_bytes != 0 && test_bytes != SIZE_MAX) {
       // Pieces as small as the runs, so that short files are cut anywhere.

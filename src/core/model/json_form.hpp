@@ -2,6 +2,7 @@
 // The compact form of the catalogue caches and the pretty form of the library file, with their strict reading.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,8 +109,9 @@ Settings deserialize_settings(JsonValue value);
 Store deserialize_store(JsonValue value);
 
 // `read_cached_catalog` takes the buffer over: the catalogue's text ends up in it (it needs SIMDJSON_PADDING bytes
-// of room). An owner missing one of its two members counts as none.
-Result<CachedCatalog> read_cached_catalog(platform::InputBuffer input);
+// of room). An owner missing one of its two members counts as none. A large file is read on up to `most_readers`
+// threads, never more than the usable processors.
+Result<CachedCatalog> read_cached_catalog(platform::InputBuffer input, size_t most_readers = SIZE_MAX);
 Result<Catalog> read_catalog(platform::InputBuffer input);
 Result<Catalog> parse_catalog(std::string_view bytes);
 

@@ -148,13 +148,13 @@ CacheOwner cache_owner(uint64_t playlist_id, const Source& source) {
 
 }  // namespace
 
-std::optional<Catalog> load_cached_catalog(uint64_t playlist_id, const Source& source) {
+std::optional<Catalog> load_cached_catalog(uint64_t playlist_id, const Source& source, size_t most_readers) {
   const fs::path path = cached_catalog_path(playlist_id);
   // A cache of another playlist is removed only while it is still the file that was read.
   auto holding = hold_writes_of(path);
   auto bytes = platform::read_whole_file_into_buffer(path, simdjson::SIMDJSON_PADDING);
   if (!bytes) return std::nullopt;
-  auto parsed = read_cached_catalog(std::move(*bytes));
+  auto parsed = read_cached_catalog(std::move(*bytes), most_readers);
   if (!parsed.ok()) return std::nullopt;  // damaged: the next save replaces it
   if (parsed->owner != cache_owner(playlist_id, source)) {
     std::error_code ignored;

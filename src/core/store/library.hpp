@@ -37,7 +37,9 @@ std::filesystem::path cached_catalog_path(uint64_t playlist_id);
 
 // A cache names its playlist's id and the SHA-256 of its source (so it holds no login). None when absent, damaged or
 // naming another playlist or none (an earlier version's): such a cache is removed, as it can never be read.
-std::optional<Catalog> load_cached_catalog(uint64_t playlist_id, const Source& source);
+// `most_readers` as for read_cached_catalog.
+std::optional<Catalog> load_cached_catalog(uint64_t playlist_id, const Source& source,
+                                           size_t most_readers = SIZE_MAX);
 // Counts cache clears: a load reads it first and hands it to save_cached_catalog, so a clear made meanwhile stays.
 uint64_t cache_generation();
 inline constexpr uint64_t kSpaceKeptForLibrary = 8 * 1024 * 1024;

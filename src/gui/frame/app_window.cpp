@@ -173,7 +173,7 @@ class AppWindow final : public shell::Application {
     return next;
   }
 
-  void first_frame_shown() override { app_->first_frame_shown(); }
+  void frame_shown() override { app_->frame_shown(); }
 
   void on_exit() override { app_->on_exit(true); }
 

@@ -202,8 +202,8 @@ class FrameLoop {
       test_report::mark("first-frame");
       // Decoding the icon and handing it to the window system takes longer than the first frame can wait.
       set_window_icon(window_, icon_png_);
-      app_.first_frame_shown();
     }
+    app_.frame_shown();
   }
 
   GLFWwindow* window_;

@@ -46,8 +46,8 @@ class Application {
   virtual ~Application() = default;
   // The next frame comes after the returned delay at the latest; Repainter requests can only make it sooner.
   virtual std::chrono::milliseconds update(FrameContext& frame) = 0;
-  // Work the first frame does not need starts here rather than delaying it.
-  virtual void first_frame_shown() {}
+  // After each frame: work the first frames do not need starts here rather than delaying them.
+  virtual void frame_shown() {}
   // The window is closing; the OpenGL context is still current.
   virtual void on_exit() = 0;
 };
