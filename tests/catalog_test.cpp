@@ -251,7 +251,7 @@ TEST(Search, SortByRatingMatchesAStableSortOfTheKeys) {
 TEST(Search, TopRated) {
   Section unrated;
   for (int i = 0; i < 30; ++i) unrated.items.push_back(rated("N/A"));
-  auto top = top_rated_indices(unrated);
+  std::vector<ItemIndex> top = top_rated_indices(unrated);
   ASSERT_EQ(top.size(), 18u);
   EXPECT_EQ(top.front(), 0u);
   EXPECT_EQ(top.back(), 17u);
@@ -259,6 +259,18 @@ TEST(Search, TopRated) {
   Section few;
   few.items = {rated(""), rated("3"), rated("x"), rated("9"), rated("6")};
   EXPECT_EQ(top_rated_indices(few), (std::vector<ItemIndex>{3, 4, 1}));
+
+  Section ties;
+  ties.items = {rated("5"), rated("7"), rated("5"), rated("7.0"), rated(" 7 "), rated("-7")};
+  EXPECT_EQ(top_rated_indices(ties), (std::vector<ItemIndex>{1, 3, 4, 0, 2})) << "equal ratings keep their order";
+
+  // Equal to the last one kept is not enough to come in.
+  Section level;
+  for (int i = 0; i < 25; ++i) level.items.push_back(rated(i == 21 ? "6" : "5"));
+  top = top_rated_indices(level);
+  ASSERT_EQ(top.size(), 18u);
+  EXPECT_EQ(top.front(), 21u);
+  EXPECT_EQ(top.back(), 16u);
 
   Section many;
   for (int i = 0; i < 40; ++i) many.items.push_back(rated(std::to_string(i + 1)));

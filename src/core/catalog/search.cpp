@@ -208,14 +208,29 @@ void sort_by_rating(std::vector<ItemIndex>& indices, const std::vector<Item>& it
 }
 
 std::vector<ItemIndex> top_rated_indices(const Section& section) {
-  std::vector<ItemIndex> rated = rated_item_indices(section.items, 0, section.items.size());
-  if (rated.empty()) {
-    size_t count = std::min(section.items.size(), kTopRatedCount);
-    for (size_t i = 0; i < count; ++i) rated.push_back(static_cast<ItemIndex>(i));
-    return rated;
+  const std::vector<Item>& items = section.items;
+  // One pass, each rating read once, keeping the best few highest first: a later item only displaces one rated
+  // strictly lower, so equal ratings keep their order.
+  struct Rated {
+    float key;
+    ItemIndex index;
+  };
+  std::vector<Rated> best;
+  best.reserve(kTopRatedCount + 1);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i + kPrefetchAhead < items.size()) prefetch(items[i + kPrefetchAhead].rating().data());
+    const float key = rating_key(items[i]);
+    if (key <= 0 || (best.size() == kTopRatedCount && key <= best.back().key)) continue;
+    auto after_equals = std::upper_bound(best.begin(), best.end(), key, [](float k, const Rated& r) { return k > r.key; });
+    best.insert(after_equals, Rated{key, static_cast<ItemIndex>(i)});
+    if (best.size() > kTopRatedCount) best.pop_back();
   }
-  sort_by_rating(rated, section.items);
-  if (rated.size() > kTopRatedCount) rated.resize(kTopRatedCount);
+  std::vector<ItemIndex> rated;
+  for (const Rated& r : best) rated.push_back(r.index);
+  if (rated.empty()) {
+    const size_t count = std::min(items.size(), kTopRatedCount);
+    for (size_t i = 0; i < count; ++i) rated.push_back(static_cast<ItemIndex>(i));
+  }
   return rated;
 }
 
