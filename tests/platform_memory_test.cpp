@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,71 @@ TEST(LargePageAllocator, BigArraysStartOnALargePageAndHoldTheirValues) {
   EXPECT_EQ(small[9], 7u);
   EXPECT_EQ(big.back(), 9u);
   EXPECT_GE(usable_processors(), 1u);
+}
+
+TEST(HeapSetting, TheUsersOwnWinAndOnlyWhatWasAddedIsTakenBackOut) {
+  const std::string own = "glibc.malloc.hugetlb=1";
+  struct Case {
+    const char* name;
+    std::string current;
+    std::string added;
+  };
+  const Case cases[] = {
+      {"none", "", own},
+      {"another setting", "glibc.malloc.check=3", ":" + own},
+      {"two others", "glibc.malloc.arena_max=4:x=1", ":" + own},
+      {"the user's large pages", "glibc.malloc.hugetlb=0", ""},
+      {"the user's, among others", "x=1:glibc.malloc.hugetlb=2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(heap_setting_to_add(c.current), c.added);
+    if (!c.added.empty()) {
+      EXPECT_EQ(without_added_heap_setting(c.current + c.added, c.added), c.current);
+    }
+  }
+  EXPECT_EQ(without_added_heap_setting("glibc.malloc.arena_max=2", ":glibc.malloc.hugetlb=1"), std::nullopt)
+      << "changed since the start: left alone";
+  EXPECT_EQ(without_added_heap_setting("x=1", ""), std::nullopt);
+}
+
+// The process's own environment, put back as it was whatever the test finds.
+class SavedVariable {
+ public:
+  explicit SavedVariable(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) value_ = value;
+  }
+  ~SavedVariable() {
+    if (value_) {
+      ::setenv(name_, value_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> value_;
+};
+
+TEST(HeapSetting, ProgramsStartedLaterGetTheUsersSettings) {
+  SavedVariable settings(kHeapSettingVariable), added(kAddedHeapSettingVariable);
+  ::setenv(kHeapSettingVariable, "glibc.malloc.check=3:glibc.malloc.hugetlb=1", 1);
+  ::setenv(kAddedHeapSettingVariable, ":glibc.malloc.hugetlb=1", 1);
+  forget_own_heap_setting();
+  ASSERT_NE(std::getenv(kHeapSettingVariable), nullptr);
+  EXPECT_STREQ(std::getenv(kHeapSettingVariable), "glibc.malloc.check=3");
+  EXPECT_EQ(std::getenv(kAddedHeapSettingVariable), nullptr);
+
+  ::setenv(kHeapSettingVariable, "glibc.malloc.hugetlb=1", 1);
+  ::setenv(kAddedHeapSettingVariable, "glibc.malloc.hugetlb=1", 1);
+  forget_own_heap_setting();
+  EXPECT_EQ(std::getenv(kHeapSettingVariable), nullptr) << "the user had none";
+
+  // Without the note nothing was added: the settings are the user's.
+  ::setenv(kHeapSettingVariable, "glibc.malloc.hugetlb=1", 1);
+  forget_own_heap_setting();
+  EXPECT_STREQ(std::getenv(kHeapSettingVariable), "glibc.malloc.hugetlb=1");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace kerno::platform {
@@ -49,8 +51,22 @@ void give_back_pages(void* data, size_t bytes);
 size_t usable_processors();
 
 // Call early in main, before any thread. A large catalogue touches hundreds of megabytes of fresh memory, and on
-// some systems (virtual machines above all) small-page faults cost more than the work. Returns when no restart happens.
+// some systems (virtual machines above all) small-page faults cost more than the work. The C library reads the
+// setting only at start, so the program restarts with it (the `kerno` launcher sets it before the first start).
+// Returns when no restart happens.
 void restart_with_large_page_heap(char** argv);
+// Call in main after the restart and before any thread: the programs this one starts (other players, the system's
+// opener) get the user's C library settings, without the one added for this program.
+void forget_own_heap_setting();
+
+// The environment variable the C library's settings are read from, and the one that notes what a start appended.
+inline constexpr const char* kHeapSettingVariable = "GLIBC_TUNABLES";
+inline constexpr const char* kAddedHeapSettingVariable = "KERNO_ADDED_TUNABLES";
+// What to append to `current` (its value, "name=value" joined by ':'): the large-page setting with its separator,
+// or nothing when the user's value names it.
+std::string heap_setting_to_add(std::string_view current);
+// `current` without `added` at its end; nullopt when it doesn't end so (someone changed it since).
+std::optional<std::string> without_added_heap_setting(std::string_view current, std::string_view added);
 
 // From 1 MiB on, 2 MiB aligned and asked for large pages. Past `size()`, up to `capacity()`, lies room that readers
 // such as the JSON parser may read ahead into.

@@ -48,25 +48,50 @@ size_t usable_processors() {
   return online > 0 ? static_cast<size_t>(online) : 1;
 }
 
+std::string heap_setting_to_add(std::string_view current) {
+  // As main/large_page_launcher.c.
+  constexpr std::string_view kName = "glibc.malloc.hugetlb";
+  if (current.find(kName) != std::string_view::npos) return {};  // the user's own value wins
+  return std::string(current.empty() ? "" : ":") + std::string(kName) + "=1";
+}
+
+std::optional<std::string> without_added_heap_setting(std::string_view current, std::string_view added) {
+  if (added.empty() || !current.ends_with(added)) return std::nullopt;
+  return std::string(current.substr(0, current.size() - added.size()));
+}
+
 void restart_with_large_page_heap(char** argv) {
 #if defined(__linux__) && defined(__GLIBC__)
-  constexpr const char* kTunable = "glibc.malloc.hugetlb";
-  const char* current = std::getenv("GLIBC_TUNABLES");
-  std::string tunables = current ? current : "";
-  if (tunables.find(kTunable) != std::string::npos) return;  // set, by us or by the user
-  if (!tunables.empty()) tunables += ':';
-  tunables += std::string(kTunable) + "=1";
-  if (::setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
-  ::execv("/proc/self/exe", argv);
-  // The restart failed: carry on, and don't leave the setting for programs this one starts.
+  const char* current = std::getenv(kHeapSettingVariable);
+  const std::string added = heap_setting_to_add(current ? current : "");
+  if (added.empty()) return;  // set, by a start before this one or by the user
+  const std::string settings = (current ? current : "") + added;
+  if (::setenv(kHeapSettingVariable, settings.c_str(), 1) != 0) return;
+  if (::setenv(kAddedHeapSettingVariable, added.c_str(), 1) == 0) ::execv("/proc/self/exe", argv);
+  // The restart failed: carry on, and don't leave the settings for programs this one starts.
   if (current) {
-    ::setenv("GLIBC_TUNABLES", current, 1);
+    ::setenv(kHeapSettingVariable, current, 1);
   } else {
-    ::unsetenv("GLIBC_TUNABLES");
+    ::unsetenv(kHeapSettingVariable);
   }
+  ::unsetenv(kAddedHeapSettingVariable);
 #else
   (void)argv;
 #endif
+}
+
+void forget_own_heap_setting() {
+  const char* added = std::getenv(kAddedHeapSettingVariable);
+  if (!added) return;
+  const char* current = std::getenv(kHeapSettingVariable);
+  if (auto users = without_added_heap_setting(current ? current : "", added)) {
+    if (users->empty()) {
+      ::unsetenv(kHeapSettingVariable);
+    } else {
+      ::setenv(kHeapSettingVariable, users->c_str(), 1);
+    }
+  }
+  ::unsetenv(kAddedHeapSettingVariable);
 }
 
 namespace {

@@ -72,10 +72,12 @@ write("get_series_info_32.json", {"info": {"plot": "Doctors by day.", "genre": "
 PY
 provider_start "$fake_provider" "$work/provider"
 
-# The "player": writes the address it was started with.
+# The "player": writes the address it was started with, and the C library settings it was given (Kerno's own heap
+# setting is not for other programs).
 cat >"$work/player.sh" <<SH
 #!/bin/sh
 printf '%s\n' "\$1" >>"$work/opened.txt"
+printf '%s %s\n' "\${GLIBC_TUNABLES-none}" "\${KERNO_ADDED_TUNABLES-none}" >>"$work/player-env.txt"
 SH
 chmod +x "$work/player.sh"
 : >"$work/opened.txt"
@@ -98,6 +100,7 @@ saved() { tr -d ' \n' <"$work/data/library.json"; }
 plays() { grep -c '^event play ' "$KERNO_REPORT"; }
 opened_is() {
   [ "$(cat "$work/opened.txt")" = "$1" ] || fail "the player was handed: $(tr '\n' ' ' <"$work/opened.txt")"
+  [ "$(sort -u "$work/player-env.txt")" = "none none" ] || fail "the player was given: $(sort -u "$work/player-env.txt")"
 }
 history_leads_with() { saved | grep -q "\"recent\":\[{\"playlist\":1,\"item\":{\"key\":\"$1\"" || fail "$1 does not lead the history"; }
 favourite_saved() { saved | grep -q "\"favorites\":\[{\"playlist\":1,\"item\":{\"key\":\"$1\"" || fail "$1 was not saved as a favourite"; }

@@ -10,21 +10,21 @@
 #include <string.h>
 #include <unistd.h>
 
+/* As heap_setting_to_add in platform/memory_posix.cpp. */
 #define TUNABLE "glibc.malloc.hugetlb"
+#define SETTING TUNABLE "=1"
 
-/* The user's own setting wins. */
+/* The user's own setting wins. What is appended is noted, so that the program leaves it out of the environment of the
+ * programs it starts. */
 static void ask_for_large_pages(void) {
   const char* current = getenv("GLIBC_TUNABLES");
   if (current != NULL && strstr(current, TUNABLE) != NULL) return;
-  const size_t size = (current ? strlen(current) + 1 : 0) + sizeof TUNABLE "=1";
+  const char* added = current != NULL && *current != '\0' ? ":" SETTING : SETTING;
+  const size_t size = (current ? strlen(current) : 0) + strlen(added) + 1;
   char* value = malloc(size);
   if (value == NULL) return;
-  if (current != NULL && *current != '\0') {
-    snprintf(value, size, "%s:%s=1", current, TUNABLE);
-  } else {
-    snprintf(value, size, "%s=1", TUNABLE);
-  }
-  setenv("GLIBC_TUNABLES", value, 1);
+  snprintf(value, size, "%s%s", current ? current : "", added);
+  if (setenv("GLIBC_TUNABLES", value, 1) == 0) setenv("KERNO_ADDED_TUNABLES", added, 1);
   free(value);
 }
 
