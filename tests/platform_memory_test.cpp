@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/memory.hpp"
+#include "support/scoped_environment.hpp"
 
 namespace kerno::platform {
 namespace {
@@ -67,29 +68,9 @@ TEST(HeapSetting, TheUsersOwnWinAndOnlyWhatWasAddedIsTakenBackOut) {
   EXPECT_EQ(without_added_heap_setting("x=1", ""), std::nullopt);
 }
 
-// The process's own environment, put back as it was whatever the test finds.
-class SavedVariable {
- public:
-  explicit SavedVariable(const char* name) : name_(name) {
-    if (const char* value = std::getenv(name)) value_ = value;
-  }
-  ~SavedVariable() {
-    if (value_) {
-      ::setenv(name_, value_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> value_;
-};
-
 TEST(HeapSetting, ProgramsStartedLaterGetTheUsersSettings) {
-  SavedVariable settings(kHeapSettingVariable), added(kAddedHeapSettingVariable);
-  ::setenv(kHeapSettingVariable, "glibc.malloc.check=3:glibc.malloc.hugetlb=1", 1);
-  ::setenv(kAddedHeapSettingVariable, ":glibc.malloc.hugetlb=1", 1);
+  testing::ScopedEnvironment settings(kHeapSettingVariable, "glibc.malloc.check=3:glibc.malloc.hugetlb=1");
+  testing::ScopedEnvironment added(kAddedHeapSettingVariable, ":glibc.malloc.hugetlb=1");
   forget_own_heap_setting();
   ASSERT_NE(std::getenv(kHeapSettingVariable), nullptr);
   EXPECT_STREQ(std::getenv(kHeapSettingVariable), "glibc.malloc.check=3");

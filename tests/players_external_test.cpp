@@ -9,6 +9,7 @@
 #include "players/external_players.hpp"
 #include "players/playback.hpp"
 #include "support/player_test_support.hpp"
+#include "support/scoped_environment.hpp"
 
 namespace kerno {
 namespace {
@@ -34,24 +35,7 @@ std::vector<std::string> recorded_arguments(const fs::path& path) {
   return lines;
 }
 
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnvironment;
 
 TEST(PlayersDetection, PathComesFirstThenTheUsualPlaces) {
   TempFolder folder;
