@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/app.hpp"
 #include "net/http.hpp"
 #include "store/library.hpp"
@@ -158,12 +160,17 @@ TEST_F(AppPairing, SyncJobAgainstTheService) {
   AppEnv env = harness.env();
   env.service_base = service.base();
   App synced(std::move(env));
+  // The window's first frame comes before the start's work does.
+  synced.begin_frame(0.0, {});
   synced.frame_shown();
   harness.jobs->run(JobKind::DeviceSync);
   synced.drain_messages();
 
   // Start-up registers even with a stored device.
   EXPECT_EQ(synced.store.device, (Device{"ABCDEF", "1234"}));
+  const auto requests = service.requests();
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                          [](const auto& request) { return request.path == "/api/device/register"; }));
   EXPECT_FALSE(synced.device_sync_running);
   ASSERT_EQ(synced.store.playlists.size(), 1u);
   EXPECT_EQ(synced.store.playlists[0].name, "Phone");

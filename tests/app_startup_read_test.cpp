@@ -9,6 +9,7 @@
 
 #include "app/app.hpp"
 #include "app/startup_read.hpp"
+#include "net/http.hpp"
 #include "progress/progress.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
@@ -128,6 +129,7 @@ TEST(StartupRead, TheBackgroundWorkWaitsForTheFrameThatShowsTheStartCatalogue) {
     AppHarness harness;
     AppEnv env = harness.env();
     env.startup = read;
+    hold_network_start(std::chrono::seconds(60));
     App app(std::move(env));
     auto started = [&] {
       return harness.jobs->count(JobKind::PlayerStart) + harness.jobs->count(JobKind::UpdateCheck) +
@@ -136,13 +138,18 @@ TEST(StartupRead, TheBackgroundWorkWaitsForTheFrameThatShowsTheStartCatalogue) {
 
     app.frame_shown();
     EXPECT_EQ(started(), 0u) << "the first frame came before the catalogue";
+    EXPECT_TRUE(network_start_held());
     release.set_value();
     if (cached) {
       harness.jobs->run(JobKind::PlaylistLoad);
       app.frame_shown();
       EXPECT_EQ(started(), 0u) << "the catalogue is on its way, not yet shown";
+      EXPECT_TRUE(network_start_held());
       app.drain_messages();
       ASSERT_TRUE(app.catalog);
+      // The frame loop's periodic sync leaves the start's registration to come first.
+      app.begin_frame(1.0, {});
+      EXPECT_EQ(started(), 0u);
       app.frame_shown();
       EXPECT_EQ(started(), 3u);
     } else {
@@ -156,6 +163,7 @@ TEST(StartupRead, TheBackgroundWorkWaitsForTheFrameThatShowsTheStartCatalogue) {
       EXPECT_FALSE(app.catalog);
       EXPECT_EQ(harness.jobs->count(JobKind::PlaylistLoad), 1u) << "the load from the provider is still to run";
     }
+    EXPECT_FALSE(network_start_held());
     app.frame_shown();
     EXPECT_EQ(started(), 3u) << "once only";
   }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -461,6 +463,24 @@ TEST(NetHttp, ServiceRequests) {
   EXPECT_TRUE(unreachable.error().starts_with("Couldn't reach " + host + " (https://" + host + ": "))
       << unreachable.error();
   EXPECT_TRUE(unreachable.error().ends_with(").")) << unreachable.error();
+}
+
+TEST(NetHttp, TheStartHoldLastsUntilItsReleaseOrItsLimit) {
+  // Released: a request waiting for it goes.
+  hold_network_start(std::chrono::seconds(60));
+  EXPECT_TRUE(network_start_held());
+  auto waiting = std::async(std::launch::async, wait_for_network_start);
+  release_network_start();
+  EXPECT_EQ(waiting.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_FALSE(network_start_held());
+
+  // Never released: the request goes at the limit, not before.
+  const auto held_at = std::chrono::steady_clock::now();
+  hold_network_start(std::chrono::milliseconds(300));
+  wait_for_network_start();
+  EXPECT_GE(std::chrono::steady_clock::now() - held_at, std::chrono::milliseconds(300));
+  EXPECT_FALSE(network_start_held());
+  release_network_start();
 }
 
 }  // namespace

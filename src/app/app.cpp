@@ -9,6 +9,7 @@
 #include "app/presentable.hpp"
 #include "catalog/search.hpp"
 #include "display/display.hpp"
+#include "net/http.hpp"
 #include "store/bookkeeping.hpp"
 #include "text/text.hpp"
 #include "util/test_report.hpp"
@@ -65,6 +66,7 @@ void App::frame_shown() {
   if (start_catalog_pending_ && !start_read_->ended_without_catalog()) return;
   background_work_started_ = true;
   start_read_.reset();
+  release_network_start();
   start_builtin_player();
   spawn_update_check(UpdateAsker::Start);
   spawn_device_sync(DeviceSync::Register);
@@ -125,7 +127,10 @@ void App::begin_frame(double time, const ShortcutKeys& keys) {
   drain_messages();
 
   const MonotonicTime now = env_.clock->monotonic();
-  if (!last_device_sync || now - *last_device_sync >= kDeviceSyncInterval) spawn_device_sync(DeviceSync::Status);
+  // Until then the start's registration, which frame_shown begins, is still to come.
+  if (background_work_started_ && (!last_device_sync || now - *last_device_sync >= kDeviceSyncInterval)) {
+    spawn_device_sync(DeviceSync::Status);
+  }
   request_frame_after(std::chrono::duration_cast<std::chrono::milliseconds>(kDeviceSyncInterval));
 
   ++frame_number;

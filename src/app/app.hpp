@@ -82,10 +82,10 @@ class App {
   void update_dialog_result(UpdateChoice choice, bool asked_to_close);
   bool any_dialog_open() const;
 
-  // After each frame the window shows. The built-in player, the update check and the device's registration start
-  // after the first one, or when the early read is bringing the start's catalogue, after the one that shows it (or
-  // once that read ends without one): nothing on the way to those frames waits for them or for the libraries they
-  // load. Once only.
+  // After each frame the window shows. The built-in player, the update check, the device's registration and the
+  // network (held by main) start after the first one, or when the early read is bringing the start's catalogue,
+  // after the one that shows it (or once that read ends without one): nothing on the way to those frames waits for
+  // them or for the libraries they load. Once only.
   void frame_shown();
   // Starts off the interface thread; `player` is set when it is ready. Once only.
   void start_builtin_player();

@@ -86,7 +86,9 @@ void App::spawn_device_sync(DeviceSync sync) {
 
 void App::pairing_card_visible() {
   const MonotonicTime now = env_.clock->monotonic();
-  if (!last_device_sync || now - *last_device_sync >= kPairingCardSyncInterval) spawn_device_sync(DeviceSync::Status);
+  if (background_work_started_ && (!last_device_sync || now - *last_device_sync >= kPairingCardSyncInterval)) {
+    spawn_device_sync(DeviceSync::Status);
+  }
   // The cadence keeps running while the user does nothing.
   request_frame_after(std::chrono::duration_cast<std::chrono::milliseconds>(kPairingCardSyncInterval));
 }

@@ -1,10 +1,27 @@
 #include "net/curl_library.hpp"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+#include "net/http.hpp"
 #include "platform/dynamic_library.hpp"
 
 namespace kerno {
 
 namespace {
+
+struct StartHold {
+  std::mutex mutex;
+  std::condition_variable released;
+  std::optional<std::chrono::steady_clock::time_point> until;
+};
+
+StartHold& start_hold() {
+  static StartHold hold;
+  return hold;
+}
 
 template <class Function>
 Status resolve(const platform::DynamicLibrary& library, const char* name, Function*& out) {
@@ -15,6 +32,7 @@ Status resolve(const platform::DynamicLibrary& library, const char* name, Functi
 }
 
 Result<CurlLibrary> load_curl() {
+  wait_for_network_start();
   Result<platform::DynamicLibrary> library = platform::DynamicLibrary::open_by_name(platform::kLibcurlFileName);
   if (!library) return fail("Network Error: the HTTP library could not be loaded (" + library.error() + ")");
   CurlLibrary api;
@@ -39,6 +57,35 @@ Result<CurlLibrary> load_curl() {
 }
 
 }  // namespace
+
+void hold_network_start(std::chrono::milliseconds limit) {
+  StartHold& hold = start_hold();
+  std::lock_guard lock(hold.mutex);
+  hold.until = std::chrono::steady_clock::now() + limit;
+}
+
+void release_network_start() {
+  StartHold& hold = start_hold();
+  {
+    std::lock_guard lock(hold.mutex);
+    hold.until.reset();
+  }
+  hold.released.notify_all();
+}
+
+bool network_start_held() {
+  StartHold& hold = start_hold();
+  std::lock_guard lock(hold.mutex);
+  return hold.until && std::chrono::steady_clock::now() < *hold.until;
+}
+
+void wait_for_network_start() {
+  StartHold& hold = start_hold();
+  std::unique_lock lock(hold.mutex);
+  if (!hold.until) return;
+  const std::chrono::steady_clock::time_point limit = *hold.until;
+  hold.released.wait_until(lock, limit, [&] { return !hold.until; });
+}
 
 const Result<CurlLibrary>& curl_library() {
   static const Result<CurlLibrary> library = load_curl();

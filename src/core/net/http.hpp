@@ -21,6 +21,19 @@ namespace kerno {
 // Loads the HTTP library now rather than at the first request; from any thread, any number of times.
 void net_global_init();
 
+// While the window shows its first frames, the HTTP library's loading waits. Mapping and relocating it and the two
+// dozen libraries it needs holds the dynamic loader's lock for 10-30 ms, and the interface thread takes that lock
+// to start a thread (each job is one) or to compile a shader: a poster or the device sync asked for in the first
+// frame delayed that frame by as much. `hold_network_start` is for the program's start, before any thread;
+// `release_network_start` lets the waiting requests go, and they go at the hold's limit in any case. Without a
+// hold (tests, tools) the library loads at the first request.
+inline constexpr std::chrono::milliseconds kNetworkStartHoldLimit{5000};
+void hold_network_start(std::chrono::milliseconds limit = kNetworkStartHoldLimit);
+void release_network_start();
+bool network_start_held();
+// Returns once no hold is left; the library's loading calls it first.
+void wait_for_network_start();
+
 // The announced total of a body, or the size of the block just read.
 using ByteCallback = std::function<void(uint64_t)>;
 inline const ByteCallback& no_progress() {

@@ -4,6 +4,7 @@
 
 #include "app/startup_read.hpp"
 #include "frame/app_window.hpp"
+#include "net/http.hpp"
 #include "platform/library_logs.hpp"
 #include "platform/memory.hpp"
 #include "shell/window_shell.hpp"
@@ -22,6 +23,8 @@ int main(int, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   kerno::platform::quiet_library_logs_before_threads();
 
+  // The App lets requests go once the start's frames are on screen.
+  kerno::hold_network_start();
   std::shared_ptr<kerno::StartupRead> startup = kerno::StartupRead::start();
   // Decoded while the window is made; where no thread can start, when the window asks.
   std::future<kerno::BrandImages> brand =
