@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +43,34 @@ TEST(LargePageAllocator, BigArraysStartOnALargePageAndHoldTheirValues) {
   EXPECT_EQ(small[9], 7u);
   EXPECT_EQ(big.back(), 9u);
   EXPECT_GE(usable_processors(), 1u);
+}
+
+TEST(InterfaceHeap, TheRoomIsInMemoryAndTheNextAllocationsAreCutFromIt) {
+  const size_t bytes = size_t{8} << 20;
+  const HeapRoom room = prepare_interface_heap(bytes);
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__)
+  ASSERT_LT(room.begin, room.end);
+  EXPECT_GE(room.end - room.begin, bytes * 3 / 4);
+  EXPECT_LE(room.end - room.begin, bytes);
+
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> pages((room.end - room.begin) / page);
+  ASSERT_EQ(::mincore(reinterpret_cast<void*>(room.begin), room.end - room.begin, pages.data()), 0);
+  EXPECT_TRUE(std::all_of(pages.begin(), pages.end(), [](unsigned char state) { return (state & 1) != 0; }));
+
+  std::vector<void*> taken;
+  size_t inside = 0;
+  for (int i = 0; i < 64; ++i) {
+    taken.push_back(std::malloc(size_t{32} << 10));
+    const auto at = reinterpret_cast<uintptr_t>(taken.back());
+    if (at >= room.begin && at < room.end) ++inside;
+  }
+  for (void* block : taken) std::free(block);
+  EXPECT_GE(inside, 60u);
+#else
+  // The sanitizer's allocator, or another C library: nothing is known of its heap, so nothing is done.
+  EXPECT_EQ(room.begin, room.end);
+#endif
 }
 
 TEST(HeapSetting, TheUsersOwnWinAndOnlyWhatWasAddedIsTakenBackOut) {

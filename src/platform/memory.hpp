@@ -59,6 +59,18 @@ void restart_with_large_page_heap(char** argv);
 // opener) get the user's C library settings, without the one added for this program.
 void forget_own_heap_setting();
 
+// Call in main before any other thread. The interface thread's heap grows by about 20 MB before its first frame
+// shows (the GL driver, the toolkit's fonts, the shader compiler), and with large pages it zeroes each new 2 MiB
+// as it first touches it. On a virtual machine that costs least before anything else runs: beside the catalogue's
+// readers and the window system's start each fault waits on the others, on the way to the first frame. This makes
+// about `bytes` of free room in that heap and touches it in now. Returns the room's pages (empty where the C
+// library's heap is not known, or no room could be made).
+struct HeapRoom {
+  uintptr_t begin = 0;
+  uintptr_t end = 0;
+};
+HeapRoom prepare_interface_heap(size_t bytes);
+
 // The environment variable the C library's settings are read from, and the one that notes what a start appended.
 inline constexpr const char* kHeapSettingVariable = "GLIBC_TUNABLES";
 inline constexpr const char* kAddedHeapSettingVariable = "KERNO_ADDED_TUNABLES";

@@ -4,12 +4,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kerno::platform {
 
@@ -33,6 +35,40 @@ void give_back_pages(void* data, size_t bytes) {
   uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
   uintptr_t last = (start + bytes) & ~(kPage - 1);
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+HeapRoom prepare_interface_heap(size_t bytes) {
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__)
+  // Blocks under glibc's first mapping threshold (128 KiB) come from the heap, one after the other. Freed, they join
+  // into one free block that the interface thread's allocations are then cut from; the last stays taken for the
+  // process's life, so that the room doesn't join the heap's top and go back to the system. (One large block would
+  // first need a larger mapping threshold, and that kept the readers' freed memory: 16 MB more resident.)
+  constexpr size_t kBlock = size_t{120} << 10;
+  std::vector<void*> blocks;
+  blocks.reserve(bytes / kBlock);
+  for (size_t i = 0; i < bytes / kBlock; ++i) {
+    void* block = std::malloc(kBlock);
+    if (block == nullptr) break;
+    blocks.push_back(block);
+  }
+  if (blocks.size() < 2) {
+    for (void* block : blocks) std::free(block);
+    return {};
+  }
+  const auto first_block = reinterpret_cast<uintptr_t>(blocks.front());
+  const auto last_block = reinterpret_cast<uintptr_t>(blocks.back());
+  for (size_t i = 0; i + 1 < blocks.size(); ++i) std::free(blocks[i]);
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (first_block + page - 1) & ~(page - 1);
+  const uintptr_t last = last_block & ~(page - 1);
+  if (last <= first || last - first > bytes) return {};
+  // Touching in never changes what a page holds (with large pages the blocks' headers did most of it already).
+  if (::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) != 0) return {};
+  return {first, last};
+#else
+  (void)bytes;
+  return {};
+#endif
 }
 
 size_t usable_processors() {

@@ -22,6 +22,7 @@ int main(int, char** argv) {
   // Before any thread starts, as the setting is process-wide: libmpv needs numbers read the C way.
   std::setlocale(LC_NUMERIC, "C");
   kerno::platform::quiet_library_logs_before_threads();
+  kerno::platform::prepare_interface_heap(size_t{24} << 20);
 
   // The App lets requests go once the start's frames are on screen.
   kerno::hold_network_start();
