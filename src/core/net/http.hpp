@@ -23,7 +23,7 @@ void net_global_init();
 
 // While the window shows its first frames, the HTTP library's loading waits. Mapping and relocating it and the two
 // dozen libraries it needs holds the dynamic loader's lock for 10-30 ms, and the interface thread takes that lock
-// to start a thread (each job is one) or to compile a shader: a poster or the device sync asked for in the first
+// to start a thread (each job is one) or to load a library: a poster or the device sync asked for in the first
 // frame delayed that frame by as much. `hold_network_start` is for the program's start, before any thread;
 // `release_network_start` lets the waiting requests go, and they go at the hold's limit in any case. Without a
 // hold (tests, tools) the library loads at the first request.
