@@ -126,11 +126,7 @@ void App::begin_frame(double time, const ShortcutKeys& keys) {
 
   drain_messages();
 
-  const MonotonicTime now = env_.clock->monotonic();
-  // Until then the start's registration, which frame_shown begins, is still to come.
-  if (background_work_started_ && (!last_device_sync || now - *last_device_sync >= kDeviceSyncInterval)) {
-    spawn_device_sync(DeviceSync::Status);
-  }
+  if (device_sync_due(kDeviceSyncInterval)) spawn_device_sync(DeviceSync::Status);
   request_frame_after(std::chrono::duration_cast<std::chrono::milliseconds>(kDeviceSyncInterval));
 
   ++frame_number;

@@ -72,6 +72,8 @@ class App {
   enum class DeviceSync : uint8_t { Register, Status };
   void spawn_device_sync(DeviceSync sync);
   void pairing_card_visible();
+  // A status sync is due once the start's registration has begun and `interval` has passed since the last sync.
+  bool device_sync_due(std::chrono::seconds interval) const;
   void import_playlist_from_phone(const PhonePlaylist& playlist);
 
   void apply(const PageIntent& intent);

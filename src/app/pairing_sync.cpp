@@ -84,11 +84,14 @@ void App::spawn_device_sync(DeviceSync sync) {
       });
 }
 
+bool App::device_sync_due(std::chrono::seconds interval) const {
+  // Until then the start's registration, which frame_shown begins, is still to come.
+  if (!background_work_started_) return false;
+  return !last_device_sync || env_.clock->monotonic() - *last_device_sync >= interval;
+}
+
 void App::pairing_card_visible() {
-  const MonotonicTime now = env_.clock->monotonic();
-  if (background_work_started_ && (!last_device_sync || now - *last_device_sync >= kPairingCardSyncInterval)) {
-    spawn_device_sync(DeviceSync::Status);
-  }
+  if (device_sync_due(kPairingCardSyncInterval)) spawn_device_sync(DeviceSync::Status);
   // The cadence keeps running while the user does nothing.
   request_frame_after(std::chrono::duration_cast<std::chrono::milliseconds>(kPairingCardSyncInterval));
 }
