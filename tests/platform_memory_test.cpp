@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -45,18 +46,24 @@ TEST(LargePageAllocator, BigArraysStartOnALargePageAndHoldTheirValues) {
   EXPECT_GE(usable_processors(), 1u);
 }
 
-TEST(InterfaceHeap, TheRoomIsInMemoryAndTheNextAllocationsAreCutFromIt) {
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__)
+// Run in a process of its own, as the program calls it first thing: blocks that earlier tests freed would lie in the
+// heap before the room and take the next allocations.
+void check_the_room_and_exit() {
   const size_t bytes = size_t{8} << 20;
   const HeapRoom room = prepare_interface_heap(bytes);
-#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__)
-  ASSERT_LT(room.begin, room.end);
-  EXPECT_GE(room.end - room.begin, bytes * 3 / 4);
-  EXPECT_LE(room.end - room.begin, bytes);
+  const auto fail = [](const char* why) {
+    std::fprintf(stderr, "%s\n", why);
+    std::_Exit(1);
+  };
+  if (room.begin >= room.end) fail("no room was made");
+  if (room.end - room.begin < bytes * 3 / 4 || room.end - room.begin > bytes) fail("the room has another size");
 
   const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   std::vector<unsigned char> pages((room.end - room.begin) / page);
-  ASSERT_EQ(::mincore(reinterpret_cast<void*>(room.begin), room.end - room.begin, pages.data()), 0);
-  EXPECT_TRUE(std::all_of(pages.begin(), pages.end(), [](unsigned char state) { return (state & 1) != 0; }));
+  if (::mincore(reinterpret_cast<void*>(room.begin), room.end - room.begin, pages.data()) != 0) fail("mincore failed");
+  if (!std::all_of(pages.begin(), pages.end(), [](unsigned char state) { return (state & 1) != 0; }))
+    fail("pages of the room are not in memory");
 
   std::vector<void*> taken;
   size_t inside = 0;
@@ -66,9 +73,18 @@ TEST(InterfaceHeap, TheRoomIsInMemoryAndTheNextAllocationsAreCutFromIt) {
     if (at >= room.begin && at < room.end) ++inside;
   }
   for (void* block : taken) std::free(block);
-  EXPECT_GE(inside, 60u);
+  if (inside < 60) fail("the next allocations are not cut from the room");
+  std::_Exit(0);
+}
+#endif
+
+TEST(InterfaceHeap, TheRoomIsInMemoryAndTheNextAllocationsAreCutFromIt) {
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__)
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(check_the_room_and_exit(), ::testing::ExitedWithCode(0), "");
 #else
   // The sanitizer's allocator, or another C library: nothing is known of its heap, so nothing is done.
+  const HeapRoom room = prepare_interface_heap(size_t{8} << 20);
   EXPECT_EQ(room.begin, room.end);
 #endif
 }
