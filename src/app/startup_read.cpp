@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/memory.hpp"
+#include "util/parallel.hpp"
 #include "util/test_report.hpp"
 
 namespace kerno {
@@ -26,6 +27,8 @@ std::shared_ptr<StartupRead> StartupRead::start(ReadStore read_store, ReadCache 
     };
   }
   std::shared_ptr<StartupRead> read(new StartupRead());
+  // The readers' helpers, started before the window system's libraries load.
+  start_workers(start_cache_readers() - 1);
   try {
     // Detached: a program that ends before the read does abandons it.
     std::thread([read, read_store, read_cache] { read->run(read_store, read_cache); }).detach();

@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "support/fake_provider.hpp"
 
@@ -27,6 +29,16 @@ bool has_other_threads() {
   return std::distance(tasks, std::filesystem::directory_iterator()) > 1;
 }
 
+// Earlier tests in this process may have left parallel work's helpers, which end after a few idle seconds.
+bool other_threads_end() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (has_other_threads()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
 std::string read_all(int fd) {
   std::string text;
   char block[512];
@@ -37,7 +49,7 @@ std::string read_all(int fd) {
 }  // namespace
 
 ChildRun run_in_child(const std::function<std::string()>& work) {
-  if (has_other_threads()) return {"the test process has other threads: a child forked now could wait for good"};
+  if (!other_threads_end()) return {"the test process has other threads: a child forked now could wait for good"};
   int pipe_ends[2];
   if (::pipe(pipe_ends) != 0) return {"no pipe"};
   const pid_t child = ::fork();
