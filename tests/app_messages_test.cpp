@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/app.hpp"
+#include "app/catalog_views.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
 #include "support/temp_data_dir.hpp"
@@ -90,6 +91,20 @@ TEST_F(AppMessages, ACatalogueArrivesWithItsViewsOrTheAppWorksThemOut) {
   EXPECT_EQ(app->top_rated[ItemKind::Movie], std::vector<ItemIndex>{0});
   EXPECT_EQ(app->search_index[ItemKind::Movie].text.data(), movie_names);
   EXPECT_TRUE(app->search_index[ItemKind::Live].covers(app->catalog->live.items));
+}
+
+// Worked out at once, each view is its own section's.
+TEST(CatalogViews, EachViewIsOfItsOwnSection) {
+  const Catalog catalog = sample_catalog(4, 3, 2, 0, true);
+  const CatalogViews views = catalog_views(catalog);
+  for (ItemKind kind : {ItemKind::Movie, ItemKind::Series}) {
+    EXPECT_EQ(views.top_rated.at(kind), top_rated_indices(catalog.section(kind))) << item_kind_name(kind);
+  }
+  for (ItemKind kind : {ItemKind::Live, ItemKind::Movie, ItemKind::Series}) {
+    const SearchIndex& index = views.search_index.at(kind);
+    EXPECT_TRUE(index.covers(catalog.section(kind).items)) << item_kind_name(kind);
+    EXPECT_EQ(index.text, build_search_index(catalog.section(kind).items).text) << item_kind_name(kind);
+  }
 }
 
 TEST_F(AppMessages, ResultsThatAreNotCurrentAreDropped) {
