@@ -26,7 +26,7 @@ fs::path write_temp(const std::string& name, const std::string& bytes) {
 }
 
 TEST(InputFile, ReadsSmallAndLargeFilesWithRoomAfterThem) {
-  for (size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{3} << 20}) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{3} << 20, (size_t{9} << 20) + 3}) {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
     fs::path path = write_temp("size", bytes);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,14 @@ int open_regular_file(const fs::path& path, size_t& size, ReadFailure* failure) 
   }
   size = static_cast<size_t>(info.st_size);
   return fd.release();
+}
+
+constexpr size_t kReadStep = size_t{4} << 20;
+
+// Writes a zero into each page, which the buffer already holds.
+void touch_pages(char* data, size_t bytes) {
+  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  for (size_t at = 0; at < bytes; at += page) static_cast<volatile char*>(data)[at] = 0;
 }
 
 }  // namespace
@@ -197,6 +206,11 @@ std::optional<InputBuffer> read_whole_file_into_buffer(const fs::path& path, siz
         filled += extra;
         continue;
       }
+      // The pages are faulted in here, a step at a time, before the kernel copies into them: a fault taken inside
+      // read() holds the address space's lock while it clears a large page, and a thread mapping a library (the
+      // window system's start beside the early catalogue read) waits on every one of them.
+      room = std::min(room, kReadStep);
+      touch_pages(buffer.data() + filled, room);
       ssize_t got = read_some(fd.get(), buffer.data() + filled, room);
       if (got < 0) return report(errno);
       if (got == 0) break;
