@@ -51,9 +51,7 @@ class WorkerPool {
     size_t more = 0;
     {
       std::lock_guard hold(lock_);
-      const size_t wanted = std::min(count, most_);
-      if (wanted > workers_) more = wanted - workers_;
-      workers_ += more;
+      more = count_in_workers(count > workers_ ? count - workers_ : 0);
     }
     start_threads(more);
   }
@@ -66,9 +64,7 @@ class WorkerPool {
         open_.push_back(&batch);
         const size_t wanted = batch.parts - 1;
         if (idle_ > 0) wake_.notify_all();
-        const size_t uncovered = wanted - std::min(wanted, idle_);
-        more = std::min(uncovered, most_ - workers_);
-        workers_ += more;
+        more = count_in_workers(wanted - std::min(wanted, idle_));
       }
       // Outside the lock: a thread's start may wait on the loader's.
       start_threads(more);
@@ -83,6 +79,13 @@ class WorkerPool {
  private:
   // A helper left idle this long ends; the next parallel work starts it again.
   static constexpr std::chrono::seconds kIdleEnd{2};
+
+  // Under the lock: counts up to `more` new helpers in, within the most there may be, before they are started.
+  size_t count_in_workers(size_t more) {
+    more = std::min(more, most_ - workers_);
+    workers_ += more;
+    return more;
+  }
 
   void start_threads(size_t count) {
     for (size_t started = 0; started < count; ++started) {
