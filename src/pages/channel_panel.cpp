@@ -62,7 +62,7 @@ void channel_header(const App& app, ImageLoader& images, const Item& item, float
   ImGui::Dummy(ImVec2(width, width / 2.0f));
   poster_image(images, at, ImVec2(at.x + width, at.y + width / 2.0f), item.logo(), item.name(), 12.0f, ImageFit::Contain);
   gap(10.0f);
-  wrapped_text(item.name(), 19.0f, palette::TEXT, width, TextBlock::kMaxRows, bold_family());
+  wrapped_text(item.name(), 19.0f, palette::TEXT, width, kHeadlineRows, bold_family());
   const std::string line = "Channel " + std::to_string(item.number()) + "  \xC2\xB7  " + std::string(item.group());
   wrapped_text(line, 13.0f, palette::TEXT_MUTED, width, 1);
   gap(10.0f);
@@ -85,7 +85,7 @@ void guide_listing_view(const GuideListing& listing, int64_t now, float width, I
   paint_text(painter, ImVec2(row.x + badge_size.x + 8.0f, row.y + 8.0f), Anchor::LeftCentre, listing.times, 12.0f,
              palette::TEXT_MUTED);
 
-  wrapped_text(listing.title, 15.0f, palette::TEXT, width, TextBlock::kMaxRows, bold_family());
+  wrapped_text(listing.title, 15.0f, palette::TEXT, width, kHeadlineRows, bold_family());
   if (listing.on_now) {
     gap(2.0f);
     const ImVec2 bar = ImGui::GetCursorScreenPos();

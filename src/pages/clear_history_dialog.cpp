@@ -10,7 +10,6 @@
 #include "theme/theme.hpp"
 #include "typeset/fonts.hpp"
 #include "widgets/basics.hpp"
-#include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
 
 namespace kerno {
@@ -20,14 +19,8 @@ void clear_history_dialog(DialogClose close, Intents& intents) {
   ImGui::Dummy(ImVec2(kWidth, 0.0f));
   label("Clear watch history?", 19.0f, palette::TEXT, bold_family());
   gap(4.0f);
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWidth);
-  push_font(FontFace::Regular, kBodySize);
-  StyleColors colours;
-  colours.set(ImGuiCol_Text, palette::TEXT_MUTED);
-  ImGui::TextUnformatted("What you watched in every playlist is removed. This can't be undone.");
-  colours.pop();
-  pop_font();
-  ImGui::PopTextWrapPos();
+  wrapped_paragraphs("What you watched in every playlist is removed. This can't be undone.", kBodySize,
+                     palette::TEXT_MUTED, kWidth);
   gap(18.0f);
   const std::string_view clear_text = "Clear history";
   const std::string_view cancel_text = "Cancel";

@@ -18,16 +18,16 @@
 namespace kerno {
 
 void delete_dialog(const App& app, DialogClose close, Intents& intents) {
+  constexpr float kWidth = 400.0f;
   std::string name;
   if (app.pending_delete)
     if (const Playlist* playlist = app.store.find_playlist(*app.pending_delete)) name = playlist->name;
-  ImGui::Dummy(ImVec2(400.0f, 0.0f));
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 400.0f);
-  label("Delete " + in_quotes(name) + "?", 19.0f, palette::TEXT, bold_family(), TextWrap::AtWidth);
+  ImGui::Dummy(ImVec2(kWidth, 0.0f));
+  // However long the name, the question keeps a few rows: the buttons stay in view.
+  wrapped_paragraphs("Delete " + in_quotes(name) + "?", 19.0f, palette::TEXT, kWidth, bold_family(), kHeadlineRows);
   gap(4.0f);
-  label("Its favorites and watch history will be removed too. You can add it again later.", kBodySize,
-        palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth);
-  ImGui::PopTextWrapPos();
+  wrapped_paragraphs("Its favorites and watch history will be removed too. You can add it again later.", kBodySize,
+                     palette::TEXT_MUTED, kWidth);
   gap(18.0f);
   DeleteChoice choice = DeleteChoice::None;
   const ImGuiStyle& style = ImGui::GetStyle();

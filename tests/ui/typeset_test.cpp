@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 #include "support/headless_ui.hpp"
@@ -21,6 +22,21 @@ TEST(TypesetDeathTest, AShapedRowIsLentForItsFrameOnly) {
   EXPECT_GT(block.rows[0].shaped->width, 0.0f);
   ui.frame([] {});
   EXPECT_DEATH(static_cast<void>(block.rows[0].shaped->width), "used in a later one");
+}
+
+// Rows past a block's own come from storage handed out again each frame.
+TEST(TypesetDeathTest, RowsPastABlocksOwnAreLentForTheirFrameOnly) {
+  FontLibrary fonts;
+  testing::HeadlessUi ui(&fonts);
+  TextBlock block;
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += (i ? " word" : "word") + std::to_string(i);
+  ui.frame([&] { block = lay_out_text(words, FontFace::Regular, 14.0f, 60.0f, kScreenRows); });
+  ASSERT_GT(block.row_count, static_cast<int>(TextBlock::Rows::kOwn));
+  const TextBlock::Row& last = block.rows[static_cast<size_t>(block.row_count - 1)];
+  EXPECT_EQ(std::string(last.begin, last.end), "word39");
+  ui.frame([] {});
+  EXPECT_DEATH(static_cast<void>(block.rows[TextBlock::Rows::kOwn].begin), "used in a later one");
 }
 
 TEST(TypesetDeathTest, TextIsShapedOnTheThreadThatMadeTheLibraryOnly) {

@@ -64,9 +64,7 @@ DialogChoice player_dialog_frame(ImVec2 screen_min, ImVec2 screen_max, const std
   if (ImGui::BeginChild("##player-dialog", ImVec2(width, 0.0f),
                         ImGuiChildFlags_Borders | ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_AlwaysUseWindowPadding,
                         ImGuiWindowFlags_NoScrollbar)) {
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(width - 44.0f, 1.0f));
     choice = body();
-    ImGui::PopTextWrapPos();
   }
   ImGui::EndChild();
   return choice;

@@ -62,14 +62,36 @@ void LayoutCache::begin_frame(uint64_t frame) {
   frame_ = frame;
   if (layouts_.size() > kKeep)
     std::erase_if(layouts_, [&](const auto& entry) { return entry.second.frame + 1 < frame_; });
+  if (plain_.size() > kKeep) std::erase_if(plain_, [&](const auto& entry) { return entry.second.frame + 1 < frame_; });
+}
+
+void LayoutCache::make_key(std::string_view text, FontFace face, float size, float width, int rows) {
+  key_.assign(text);
+  const float numbers[] = {size, width, static_cast<float>(rows), static_cast<float>(face)};
+  key_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+}
+
+const RowLayout* LayoutCache::find_plain(std::string_view text, FontFace face, float size, float width, int rows) {
+  thread_.check();
+  make_key(text, face, size, width, rows);
+  const auto found = plain_.find(key_);
+  if (found == plain_.end()) return nullptr;
+  found->second.frame = frame_;
+  return &found->second.laid;
+}
+
+const RowLayout& LayoutCache::keep_plain(RowLayout layout) {
+  thread_.check();
+  PlainLayout& kept = plain_[key_];
+  kept.laid = std::move(layout);
+  kept.frame = frame_;
+  return kept.laid;
 }
 
 const ShapedLayout& LayoutCache::get(TextShaper& shaper, std::string_view text, FontFace face, float size,
                                      float width, int rows) {
   thread_.check();
-  key_.assign(text);
-  const float numbers[] = {size, width, static_cast<float>(rows), static_cast<float>(face)};
-  key_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+  make_key(text, face, size, width, rows);
   auto found = layouts_.find(key_);
   if (found == layouts_.end())
     found = layouts_.emplace(key_, lay_out_shaped(shaper, text, face, size, width, rows)).first;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "text/layout.hpp"
 #include "typeset/faces.hpp"
 #include "typeset/shaping.hpp"
 
@@ -32,11 +33,22 @@ class LayoutCache {
 
   const ShapedLayout& get(TextShaper& shaper, std::string_view text, FontFace face, float size, float width,
                           int rows);
+  // Rows of text the toolkit's fonts draw as it is, by the same key: null
+  // until keep_plain() kept the rows of the key last asked for.
+  const RowLayout* find_plain(std::string_view text, FontFace face, float size, float width, int rows);
+  const RowLayout& keep_plain(RowLayout layout);
   void begin_frame(uint64_t frame);
-  size_t size() const { return layouts_.size(); }
+  size_t size() const { return layouts_.size() + plain_.size(); }
 
  private:
+  struct PlainLayout {
+    RowLayout laid;
+    uint64_t frame = 0;
+  };
+  void make_key(std::string_view text, FontFace face, float size, float width, int rows);
+
   std::unordered_map<std::string, ShapedLayout> layouts_;  // text, then the numbers' bytes
+  std::unordered_map<std::string, PlainLayout> plain_;
   std::string key_;
   uint64_t frame_ = 0;
   InterfaceThread thread_;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include <imgui_internal.h>
 
 #include "text/clusters.hpp"
+#include "text/layout.hpp"
 #include "typeset/fonts.hpp"
 
 namespace kerno {
@@ -14,30 +17,60 @@ namespace {
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
 float width_of(ImFont* font, float size, const char* begin, const char* end) {
+  if (begin == end) return 0.0f;  // the toolkit reads a null end as a C string's
   return font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end).x;
 }
 
-const char* next_char(const char* at, const char* end) {
-  unsigned int c = 0;
-  const int length = ImTextCharFromUtf8(&c, at, end);
-  return at + std::max(length, 1);
+float ellipsis_width(ImFont* font, float size) {
+  return width_of(font, size, kEllipsis.data(), kEllipsis.data() + kEllipsis.size());
+}
+
+// Each character's advance, as the toolkit draws it, and its length in bytes.
+template <class Visit>
+void each_advance(ImFont* font, float size, const char* begin, const char* end, Visit visit) {
+  ImFontBaked* baked = font->GetFontBaked(size);
+  const float scale = size / baked->Size;
+  for (const char* at = begin; at < end;) {
+    unsigned int c = 0;
+    const int length = std::max(ImTextCharFromUtf8(&c, at, end), 1);
+    if (!visit(baked->GetCharAdvance(static_cast<ImWchar>(c)) * scale, length)) return;
+    at += length;
+  }
 }
 
 // The longest prefix of [begin, end) that fits `width`, whole characters.
 const char* fit_prefix(ImFont* font, float size, const char* begin, const char* end, float width) {
   const char* fits = begin;
   float used = 0.0f;
-  ImFontBaked* baked = font->GetFontBaked(size);
-  const float scale = size / baked->Size;
-  for (const char* at = begin; at < end;) {
-    unsigned int c = 0;
-    const int length = std::max(ImTextCharFromUtf8(&c, at, end), 1);
-    used += baked->GetCharAdvance(static_cast<ImWchar>(c)) * scale;
-    if (used > width) break;
-    at += length;
-    fits = at;
-  }
+  each_advance(font, size, begin, end, [&](float advance, int length) {
+    used += advance;
+    if (used > width) return false;
+    fits += length;
+    return true;
+  });
   return fits;
+}
+
+// Widths measured with the toolkit's font, for text/layout.hpp's rows.
+RowMeasure plain_measure(ImFont* font, float size) {
+  RowMeasure measure;
+  measure.prefixes = [font, size](std::string_view piece, std::vector<float>& widths) {
+    widths.assign(piece.size() + 1, 0.0f);
+    size_t at = 0;
+    float used = 0.0f;
+    each_advance(font, size, piece.data(), piece.data() + piece.size(), [&](float advance, int length) {
+      // Bytes inside a character keep the width before it.
+      for (int i = 1; i < length && at + static_cast<size_t>(i) < widths.size(); ++i) widths[at + i] = used;
+      used += advance;
+      at = std::min(at + static_cast<size_t>(length), piece.size());
+      widths[at] = used;
+      return true;
+    });
+  };
+  measure.row = [font, size](std::string_view row, bool ellipsis) {
+    return width_of(font, size, row.data(), row.data() + row.size()) + (ellipsis ? ellipsis_width(font, size) : 0.0f);
+  };
+  return measure;
 }
 
 // The library whose shaper draws `text`; null when the toolkit's font does.
@@ -55,6 +88,7 @@ TextBlock empty_block(FontFace face, float size) {
 void shaped_rows(TextBlock& block, FontLibrary& fonts, std::string_view text, float width, int rows) {
   TextShaper& shaper = fonts.shaper();
   const ShapedLayout& layout = fonts.layouts().get(shaper, text, block.face, block.size, width, rows);
+  block.rows.make_room(layout.rows.size());
   float widest = 0.0f;
   for (const ShapedLayout::Row& laid : layout.rows) {
     const ShapedLine& shaped = shaper.line(laid.text, block.face, block.size,
@@ -74,50 +108,136 @@ void shaped_rows(TextBlock& block, FontLibrary& fonts, std::string_view text, fl
     }
 }
 
+// One row: the first line, cut anywhere, ending in "…" when more follows.
+void plain_single_row(TextBlock& block, std::string_view text, float width) {
+  ImFont* font = block.font;
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  const char* line_end = std::find(begin, end, '\n');
+  TextBlock::Row& row = block.rows[0];
+  block.row_count = 1;
+  row.begin = begin;
+  row.end = fit_prefix(font, block.size, begin, line_end, width);
+  if (row.end < end) {
+    row.end = fit_prefix(font, block.size, begin, row.end, width - ellipsis_width(font, block.size));
+    while (row.end > row.begin && row.end[-1] == ' ') --row.end;
+    row.ellipsis = true;
+    block.cut = true;
+  }
+}
+
+// Wrapped by the same rule as shaped text; the rows are kept by the library
+// while frames draw the same text.
+void plain_rows(TextBlock& block, std::string_view text, float width, int rows) {
+  RowLayout computed;
+  const RowLayout* laid = nullptr;
+  FontLibrary* fonts = current_fonts();
+  if (fonts) laid = fonts->layouts().find_plain(text, block.face, block.size, width, rows);
+  if (!laid) {
+    computed = lay_out_rows(text, width, rows, plain_measure(block.font, block.size));
+    laid = fonts ? &fonts->layouts().keep_plain(std::move(computed)) : &computed;
+  }
+  block.rows.make_room(laid->rows.size());
+  for (const LaidRow& place : laid->rows) {
+    TextBlock::Row& row = block.rows[static_cast<size_t>(block.row_count++)];
+    row.begin = text.data() + place.begin;
+    row.end = text.data() + place.end;
+    row.ellipsis = place.ellipsis;
+  }
+  block.cut = laid->cut;
+}
+
+// Rows past a block's own: kept from frame to frame, handed out again once
+// the toolkit's frame (or its context) changed.
+class LentRows {
+ public:
+  TextBlock::Row* take(size_t count, const void*& context, int& frame) {
+    thread_.check();
+    const void* now_context = ImGui::GetCurrentContext();
+    const int now_frame = now_context ? ImGui::GetFrameCount() : -1;
+    if (now_context != context_ || now_frame != frame_) {
+      context_ = now_context;
+      frame_ = now_frame;
+      chunk_ = 0;
+      used_ = 0;
+    }
+    while (chunk_ < chunks_.size() && chunks_[chunk_].size - used_ < count) {
+      ++chunk_;
+      used_ = 0;
+    }
+    if (chunk_ == chunks_.size()) chunks_.push_back({std::make_unique<TextBlock::Row[]>(std::max(count, kChunk)),
+                                                    std::max(count, kChunk)});
+    TextBlock::Row* rows = chunks_[chunk_].rows.get() + used_;
+    used_ += count;
+    std::fill_n(rows, count, TextBlock::Row{});
+    context = context_;
+    frame = frame_;
+    return rows;
+  }
+
+ private:
+  static constexpr size_t kChunk = 256;
+  struct Chunk {
+    std::unique_ptr<TextBlock::Row[]> rows;
+    size_t size = 0;
+  };
+  std::vector<Chunk> chunks_;
+  size_t chunk_ = 0;
+  size_t used_ = 0;
+  const void* context_ = nullptr;
+  int frame_ = -1;
+  InterfaceThread thread_;
+};
+
+LentRows& lent_rows() {
+  static LentRows rows;
+  return rows;
+}
+
 }  // namespace
+
+void TextBlock::Rows::make_room(size_t count) {
+  own_ = {};
+  more_ = count > kOwn ? lent_rows().take(count - kOwn, context_, frame_) : nullptr;
+}
+
+const TextBlock::Row& TextBlock::Rows::lent(size_t index) const {
+  IM_ASSERT(more_ != nullptr && "a row past those laid out");
+  [[maybe_unused]] const void* context = ImGui::GetCurrentContext();
+  IM_ASSERT(context == context_ && (context == nullptr || ImGui::GetFrameCount() == frame_) &&
+            "a value lent for one frame is used in a later one");
+  return more_[index - kOwn];
+}
+
+int rows_on_screen(float size, float reserved) {
+  const float height = ImGui::GetCurrentContext() ? ImGui::GetIO().DisplaySize.y : 0.0f;
+  if (!(height > 0.0f) || !(size > 0.0f)) return kScreenRows;
+  return std::max(1, static_cast<int>(std::floor((height - reserved) / size)));
+}
 
 TextBlock lay_out_text(std::string_view text, FontFace face, float size, float max_width, int max_rows) {
   text = drawable_text(text);
   TextBlock block = empty_block(face, size);
   const float width = std::isnan(max_width) ? 10.0f : std::max(max_width, 10.0f);
-  const int rows = std::clamp(max_rows, 1, TextBlock::kMaxRows);
+  const int rows = std::clamp(max_rows, 1, rows_on_screen(size));
   if (FontLibrary* fonts = shaping_library(text)) {
     shaped_rows(block, *fonts, text, width, rows);
     return block;
   }
   ImFont* font = block.font;
-  const char* at = text.data();
   const char* end = text.data() + text.size();
-  float widest = 0.0f;
-  while (block.row_count < rows) {
-    const char* line_end = std::find(at, end, '\n');
-    const char* row_end = line_end;
-    if (width_of(font, size, at, line_end) > width) {
-      row_end = rows == 1 ? fit_prefix(font, size, at, line_end, width)
-                          : font->CalcWordWrapPosition(size, at, line_end, width);
-      if (row_end <= at) row_end = next_char(at, line_end);  // always progress
-    }
-    TextBlock::Row& row = block.rows[static_cast<size_t>(block.row_count++)];
-    row.begin = at;
-    row.end = row_end;
-    const char* rest = row_end;
-    if (rest == line_end && rest < end) ++rest;  // past the line break
-    else
-      while (rest < line_end && *rest == ' ') ++rest;  // wrapped: spaces vanish at the break
-    const bool more = rest < end;
-    if (block.row_count == rows && more) {
-      const float ellipsis = width_of(font, size, kEllipsis.data(), kEllipsis.data() + kEllipsis.size());
-      row.end = fit_prefix(font, size, row.begin, row.end, width - ellipsis);
-      while (row.end > row.begin && row.end[-1] == ' ') --row.end;
-      row.ellipsis = true;
-      block.cut = true;
-    }
-    float row_width = width_of(font, size, row.begin, row.end);
-    if (row.ellipsis) row_width += width_of(font, size, kEllipsis.data(), kEllipsis.data() + kEllipsis.size());
-    widest = std::max(widest, row_width);
-    if (!more) break;
-    at = rest;
+  if (std::find(text.data(), end, '\n') == end && fit_prefix(font, size, text.data(), end, width) == end) {
+    // Most labels fit on their row: nothing to break.
+    block.row_count = 1;
+    block.rows[0].begin = text.data();
+    block.rows[0].end = end;
+  } else if (rows == 1) {
+    plain_single_row(block, text, width);
+  } else {
+    plain_rows(block, text, width, rows);
   }
+  float widest = 0.0f;
+  for (int i = 0; i < block.row_count; ++i) widest = std::max(widest, text_row_width(block, i));
   block.extent = ImVec2(widest, size * static_cast<float>(block.row_count));
   return block;
 }
@@ -140,10 +260,16 @@ TextBlock lay_out_line(std::string_view text, FontFace face, float size) {
 }
 
 void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, ImU32 colour) {
+  // Rows outside the clip rectangle cost nothing: a long tooltip or body
+  // shows a part at a time.
+  const float clip_top = painter->GetClipRectMin().y;
+  const float clip_bottom = painter->GetClipRectMax().y;
   for (int i = 0; i < block.row_count; ++i) {
+    const float top = top_left.y + block.size * static_cast<float>(i);
+    if (top > clip_bottom) break;
+    if (top + block.size < clip_top) continue;
     const TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
-    paint_text_row(painter, block, i, ImVec2(top_left.x + row.x, top_left.y + block.size * static_cast<float>(i)),
-                   colour);
+    paint_text_row(painter, block, i, ImVec2(top_left.x + row.x, top), colour);
   }
 }
 
@@ -151,7 +277,7 @@ float text_row_width(const TextBlock& block, int index) {
   const TextBlock::Row& row = block.rows[static_cast<size_t>(index)];
   if (row.shaped) return row.shaped->width;
   float width = width_of(block.font, block.size, row.begin, row.end);
-  if (row.ellipsis) width += width_of(block.font, block.size, kEllipsis.data(), kEllipsis.data() + kEllipsis.size());
+  if (row.ellipsis) width += ellipsis_width(block.font, block.size);
   return width;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // Text laid out, then painted: every label of the interface is drawn so.
 // Text that needs shaping (text/clusters.hpp) takes the current library's
-// shaper; all other text the toolkit's fonts. Both give the same record.
+// shaper; all other text the toolkit's fonts. Both give the same record, and
+// both wrap by the same rule (text/layout.hpp's rows).
 
 #include <array>
+#include <climits>
+#include <cstddef>
 #include <string_view>
 
 #include <imgui.h>
@@ -26,7 +29,25 @@ struct TextBlock {
     // the toolkit's font draws it as it is.
     FrameLine shaped;
   };
-  static constexpr int kMaxRows = 8;
+  // The first kOwn rows live in the block; a longer text's other rows are
+  // lent for the toolkit frame it was laid out in, from storage kept from
+  // frame to frame, so an unchanged text allocates nothing.
+  class Rows {
+   public:
+    static constexpr size_t kOwn = 8;
+    const Row& operator[](size_t index) const { return index < kOwn ? own_[index] : lent(index); }
+    Row& operator[](size_t index) { return index < kOwn ? own_[index] : const_cast<Row&>(lent(index)); }
+    // Room for `count` rows, all empty.
+    void make_room(size_t count);
+
+   private:
+    const Row& lent(size_t index) const;
+
+    std::array<Row, kOwn> own_{};
+    Row* more_ = nullptr;  // rows from kOwn on
+    const void* context_ = nullptr;
+    int frame_ = -1;
+  };
   ImFont* font = nullptr;
   FontFace face = FontFace::Regular;
   float size = 0.0f;
@@ -34,13 +55,23 @@ struct TextBlock {
   ImVec2 extent{};  // width and height of the whole block
   int row_count = 0;
   bool cut = false;  // the text did not fit: its last row ends in "…"
-  std::array<Row, kMaxRows> rows{};
+  Rows rows;
 };
 
+// Row limits of the places text is wrapped in. A place that names something
+// (a notice, a dialog's title) keeps a few rows; a text to read (a tooltip, a
+// plot, a dialog's body) takes as many as the display holds.
+inline constexpr int kHeadlineRows = 3;
+inline constexpr int kScreenRows = INT_MAX;
+// Rows of `size` the display holds with `reserved` points of it taken;
+// kScreenRows before the display has a size.
+int rows_on_screen(float size, float reserved = 0.0f);
+
 // `text` wrapped at `max_width` (at least 10; not a number counts as 10), at
-// most `max_rows` rows, the last one cut ending in "…". With one row allowed
-// it breaks anywhere, not only between words; every break falls between
-// grapheme clusters.
+// most `max_rows` rows and never more than the display holds, the last one
+// cut ending in "…". Rows end where a line may break (between words), inside
+// a word only when it alone is wider than a row; with one row allowed it
+// breaks anywhere; every break falls between grapheme clusters.
 TextBlock lay_out_text(std::string_view text, FontFace face, float size, float max_width, int max_rows);
 // `text` as one row, never cut (unshaped, its line breaks start new lines).
 TextBlock lay_out_line(std::string_view text, FontFace face, float size);

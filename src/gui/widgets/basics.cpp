@@ -6,7 +6,6 @@
 
 #include <imgui_internal.h>
 
-#include "text/clusters.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "typeset/fonts.hpp"
@@ -148,39 +147,27 @@ void paint_text(ImDrawList* painter, ImVec2 at, Anchor anchor, std::string_view 
   paint_text_block(painter, line, ImVec2(std::round(top_left.x), std::round(top_left.y)), colour);
 }
 
-void label(std::string_view text, float size, ImU32 colour, FontFace face, TextWrap wrap) {
+void label(std::string_view text, float size, ImU32 colour, FontFace face, TextWrap wrap, int max_rows) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
-  text = drawable_text(text);
-  if (wrap == TextWrap::AtWidth) {
-    const float wrap_width = std::max(ImGui::GetContentRegionAvail().x, 10.0f);
-    if (needs_shaping(text) && current_fonts()) {
-      wrapped_paragraphs(text, size, colour, wrap_width, face);
-      return;
-    }
-    ImFont* font = theme_font(face, size);
-    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, wrap_width, text.data(), text.data() + text.size());
-    const ImVec2 at = window->DC.CursorPos;
-    ImGui::ItemSize(extent);
-    if (!ImGui::ItemAdd(ImRect(at, ImVec2(at.x + extent.x, at.y + extent.y)), 0)) return;
-    window->DrawList->AddText(font, size, at, colour, text.data(), text.data() + text.size(), wrap_width);
-    return;
-  }
-  const TextBlock line = lay_out_line(text, face, size);
+  const TextBlock block = wrap == TextWrap::AtWidth
+                              ? lay_out_text(text, face, size, std::max(ImGui::GetContentRegionAvail().x, 10.0f),
+                                             max_rows)
+                              : lay_out_line(text, face, size);
   const ImVec2 at = window->DC.CursorPos;
-  ImGui::ItemSize(line.extent);
-  if (!ImGui::ItemAdd(ImRect(at, ImVec2(at.x + line.extent.x, at.y + line.extent.y)), 0)) return;
-  paint_text_block(window->DrawList, line, at, colour);
+  ImGui::ItemSize(block.extent);
+  if (!ImGui::ItemAdd(ImRect(at, ImVec2(at.x + block.extent.x, at.y + block.extent.y)), 0)) return;
+  paint_text_block(window->DrawList, block, at, colour);
 }
 
-void centred_label(std::string_view text, float size, ImU32 colour, FontFace face, TextWrap wrap) {
+void centred_label(std::string_view text, float size, ImU32 colour, FontFace face, TextWrap wrap, int max_rows) {
   if (wrap == TextWrap::None) {
     centre_next(text_size(text, size, face).x);
     label(text, size, colour, face);
     return;
   }
   const float width = std::max(ImGui::GetContentRegionAvail().x, 10.0f);
-  const TextBlock block = text_label(text, size, colour, width, TextBlock::kMaxRows, face);
+  const TextBlock block = text_label(text, size, colour, width, max_rows, face);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(width, block.extent.y));
   paint_centred_rows(ImGui::GetWindowDrawList(), block, at, width);
@@ -191,29 +178,9 @@ void centre_next(float width) {
   if (available > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::round((available - width) * 0.5f));
 }
 
-void wrapped_paragraphs(std::string_view text, float size, ImU32 colour, float width, FontFace face) {
-  text = drawable_text(text);
-  if (!needs_shaping(text)) {
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    push_font(face, size);
-    StyleColors colours;
-    colours.set(ImGuiCol_Text, colour);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    colours.pop();
-    pop_font();
-    ImGui::PopTextWrapPos();
-    return;
-  }
-  ImGui::BeginGroup();
-  StyleVars vars;
-  vars.set(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
-  for (size_t at = 0; at <= text.size();) {
-    const size_t end = std::min(text.find('\n', at), text.size());
-    block_item(text_label(text.substr(at, end - at), size, colour, width, TextBlock::kMaxRows, face));
-    at = end + 1;
-  }
-  vars.pop();
-  ImGui::EndGroup();
+void wrapped_paragraphs(std::string_view text, float size, ImU32 colour, float width, FontFace face,
+                        int max_rows) {
+  block_item(text_label(text, size, colour, width, max_rows, face));
 }
 
 Interaction primary_button(std::string_view text) { return button(text, primary_look()); }
@@ -313,29 +280,21 @@ ImVec2 tooltip_place(const ImRect& control, ImVec2 size) {
 
 void tooltip(std::string_view text, float wrap_width) {
   const ImRect control(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  const bool shaped = needs_shaping(text);
-  const float text_width = wrap_width > 0.0f ? wrap_width - kWindowPadding.x : -1.0f;
-  const ImVec2 text_extent =
-      shaped ? text_label(text, ImGui::GetFontSize(), 0, text_width > 0.0f ? text_width : FLT_MAX, TextBlock::kMaxRows)
-                   .extent
-             : ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, text_width);
-  ImGui::SetNextWindowPos(tooltip_place(control, ImVec2(text_extent.x + 2.0f * kWindowPadding.x,
-                                                        text_extent.y + 2.0f * kWindowPadding.y)));
+  const ImVec2 display = ImGui::GetMainViewport()->Size;
+  const float widest = std::max(display.x - 2.0f * kWindowPadding.x, 10.0f);
+  const float width = wrap_width > 0.0f ? std::min(wrap_width - kWindowPadding.x, widest) : widest;
+  const float size = ImGui::GetFontSize();
+  const TextBlock block = text_label(text, size, ImGui::GetColorU32(ImGuiCol_Text), width,
+                                     rows_on_screen(size, 2.0f * kWindowPadding.y));
+  ImGui::SetNextWindowPos(tooltip_place(control, ImVec2(block.extent.x + 2.0f * kWindowPadding.x,
+                                                        block.extent.y + 2.0f * kWindowPadding.y)));
   StyleVars vars;
   vars.set(ImGuiStyleVar_WindowPadding, kWindowPadding);
   // As SetTooltip: the last tooltip asked for in the frame is the one shown.
   const bool open = ImGui::BeginTooltipEx(ImGuiTooltipFlags_OverridePrevious, ImGuiWindowFlags_None);
   vars.pop();
   if (!open) return;
-  if (shaped) {
-    const float width = wrap_width > 0.0f ? wrap_width - ImGui::GetCursorPosX() : FLT_MAX;
-    block_item(text_label(text, ImGui::GetFontSize(), ImGui::GetColorU32(ImGuiCol_Text), width, TextBlock::kMaxRows));
-    ImGui::EndTooltip();
-    return;
-  }
-  if (wrap_width > 0.0f) ImGui::PushTextWrapPos(wrap_width);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  if (wrap_width > 0.0f) ImGui::PopTextWrapPos();
+  block_item(block);
   ImGui::EndTooltip();
 }
 

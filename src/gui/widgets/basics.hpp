@@ -46,17 +46,19 @@ ImVec2 text_size(std::string_view text, float size, FontFace face = FontFace::Re
 
 void gap(float amount);
 
+// Wrapped at the available width, a label keeps at most `max_rows` rows
+// (kHeadlineRows where it names something), the last cut with "…".
 enum class TextWrap : bool { None, AtWidth };
 void label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular,
-           TextWrap wrap = TextWrap::None);
+           TextWrap wrap = TextWrap::None, int max_rows = kScreenRows);
 // Wrapped, each row is centred on its own in the available width.
 void centred_label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular,
-                   TextWrap wrap = TextWrap::None);
+                   TextWrap wrap = TextWrap::None, int max_rows = kScreenRows);
 void centre_next(float width);
 
-// Each paragraph of shaped text a block of up to TextBlock::kMaxRows rows.
+// Text of any length, its line breaks kept, wrapped at `width` in one block.
 void wrapped_paragraphs(std::string_view text, float size, ImU32 colour, float width,
-                        FontFace face = FontFace::Regular);
+                        FontFace face = FontFace::Regular, int max_rows = kScreenRows);
 
 void spinner(float size, ImU32 colour);
 
@@ -75,7 +77,8 @@ bool radio_button(const char* text, bool active);
 float radio_label_offset();
 
 // Below the last item (above it where the window ends), so it covers nothing
-// beside it; `wrap_width` 0 keeps it on one line.
+// beside it; `wrap_width` 0 keeps it on one line unless the display is
+// narrower. It never outgrows the display: the last row that fits ends in "…".
 void tooltip(std::string_view text, float wrap_width = 0.0f);
 // The popup `id` with the theme's spacing, closed by Escape too; end it with
 // end_menu_popup() when this returned true.

@@ -26,7 +26,7 @@ void empty_state(std::string_view icon, std::string_view title, std::string_view
   gap(std::max(ImGui::GetContentRegionAvail().y * 0.18f, 30.0f));
   centred_label(icon, 44.0f, palette::TEXT_DIM, FontFace::Regular, TextWrap::AtWidth);
   gap(10.0f);
-  centred_label(title, 19.0f, palette::TEXT, FontFace::SemiBold, TextWrap::AtWidth);
+  centred_label(title, 19.0f, palette::TEXT, FontFace::SemiBold, TextWrap::AtWidth, kHeadlineRows);
   gap(2.0f);
   centred_label(hint, 14.0f, palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth);
 }
