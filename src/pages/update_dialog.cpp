@@ -21,6 +21,8 @@ namespace kerno {
 namespace {
 
 constexpr float kWidth = 420.0f;
+// The window's margins, title, version line and buttons, with their gaps.
+constexpr float kRoomBesideNotes = 220.0f;
 
 // Text wrapped at the window's fixed width.
 void wrapped(std::string_view text, float size, ImU32 colour) { wrapped_paragraphs(text, size, colour, kWidth); }
@@ -62,7 +64,9 @@ UpdateChoice update_body(const App& app) {
           palette::TEXT_MUTED);
   if (!info.notes.empty()) {
     gap(6.0f);
-    wrapped(info.notes, 13.0f, palette::TEXT_DIM);
+    // The notes give up rows first: the title and the buttons stay on the screen.
+    wrapped_paragraphs(info.notes, 13.0f, palette::TEXT_DIM, kWidth, FontFace::Regular,
+                       rows_on_screen(13.0f, kRoomBesideNotes));
   }
   gap(18.0f);
   if (app.update_download) {

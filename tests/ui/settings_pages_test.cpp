@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <cstring>
+#include <string>
 
 #include "pages/pages.hpp"
 #include "support/app_fakes.hpp"
@@ -172,6 +173,21 @@ TEST_F(UpdateWindow, NotesAddTheirLinesOnlyWhenThereAreSome) {
   const float line = ImGui::GetTextLineHeightWithSpacing();
   EXPECT_GT(with_notes - without_notes, 6.0f);
   EXPECT_LT(with_notes - without_notes, 6.0f + 2.0f * line);
+}
+
+// Notes of any length give up rows: the window, buttons included, fits the
+// display with room for its margins.
+TEST_F(UpdateWindow, LongNotesLeaveTheButtonsOnTheScreen) {
+  for (const ImVec2 display : {ImVec2(1280.0f, 740.0f), ImVec2(960.0f, 600.0f)}) {
+    ImGui::GetIO().DisplaySize = display;
+    std::string notes;
+    for (int i = 0; i < 400; ++i) notes += "Fixed a crash when a playlist had no channels.\n";
+    app().update = UpdateInfo{"0.7.0", "https://kerno.example/dl", notes, "c2ln"};
+    ImRect install;
+    ui_.frame([&] { in_window([&] { body(&install); }); });
+    EXPECT_GT(install.Min.y, display.y / 2.0f);  // the notes took the room they may
+    EXPECT_LE(install.Max.y, display.y - 48.0f);
+  }
 }
 
 }  // namespace
