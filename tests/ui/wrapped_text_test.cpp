@@ -57,9 +57,13 @@ std::vector<Sample> samples() {
       {"Latin name", std::string(20000, 'L'), true},
       {"Hindi name", repeated_bytes("\u0938\u092E\u093E\u091A\u093E\u0930 \u091A\u0948\u0928\u0932 ", 60 * 1024),
        true},
-      {"Hebrew plot", repeated_characters("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D5\u05DE\u05DC\u05D5\u05D0\u05D5 ", 3000), true},
+      {"Hebrew plot",
+       repeated_characters("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D5\u05DE\u05DC\u05D5\u05D0\u05D5 ",
+                           3000),
+       true},
       {"Latin plot", repeated_characters("The quick brown fox jumps over the lazy dog. ", 3000), true},
-      {"address", "Couldn't play this channel (http://127.0.0.1:47899: connection refused). Check the server and try again.",
+      {"address",
+       "Couldn't play this channel (http://127.0.0.1:47899: connection refused). Check the server and try again.",
        false},
   };
 }
