@@ -566,7 +566,9 @@ TEST(PlaylistsPage, TheCardShowsItsWholeDetailLineAt960) {
     for (const std::string& row : rows) joined += (joined.empty() ? "" : "  \u00B7  ") + row;
     EXPECT_EQ(joined, detail);
     for (size_t i = 1; i < places.size(); ++i) EXPECT_GT(places[i].Min.y, places[i - 1].Min.y);
-    if (size.x == 960.0f) EXPECT_GE(rows.size(), 2u) << "wrapped";
+    if (size.x == 960.0f) {
+      EXPECT_GE(rows.size(), 2u) << "wrapped";
+    }
   }
 }
 

@@ -533,7 +533,9 @@ TEST(PlayerScreen, NoticesKeepClearOfSubtitlesAndPanels) {
       EXPECT_GE(notices.Min.y, marks.rect("player-close").Max.y);
       EXPECT_LE(notices.Max.y, marks.rect("player-seek").Min.y);
       EXPECT_GE(notices.Min.x, 0.0f);
-      if (stats) EXPECT_FALSE(notices.Overlaps(marks.rect("stream-info")));
+      if (stats) {
+        EXPECT_FALSE(notices.Overlaps(marks.rect("stream-info")));
+      }
     }
   }
 }
@@ -752,7 +754,7 @@ TEST(ChannelList, EnterInTheSearchPlaysTheChosenMatch) {
   PlayerFixture fixture;
   HeadlessUi ui;
   fixture.play_channel(40, 25);
-  fixture.app->readings.volume = 60.0;
+  const double volume = fixture.app->store.settings.volume;
   fixture.app->overlay = OverlayPanel::Channels;
   auto page = [&] { fixture.draw(); };
   settle(ui, page);
@@ -774,7 +776,9 @@ TEST(ChannelList, EnterInTheSearchPlaysTheChosenMatch) {
     EXPECT_EQ(fixture.app->channel_search, "3");
     EXPECT_TRUE(ImGui::GetIO().WantTextInput) << "the search keeps the keyboard";
   }
-  EXPECT_EQ(fixture.app->readings.volume, 60.0);
+  // Each channel starts at the saved volume: ↑/↓ changed neither.
+  EXPECT_EQ(fixture.app->store.settings.volume, volume);
+  EXPECT_EQ(fixture.app->readings.volume, volume);
   EXPECT_EQ(fixture.app->overlay, OverlayPanel::Channels);
 
   // Typing goes on in the field: another text chooses its first match again.
