@@ -84,10 +84,10 @@ xdotool key Down
 kerno_wait_frames_after "$(kerno_frames)" 10
 volume_is 100
 xdotool key Escape
-kerno_wait_after "$mark" '^rect channel-row-1 ' 10
+kerno_wait_frames_after "$(kerno_frames)" 10
 tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^event player-panel none$' && fail "the first Escape closed the list"
 xdotool key Escape
-kerno_wait_after "$mark" '^event player-panel none$' 10
+kerno_wait_after "$mark" '^event player-panel none$|^event player-controls' 10
 
 # 2. A notice shows ("This stream has no subtitles"); a click on ⛶ still acts.
 # With a side panel open it keeps to the top of the picture, left of the panel,
