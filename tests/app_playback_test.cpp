@@ -1356,8 +1356,21 @@ TEST_F(AppPlayback, ClosingTheChannelListForgetsItsSearch) {
       {"its ✖", [&] { app->apply(player_intent::ShowPanel{}); }},
       {"another panel", [&] { app->apply(player_intent::ShowPanel{OverlayPanel::Audio}); }},
       {"L", [&] { app->player_keys({.toggle_channels = true}); }},
-      {"Esc", [&] { app->player_keys({.escape = true}); }},
-      {"Esc in the search", [&] { app->player_keys({.text_focus = true, .escape = true}); }},
+      // Escape empties the search first, with the list open; the next closes it.
+      {"Esc",
+       [&] {
+         app->player_keys({.escape = true});
+         EXPECT_EQ(app->overlay, OverlayPanel::Channels);
+         EXPECT_EQ(app->channel_search, "");
+         app->player_keys({.escape = true});
+       }},
+      {"Esc in the search",
+       [&] {
+         app->player_keys({.text_focus = true, .escape = true});
+         EXPECT_EQ(app->overlay, OverlayPanel::Channels);
+         EXPECT_EQ(app->channel_search, "");
+         app->player_keys({.text_focus = true, .escape = true});
+       }},
   };
   for (const Close& c : closes) {
     app->show_panel(OverlayPanel::Channels);

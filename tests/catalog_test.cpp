@@ -155,6 +155,40 @@ TEST(Search, ItemsMatchTheirGroupExactlyAndTheQueryAsSubstring) {
   EXPECT_EQ(matching_group_indices(groups, ""), (std::vector<size_t>{0, 1, 2}));
 }
 
+// Names and search texts that look the same find each other however they
+// were written: composed or decomposed, in either case.
+TEST(Search, CanonicallyEquivalentTextIsFoundTheSame) {
+  struct Case {
+    const char* what;
+    std::string composed, decomposed;  // a name
+    std::vector<std::string> queries;  // each finds it written either way
+  } cases[] = {
+      {"Latin with accents", "\u00C7a T\u00E9l\u00E9 \u00C9vasion", "C\u0327a Te\u0301le\u0301 E\u0301vasion",
+       {"t\u00E9l\u00E9", "te\u0301le\u0301", "\u00C9VASION", "E\u0301VASION", "\u00E7a"}},
+      {"Hangul", "\uD55C\uAD6D \uBC29\uC1A1 \uB274\uC2A4",
+       "\u1112\u1161\u11AB\u1100\u116E\u11A8 \u1107\u1161\u11BC\u1109\u1169\u11BC \u1102\u1172\u1109\u1173",
+       {"\uB274\uC2A4", "\u1102\u1172\u1109\u1173", "\uBC29\uC1A1 \uB274"}},
+      {"Japanese with dakuten", "\u30AC\u30F3\u30C0\u30E0 \u30C1\u30E3\u30F3\u30CD\u30EB",
+       "\u30AB\u3099\u30F3\u30BF\u3099\u30E0 \u30C1\u30E3\u30F3\u30CD\u30EB",
+       {"\u30AC\u30F3\u30C0\u30E0", "\u30AB\u3099\u30F3\u30BF\u3099\u30E0", "\u30C0\u30E0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Item> items = {named(c.composed), named(c.decomposed), named("Other")};
+    EXPECT_EQ(items[0].search_name(), items[1].search_name());
+    const SearchIndex index = build_search_index(items);
+    for (const std::string& typed : c.queries) {
+      SCOPED_TRACE(typed);
+      const std::string query = prepare_query(typed);
+      EXPECT_EQ(matching_item_indices(items, nullptr, query), (std::vector<ItemIndex>{0, 1}));
+      EXPECT_EQ(matching_item_indices(items, index, nullptr, query), (std::vector<ItemIndex>{0, 1}));
+    }
+  }
+  // Group names are filtered the same way.
+  const std::vector<std::string> groups = {"Actualit\u00E9s", "Actualite\u0301s", "Sport"};
+  EXPECT_EQ(matching_group_indices(groups, prepare_query("ACTUALITE\u0301S")), (std::vector<size_t>{0, 1}));
+}
+
 // The one-text index gives what the scan item by item gives: matches at a
 // name's start and end, one entry per item however often it matches, names
 // holding a NUL, a group filter, and no match across two names.

@@ -163,10 +163,23 @@ TEST_F(InstallerDownload, RefusesBeforeDownloadingWhatCouldNeverPass) {
 
 TEST_F(InstallerDownload, ReportsHttpAndSaveFailures) {
   const std::string valid = installer_body("\x7f" "ELF", 1'500'000);
-  UpdateInfo missing{"0.7.0", vendor_.base() + "/dl/missing", "", key_.sign_base64(valid)};
-  auto not_found = download_update(missing, std::make_shared<UpdateDownloadProgress>(), policy_);
-  ASSERT_FALSE(not_found);
-  EXPECT_EQ(not_found.error(), "Nothing was found at that address (HTTP 404). Check the address with your provider.");
+  // The sentence names the update and the cause, never the TV provider.
+  vendor_.set_path("/dl/broken", testing::FakeAnswer{.status = 503});
+  struct Case {
+    std::string address, said;
+  } cases[] = {
+      {vendor_.base() + "/dl/missing", "Couldn't download the update (the server answered HTTP 404). Try again later."},
+      {vendor_.base() + "/dl/broken", "Couldn't download the update (the server answered HTTP 503). Try again later."},
+      {"http://127.0.0.1:1/dl/installer", "Couldn't download the update (couldn't reach http://127.0.0.1:1: "},
+  };
+  for (const Case& c : cases) {
+    UpdateInfo info{"0.7.0", c.address, "", key_.sign_base64(valid)};
+    auto failed = download_update(info, std::make_shared<UpdateDownloadProgress>(), policy_);
+    ASSERT_FALSE(failed) << c.address;
+    EXPECT_EQ(failed.error().substr(0, c.said.size()), c.said);
+    EXPECT_TRUE(failed.error().ends_with(". Try again later.")) << failed.error();
+    EXPECT_EQ(failed.error().find("provider"), std::string::npos) << failed.error();
+  }
 
   InstallerPolicy gone = policy_;
   gone.temp_folder = temp_ / "no-such-folder";

@@ -296,6 +296,29 @@ App::PlayerChannels App::player_channels(const Catalog& shown, const Item& playi
   return {category_items(shown, ItemKind::Live, std::nullopt, std::string()), std::nullopt};
 }
 
+ItemList App::player_channel_rows() const {
+  static const ItemList none = std::make_shared<const std::vector<ItemIndex>>();
+  const std::shared_ptr<const Catalog> shown = catalog;
+  if (!shown || !now_playing || now_playing->item.kind() != ItemKind::Live) return none;
+  const ItemList base = player_channels(*shown, now_playing->item).list;
+  std::string query = prepare_query(channel_search);
+  ChannelRowsCache& cache = list_caches_.channel_rows;
+  if (cache.rows && cache.base == base && cache.query == query) return cache.rows;
+  cache.rows = std::make_shared<const std::vector<ItemIndex>>(
+      query.empty() ? *base : matching_item_indices_among(shown->live.items, *base, query));
+  cache.base = base;
+  cache.query = std::move(query);
+  return cache.rows;
+}
+
+std::optional<size_t> App::chosen_channel_row() const {
+  const size_t count = player_channel_rows()->size();
+  if (count == 0) return std::nullopt;
+  if (channel_cursor) return std::min(*channel_cursor, count - 1);
+  if (!prepare_query(channel_search).empty()) return 0;
+  return std::nullopt;
+}
+
 ItemList App::category_items(const Catalog& shown, ItemKind kind, const std::optional<std::string>& category,
                              std::string query) const {
   std::map<ItemListKey, ItemList>& item_lists = list_caches_.item_lists;

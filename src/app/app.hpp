@@ -139,6 +139,7 @@ class App {
   void step_volume(double steps);
   // None closes the open panel; closing the channel list forgets its search.
   void show_panel(std::optional<OverlayPanel> panel);
+  void set_channel_search(std::string text);
   // `lift` px above the subtitles' place on a screen `screen_height` high (0: back).
   void lift_subtitles(double lift, double screen_height);
   // A side panel covers `right_room` px of a `screen_width` screen (0: none).
@@ -161,6 +162,12 @@ class App {
     std::optional<std::string> category;
   };
   PlayerChannels player_channels(const Catalog& catalog, const Item& playing) const;
+  // The rows of the channel list over the playing channel: `player_channels`
+  // narrowed by `channel_search` (empty without a live channel).
+  ItemList player_channel_rows() const;
+  // The row Enter plays: the one ↑/↓ chose, else the first match of a
+  // search. None without a search until ↑/↓ is pressed.
+  std::optional<size_t> chosen_channel_row() const;
   static constexpr size_t kMaxItemLists = 64;  // remembered at once, by kind, category and search text
   size_t remembered_item_lists() const;
   void forget_item_lists();
@@ -240,6 +247,7 @@ class App {
   bool show_stats = false;                   // the stream information window
   bool always_on_top = false;                // the window stays above the others (the window follows it)
   std::string channel_search;                // the channel list's search text
+  std::optional<size_t> channel_cursor;      // the channel list's row ↑/↓ chose (none: not moved yet)
   std::optional<float> seek_drag;
   double last_activity = 0.0;  // GUI time of the last activity on the player screen
   std::set<std::string> hls_failed_hosts;    // hosts whose HLS form failed this run
@@ -264,6 +272,8 @@ class App {
   void spawn_playlist_load(const Playlist& playlist, LoadFrom from, std::shared_ptr<LoadProgress> progress);
   std::shared_ptr<LoadProgress> new_load_progress() const;
   void run_shortcuts(const ShortcutKeys& keys);
+  // True when the open channel list used the keys.
+  bool channel_list_keys(const PlayerKeys& keys);
   std::string playback_report_text() const;
   void toggle_pause();
   void toggle_mute();

@@ -140,6 +140,7 @@ struct PlayerKeys {
   bool pause = false;            // Space, K
   bool fullscreen = false;       // F, F11
   bool escape = false;
+  bool enter = false;  // Enter, keypad Enter
   KeyStroke left = KeyStroke::None;
   KeyStroke right = KeyStroke::None;
   bool page_up = false;

@@ -41,12 +41,20 @@ struct TopCategoriesCache {
   CategoryCounts categories;
 };
 
+// The player's channel list narrowed by its search.
+struct ChannelRowsCache {
+  ItemList base;
+  std::string query;
+  ItemList rows;
+};
+
 struct ListCaches {
   FavoriteKeysCache favorite_keys;
   GroupIndicesCache groups[3];  // by ItemKind
   TopCategoriesCache top_live_categories;
   // By kind, category and search text.
   std::map<ItemListKey, ItemList> item_lists;
+  ChannelRowsCache channel_rows;
   // With the address it encodes.
   std::optional<std::pair<std::string, QrMatrix>> pairing_qr;
 };

@@ -262,8 +262,53 @@ void App::toggle_fullscreen() {
 }
 
 void App::show_panel(std::optional<OverlayPanel> panel) {
-  if (overlay == OverlayPanel::Channels && panel != OverlayPanel::Channels) channel_search.clear();
+  if (overlay == OverlayPanel::Channels && panel != OverlayPanel::Channels) {
+    channel_search.clear();
+    channel_cursor.reset();
+  }
   overlay = panel;
+}
+
+void App::set_channel_search(std::string text) {
+  if (text == channel_search) return;
+  channel_search = std::move(text);
+  // Other rows: Enter plays the first of them until ↑/↓ choose another.
+  channel_cursor.reset();
+}
+
+bool App::channel_list_keys(const PlayerKeys& keys) {
+  if (overlay != OverlayPanel::Channels || !now_playing || now_playing->item.kind() != ItemKind::Live) return false;
+  const ItemList rows = player_channel_rows();
+  const int step = (keys.volume_down != KeyStroke::None ? 1 : 0) - (keys.volume_up != KeyStroke::None ? 1 : 0);
+  if (step != 0 && !rows->empty()) {
+    std::optional<size_t> from = chosen_channel_row();
+    if (!from) {
+      // Without a search the list is seen around the playing channel: ↑/↓ go on from there.
+      const std::string_view playing = now_playing->item.key();
+      const std::vector<Item>& items = catalog->live.items;
+      const auto found = std::find_if(rows->begin(), rows->end(), [&](ItemIndex index) {
+        return index < items.size() && items[index].key() == playing;
+      });
+      if (found != rows->end()) from = static_cast<size_t>(found - rows->begin());
+    }
+    if (!from)
+      channel_cursor = 0;
+    else
+      channel_cursor = step > 0 ? std::min(*from + 1, rows->size() - 1) : (*from > 0 ? *from - 1 : 0);
+  }
+  if (keys.enter) {
+    if (const std::optional<size_t> row = chosen_channel_row()) {
+      const ItemIndex index = (*rows)[*row];
+      if (index < catalog->live.items.size() && catalog->live.items[index].key() != now_playing->item.key())
+        play_channel(index);
+    }
+  }
+  // Escape empties the search first; the list closes on the next.
+  if (keys.escape && !channel_search.empty()) {
+    set_channel_search(std::string());
+    return true;
+  }
+  return step != 0 || keys.enter;
 }
 
 void App::step_volume(double steps) {
@@ -292,6 +337,8 @@ void App::keep_subtitles_left_of(double right_room, double screen_width) {
 void App::player_keys(const PlayerKeys& keys) {
   if (!now_playing) return;
   if (keys.activity) last_activity = gui_time;
+  // The open channel list takes ↑/↓, Enter and a first Escape, also from its search field.
+  if (channel_list_keys(keys)) return;
   if (keys.text_focus) {
     // The window takes the focus away from the field.
     if (keys.escape) show_panel(std::nullopt);

@@ -66,7 +66,7 @@ void App::on(const ShowPanel& asked) { show_panel(asked.panel); }
 
 void App::on(const KeepControlsShown&) { last_activity = gui_time; }
 
-void App::on(const SetChannelSearch& asked) { channel_search = asked.text; }
+void App::on(const SetChannelSearch& asked) { set_channel_search(asked.text); }
 
 void App::on(const SetAudioTrack& asked) { set_audio_track(asked.track); }
 

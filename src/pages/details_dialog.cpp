@@ -140,7 +140,8 @@ constexpr float kSeasonTabHeight = 32.0f;
 constexpr float kSeasonArrowWidth = 30.0f;
 constexpr float kSeasonFadeWidth = 64.0f;
 
-// `visible_left`, `visible_right`: the row's part in view, less its arrows.
+// `visible_left`, `visible_right`: the row's part in view. A tab brought into
+// view stands clear of the fade at an end more tabs lie beyond.
 void season_tabs(const std::vector<Season>& seasons, uint32_t& chosen, bool bring_chosen, float visible_left,
                  float visible_right) {
   const uint32_t chosen_before = chosen;
@@ -167,10 +168,12 @@ void season_tabs(const std::vector<Season>& seasons, uint32_t& chosen, bool brin
     paint_text(ImGui::GetWindowDrawList(), ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f),
                Anchor::CentreCentre, text, 14.0f, selected ? TEXT : TEXT_MUTED);
     if (selected && bring_chosen) {
-      if (min.x < visible_left) {
-        ImGui::SetScrollX(ImGui::GetScrollX() - (visible_left - min.x));
-      } else if (max.x > visible_right) {
-        ImGui::SetScrollX(ImGui::GetScrollX() + (max.x - visible_right));
+      const float clear_left = visible_left + (index > 0 ? kSeasonFadeWidth : 0.0f);
+      const float clear_right = visible_right - (index + 1 < seasons.size() ? kSeasonFadeWidth : 0.0f);
+      if (min.x < clear_left) {
+        ImGui::SetScrollX(ImGui::GetScrollX() - (clear_left - min.x));
+      } else if (max.x > clear_right) {
+        ImGui::SetScrollX(ImGui::GetScrollX() + (max.x - clear_right));
       }
     }
     ImGui::PopID();
@@ -196,8 +199,8 @@ void paint_season_arrow(const Interaction& arrow, bool towards_end, ImU32 fill) 
 }
 
 // The wheel moves the row sideways (either wheel, Shift or not) while the
-// pointer is over it; the chosen season comes into view when it changes or
-// the window opens.
+// pointer is over it, a tab a notch; the chosen season comes into view when
+// it changes, the window opens or the row's width changes.
 void season_tab_row(const std::vector<Season>& seasons, uint32_t& chosen) {
   const float height = kSeasonTabHeight + ImGui::GetStyle().ScrollbarSize + 4.0f;
   if (ImGui::IsWindowAppearing()) ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f));
@@ -235,15 +238,19 @@ void season_tab_row(const std::vector<Season>& seasons, uint32_t& chosen) {
 
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID in_view_key = ImGui::GetID("season-in-view");
+  const ImGuiID width_key = ImGui::GetID("season-row-width");
+  const bool resized = storage->GetFloat(width_key, -1.0f) != right - left;
+  storage->SetFloat(width_key, right - left);
   const bool bring_chosen =
-      ImGui::IsWindowAppearing() || storage->GetInt(in_view_key, -1) != static_cast<int>(chosen);
+      ImGui::IsWindowAppearing() || resized || storage->GetInt(in_view_key, -1) != static_cast<int>(chosen);
   storage->SetInt(in_view_key, static_cast<int>(chosen));
-  season_tabs(seasons, chosen, bring_chosen, left + (more_before ? kSeasonArrowWidth : 0.0f),
-              right - (more_after ? kSeasonArrowWidth : 0.0f));
+  season_tabs(seasons, chosen, bring_chosen, left, right);
 
-  if (ImGui::IsWindowHovered()) {
+  if (ImGui::IsWindowHovered() && !seasons.empty()) {
     const ImGuiIO& io = ImGui::GetIO();
-    target -= (io.MouseWheel + io.MouseWheelH) * page * 0.5f;
+    // A notch moves one tab's width on average, as a list moves a few rows.
+    const float tab_pitch = (row->ContentSize.x + 8.0f) / static_cast<float>(seasons.size());
+    target -= (io.MouseWheel + io.MouseWheelH) * tab_pitch;
   }
   if (target != scroll) ImGui::SetScrollX(std::clamp(target, 0.0f, row->ScrollMax.x));
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/playlist_texts.hpp"
 #include "pages/browse_widgets.hpp"
@@ -33,6 +35,44 @@ void playlists_header(Intents& intents) {
   mark_item("playlists-add");
 }
 
+// The detail line breaks between its parts, never inside one, so a narrow
+// card shows the expiry and the connections on a second line. A part wider
+// than the card is cut (true: the caller shows the whole line on hover).
+bool playlist_detail_rows(uint64_t id, std::string_view detail, float width) {
+  constexpr std::string_view kSeparator = "  \xC2\xB7  ";
+  constexpr float kSize = 12.5f;
+  std::vector<std::string_view> parts;
+  for (size_t start = 0;;) {
+    const size_t end = detail.find(kSeparator, start);
+    parts.push_back(detail.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + kSeparator.size();
+  }
+  std::vector<std::string> rows(1);
+  for (std::string_view part : parts) {
+    std::string longer = rows.back().empty() ? std::string(part) : rows.back() + std::string(kSeparator) + std::string(part);
+    if (!rows.back().empty() && text_label(longer, kSize, palette::TEXT_DIM, width, 1).cut)
+      rows.emplace_back(part);
+    else
+      rows.back() = std::move(longer);
+  }
+  bool cut = false;
+  for (size_t index = 0; index < rows.size(); ++index) {
+    const TextBlock line = text_label(rows[index], kSize, palette::TEXT_DIM, width, 1);
+    const ImVec2 line_at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(line.extent);
+    cut = cut || line.cut;
+    if (marks_wanted()) {
+      std::string drawn;
+      for (int row = 0; row < line.row_count; ++row) drawn.append(line.rows[row].begin, line.rows[row].end);
+      if (line.cut) drawn += "\u2026";
+      mark_item("playlist-detail-row-" + std::to_string(id) + "-" + std::to_string(index) + "-" + drawn);
+    }
+    paint_text_block(ImGui::GetWindowDrawList(), line, line_at);
+  }
+  return cut;
+}
+
 void playlist_card_info(const Playlist& playlist, bool is_active, const Catalog* catalog, int64_t now, float width) {
   ImGui::BeginGroup();
   const TextBlock name = text_label(playlist.name, 16.0f, palette::TEXT, std::max(width - 70.0f, 40.0f), 1,
@@ -62,12 +102,12 @@ void playlist_card_info(const Playlist& playlist, bool is_active, const Catalog*
   }
   const std::string detail = playlist_detail_line(playlist, catalog, now);
   if (!detail.empty()) {
-    const TextBlock line = text_label(detail, 12.5f, palette::TEXT_DIM, width, 1);
-    const ImVec2 line_at = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(line.extent);
+    ImGui::BeginGroup();
+    const bool cut = playlist_detail_rows(playlist.id, detail, width);
+    ImGui::EndGroup();
+    if (cut && ImGui::IsItemHovered()) tooltip(detail, width);
     // Tests read the line drawn through its mark (named only when a mark goes anywhere).
     if (marks_wanted()) mark_item("playlist-detail-" + std::to_string(playlist.id) + "-" + detail);
-    paint_text_block(ImGui::GetWindowDrawList(), line, line_at);
   }
   ImGui::EndGroup();
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The mini player over the library pages, with the real libmpv on a live
 # channel from the loopback provider:
+# - a double click on its centre opens the player, playing on;
 # - a dialog's backdrop dims it too, and a click on it closes the dialog
 #   and never opens the player;
 # - Live TV keeps 9 channel rows clear of it at 1280 x 740 and 7 at 960 x 600;
@@ -69,6 +70,23 @@ picture_shows() {
   kerno_is_yellow "$artifacts/mini.png" $((x + 20)) "$y" || fail "no bright picture in the mini player"
 }
 kerno_until_holds 30 picture_shows
+
+# A double click on the mini player's centre (its ⏸) opens the player, the
+# stream playing on and the window as it was.
+mark=$(kerno_report_lines)
+xdotool mousemove --window "$(kerno_window_id)" "$x" "$y"
+kerno_wait_after "$mark" '^rect mini-pause ' 10
+read -r cx cy < <(kerno_item_centre mini-pause)
+mark=$(kerno_report_lines)
+xdotool mousemove --window "$(kerno_window_id)" "$cx" "$cy" click --repeat 2 --delay 80 1
+kerno_wait_after "$mark" '^screen Player$' 10
+kerno_wait_frames_after "$(kerno_frames)" 10
+grep '^event player-pause-button ' "$KERNO_REPORT" | tail -n 1 | grep -q ' pause$' || fail "the double click left the stream paused"
+[ "$(geometry)" = 1280x740 ] || fail "the double click changed the window to $(geometry)"
+kerno_shot --now double-click-opened
+mark=$(kerno_report_lines)
+xdotool key Escape
+kerno_wait_after "$mark" '^screen Playlists$' 30
 
 # Live TV keeps its channel rows beside the mini player: counted from the
 # rectangles last reported (a place is reported when it changes), the rows

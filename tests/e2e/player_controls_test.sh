@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The player's controls as a hand uses them, with the real libmpv on a 50 fps
 # live stream from the loopback provider: the channel list opens on the
-# playing channel and a search in it lists its matches from the first; a
-# click on ⛶ acts while a notice shows; with the pointer
+# playing channel and a search in it lists its matches from the first, Enter
+# there plays the first and ↓ moves in the list; notices keep clear of an
+# open panel and of the subtitles; a click on ⛶ acts while a notice shows;
+# with the pointer
 # resting on ⏸ the controls hide, and the next click there pauses; the wheel
 # over the picture steps the volume, and a held ↓ lowers it by more than one
 # step.
@@ -27,6 +29,8 @@ pause_in_window() {
   [ "$bottom" -le 740 ] || fail "⏸ is still at the bottom of the full screen"
 }
 volume_is() { [ "$(saved_volume)" = "$1" ] || fail "the volume is $(saved_volume), not $1"; }
+# Requests of channel ID in the provider's request log.
+requests_of() { cat "$work"/provider-port* | grep -c "^GET /live/user/pass/$1.ts" || true; }
 volume_below() { [ "$(saved_volume)" -lt "$1" ] 2>/dev/null || fail "the volume is $(saved_volume), not below $1"; }
 
 # More channels than the list shows at once: the one playing lies below its first screen.
@@ -69,10 +73,49 @@ read -r _ _ _ search_bottom < <(kerno_rect channels-search)
 [ "$top" -gt "$search_bottom" ] && [ "$top" -lt $((search_bottom + 40)) ] ||
   fail "the first match lies at $top, the search field ends at $search_bottom"
 kerno_shot --now channel-search
+# Enter plays the first match, and the search keeps the keyboard: ↓ moves in
+# the list, not the volume; Escape empties the search, the next closes the list.
+xdotool key --delay 40 BackSpace BackSpace BackSpace BackSpace BackSpace
+xdotool type --delay 40 1030
+xdotool key Return
+kerno_until_holds 20 eval '[ "$(requests_of 1030)" -ge 1 ] || fail "Enter in the search played nothing"'
+mark=$(kerno_report_lines)
+xdotool key Down
+kerno_wait_frames_after "$(kerno_frames)" 10
+volume_is 100
 xdotool key Escape
-kerno_wait_for '^event player-panel none$|^event player-controls' 10
+kerno_wait_frames_after "$(kerno_frames)" 10
+tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^event player-panel none$' && fail "the first Escape closed the list"
+xdotool key Escape
+kerno_wait_after "$mark" '^event player-panel none$|^event player-controls' 10
 
 # 2. A notice shows ("This stream has no subtitles"); a click on ⛶ still acts.
+# With a side panel open it keeps to the top of the picture, left of the panel,
+# clear of the subtitles' lower half, at both sizes.
+notices_clear() {
+  local height=$1 left top right bottom panel_left
+  read -r left top right bottom < <(kerno_rect notices)
+  read -r panel_left _ _ _ < <(kerno_rect side-panel)
+  [ "$bottom" -le $((height / 2)) ] && [ "$top" -ge 90 ] && [ "$right" -le "$panel_left" ] ||
+    fail "the notices lie at $left $top $right $bottom, the panel from $panel_left"
+}
+kerno_click player-settings
+kerno_wait_for '^rect side-panel ' 10
+sized() { [ "$(geometry)" = "$1" ] || fail "the window is $(geometry), not $1"; }
+for size in 1280x740 960x600; do
+  xdotool windowsize "$(kerno_window_id)" "${size%x*}" "${size#*x}"
+  kerno_until_holds 20 sized "$size"
+  mark=$(kerno_report_lines)
+  xdotool key c
+  kerno_wait_after "$mark" '^notice Info This stream has no subtitles$' 10
+  kerno_wait_frames_after "$(kerno_frames)" 5
+  kerno_until_holds 10 notices_clear "${size#*x}"
+  kerno_shot --now "notice-beside-panel-$size"
+done
+xdotool windowsize "$(kerno_window_id)" 1280 740
+kerno_until_holds 20 sized 1280x740
+xdotool key Escape
+kerno_wait_for '^event player-panel none$' 10
 mark=$(kerno_report_lines)
 xdotool key c
 kerno_wait_after "$mark" '^notice Info This stream has no subtitles$' 10

@@ -177,7 +177,7 @@ TEST_F(DetailsDialog, TheWheelBringsTheLastSeasonIntoView) {
     ui_.move_mouse(marks_.centre("season-1"));
     frame();
     if (c.shift) ImGui::GetIO().AddKeyEvent(ImGuiMod_Shift, true);
-    for (int notch = 0; notch < 12; ++notch) {
+    for (int notch = 0; notch < 40; ++notch) {  // about a tab a notch
       ImGui::GetIO().AddMouseWheelEvent(c.wheel_x, c.wheel_y);
       frame();
     }
@@ -228,6 +228,40 @@ TEST_F(DetailsDialog, TheArrowsPageAndTheChosenSeasonStaysInView) {
   }
   EXPECT_FALSE(marks_.has("seasons-back"));
   EXPECT_GE(tab("season-1").Min.x, row.Min.x - 0.5f);
+}
+
+// A wheel notch moves the row about one tab. The chosen season stands clear
+// of the fades (64 px wide at an end more tabs lie beyond), also after the
+// window narrows.
+TEST_F(DetailsDialog, TheChosenSeasonStaysClearOfTheFadesAfterAResize) {
+  ImGui::GetIO().DisplaySize = ImVec2(1280.0f, 740.0f);
+  open(series(9, "Long Runner"));
+  frames();
+  ui_.move_mouse(marks_.centre("season-2"));
+  frame();
+  const float before = tab("season-5").Min.x;
+  ImGui::GetIO().AddMouseWheelEvent(0.0f, -1.0f);
+  frames();
+  const float moved = before - tab("season-5").Min.x;
+  const float tab_pitch = tab("season-6").Min.x - tab("season-5").Min.x;
+  EXPECT_GT(moved, tab_pitch * 0.5f);
+  EXPECT_LT(moved, tab_pitch * 1.5f);
+
+  constexpr float kFade = 64.0f;
+  for (const uint32_t chosen : {12u, 17u}) {
+    SCOPED_TRACE(chosen);
+    ImGui::GetIO().DisplaySize = ImVec2(1280.0f, 740.0f);
+    app_->selected_season = chosen;
+    frames();
+    const std::string name = "season-" + std::to_string(chosen);
+    ImGui::GetIO().DisplaySize = ImVec2(960.0f, 600.0f);
+    marks_.clear();
+    frames();
+    const ImRect row = marks_.rect("season-tabs");
+    ASSERT_TRUE(marks_.has(name));
+    EXPECT_GE(tab(name).Min.x, row.Min.x + kFade - 0.5f);
+    EXPECT_LE(tab(name).Max.x, row.Max.x - kFade + 0.5f);
+  }
 }
 
 }  // namespace

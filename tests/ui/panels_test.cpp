@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/playlist_texts.hpp"
 #include "app/screen_texts.hpp"
 #include "catalog/sections.hpp"
 #include "cloud/vendor.hpp"
@@ -535,6 +536,39 @@ TEST(AppClock, TheTimesDrawnFollowTheAppsClock) {
     EXPECT_EQ(playlist_status(*app, active).text, std::string("6 items · ") + said);
     const std::string line = "3 channels · 2 movies · 1 series  ·  updated " + std::string(said);
     EXPECT_TRUE(window.draw(ImVec2(1280.0f, 740.0f)).has("playlist-detail-1-" + line)) << line;
+  }
+}
+
+// At 960 the active card's detail line goes on over a second line, broken
+// between its parts: every part is drawn whole, none cut.
+TEST(PlaylistsPage, TheCardShowsItsWholeDetailLineAt960) {
+  testing::TempDataDir data;
+  testing::AppHarness harness;
+  std::unique_ptr<App> app = harness.start_with_one_playlist();
+  app->loading.reset();
+  app->store.playlists[0].account = Account{"Active", 1'900'000'000, "2", "0"};
+  app->catalog = std::make_shared<const Catalog>(testing::sample_catalog(1200, 5300, 880, harness.clock->unix - 360));
+  app->screen = Screen{Screen::Kind::Playlists, ItemKind::Live};
+  testing::WholeWindow window(*app);
+  const std::string detail = playlist_detail_line(app->store.playlists[0], app->catalog.get(), harness.clock->unix);
+  for (const ImVec2 size : {ImVec2(1280.0f, 740.0f), ImVec2(960.0f, 600.0f)}) {
+    SCOPED_TRACE(size.x);
+    std::vector<std::string> rows;
+    std::vector<ImRect> places;
+    const std::string prefix = "playlist-detail-row-1-";
+    for (const auto& [name, rect] : window.draw(size).all()) {
+      if (name.rfind(prefix, 0) != 0) continue;
+      rows.push_back(name.substr(name.find('-', prefix.size()) + 1));  // in row order: one digit
+      places.push_back(rect);
+    }
+    ASSERT_FALSE(rows.empty());
+    std::string joined;
+    for (const std::string& row : rows) joined += (joined.empty() ? "" : "  \u00B7  ") + row;
+    EXPECT_EQ(joined, detail);
+    for (size_t i = 1; i < places.size(); ++i) EXPECT_GT(places[i].Min.y, places[i - 1].Min.y);
+    if (size.x == 960.0f) {
+      EXPECT_GE(rows.size(), 2u) << "wrapped";
+    }
   }
 }
 

@@ -75,7 +75,9 @@ struct PlayerFixture {
   void draw() {
     Intents intents;
     if (app->screen.kind == Screen::Kind::Player && app->now_playing) {
-      app->player_keys(read_player_keys());
+      const PlayerKeys keys = read_player_keys();
+      if (keys.text_focus && keys.escape) ImGui::ClearActiveID();
+      app->player_keys(keys);
       testing::in_window([&] { player_screen(*app, *images, intents); });
       show_player_overlays(*app, *images, intents);
     } else if (app->now_playing) {
@@ -447,6 +449,38 @@ TEST(MiniPlayer, ClickOnThePictureOpensThePlayerAndStopEndsTheSession) {
   EXPECT_NE(fixture.app->screen.kind, Screen::Kind::Player);
 }
 
+// A double click anywhere on the mini player opens the player, its second
+// click not taken for one on the player's picture; on ⏸ the stream goes on
+// as it was.
+TEST(MiniPlayer, ADoubleClickAnywhereOpensThePlayer) {
+  struct Case {
+    const char* where;
+    std::vector<bool> pauses;
+  } cases[] = {{"mini-pause", {true, false}}, {"mini-video", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    MarkRecorder marks;
+    PlayerFixture fixture;
+    HeadlessUi ui;
+    fixture.play_film(600.0);
+    fixture.app->leave_player_view();
+    auto page = [&] { fixture.draw(); };
+    settle(ui, page);
+    const ImRect video = marks.rect("mini-video");
+    ui.move_mouse(video.GetCenter());
+    settle(ui, page);
+    const ImVec2 at = std::string(c.where) == "mini-pause" ? marks.centre("mini-pause")
+                                                           : ImVec2(video.GetCenter().x, video.Max.y - 12.0f);
+    ui.click(at, page);
+    ui.click(at, page);
+    settle(ui, page);
+    EXPECT_EQ(fixture.app->screen.kind, Screen::Kind::Player);
+    EXPECT_FALSE(fixture.app->readings.paused);
+    EXPECT_EQ(fixture.harness.player->pauses, c.pauses);
+    EXPECT_FALSE(fixture.app->fullscreen);
+  }
+}
+
 // Notices sit above the control bar and take no clicks: even one lying over
 // a button leaves the click to the button.
 TEST(PlayerScreen, NoticesLeaveTheBarItsClicks) {
@@ -469,6 +503,41 @@ TEST(PlayerScreen, NoticesLeaveTheBarItsClicks) {
   ASSERT_TRUE(marks.rect("notices").Contains(button.GetCenter()));
   ui.click(button.GetCenter(), page);
   EXPECT_TRUE(fixture.app->fullscreen);
+}
+
+// With a side panel open the notices keep to the top of the picture, left
+// of the panel and under the top bar and the stream information box: the
+// bottom of the picture is the subtitles'.
+TEST(PlayerScreen, NoticesKeepClearOfSubtitlesAndPanels) {
+  MarkRecorder marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  fixture.app->push_toast("Speed 1\u00D7", ToastKind::Info);
+  fixture.app->push_toast("Sleep timer: pausing in 15 minutes", ToastKind::Info);
+  auto page = [&] { fixture.draw(); };
+  for (const ImVec2 size : {ImVec2(1280.0f, 740.0f), ImVec2(960.0f, 600.0f)}) {
+    for (const bool stats : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << size.x << (stats ? " with the stream information" : ""));
+      ImGui::GetIO().DisplaySize = size;
+      fixture.app->show_panel(OverlayPanel::PlaybackSettings);
+      fixture.app->show_stats = stats;
+      fixture.app->readings.stream_info = {{"Video", "h264 1280\u00D7720"}, {"Buffer", "20.0 s"}};
+      fixture.app->last_activity = fixture.app->gui_time;
+      settle(ui, page);
+      const ImRect notices = marks.rect("notices");
+      EXPECT_GT(notices.GetHeight(), 40.0f);
+      EXPECT_LT(notices.Max.y, size.y * 0.5f) << "the subtitles' half of the picture";
+      EXPECT_FALSE(notices.Overlaps(marks.rect("side-panel")));
+      EXPECT_GE(notices.Min.y, marks.rect("player-back").Max.y);
+      EXPECT_GE(notices.Min.y, marks.rect("player-close").Max.y);
+      EXPECT_LE(notices.Max.y, marks.rect("player-seek").Min.y);
+      EXPECT_GE(notices.Min.x, 0.0f);
+      if (stats) {
+        EXPECT_FALSE(notices.Overlaps(marks.rect("stream-info")));
+      }
+    }
+  }
 }
 
 // With the pointer resting on ⏸, the controls hide; the next click there
@@ -676,6 +745,57 @@ TEST(ChannelList, OpensOnThePlayingRow) {
     ui.frame(page);
   }
   EXPECT_TRUE(marks.has("channel-row-33"));
+}
+
+// The search plays its first match on Enter and keeps the keyboard: ↓ moves
+// in the list, not the volume, and Escape empties it before closing it.
+TEST(ChannelList, EnterInTheSearchPlaysTheChosenMatch) {
+  MarkRecorder marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_channel(40, 25);
+  const double volume = fixture.app->store.settings.volume;
+  fixture.app->overlay = OverlayPanel::Channels;
+  auto page = [&] { fixture.draw(); };
+  settle(ui, page);
+  ui.click(marks.centre("channels-search"), page);
+  ImGui::GetIO().AddInputCharactersUTF8("3");  // Channel 3, 13, 23, 30…39
+  settle(ui, page);
+  const auto playing = [&] { return std::string(fixture.app->now_playing->item.key()); };
+  struct Step {
+    ImGuiKey key;
+    std::string playing;
+  } steps[] = {{ImGuiKey_Enter, "Channel:3"},     {ImGuiKey_DownArrow, "Channel:3"},
+               {ImGuiKey_DownArrow, "Channel:3"}, {ImGuiKey_KeypadEnter, "Channel:23"},
+               {ImGuiKey_UpArrow, "Channel:23"},  {ImGuiKey_Enter, "Channel:13"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(ImGui::GetKeyName(step.key));
+    ui.press_key(step.key, page);
+    settle(ui, page);
+    EXPECT_EQ(playing(), step.playing);
+    EXPECT_EQ(fixture.app->channel_search, "3");
+    EXPECT_TRUE(ImGui::GetIO().WantTextInput) << "the search keeps the keyboard";
+  }
+  // Each channel starts at the saved volume: ↑/↓ changed neither.
+  EXPECT_EQ(fixture.app->store.settings.volume, volume);
+  EXPECT_EQ(fixture.app->readings.volume, volume);
+  EXPECT_EQ(fixture.app->overlay, OverlayPanel::Channels);
+
+  // Typing goes on in the field: another text chooses its first match again.
+  ImGui::GetIO().AddInputCharactersUTF8("9");
+  settle(ui, page);
+  EXPECT_EQ(fixture.app->channel_search, "39");
+  ui.press_key(ImGuiKey_Enter, page);
+  EXPECT_EQ(playing(), "Channel:39");
+
+  ui.press_key(ImGuiKey_Escape, page);
+  settle(ui, page);
+  EXPECT_EQ(fixture.app->channel_search, "");
+  EXPECT_EQ(fixture.app->overlay, OverlayPanel::Channels);
+  EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+  ui.press_key(ImGuiKey_Escape, page);
+  EXPECT_FALSE(fixture.app->overlay);
+  EXPECT_EQ(fixture.app->screen.kind, Screen::Kind::Player);
 }
 
 // A stream without a picture shows whose sound it is, on the player screen

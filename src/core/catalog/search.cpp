@@ -107,7 +107,7 @@ std::vector<size_t> matching_group_indices(const std::vector<std::string>& group
   std::string lowered;
   for (size_t i = 0; i < groups.size(); ++i) {
     if (!filter.empty()) {
-      to_lower_into(groups[i], lowered);
+      fold_for_search_into(groups[i], lowered);
       if (lowered.find(filter) == std::string::npos) continue;
     }
     indices.push_back(i);

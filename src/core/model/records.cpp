@@ -29,7 +29,7 @@ namespace {
 // The search name of `views`, in `buffer` when it has to be computed.
 std::string_view search_name_of(const ItemViews& views, std::string& buffer) {
   if (views.search_name) return *views.search_name;
-  to_lower_into(views.name, buffer);
+  fold_for_search_into(views.name, buffer);
   return buffer;
 }
 

@@ -415,6 +415,27 @@ Result<std::string> http_get(std::string_view address, uint64_t byte_limit, std:
   return provider_get(address, byte_limit, false, read_timeout, on_total, on_bytes);
 }
 
+Result<std::string> http_download(std::string_view address, uint64_t byte_limit,
+                                  std::chrono::milliseconds read_timeout, const ByteCallback& on_total,
+                                  const ByteCallback& on_bytes) {
+  Exchange exchange;
+  exchange.address = address;
+  exchange.headers = {"Accept: */*"};
+  exchange.byte_limit = byte_limit;
+  exchange.read_timeout = read_timeout;
+  exchange.on_total = &on_total;
+  exchange.on_bytes = &on_bytes;
+  Outcome outcome = perform(exchange);
+  switch (outcome.kind) {
+    case Outcome::Kind::Body: return std::move(outcome.body);
+    case Outcome::Kind::Status: return fail(fill("the server answered HTTP {}", std::to_string(outcome.status)));
+    case Outcome::Kind::Unreachable: return fail(fill("couldn't reach {}", outcome.description));
+    case Outcome::Kind::Interrupted: return fail(fill("the download was interrupted: {}", outcome.description));
+    case Outcome::Kind::TooLarge: break;  // a body over the limit is cut, not refused
+  }
+  return fail(fill("couldn't reach {}", server_address(address)));
+}
+
 AddressCheck check_address(std::string_view address, std::chrono::milliseconds timeout, std::string_view user_agent) {
   Exchange exchange;
   exchange.address = address;

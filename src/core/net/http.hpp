@@ -67,6 +67,13 @@ inline constexpr std::string_view kUserAgent =
 Result<std::string> http_get(std::string_view address, uint64_t byte_limit, std::chrono::milliseconds read_timeout,
                              const ByteCallback& on_total, const ByteCallback& on_bytes);
 
+// `http_get` for a file the program fetches for itself (its update), from
+// no TV provider: a failure is only its cause, for the caller's sentence:
+// "the server answered HTTP 404", "couldn't reach {server}: {what}", "the
+// download was interrupted: {what}".
+Result<std::string> http_download(std::string_view address, uint64_t byte_limit,
+                                  std::chrono::milliseconds read_timeout, const ByteCallback& on_total,
+                                  const ByteCallback& on_bytes);
 // `http_get` with 1 GiB and 120 s, the body parsed as one JSON document.
 Result<Json> http_get_json(std::string_view address, const ByteCallback& on_total, const ByteCallback& on_bytes);
 // The body as received, for a reader that fixes its UTF-8 itself; over 1 GiB it is not cut but refused with

@@ -1,5 +1,8 @@
 #include "text/text.hpp"
 
+#include <unicode/bytestream.h>
+#include <unicode/normalizer2.h>
+#include <unicode/stringpiece.h>
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
@@ -24,7 +27,43 @@ UCaseMap* root_case_map() {
   return map.get();
 }
 
+// Nothing below U+0300 changes when composed; in UTF-8 such text has no
+// byte from 0xCC up.
+bool may_compose(std::string_view text) {
+  // No early exit: the loop vectorises, as is_ascii's does.
+  uint8_t high = 0;
+  for (char c : text) high |= static_cast<uint8_t>(static_cast<uint8_t>(c) >= 0xCC);
+  return high != 0;
+}
+
 }  // namespace
+
+void compose_in_place(std::string& text) {
+  if (!may_compose(text) || text.size() > INT32_MAX) return;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status) || nfc == nullptr) return;
+  const icu::StringPiece piece(text.data(), static_cast<int32_t>(text.size()));
+  // Most names are composed already: checked without a copy.
+  if (nfc->isNormalizedUTF8(piece, status) || U_FAILURE(status)) return;
+  std::string composed;
+  composed.reserve(text.size());
+  icu::StringByteSink<std::string> sink(&composed, static_cast<int32_t>(text.size()));
+  status = U_ZERO_ERROR;
+  nfc->normalizeUTF8(0, piece, sink, nullptr, status);
+  if (U_SUCCESS(status)) text.swap(composed);
+}
+
+void fold_for_search_into(std::string_view text, std::string& out) {
+  to_lower_into(text, out);
+  compose_in_place(out);
+}
+
+std::string fold_for_search(std::string_view text) {
+  std::string out;
+  fold_for_search_into(text, out);
+  return out;
+}
 
 bool is_ascii(std::string_view text) {
   uint8_t any_high = 0;
@@ -97,6 +136,6 @@ std::string_view trim_unicode(std::string_view text) {
   return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
-std::string prepare_query(std::string_view text) { return to_lower(trim_unicode(text)); }
+std::string prepare_query(std::string_view text) { return fold_for_search(trim_unicode(text)); }
 
 }  // namespace kerno

@@ -13,10 +13,20 @@ bool is_ascii(std::string_view text);
 std::string to_lower(std::string_view text);
 void to_lower_into(std::string_view text, std::string& out);
 
+// Canonically equivalent text made the same (NFC): a letter and its accent
+// as one character or two, Hangul as syllables or as jamo. Text with nothing
+// from U+0300 up is left as it is without a look at ICU.
+void compose_in_place(std::string& text);
+
+// How names and search texts are compared: lower-cased, then composed, so
+// names that look the same are found the same.
+std::string fold_for_search(std::string_view text);
+void fold_for_search_into(std::string_view text, std::string& out);
+
 // The text without leading and trailing Unicode white space.
 std::string_view trim_unicode(std::string_view text);
 
-// A search text as the filters expect it: trimmed and lower-cased.
+// A search text as the filters expect it: trimmed and folded for search.
 std::string prepare_query(std::string_view text);
 
 }  // namespace kerno

@@ -160,8 +160,9 @@ Result<std::filesystem::path> download_update(const UpdateInfo& info,
   // Each callback keeps its own hold on the counters until the download ends.
   ByteCallback on_total = [progress](uint64_t bytes) { on_update_total(progress, bytes); };
   ByteCallback on_bytes = [progress](uint64_t bytes) { on_update_bytes(progress, bytes); };
-  auto body = http_get(info.url, policy.byte_limit, kDownloadReadTimeout, on_total, on_bytes);
-  if (!body) return fail(body.error());
+  auto body = http_download(info.url, policy.byte_limit, kDownloadReadTimeout, on_total, on_bytes);
+  // The update comes from the program's own service: nothing the TV provider could mend.
+  if (!body) return fail("Couldn't download the update (" + body.error() + "). Try again later.");
   if (!is_valid_installer(*body, info.signature, policy)) return fail(std::string(kInvalidInstaller));
 
   std::filesystem::path folder = policy.temp_folder;

@@ -28,27 +28,6 @@ namespace {
 constexpr float kChannelsWidth = 340.0f;
 constexpr float kRowHeight = 44.0f;
 
-// Kept while its inputs stay the same, so a frame at rest scans nothing.
-struct ChannelFilter {
-  ItemList base;
-  std::string query;
-  std::vector<ItemIndex> shown;
-};
-
-const std::vector<ItemIndex>& filtered_channels(const ItemList& base, const std::vector<Item>& items,
-                                                const std::string& query) {
-  static ChannelFilter filter;
-  if (filter.base != base || filter.query != query) {
-    filter.base = base;
-    filter.query = query;
-    filter.shown.clear();
-    if (base)
-      for (ItemIndex index : *base)
-        if (index < items.size() && channel_matches_search(query, items[index])) filter.shown.push_back(index);
-  }
-  return filter.shown;
-}
-
 constexpr float kRowPitch = kRowHeight + 2.0f;
 
 float centred_scroll(size_t row, float height) {
@@ -62,15 +41,16 @@ std::optional<size_t> row_of(const std::vector<ItemIndex>& shown, const std::vec
   return std::nullopt;
 }
 
-bool player_channel_row(ImageLoader& images, const Item& item, bool now_playing) {
+bool player_channel_row(ImageLoader& images, const Item& item, bool now_playing, bool chosen) {
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const Interaction row = clickable_area("channel", ImVec2(width, kRowHeight));
   if (!row.visible) return row.clicked;
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (now_playing)
     painter->AddRectFilled(row.min, row.max, palette::ACCENT_TINT, 8.0f);
-  else if (row.hovered)
+  else if (row.hovered || chosen)
     painter->AddRectFilled(row.min, row.max, palette::SURFACE_RAISED, 8.0f);
+  if (chosen) painter->AddRect(row.min, row.max, palette::ACCENT_SOFT, 8.0f, 0, 1.5f);
   const float middle = row.centre().y;
   paint_text(painter, ImVec2(row.min.x + 30.0f, middle), Anchor::RightCentre, std::to_string(item.number()), 11.5f,
              palette::TEXT_DIM);
@@ -83,6 +63,23 @@ bool player_channel_row(ImageLoader& images, const Item& item, bool now_playing)
   return row.clicked;
 }
 
+// Enter (which plays the chosen row) and Escape (which empties the search)
+// end the field's editing; the search goes on with the keyboard, its caret
+// where it was.
+void keep_search_focus() {
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID slot = ImGui::GetID("search-active");
+  const bool active = ImGui::IsItemActive();
+  const bool ended_by_key = ImGui::IsKeyPressed(ImGuiKey_Enter, false) ||
+                            ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false) ||
+                            ImGui::IsKeyPressed(ImGuiKey_Escape, false);
+  if (storage->GetBool(slot) && !active && ended_by_key) {
+    ImGui::ActivateItemByID(ImGui::GetItemID());
+    GImGui->NavNextActivateFlags = ImGuiActivateFlags_PreferInput | ImGuiActivateFlags_TryToPreserveState;
+  }
+  storage->SetBool(slot, active || (storage->GetBool(slot) && ended_by_key));
+}
+
 }  // namespace
 
 void channel_list_panel(const App& app, ImageLoader& images, Intents& intents) {
@@ -90,7 +87,9 @@ void channel_list_panel(const App& app, ImageLoader& images, Intents& intents) {
   const std::vector<Item>& items = app.catalog->live.items;
   const App::PlayerChannels channels = app.player_channels(*app.catalog, app.now_playing->item);
   const std::string query = channel_query(app.channel_search);
-  const std::vector<ItemIndex>& shown = filtered_channels(channels.list, items, query);
+  const ItemList rows = app.player_channel_rows();
+  const std::vector<ItemIndex>& shown = *rows;
+  const std::optional<size_t> chosen_row = app.chosen_channel_row();
   const std::string subtitle = channels.category ? *channels.category : "All channels";
 
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -123,6 +122,7 @@ void channel_list_panel(const App& app, ImageLoader& images, Intents& intents) {
   if (text_input("##find-channel", search, 0, "🔍  Find a channel"_ui.data()))
     intents.push(player_intent::SetChannelSearch{std::move(search)});
   mark_item("channels-search");
+  keep_search_focus();
   gap(4.0f);
   StyleVars row_vars;
   row_vars.set(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2.0f));
@@ -136,6 +136,11 @@ void channel_list_panel(const App& app, ImageLoader& images, Intents& intents) {
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const bool playing_changed = storage->GetInt(playing_slot) != playing_hash;
   storage->SetInt(playing_slot, playing_hash);
+  // The row ↑/↓ moved to scrolls into view.
+  const ImGuiID chosen_slot = ImGui::GetID("chosen");
+  const int chosen_value = chosen_row ? static_cast<int>(*chosen_row) : -1;
+  const bool chosen_moved = app.channel_cursor && storage->GetInt(chosen_slot, -1) != chosen_value;
+  storage->SetInt(chosen_slot, chosen_value);
   // Another search text lists other channels: they show from the first match.
   const ImGuiID query_slot = ImGui::GetID("query");
   const auto query_hash = static_cast<int>(ImHashStr(query.data(), query.size()));
@@ -158,6 +163,13 @@ void channel_list_panel(const App& app, ImageLoader& images, Intents& intents) {
       if (row_top < ImGui::GetScrollY() || row_top + kRowHeight > ImGui::GetScrollY() + ImGui::GetWindowHeight())
         ImGui::SetScrollY(centred_scroll(*playing_row, ImGui::GetWindowHeight()));
     }
+    if (chosen_moved && chosen_row) {
+      const float row_top = static_cast<float>(*chosen_row) * kRowPitch;
+      if (row_top < ImGui::GetScrollY())
+        ImGui::SetScrollY(row_top);
+      else if (row_top + kRowHeight > ImGui::GetScrollY() + ImGui::GetWindowHeight())
+        ImGui::SetScrollY(row_top + kRowHeight - ImGui::GetWindowHeight());
+    }
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(shown.size()), kRowPitch);
     while (clipper.Step()) {
@@ -165,7 +177,8 @@ void channel_list_panel(const App& app, ImageLoader& images, Intents& intents) {
         const ItemIndex index = shown[static_cast<size_t>(row)];
         const Item& item = items[index];
         ImGui::PushID(static_cast<int>(index));
-        if (player_channel_row(images, item, item.key() == playing_key)) clicked = index;
+        if (player_channel_row(images, item, item.key() == playing_key, chosen_row == static_cast<size_t>(row)))
+          clicked = index;
         mark_item("channel-row-" + std::to_string(row));
         ImGui::PopID();
       }

@@ -20,8 +20,8 @@
 namespace kerno {
 namespace {
 
-bool mini_player_button(std::string_view id, ImVec2 min, ImVec2 max, std::string_view icon,
-                        std::string_view tooltip) {
+Interaction mini_player_button(std::string_view id, ImVec2 min, ImVec2 max, std::string_view icon,
+                               std::string_view tooltip) {
   ImGui::SetCursorScreenPos(min);
   const Interaction button = clickable_area(id, ImVec2(max.x - min.x, max.y - min.y));
   text_tooltip(tooltip);
@@ -30,7 +30,7 @@ bool mini_player_button(std::string_view id, ImVec2 min, ImVec2 max, std::string
     painter->AddRectFilled(min, max, palette::rgb(0, 0, 0, button.hovered ? 190 : 150), 18.0f);
     paint_text(painter, button.centre(), Anchor::CentreCentre, icon, 17.0f, palette::WHITE);
   }
-  return button.clicked;
+  return button;
 }
 
 void paint_shadow(ImDrawList* painter, ImVec2 min, ImVec2 max) {
@@ -101,37 +101,38 @@ void mini_picture(const App& app, ImageLoader& images, const NowPlaying& session
 
 // The area's click comes last so that a button under the pointer takes the
 // click first. (An area that lets later items overlap it takes a click only
-// after the pointer rested on it for a frame.)
+// after the pointer rested on it for a frame.) Each button acts on its first
+// click; a double click anywhere opens the player, and on ⏸ its second click
+// toggles again, so the stream goes on as it was.
 void mini_controls(const App& app, bool under_dialog, ImVec2 min, ImVec2 max, Intents& intents) {
   const bool area_hovered = !under_dialog && ImGui::IsMouseHoveringRect(min, max) &&
                             ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   const ImVec2 centre((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
-  bool toggle_pause = false;
-  bool stop = false;
-  bool open_full_player = false;
+  Interaction pause, stop, open;
   if (area_hovered) {
     ImGui::GetWindowDrawList()->AddRectFilled(min, max, palette::rgb(0, 0, 0, 110));
     const bool paused = app.readings.paused;
-    toggle_pause = mini_player_button("pause", ImVec2(centre.x - 24.0f, centre.y - 24.0f),
-                                      ImVec2(centre.x + 24.0f, centre.y + 24.0f), paused ? "▶"_ui : "⏸"_ui,
-                                      paused ? "Play" : "Pause");
+    pause = mini_player_button("pause", ImVec2(centre.x - 24.0f, centre.y - 24.0f),
+                               ImVec2(centre.x + 24.0f, centre.y + 24.0f), paused ? "▶"_ui : "⏸"_ui,
+                               paused ? "Play" : "Pause");
     mark_item("mini-pause");
     stop = mini_player_button("stop", ImVec2(max.x - 42.0f, min.y + 8.0f), ImVec2(max.x - 8.0f, min.y + 42.0f),
                               "✖"_ui, "Stop");
     mark_item("mini-stop");
-    open_full_player = mini_player_button("open", ImVec2(min.x + 8.0f, min.y + 8.0f),
-                                          ImVec2(min.x + 42.0f, min.y + 42.0f), "⛶"_ui, "Open the full player");
+    open = mini_player_button("open", ImVec2(min.x + 8.0f, min.y + 8.0f), ImVec2(min.x + 42.0f, min.y + 42.0f),
+                              "⛶"_ui, "Open the full player");
     mark_item("mini-open");
   }
   ImGui::SetCursorScreenPos(min);
   ImGui::InvisibleButton("##mini-video", ImVec2(max.x - min.x, max.y - min.y));
   const bool released_on_video = !under_dialog && ImGui::IsItemDeactivated() && ImGui::IsItemHovered();
   mark_item("mini-video");
-  if (released_on_video && !toggle_pause && !stop) open_full_player = true;
+  const bool on_button = pause.clicked || stop.clicked || open.clicked;
+  const bool open_full_player = open.clicked || pause.double_clicked || (released_on_video && !on_button);
   // No controls over the small picture: the subtitles sit in their place.
   intents.push(player_intent::LiftSubtitles{});
-  if (toggle_pause) intents.push(player_intent::TogglePause{});
-  if (stop) intents.push(player_intent::StopPlayback{});
+  if (pause.clicked) intents.push(player_intent::TogglePause{});
+  if (stop.clicked) intents.push(player_intent::StopPlayback{});
   if (open_full_player) intents.push(player_intent::OpenFullPlayer{});
 }
 

@@ -43,6 +43,7 @@ PlayerKeys read_player_keys() {
   keys.activity = player_activity();
   keys.text_focus = io.WantTextInput;
   keys.escape = pressed(ImGuiKey_Escape);
+  keys.enter = pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeypadEnter);
   if (io.KeyCtrl || io.KeyAlt || io.KeySuper) return keys;
   keys.cycle_subtitles = pressed(ImGuiKey_C);
   keys.cycle_audio = pressed(ImGuiKey_A);

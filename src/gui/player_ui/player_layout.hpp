@@ -10,9 +10,6 @@ inline constexpr float kBottomArea = 150.0f;
 // Clear of the seek bar and of its time label.
 inline constexpr double kSubtitleLift = 110.0;
 
-// From the window's bottom edge: above the bar and a line of subtitles raised over it.
-inline constexpr float kPlayerNoticesBottom = kBottomArea + 40.0f;
-
 // The Subtitles, Audio and Playback panels: content width, and their
 // bottom-right corner's offset from the window's.
 inline constexpr float kSidePanelWidth = 330.0f;

@@ -144,8 +144,21 @@ void wheel_volume(Intents& intents) {
 // The window stays while the controls hide, empty, so the pointer resting
 // there is over it: the press that brings them back reaches the button under
 // it in the same frame. Its empty part is picture (double click, wheel).
+// A double click whose first click opened this screen (from the mini player)
+// is not one on the picture.
+bool double_clicks_count() {
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID drawn_slot = ImGui::GetID("##drawn-frame");
+  const ImGuiID shown_slot = ImGui::GetID("##shown-since");
+  const int frame = ImGui::GetFrameCount();
+  if (storage->GetInt(drawn_slot, -2) != frame - 1) storage->SetFloat(shown_slot, static_cast<float>(ImGui::GetTime()));
+  storage->SetInt(drawn_slot, frame);
+  return ImGui::GetTime() - storage->GetFloat(shown_slot) > ImGui::GetIO().MouseDoubleClickTime;
+}
+
 template <class Draw>
-void control_area(const char* id, ImVec2 min, ImVec2 max, bool shown, Intents& intents, Draw draw) {
+void control_area(const char* id, ImVec2 min, ImVec2 max, bool shown, bool double_clicks, Intents& intents,
+                  Draw draw) {
   ImGui::SetCursorScreenPos(min);
   const ImVec2 size(std::max(max.x - min.x, 1.0f), std::max(max.y - min.y, 1.0f));
   StyleVars vars;
@@ -155,7 +168,8 @@ void control_area(const char* id, ImVec2 min, ImVec2 max, bool shown, Intents& i
                             ImGuiWindowFlags_NoScrollWithMouse)) {
     if (shown) draw();
     if (ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered() && !ImGui::IsAnyItemActive()) {
-      if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) intents.push(player_intent::ToggleFullscreen{});
+      if (double_clicks && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+        intents.push(player_intent::ToggleFullscreen{});
       wheel_volume(intents);
     }
   }
@@ -186,11 +200,13 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& i
   const ImVec2 min = window->InnerRect.Min;
   const ImVec2 max(std::max(window->InnerRect.Max.x, min.x + 1.0f), std::max(window->InnerRect.Max.y, min.y + 1.0f));
 
+  const bool double_clicks = double_clicks_count();
   ImGui::SetCursorScreenPos(min);
   ImGui::SetNextItemAllowOverlap();
   ImGui::InvisibleButton("##player-screen", ImVec2(max.x - min.x, max.y - min.y));
   const bool screen_hovered = ImGui::IsItemHovered();
-  const bool screen_double_clicked = screen_hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  const bool screen_double_clicked =
+      double_clicks && screen_hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
   if (screen_hovered) wheel_volume(intents);
   mark_item("player-screen");
 
@@ -239,11 +255,11 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& i
   if (shown)
     gradient_rect(painter, min, ImVec2(max.x, top_bottom), palette::rgb(0, 0, 0, 200), palette::rgb(0, 0, 0, 0));
   control_area("##player-top", ImVec2(min.x + 20.0f, min.y + 16.0f), ImVec2(max.x - 20.0f, top_bottom - 16.0f),
-               shown, intents, [&] { player_top_bar(app, frame, intents); });
+               shown, double_clicks, intents, [&] { player_top_bar(app, frame, intents); });
   const float bottom_top = std::max(max.y - kBottomArea, min.y);
   if (shown) gradient_rect(painter, ImVec2(min.x, bottom_top), max, palette::rgb(0, 0, 0, 0), palette::rgb(0, 0, 0, 220));
   control_area("##player-bottom", ImVec2(min.x + 24.0f, max.y - 104.0f), ImVec2(max.x - 24.0f, max.y - 14.0f),
-               shown, intents, [&] {
+               shown, double_clicks, intents, [&] {
                  if (!frame.is_live && frame.readings.duration > 0.0)
                    seek_bar(frame, intents);
                  else
@@ -269,7 +285,12 @@ NoticeOffset notice_offset(const App& app, float mini_width) {
     offset.bottom += mini_player_height(mini_width) + kMiniPlayerMargin;
     return offset;
   }
-  offset.bottom = kPlayerNoticesBottom;
+  // The subtitles use the bottom of the picture, lifted over the bar while
+  // it shows: notices keep to the top, under the bar there and under the
+  // stream information box beside it, so neither ever covers a line said.
+  offset.top = kTopArea;
+  if (const ImGuiWindow* info = ImGui::FindWindowByName("##stream-info"); info && info->Active)
+    offset.top = std::max(*offset.top, info->Pos.y + info->Size.y + 8.0f - ImGui::GetMainViewport()->Pos.y);
   if (const float room = side_panel_room(app); room > 0.0f) offset.right = room;
   return offset;
 }

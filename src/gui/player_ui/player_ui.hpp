@@ -4,6 +4,7 @@
 // show_player_overlays; otherwise, while a session exists, mini_player.
 
 #include <chrono>
+#include <optional>
 
 #include "app/app_types.hpp"
 #include "app/intents.hpp"
@@ -32,10 +33,13 @@ void mini_player(const App& app, ImageLoader& images, float width, Intents& inte
 bool mini_player_shown(const App& app);
 
 // From the window's bottom-right corner: above a mini player `mini_width`
-// wide; on the player screen above the control bar and left of an open panel.
+// wide. On the player screen the column hangs from `top` instead, below the
+// top bar (and the stream information box), left of an open panel: the
+// subtitles and the control bar keep the bottom of the picture.
 struct NoticeOffset {
   float right = 22.0f;
   float bottom = 22.0f;
+  std::optional<float> top;
 };
 NoticeOffset notice_offset(const App& app, float mini_width);
 

@@ -36,9 +36,12 @@ constexpr ImGuiWindowFlags kNoPointer = ImGuiWindowFlags_NoInputs | ImGuiWindowF
 
 void notice_area(const std::vector<Toast>& toasts, NoticeOffset offset, Intents& intents) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - offset.right,
-                                 viewport->Pos.y + viewport->Size.y - offset.bottom),
-                          ImGuiCond_Always, ImVec2(1.0f, 1.0f));
+  const float right = viewport->Pos.x + viewport->Size.x - offset.right;
+  if (offset.top)
+    ImGui::SetNextWindowPos(ImVec2(right, viewport->Pos.y + *offset.top), ImGuiCond_Always, ImVec2(1.0f, 0.0f));
+  else
+    ImGui::SetNextWindowPos(ImVec2(right, viewport->Pos.y + viewport->Size.y - offset.bottom), ImGuiCond_Always,
+                            ImVec2(1.0f, 1.0f));
   StyleVars area_vars;
   area_vars.set(ImGuiStyleVar_WindowPadding, ImVec2(0, 0)).set(ImGuiStyleVar_ItemSpacing, ImVec2(0, 6));
   ImGui::Begin("##notices", nullptr,

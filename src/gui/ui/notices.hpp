@@ -10,8 +10,8 @@
 
 namespace kerno {
 
-// Oldest at the top; `offset` from the window's bottom-right corner to the
-// column's (notice_offset keeps it clear of the player's windows).
+// Oldest at the top; `offset` from the window's corner to the column's
+// (notice_offset keeps it clear of the player's windows).
 void notice_area(const std::vector<Toast>& toasts, NoticeOffset offset, Intents& intents);
 
 }  // namespace kerno
