@@ -13,11 +13,14 @@
 #include "app/app.hpp"
 #include "app/page_intents.hpp"
 #include "catalog/sections.hpp"
+#include "players/external_players.hpp"
 #include "players/screenshots.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
+#include "support/fake_provider.hpp"
 #include "support/player_test_support.hpp"
 #include "support/temp_data_dir.hpp"
+#include "support/wait.hpp"
 
 namespace kerno {
 namespace {
@@ -63,6 +66,8 @@ struct AppPlayback : ::testing::Test {
   platform::ChooserAnswer chooser_answer;
   std::vector<platform::FileChoice> chooser_asked;
   AddressCheck address_answer;          // what a look at a failed address finds
+  bool real_look = false;               // the program's own look over the network instead
+  bool real_launch = false;             // and its own start of the chosen program
   std::vector<std::string> addresses_checked;
   double now = 100.0;
   bool player_ready_at_start = true;
@@ -77,6 +82,7 @@ struct AppPlayback : ::testing::Test {
                                  std::string_view title) -> Result<std::string> {
       launched.push_back(std::to_string(static_cast<int>(choice)) + " " + std::string(url) + " " +
                          std::string(title));
+      if (real_launch) return launch_external(choice, app->store.settings.custom_player, {}, url, title);
       if (choice == PlayerChoice::Vlc) return std::string("VLC");
       return fail("mpv isn't installed. Install it, or pick another player in Settings.");
     };
@@ -86,7 +92,7 @@ struct AppPlayback : ::testing::Test {
     };
     env.check_address = [this](std::string_view url) {
       addresses_checked.emplace_back(url);
-      return address_answer;
+      return real_look ? check_address(url, kAddressCheckTimeout, kStreamUserAgent) : address_answer;
     };
     app = std::make_unique<App>(std::move(env));
     if (player_ready_at_start) harness.finish_player_start(*app);
@@ -123,6 +129,12 @@ struct AppPlayback : ::testing::Test {
     return texts;
   }
   std::string last_notice() const { return app->toasts.empty() ? std::string() : app->toasts.back().text; }
+
+  // Another player is handed an http(s) address after a look at it, on a job.
+  void hand_overs_looked_at() {
+    harness.jobs->run(JobKind::HandOverCheck);
+    frame();
+  }
 };
 
 TEST_F(AppPlayback, PlayingALiveChannelTriesItsHlsForm) {
@@ -243,6 +255,7 @@ TEST_F(AppPlayback, OtherPlayersAreHandedOnlyWhatTheBuiltInPlayerMayOpen) {
       app->toasts.clear();
       const size_t history = app->store.recent.size();
       app->play_item(item, "");
+      hand_overs_looked_at();
       EXPECT_FALSE(app->now_playing);
       if (!c.refused) {
         ASSERT_EQ(launched.size(), 1u);
@@ -261,6 +274,7 @@ TEST_F(AppPlayback, OtherPlayersAreHandedOnlyWhatTheBuiltInPlayerMayOpen) {
     launched.clear();
     app->toasts.clear();
     app->apply(player_intent::OpenExternal{});
+    hand_overs_looked_at();
     if (c.refused) {
       EXPECT_TRUE(launched.empty());
       EXPECT_EQ(notices(), std::vector<std::string>{*c.refused});
@@ -301,6 +315,8 @@ TEST_F(AppPlayback, AnItemWithoutAddressOpensItsDetails) {
 TEST_F(AppPlayback, OtherPlayersGetTheStream) {
   app->store.settings.player = PlayerChoice::Vlc;
   app->play_item(channel(3), "");
+  EXPECT_TRUE(launched.empty());  // not before the look at its address
+  hand_overs_looked_at();
   EXPECT_TRUE(player.loads.empty());
   EXPECT_FALSE(app->now_playing);
   EXPECT_EQ(app->screen, Screen::home());
@@ -312,6 +328,7 @@ TEST_F(AppPlayback, OtherPlayersGetTheStream) {
 
   app->store.settings.player = PlayerChoice::Mpv;
   app->play_item(channel(4), "");
+  hand_overs_looked_at();
   EXPECT_EQ(last_notice(), "mpv isn't installed. Install it, or pick another player in Settings.");
   EXPECT_EQ(app->toasts.back().kind, ToastKind::Error);
   EXPECT_EQ(app->store.recent.front().item.key(), "live:3");  // no history for a failed start
@@ -321,6 +338,7 @@ TEST_F(AppPlayback, WithoutTheBuiltInPlayerEveryChoiceGoesOutside) {
   app->player.reset();
   app->store.settings.player = PlayerChoice::Builtin;
   app->play_item(channel(0), "");
+  hand_overs_looked_at();
   EXPECT_EQ(launched.size(), 1u);
   EXPECT_FALSE(app->now_playing);
 }
@@ -381,6 +399,7 @@ TEST_F(AppPlaybackWhileThePlayerStarts, WhenThePlayerCannotStartTheWaitingStream
   EXPECT_TRUE(launched.empty());
   player_start_ends();
   EXPECT_EQ(app->player_error, "libmpv.so.2 wasn't found next to the app.");
+  hand_overs_looked_at();
   // Where the stream would have gone had that been known: the automatic choice's other program.
   EXPECT_EQ(launched, std::vector<std::string>{"0 " + std::string(channel(3).url()) + " Channel 3"});
   EXPECT_FALSE(app->now_playing);
@@ -400,6 +419,7 @@ TEST_F(AppPlayback, ReopeningUsesTheRulesAgain) {
   // Changed to another program meanwhile: it gets the item, the old session stays.
   app->store.settings.player = PlayerChoice::Vlc;
   app->reopen_in_builtin_player();
+  hand_overs_looked_at();
   EXPECT_EQ(launched.size(), 1u);
   EXPECT_EQ(app->screen, Screen::player());
   EXPECT_EQ(player.loads.size(), 2u);
@@ -865,6 +885,86 @@ TEST_F(AppPlayback, AChannelThatNeverOpenedFailsAtOnceWithWhatALookFinds) {
   event(MpvEventKind::Failed, "loading failed");
   frame();
   EXPECT_EQ(harness.jobs->count(JobKind::AddressCheck), 0u);
+}
+
+// A provider whose stream leads to a local file, by a redirect or through its
+// playlist's entries: the built-in player's dialog and another player are
+// refused with the same sentence, Back only, and no program is started.
+TEST_F(AppPlayback, AnAddressThatLeadsToALocalFileGoesToNoPlayer) {
+  testing::FakeProvider provider;
+  auto playlist = [](std::string body) {
+    testing::FakeAnswer answer;
+    answer.body = std::move(body);
+    answer.content_type = "application/vnd.apple.mpegurl";
+    return answer;
+  };
+  provider.set_path("/movie/u/p/1.mkv", testing::redirect_answer("/to-file"));
+  provider.set_path("/to-file", testing::redirect_answer("file:///etc/passwd"));
+  provider.set_path("/movie/u/p/2.m3u8",
+                    playlist("#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\nseg0.ts\n#EXTINF:4,\nfile:///etc/passwd\n"));
+  // Named as a film, sent as a playlist; its variant's own list names a local file as its map.
+  provider.set_path("/movie/u/p/3.mkv", playlist("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\nlow/index.m3u8\n"));
+  provider.set_path("/movie/u/p/low/index.m3u8",
+                    playlist("#EXTM3U\n#EXT-X-MAP:URI=\"file:///etc/passwd\"\n#EXTINF:4,\nseg0.ts\n"));
+  testing::FakeAnswer film;
+  film.body = std::string(4096, 'G');
+  provider.set_path("/movie/u/p/4.mkv", film);
+  real_look = true;
+  real_launch = true;
+  const std::filesystem::path opened = dir.path() / "opened.txt";
+  const std::filesystem::path script = dir.path() / "player.sh";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >>'" << opened.string() << "'\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  app->store.settings.custom_player = script.string();
+
+  const std::string redirected = "The server sent this stream to a file:// address, which Kerno doesn't open.";
+  const std::string listed = "This stream's playlist leads to a file:// address, which Kerno doesn't open.";
+  const struct {
+    std::string path;
+    std::string sentence;
+  } cases[] = {{"/movie/u/p/1.mkv", redirected}, {"/movie/u/p/2.m3u8", listed}, {"/movie/u/p/3.mkv", listed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Item item = make_item({.key = "x" + c.path, .kind = ItemKind::Movie, .name = "X", .url = provider.url(c.path)});
+    // The built-in player: the look after its failure names where it leads.
+    app->store.settings.player = PlayerChoice::Auto;
+    app->play_item(item, "");
+    event(MpvEventKind::Failed, "loading failed");
+    frame();
+    harness.jobs->run(JobKind::AddressCheck);
+    frame();
+    EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, c.sentence, true}));
+    // "Open in …" from that dialog is looked at first, and refused the same way.
+    app->apply(player_intent::OpenExternal{});
+    hand_overs_looked_at();
+    EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, c.sentence, true}));
+    app->stop_playback();
+
+    // The custom program, chosen in Settings.
+    app->store.settings.player = PlayerChoice::Custom;
+    app->toasts.clear();
+    app->play_item(item, "");
+    hand_overs_looked_at();
+    EXPECT_EQ(notices(), std::vector<std::string>{c.sentence});
+    EXPECT_EQ(app->toasts.back().kind, ToastKind::Error);
+    EXPECT_FALSE(app->now_playing);
+  }
+  EXPECT_TRUE(launched.empty());
+  EXPECT_FALSE(std::filesystem::exists(opened));
+
+  // A film that is what it says is handed over: the program gets its address.
+  const Item fine = make_item({.key = "fine", .kind = ItemKind::Movie, .name = "Fine", .url = provider.url("/movie/u/p/4.mkv")});
+  app->play_item(fine, "");
+  hand_overs_looked_at();
+  EXPECT_EQ(last_notice(), "Opening \u201CFine\u201D in player");
+  ASSERT_TRUE(testing::wait_until([&] { return std::filesystem::exists(opened); }, std::chrono::seconds(20)));
+  ASSERT_TRUE(testing::wait_until(
+      [&] {
+        std::ifstream in(opened);
+        std::string line;
+        return std::getline(in, line) && line == provider.url("/movie/u/p/4.mkv");
+      },
+      std::chrono::seconds(20)));
 }
 
 TEST_F(AppPlayback, WatchingForCountsOnTheAppsClock) {

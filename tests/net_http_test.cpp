@@ -303,6 +303,57 @@ TEST(NetHttp, AQuickLookAtAnAddressTellsWhatAnswered) {
   EXPECT_EQ(provider.requests().front().headers.at("user-agent"), "Player/1.0");
 }
 
+// A player opens what a playlist names without asking: the look reads the
+// entries of an answer that is a playlist, and of its variants' lists.
+TEST(NetHttp, ALookReadsThePlaylistAnAddressAnswersWith) {
+  FakeProvider provider;
+  auto list = [](std::string body, std::string type = "application/vnd.apple.mpegurl") {
+    FakeAnswer answer;
+    answer.body = std::move(body);
+    answer.content_type = std::move(type);
+    return answer;
+  };
+  const std::string head = "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\n";
+  provider.set_path("/hls/fine.m3u8", list(head + "seg0.ts\n#EXTINF:4,\n/hls/seg1.ts\n#EXTINF:4,\n" +
+                                           provider.url("/hls/seg2.ts") + "\n"));
+  provider.set_path("/hls/file.m3u8", list(head + "seg0.ts\n#EXTINF:4,\nfile:///etc/passwd\n"));
+  provider.set_path("/hls/key.m3u8", list("#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"file:///etc/key\"\n" + head +
+                                          "seg0.ts\n"));
+  provider.set_path("/hls/data.m3u8", list(head + "data:video/mp2t;base64,AAAA\n"));
+  // Sent as a stream, under a stream's name: what it is, not what it claims, counts.
+  provider.set_path("/live/u/p/7.ts", list("\xEF\xBB\xBF#EXTM3U\n#EXTINF:-1,\nav://lavfi:testsrc\n",
+                                           "video/mp2t"));
+  provider.set_path("/hls/master.m3u8",
+                    list("#EXTM3U\n#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",URI=\"audio/index.m3u8\"\n"
+                         "#EXT-X-STREAM-INF:BANDWIDTH=1\nfine.m3u8\n"));
+  provider.set_path("/hls/audio/index.m3u8", list(head + "file:///home/ana/a.aac\n"));
+  provider.set_path("/hls/master-fine.m3u8", list("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nfine.m3u8\n"));
+  provider.set_path("/hls/variant-moved.m3u8", list("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n/to-file\n"));
+  provider.set_path("/to-file", testing::redirect_answer("file:///etc/passwd"));
+  provider.set_path("/hls/moved.m3u8", testing::redirect_answer("/hls/file.m3u8"));
+
+  using Found = AddressCheck::Outcome;
+  struct Case {
+    std::string path;
+    AddressCheck expected;
+  };
+  const std::vector<Case> cases = {
+      {"/hls/fine.m3u8", {Found::Answered, 200}},
+      {"/hls/file.m3u8", {Found::PlaylistLeadsAway, 0, "file"}},
+      {"/hls/key.m3u8", {Found::PlaylistLeadsAway, 0, "file"}},
+      {"/hls/data.m3u8", {Found::PlaylistLeadsAway, 0, "data"}},
+      {"/live/u/p/7.ts", {Found::PlaylistLeadsAway, 0, "av"}},
+      {"/hls/master.m3u8", {Found::PlaylistLeadsAway, 0, "file"}},
+      {"/hls/master-fine.m3u8", {Found::Answered, 200}},
+      {"/hls/variant-moved.m3u8", {Found::PlaylistLeadsAway, 0, "file"}},
+      {"/hls/moved.m3u8", {Found::PlaylistLeadsAway, 0, "file"}},  // followed to where it ends
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(check_address(provider.url(c.path), 2s, "Player/1.0"), c.expected);
+  }
+}
+
 TEST(NetHttp, OnlyHttpAndHttpsAreFetchedAndRedirectsAreBounded) {
   FakeProvider provider;
   provider.set_path("/end", testing::json_answer("arrived"));
@@ -456,11 +507,11 @@ TEST(NetHttp, ServiceRequests) {
     FakeProvider gone;
     closed_port = gone.port();
   }
-  // The sentence names the service's host, without its scheme.
-  const std::string host = "127.0.0.1:" + std::to_string(closed_port);
-  auto unreachable = service_get("https://" + host, "/api/device/status", "x");
+  // The sentence names the service as every sentence names a server: scheme, host and port, once.
+  const std::string server = "https://127.0.0.1:" + std::to_string(closed_port);
+  auto unreachable = service_get(server, "/api/device/status", "x");
   ASSERT_FALSE(unreachable.ok());
-  EXPECT_TRUE(unreachable.error().starts_with("Couldn't reach " + host + " (https://" + host + ": "))
+  EXPECT_TRUE(unreachable.error().starts_with("Couldn't reach " + server + " (Connection Failed: "))
       << unreachable.error();
   EXPECT_TRUE(unreachable.error().ends_with(").")) << unreachable.error();
 }

@@ -281,14 +281,16 @@ TEST(Playback, FailedStreamCauses) {
       {{Found::Answered, 200}, std::nullopt},  // it answers: the player's own reason stands
       {{Found::Answered, 302}, std::nullopt},
       {{Found::HostNotFound, 0},
-       "The server name \u201Ctv.example\u201D wasn't found. Check your internet connection; if it works, the "
+       "The server http://tv.example:8080 wasn't found. Check your internet connection; if it works, the "
        "provider's address may have changed."},
       {{Found::Refused, 0},
-       "The server \u201Ctv.example\u201D refused the connection: it may be down. Try again later."},
+       "The server http://tv.example:8080 refused the connection: it may be down. Try again later."},
       {{Found::NoAnswer, 0},
-       "The server \u201Ctv.example\u201D didn't answer. It may be down, or your connection may be blocking it."},
+       "The server http://tv.example:8080 didn't answer. It may be down, or your connection may be blocking it."},
       {{Found::Failed, 0}, std::nullopt},
       {{Found::RedirectedAway, 0, "file"}, "The server sent this stream to a file:// address, which Kerno doesn't open."},
+      {{Found::PlaylistLeadsAway, 0, "file"},
+       "This stream's playlist leads to a file:// address, which Kerno doesn't open."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.check.outcome) * 1000 + c.check.status);

@@ -96,7 +96,10 @@ class App {
   // `start_at` (seconds) resumes a film that far in.
   void play_item(Item item, std::string subtitle, std::optional<double> start_at = std::nullopt);
   // An address the built-in player would refuse from a playlist of `origin`
-  // goes to no other program either: a notice says why.
+  // goes to no other program either: a notice says why. An http(s) address is
+  // looked at first, on a job (`AppEnv::check_address`): one that leads to a
+  // local file or a special address is handed to nobody. The latest hand-over
+  // asked for is the one that goes.
   void open_external(const Item& item, const std::string& subtitle, StreamOrigin origin);
   void reopen_in_builtin_player();
   // Playback goes on in the mini player.
@@ -299,7 +302,12 @@ class App {
   StreamOrigin active_stream_origin() const;
   // A look at an http(s) address may find a better reason than the player's.
   void fail_playback(std::string reason);
+  // The session's address leads where no player goes: nothing plays it, and
+  // trying again can't help.
+  void refuse_session(std::string sentence);
   void film_connection_lost();
+  // Starts the program the settings name on the item's address: its notice and history entry.
+  void hand_to_external(const Item& item, const std::string& subtitle);
   void on_file_loaded();
   void apply_aspect();
   void read_player();
@@ -321,6 +329,7 @@ class App {
   void on(msg::ProgramChosen& message);
   void on(msg::PlayerStarted& message);
   void on(msg::AddressChecked& message);
+  void on(msg::HandOverChecked& message);
 
   void on(const ask::PlayItem& asked);
   void on(const ask::ShowDetails& asked);
@@ -423,6 +432,7 @@ class App {
   std::optional<int64_t> subtitle_position_;
   std::optional<std::string> picture_right_margin_;
   uint64_t last_session_number_ = 0;
+  uint64_t last_hand_over_ = 0;
   bool no_sound_told_ = false;
 };
 

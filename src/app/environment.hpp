@@ -40,7 +40,7 @@ class SystemClock final : public AppClock {
 
 enum class JobKind : uint8_t {
   PlaylistLoad, SeriesInfo, VodInfo, Guide, UpdateCheck, UpdateDownload, DeviceSync, FileChooser, ProgramChooser,
-  PlayerStart, AddressCheck
+  PlayerStart, AddressCheck, HandOverCheck
 };
 
 // A job that cannot be started, or that throws, runs `on_failure` instead of

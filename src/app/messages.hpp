@@ -107,12 +107,24 @@ struct AddressChecked {
   bool refused = false;  // the server sent the stream where no player goes
 };
 
+// The look at an address before it is handed to another program (hand-over number `number`). `refusal`: where the
+// address leads, which no player is sent to; `unchecked`: the look itself failed, so nothing is handed over.
+struct HandOverChecked {
+  uint64_t number = 0;
+  Item item;
+  std::string subtitle;
+  uint64_t session = 0;  // the built-in player's session it was asked from, 0 for none
+  std::optional<std::string> refusal;
+  bool unchecked = false;
+};
+
 }  // namespace msg
 
 using AppMsg = std::variant<msg::PlaylistLoaded, msg::AccountLoaded, msg::SeriesInfoLoaded, msg::VodInfoLoaded,
                             msg::EpgLoaded, msg::UpdateChecked, msg::UpdateDownloaded, msg::DeviceRegistered,
                             msg::DeviceStatusLoaded, msg::DeviceUnknown, msg::SubtitleFileChosen,
-                            msg::PlaylistFileChosen, msg::ProgramChosen, msg::PlayerStarted, msg::AddressChecked>;
+                            msg::PlaylistFileChosen, msg::ProgramChosen, msg::PlayerStarted, msg::AddressChecked,
+                            msg::HandOverChecked>;
 
 using AppChannel = Channel<AppMsg>;
 using AppSender = AppChannel::Sender;

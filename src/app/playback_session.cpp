@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "app/browse_rules.hpp"
+#include "app/message_job.hpp"
 #include "display/display.hpp"
 #include "players/playback.hpp"
 #include "store/bookkeeping.hpp"
@@ -104,6 +105,46 @@ void App::open_external(const Item& item, const std::string& subtitle, StreamOri
     push_toast(std::move(*refused), ToastKind::Error);
     return;
   }
+  const uint64_t number = ++last_hand_over_;
+  if (!can_check_address(item.url())) {
+    hand_to_external(item, subtitle);
+    return;
+  }
+  // The look the built-in player's failures get, before the program is started: another program follows a
+  // redirect or a playlist wherever it leads.
+  const uint64_t session = now_playing && now_playing->item.key() == item.key() ? now_playing->number : 0;
+  msg::HandOverChecked failed{number, item, subtitle, session, std::nullopt, true};
+  start_job(
+      env_, tx_, JobKind::HandOverCheck,
+      [check = env_.check_address, number, item, subtitle, session]() -> AppMsg {
+        const AddressCheck found = check(item.url());
+        std::optional<std::string> refusal;
+        if (leads_away(found)) refusal = stream_failure_cause(item.url(), found);
+        return msg::HandOverChecked{number, item, subtitle, session, std::move(refusal), false};
+      },
+      std::move(failed));
+}
+
+void App::on(msg::HandOverChecked& message) {
+  if (message.number != last_hand_over_) return;  // a later hand-over was asked for
+  if (message.unchecked) {
+    push_toast("Kerno couldn't look at this stream's address, so it didn't open it in another player.",
+               ToastKind::Error);
+    return;
+  }
+  if (!message.refusal) {
+    hand_to_external(message.item, message.subtitle);
+    return;
+  }
+  // Asked from the player: its dialog says why, with Back only.
+  if (now_playing && message.session == now_playing->number) {
+    refuse_session(*message.refusal);
+    if (screen.kind == Screen::Kind::Player) return;
+  }
+  push_toast(std::move(*message.refusal), ToastKind::Error);
+}
+
+void App::hand_to_external(const Item& item, const std::string& subtitle) {
   Result<std::string> started = env_.launch_external(store.settings.player, store.settings.custom_player, players,
                                                      item.url(), item.name());
   if (!started.ok()) {

@@ -134,10 +134,18 @@ void App::fail_playback(std::string reason) {
       env_, tx_, JobKind::AddressCheck,
       [check = env_.check_address, url = session.url, number = session.number]() -> AppMsg {
         const AddressCheck found = check(url);
-        return msg::AddressChecked{number, stream_failure_cause(url, found),
-                                   found.outcome == AddressCheck::Outcome::RedirectedAway};
+        return msg::AddressChecked{number, stream_failure_cause(url, found), leads_away(found)};
       },
       msg::AddressChecked{session.number, std::nullopt});
+}
+
+void App::refuse_session(std::string sentence) {
+  NowPlaying& session = *now_playing;
+  if (player) player->command({"stop"});
+  session.fallback_url.reset();
+  session.reconnect_at.reset();
+  session.reconnecting = false;
+  session.status = {PlaybackState::Failed, std::move(sentence), true};
 }
 
 // The fault is the lost connection, whatever the last try's error was, and no

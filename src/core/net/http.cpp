@@ -10,6 +10,7 @@
 #include "json/dynamic.hpp"
 #include "net/address.hpp"
 #include "net/curl_library.hpp"
+#include "net/playlist_entries.hpp"
 #include "platform/memory.hpp"
 #include "text/ascii.hpp"
 
@@ -67,12 +68,16 @@ struct Outcome {
   enum class Kind { Body, Status, Unreachable, Interrupted, TooLarge } kind = Kind::Body;
   long status = 0;
   std::string description;  // for Unreachable and Interrupted
+  std::string failure;      // Unreachable: the description without the server it names first
   std::string body;
   // Unreachable: what stopped the exchange.
   CURLcode code = CURLE_OK;
   bool stalled = false;
   long os_error = 0;
   std::optional<std::string> redirected_to;  // the scheme of a redirect that was not followed
+  // With `Exchange::sniff_playlist`: the address the answer came from, and whether the answer is a playlist.
+  std::string final_address;
+  bool playlist = false;
 };
 
 struct Exchange {
@@ -88,7 +93,12 @@ struct Exchange {
   std::string_view user_agent = kUserAgent;
   const ByteCallback* on_total = &no_progress();
   const ByteCallback* on_bytes = &no_progress();
+  // The body is read on (to the limit) only when the answer is a playlist; a stream stops after its first bytes.
+  bool sniff_playlist = false;
 };
+
+// Enough of an answer to tell whether it begins with "#EXTM3U".
+constexpr size_t kPlaylistSniffBytes = 64;
 
 struct Transfer {
   const CurlLibrary* curl = nullptr;
@@ -102,6 +112,7 @@ struct Transfer {
   bool refused = false;
   bool limit_reached = false;
   bool stalled = false;
+  bool playlist_named = false;  // its type or its address says it is a playlist
   std::optional<std::string> redirect_scheme;  // of the last redirect's "Location", when it names one
   Clock::time_point last_activity = Clock::now();
   curl_off_t last_down = -1;
@@ -165,6 +176,23 @@ void make_room(Transfer& transfer, size_t more) {
   take_room(transfer, std::clamp(room, needed, most));
 }
 
+bool named_as_playlist(const Transfer& transfer) {
+  if (auto type = transfer.header("Content-Type")) {
+    std::string lower;
+    for (const char c : *type) lower += ascii_lower(c);
+    if (lower.find("mpegurl") != std::string::npos) return true;
+  }
+  char* address = nullptr;
+  transfer.curl->easy_getinfo(transfer.handle, CURLINFO_EFFECTIVE_URL, &address);
+  if (address == nullptr) return false;
+  std::string_view path(address);
+  path = path.substr(0, path.find_first_of("?#"));
+  auto ends_with = [&](std::string_view end) {
+    return path.size() >= end.size() && equals_ignoring_ascii_case(path.substr(path.size() - end.size()), end);
+  };
+  return ends_with(".m3u8") || ends_with(".m3u");
+}
+
 // Called at the blank line that ends the headers of the final answer.
 bool on_final_headers(Transfer& transfer) {
   transfer.final_headers = true;
@@ -172,6 +200,7 @@ bool on_final_headers(Transfer& transfer) {
     transfer.refused = true;
     return false;  // the body is dropped unread
   }
+  if (transfer.exchange->sniff_playlist) transfer.playlist_named = named_as_playlist(transfer);
   auto encoding = transfer.header("Content-Encoding");
   if (!encoding || equals_ignoring_ascii_case(trim_ascii(*encoding), "identity")) {
     if (auto length = transfer.header("Content-Length")) {
@@ -232,6 +261,11 @@ size_t write_callback(char* data, size_t size, size_t count, void* user) {
     transfer.allowance -= taken;
     transfer.unreported += taken;
     transfer.report_blocks(false);
+    if (transfer.exchange->sniff_playlist && !transfer.playlist_named &&
+        transfer.body.size() >= kPlaylistSniffBytes && !looks_like_playlist(transfer.body)) {
+      transfer.limit_reached = true;  // a stream: nothing in it to look at
+      return 0;
+    }
     if (transfer.allowance == 0) {
       // The rest of the body stays unread.
       transfer.report_blocks(true);
@@ -278,14 +312,16 @@ Outcome perform(const Exchange& exchange) {
   const Result<CurlLibrary>& library = curl_library();
   if (!library) {
     outcome.kind = Outcome::Kind::Unreachable;
-    outcome.description = server_address(exchange.address) + ": " + library.error();
+    outcome.failure = library.error();
+    outcome.description = server_address(exchange.address) + ": " + outcome.failure;
     return outcome;
   }
   const CurlLibrary& api = *library;
   CurlHandle curl{api};
   if (!curl.handle) {
     outcome.kind = Outcome::Kind::Unreachable;
-    outcome.description = server_address(exchange.address) + ": Network Error: the HTTP client could not start";
+    outcome.failure = "Network Error: the HTTP client could not start";
+    outcome.description = server_address(exchange.address) + ": " + outcome.failure;
     return outcome;
   }
   Transfer transfer;
@@ -331,6 +367,11 @@ Outcome perform(const Exchange& exchange) {
   transfer.touch();
   CURLcode code = api.easy_perform(h);
   if (transfer.error) std::rethrow_exception(transfer.error);
+  if (exchange.sniff_playlist) {
+    char* final_address = nullptr;
+    api.easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &final_address);
+    outcome.final_address = final_address ? final_address : address;
+  }
 
   if (transfer.refused) {
     outcome.kind = Outcome::Kind::Status;
@@ -353,6 +394,7 @@ Outcome perform(const Exchange& exchange) {
       outcome.kind = Outcome::Kind::TooLarge;
       return outcome;
     }
+    outcome.playlist = exchange.sniff_playlist && (transfer.playlist_named || looks_like_playlist(transfer.body));
     outcome.body = std::move(transfer.body);
     return outcome;
   }
@@ -370,9 +412,11 @@ Outcome perform(const Exchange& exchange) {
   std::string what = std::string(failure_kind(code, transfer.stalled)) + ": " + detail;
   if (transfer.final_headers) {
     outcome.kind = Outcome::Kind::Interrupted;
+    outcome.status = transfer.status;
     outcome.description = what;
   } else {
     outcome.kind = Outcome::Kind::Unreachable;
+    outcome.failure = what;
     outcome.description = server_address(exchange.address) + ": " + what;
   }
   return outcome;
@@ -436,21 +480,34 @@ Result<std::string> http_download(std::string_view address, uint64_t byte_limit,
   return fail(fill("couldn't reach {}", server_address(address)));
 }
 
-AddressCheck check_address(std::string_view address, std::chrono::milliseconds timeout, std::string_view user_agent) {
+namespace {
+
+// A playlist's list is read whole up to here; a longer one is judged by this much.
+constexpr uint64_t kPlaylistCheckLimit = 1'048'576;
+// Variant and rendition lists read in turn, one level down.
+constexpr size_t kMostListsFollowed = 16;
+
+Outcome look_at(std::string_view address, std::chrono::milliseconds timeout, std::string_view user_agent) {
   Exchange exchange;
   exchange.address = address;
   exchange.headers = {"Accept: */*"};
-  exchange.byte_limit = 0;  // the headers are all that is asked
+  exchange.byte_limit = kPlaylistCheckLimit;
+  exchange.sniff_playlist = true;
   exchange.read_timeout = timeout;
   exchange.connect_timeout = timeout;
   exchange.user_agent = user_agent;
-  Outcome outcome = perform(exchange);
+  return perform(exchange);
+}
+
+AddressCheck answer_of(const Outcome& outcome) {
   using Found = AddressCheck::Outcome;
   switch (outcome.kind) {
     case Outcome::Kind::Body:
     case Outcome::Kind::Status:
     case Outcome::Kind::TooLarge: return {Found::Answered, outcome.status};
-    case Outcome::Kind::Interrupted: return {Found::Failed, 0};
+    // A stream that answered, then sent nothing more: the answer is what counts.
+    case Outcome::Kind::Interrupted: return outcome.status > 0 ? AddressCheck{Found::Answered, outcome.status}
+                                                               : AddressCheck{Found::Failed, 0};
     case Outcome::Kind::Unreachable: break;
   }
   if (outcome.redirected_to) return {Found::RedirectedAway, 0, *outcome.redirected_to};
@@ -458,6 +515,41 @@ AddressCheck check_address(std::string_view address, std::chrono::milliseconds t
   if (outcome.code == CURLE_COULDNT_RESOLVE_HOST) return {Found::HostNotFound, 0};
   if (outcome.code == CURLE_COULDNT_CONNECT && outcome.os_error == ECONNREFUSED) return {Found::Refused, 0};
   return {Found::Failed, 0};
+}
+
+// The scheme of the first entry that is not a network address a player fetches the same way.
+std::optional<std::string> first_foreign_scheme(const std::vector<PlaylistEntry>& entries) {
+  for (const PlaylistEntry& entry : entries) {
+    const std::optional<std::string> scheme = reference_scheme(entry.address);
+    if (!scheme) return std::string("file");  // a path: a playlist from the network names a local file
+    if (*scheme != "http" && *scheme != "https") return scheme;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+AddressCheck check_address(std::string_view address, std::chrono::milliseconds timeout, std::string_view user_agent) {
+  const Clock::time_point deadline = Clock::now() + 2 * timeout;
+  const Outcome outcome = look_at(address, timeout, user_agent);
+  using Found = AddressCheck::Outcome;
+  const AddressCheck found = answer_of(outcome);
+  if (outcome.kind != Outcome::Kind::Body || !outcome.playlist) return found;
+  const std::vector<PlaylistEntry> entries = playlist_entries(outcome.body, outcome.final_address);
+  if (std::optional<std::string> scheme = first_foreign_scheme(entries)) return {Found::PlaylistLeadsAway, 0, *scheme};
+  size_t followed = 0;
+  for (const PlaylistEntry& entry : entries) {
+    if (!entry.playlist) continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (followed++ == kMostListsFollowed || left <= std::chrono::milliseconds(0)) break;
+    const Outcome list = look_at(entry.address, std::min(timeout, left), user_agent);
+    if (list.redirected_to) return {Found::PlaylistLeadsAway, 0, *list.redirected_to};
+    if (list.kind != Outcome::Kind::Body || !list.playlist) continue;
+    if (std::optional<std::string> scheme = first_foreign_scheme(playlist_entries(list.body, list.final_address))) {
+      return {Found::PlaylistLeadsAway, 0, *scheme};
+    }
+  }
+  return found;
 }
 
 Result<Json> parse_provider_json(std::string body) {
@@ -530,11 +622,8 @@ Result<Json> service_send(const ServiceRequest& request, const std::optional<std
   switch (outcome.kind) {
     case Outcome::Kind::Body: break;
     case Outcome::Kind::Status: return fail("The pairing service answered HTTP " + std::to_string(outcome.status) + ".");
-    case Outcome::Kind::Unreachable: {
-      std::string host = request.service_base;
-      if (host.starts_with("https://")) host.erase(0, 8);
-      return fail("Couldn't reach " + host + " (" + outcome.description + ").");
-    }
+    case Outcome::Kind::Unreachable:
+      return fail("Couldn't reach " + server_address(request.service_base) + " (" + outcome.failure + ").");
     case Outcome::Kind::Interrupted:
     case Outcome::Kind::TooLarge: return fail(std::string(kServiceUnexpected));
   }

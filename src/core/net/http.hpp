@@ -82,15 +82,24 @@ Result<std::string> http_get_playlist(std::string_view address, const ByteCallba
                                       const ByteCallback& on_bytes);
 
 struct AddressCheck {
-  // RedirectedAway: to a scheme other than http or https, not followed.
-  enum class Outcome : uint8_t { Answered, HostNotFound, Refused, NoAnswer, RedirectedAway, Failed };
+  // RedirectedAway: to a scheme other than http or https, not followed. PlaylistLeadsAway: the answer is a playlist
+  // (or names one, a level down) with an entry of another scheme or a path.
+  enum class Outcome : uint8_t { Answered, HostNotFound, Refused, NoAnswer, RedirectedAway, PlaylistLeadsAway, Failed };
   Outcome outcome = Outcome::Failed;
   long status = 0;     // Answered: the final answer's HTTP status
-  std::string scheme;  // RedirectedAway: the scheme it was sent to
+  std::string scheme;  // RedirectedAway, PlaylistLeadsAway: the scheme it leads to ("file" for a path)
   bool operator==(const AddressCheck&) const = default;
 };
 
-// Ends at the final answer's headers (a stream never ends); `timeout` for connecting and for the answer.
+// The address leads a player somewhere no player of ours is sent: to a local file or a special address.
+inline bool leads_away(const AddressCheck& check) {
+  return check.outcome == AddressCheck::Outcome::RedirectedAway ||
+         check.outcome == AddressCheck::Outcome::PlaylistLeadsAway;
+}
+
+// Ends after the final answer's first bytes (a stream never ends), unless the answer is a playlist: then its entries
+// are read (to 1 MiB), and the lists of its variants and renditions, one level down. `timeout` for connecting and
+// for each answer.
 AddressCheck check_address(std::string_view address, std::chrono::milliseconds timeout, std::string_view user_agent);
 
 // As `http_get_json` reads it, for answers that did not come over the network (saved answers, benchmarks).
@@ -99,8 +108,8 @@ Result<Json> parse_provider_json(std::string body);
 // ASCII letters, digits and "-._~" stay, every other byte becomes %XX (upper-case hexadecimal).
 std::string url_encode(std::string_view text);
 
-// `service_base` ("https://host", no trailing slash) is the service the caller was given; its host is the one
-// named in "Couldn't reach {host} (...).".
+// `service_base` ("https://host", no trailing slash) is the service the caller was given; its `server_address` is
+// the one named in "Couldn't reach {server} (...).".
 struct ServiceRequest {
   std::string method = "GET";  // "GET" or "POST"
   std::string service_base;
@@ -111,7 +120,7 @@ struct ServiceRequest {
 // GET with "Authorization: Bearer {secret}".
 Result<Json> service_get(std::string_view service_base, std::string_view path, std::string_view secret);
 Result<Json> service_post(std::string_view service_base, std::string_view path, std::string_view body);
-// Reads at most 10 MiB of UTF-8 JSON. Failures: "Couldn't reach {host} ({})." before any answer, "The pairing
+// Reads at most 10 MiB of UTF-8 JSON. Failures: "Couldn't reach {server} ({})." before any answer, "The pairing
 // service answered HTTP {}." from 400 on, "The pairing service sent an unexpected answer." for anything unreadable.
 Result<Json> service_send(const ServiceRequest& request, const std::optional<std::string>& body);
 

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "catalog/sections.hpp"
 #include "display/display.hpp"
 #include "net/address.hpp"
 #include "text/ascii.hpp"
@@ -166,17 +165,20 @@ bool can_check_address(std::string_view url) {
 }
 
 std::optional<std::string> stream_failure_cause(std::string_view url, const AddressCheck& check) {
-  const std::string host = in_quotes(url_host_name(url));
+  // Scheme, host and port: two providers on one host read apart, and nothing after the host is shown.
+  const std::string server = server_address(url);
   using Found = AddressCheck::Outcome;
   switch (check.outcome) {
     case Found::HostNotFound:
-      return "The server name " + host +
+      return "The server " + server +
              " wasn't found. Check your internet connection; if it works, the provider's address may have changed.";
-    case Found::Refused: return "The server " + host + " refused the connection: it may be down. Try again later.";
+    case Found::Refused: return "The server " + server + " refused the connection: it may be down. Try again later.";
     case Found::NoAnswer:
-      return "The server " + host + " didn't answer. It may be down, or your connection may be blocking it.";
+      return "The server " + server + " didn't answer. It may be down, or your connection may be blocking it.";
     case Found::RedirectedAway:
       return "The server sent this stream to a " + check.scheme + ":// address, which Kerno doesn't open.";
+    case Found::PlaylistLeadsAway:
+      return "This stream's playlist leads to a " + check.scheme + ":// address, which Kerno doesn't open.";
     case Found::Failed: return std::nullopt;
     case Found::Answered: break;
   }

@@ -11,6 +11,9 @@
 
 namespace kerno {
 
+// The key under which a server's failed HLS form is remembered for the run: the whole authority as written, so an
+// address is matched to the one it was rewritten from. A key, never shown: sentences name a server by
+// `server_address`.
 std::string stream_host(std::string_view url);
 
 // A "/live/" path ending in ".ts" (any case) gets ".m3u8" instead, the query kept; none for any other address.
@@ -122,7 +125,8 @@ inline constexpr std::string_view kStreamUserAgent = "VLC/3.0.21 LibVLC/3.0.21";
 inline constexpr std::chrono::milliseconds kAddressCheckTimeout{5000};
 
 bool can_check_address(std::string_view url);  // http and https
-// None when the look tells nothing better than the player's own text; a redirect to another scheme is a refusal.
+// None when the look tells nothing better than the player's own text. An address that leads away (`leads_away`) is a
+// refusal, named by where it leads; a server is named by `server_address`.
 std::optional<std::string> stream_failure_cause(std::string_view url, const AddressCheck& check);
 
 }  // namespace kerno
