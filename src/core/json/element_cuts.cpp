@@ -15,7 +15,7 @@
 #define KERNO_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt,pclmul")))
 #endif
 
-#include "util/parallel.hpp"
+#include "platform/parallel.hpp"
 
 // 64 bytes at a time into bit masks, the way fast JSON parsers find structure.
 

@@ -14,7 +14,7 @@
 #include "json/stream_reader.hpp"
 #include "model/json_form.hpp"
 #include "platform/memory.hpp"
-#include "util/parallel.hpp"
+#include "platform/parallel.hpp"
 
 namespace kerno {
 
