@@ -6,7 +6,9 @@
 # program plays it in the player screen; VmRSS is sampled every 10 s into
 # ARTIFACT_DIR/rss.csv (seconds since the picture came, KiB), and the
 # figures at the start, 1, 10, 30 and 60 minutes are printed, with the
-# growth from the first minute. Run it under X (scripts/xvfb.sh) against a
+# growth from the first minute. The program runs on the processors idle when
+# the script starts, or KERNO_FIGURE_CPUS (a taskset list), and the machine's
+# load is noted before and after. Run it under X (scripts/xvfb.sh) against a
 # Release build with the test report:
 #   live_memory_figures.sh BUILD_DIR [MINUTES] [ARTIFACT_DIR]
 # (cmake -DCMAKE_BUILD_TYPE=Release -DKERNO_TESTS=ON -DKERNO_TEST_REPORT=ON).
@@ -28,6 +30,9 @@ server_pids+=($!)
 
 mkdir -p "$work/data"
 kerno_write_xtream_library "$work/data" "Loopback TV" 9
+KERNO_PIN=${KERNO_FIGURE_CPUS:-$(python3 "$here/machine_load.py" quiet)}
+echo "processors: $KERNO_PIN of $(nproc)"
+echo "before: $(python3 "$here/machine_load.py" report)"
 export KERNO_TEST_PLAY_FILE="$work/play-request"
 kerno_start "$binary" "$work/data" "$artifacts/report.txt"
 kerno_wait_for '^screen Home$' 60
@@ -55,6 +60,7 @@ done
 reconnects=$(grep -c '^event playback reconnecting$' "$artifacts/report.txt" || true)
 kill "$KERNO_PID" 2>/dev/null
 wait "$KERNO_PID" 2>/dev/null
+echo "after: $(python3 "$here/machine_load.py" report)"
 
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }
 for mark in 0 1 10 30 60; do

@@ -9,9 +9,13 @@
 # Each PROVIDER_DIR holds a generated provider (kerno-gen-provider) and its
 # "cache.json" (kerno-bench xtream DIR --out DIR/cache.json). The M3U figures
 # need the npm package m3u-parser-generator under NODE_MODULES_DIR's parent
-# (npm install m3u-parser-generator); without it they are left out. Prefix
-# with `taskset -c 0,1` for the two-core figures.
+# (npm install m3u-parser-generator); without it they are left out.
+# Both sides run pinned to the same processors: those idle when the script
+# starts (bench/machine_load.py), or KERNO_FIGURE_CPUS (a taskset list, e.g.
+# 0,1 for the two-core figures). The machine's load is noted before and after:
+# a figure taken beside a build measures the build as much as the program.
 set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 before=
 if [ "${1:-}" = "--before" ]; then before=$2; shift 2; fi
 bench=$1
@@ -24,6 +28,8 @@ while [ $# -gt 0 ]; do
   shift
 done
 rounds=3
+cpus=${KERNO_FIGURE_CPUS:-$(python3 "$here/machine_load.py" quiet)}
+pin=(taskset -c "$cpus")
 
 # The best of `rounds` runs of a command whose output names the figure.
 best_kerno() {
@@ -31,7 +37,7 @@ best_kerno() {
   shift 2
   for _ in $(seq "$rounds"); do
     local ms
-    ms=$("$program" "$@" | awk -v f="$figure" '$1 == f ":" { print $2 }')
+    ms=$("${pin[@]}" "$program" "$@" | awk -v f="$figure" '$1 == f ":" { print $2 }')
     best=$(awk -v a="$ms" -v b="$best" 'BEGIN { print (b == "" || a < b) ? a : b }')
   done
   echo "$best"
@@ -42,7 +48,7 @@ node_best() {
   shift
   for _ in $(seq "$rounds"); do
     local ms
-    ms=$(NODE_PATH=$modules node --max-old-space-size=8192 -e "$script" "$@")
+    ms=$(NODE_PATH=$modules "${pin[@]}" node --max-old-space-size=8192 -e "$script" "$@")
     best=$(awk -v a="$ms" -v b="$best" 'BEGIN { print (b == "" || a < b) ? a : b }')
   done
   echo "$best"
@@ -79,7 +85,8 @@ kernos() {
   best_kerno "$bench" "$figure" "$@"
 }
 
-echo "processors: $(nproc) usable; best of $rounds runs each${before:+; before, then after}"
+echo "processors: $cpus of $(nproc) for both sides; best of $rounds runs each${before:+; before, then after}"
+echo "before: $(python3 "$here/machine_load.py" report)"
 for dir in "${dirs[@]}"; do
   name=$(basename "$dir")
   # Warm the page cache for both sides.
@@ -92,3 +99,4 @@ for dir in "${dirs[@]}"; do
     row "m3u ($name)" "$(node_best "$node_m3u" "$dir/playlist.m3u")" $(kernos total_ms m3u "$dir/playlist.m3u")
   fi
 done
+echo "after: $(python3 "$here/machine_load.py" report)"

@@ -2,14 +2,18 @@
 // the same cache read in one pass: the same catalogue, written back byte for
 // byte the same, and the same verdict on a broken one.
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <atomic>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "json/element_cuts.hpp"
 #include "model/json_form.hpp"
 #include "platform/memory.hpp"
+#include "support/child_memory.hpp"
 
 namespace kerno {
 namespace {
@@ -17,6 +21,7 @@ namespace {
 struct ProgramRunSize {
   ~ProgramRunSize() {
     set_cache_run_bytes(0);
+    set_cache_run_hook(nullptr);
     allow_wide_scan_kernel(true);
   }
 };
@@ -105,17 +110,20 @@ TEST(CacheInParts, ReadsAsTheWholeFileReadDoes) {
     const auto whole = read_cache(c.text);
     EXPECT_EQ(whole.ok(), c.reads) << c.what << (whole.ok() ? "" : ": " + whole.error());
     for (size_t run_bytes : {1, 13, 300}) {
-      set_cache_run_bytes(run_bytes);
       // The scan's kernel for wide processors (where this one has it) and the other.
-      allow_wide_scan_kernel(run_bytes != 13);
-      const auto in_parts = read_cache(c.text);
-      ASSERT_EQ(in_parts.ok(), whole.ok()) << c.what << " in runs of " << run_bytes;
-      if (!whole.ok()) continue;
-      EXPECT_EQ(in_parts->catalog, whole->catalog) << c.what << " in runs of " << run_bytes;
-      EXPECT_EQ(in_parts->owner, whole->owner) << c.what;
-      EXPECT_EQ(catalog_to_json(in_parts->catalog, in_parts->owner ? &*in_parts->owner : nullptr),
-                catalog_to_json(whole->catalog, whole->owner ? &*whole->owner : nullptr))
-          << c.what << " in runs of " << run_bytes;
+      for (bool wide : {true, false}) {
+        set_cache_run_bytes(run_bytes);
+        allow_wide_scan_kernel(wide);
+        const std::string how = " in runs of " + std::to_string(run_bytes) + (wide ? ", wide" : ", narrow");
+        const auto in_parts = read_cache(c.text);
+        ASSERT_EQ(in_parts.ok(), whole.ok()) << c.what << how;
+        if (!whole.ok()) continue;
+        EXPECT_EQ(in_parts->catalog, whole->catalog) << c.what << how;
+        EXPECT_EQ(in_parts->owner, whole->owner) << c.what;
+        EXPECT_EQ(catalog_to_json(in_parts->catalog, in_parts->owner ? &*in_parts->owner : nullptr),
+                  catalog_to_json(whole->catalog, whole->owner ? &*whole->owner : nullptr))
+            << c.what << how;
+      }
     }
   }
   // The written form does go in parts: its lists' text lies in more blocks.
@@ -127,6 +135,35 @@ TEST(CacheInParts, ReadsAsTheWholeFileReadDoes) {
   ASSERT_TRUE(whole.ok());
   EXPECT_GT(in_parts->catalog.live.text.size(), whole->catalog.live.text.size());
   EXPECT_EQ(in_parts->catalog.live.items.size(), 40u);
+}
+
+// A reader that fails otherwise than on the text (here out of memory) stops the others like a JSON error does, and
+// the read fails whole. On one processor the readers take turns on the caller's thread, so the runs taken after the
+// failure are exactly those a reader that was not stopped would take.
+TEST(CacheInParts, AnyReadersFailureStopsTheOthers) {
+  ProgramRunSize restore;
+  const std::string written = catalog_to_json(sample_catalog(), nullptr);
+  const testing::ChildRun run = testing::run_in_child([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) return std::string("not confined");
+    static std::atomic<size_t> runs_taken{0};
+    set_cache_run_bytes(13);
+    set_cache_run_hook([](size_t taken) {
+      ++runs_taken;
+      if (taken == 1) throw std::bad_alloc();
+    });
+    std::string outcome;
+    try {
+      const auto read = read_cache(written);
+      outcome = read.ok() ? "read" : read.error();
+    } catch (const std::bad_alloc&) {
+      outcome = "out of memory";
+    }
+    return outcome + " after " + std::to_string(runs_taken.load()) + " runs";
+  });
+  EXPECT_EQ(run.outcome, "out of memory after 2 runs");
 }
 
 }  // namespace

@@ -1,23 +1,29 @@
 #include "app/catalog_views.hpp"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 
-#include "util/parallel.hpp"
+#include "platform/parallel.hpp"
 
 namespace kerno {
 
-CatalogViews catalog_views(const Catalog& catalog) {
-  // Five walks over the items, each on its own thread: the catalogue is only read.
+CatalogViews catalog_views(const Catalog& catalog, size_t threads) {
+  // Five walks over the items, taken in turn by up to `threads` threads: the catalogue is only read.
   constexpr std::array<ItemKind, 2> kRated{ItemKind::Movie, ItemKind::Series};
   constexpr std::array<ItemKind, 3> kSearched{ItemKind::Live, ItemKind::Movie, ItemKind::Series};
   std::array<std::vector<ItemIndex>, kRated.size()> top_rated;
   std::array<SearchIndex, kSearched.size()> search_index;
-  run_parts(kRated.size() + kSearched.size(), [&](size_t part) {
-    if (part < kRated.size()) {
-      top_rated[part] = top_rated_indices(catalog.section(kRated[part]));
-    } else {
-      const size_t searched = part - kRated.size();
-      search_index[searched] = build_search_index(catalog.section(kSearched[searched]).items);
+  constexpr size_t kWalks = kRated.size() + kSearched.size();
+  std::atomic<size_t> next_walk{0};
+  run_parts(std::clamp<size_t>(threads, 1, kWalks), [&](size_t) {
+    for (size_t walk = next_walk.fetch_add(1); walk < kWalks; walk = next_walk.fetch_add(1)) {
+      if (walk < kRated.size()) {
+        top_rated[walk] = top_rated_indices(catalog.section(kRated[walk]));
+      } else {
+        const size_t searched = walk - kRated.size();
+        search_index[searched] = build_search_index(catalog.section(kSearched[searched]).items);
+      }
     }
   });
   CatalogViews views;

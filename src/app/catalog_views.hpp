@@ -2,6 +2,8 @@
 // What the pages read beside a catalogue, worked out on the job's thread so
 // installing a catalogue costs the interface thread nothing.
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -15,6 +17,7 @@ struct CatalogViews {
   std::map<ItemKind, SearchIndex> search_index;
 };
 
-CatalogViews catalog_views(const Catalog& catalog);
+// On at most `threads` threads, the caller's included.
+CatalogViews catalog_views(const Catalog& catalog, size_t threads = SIZE_MAX);
 
 }  // namespace kerno

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/memory.hpp"
-#include "util/parallel.hpp"
+#include "platform/parallel.hpp"
 #include "util/test_report.hpp"
 
 namespace kerno {
@@ -66,8 +66,9 @@ void StartupRead::run(const ReadStore& read_store, const ReadCache& read_cache) 
   if (playlist) {
     try {
       StartupCatalog read{read_cache(*playlist, *source), std::nullopt};
-      // Here rather than on the interface thread, while the window is made.
-      if (read.catalog) read.views = catalog_views(*read.catalog);
+      // Here rather than on the interface thread, while the window is made: within the read's share of the
+      // processors, the rest left to the window's start.
+      if (read.catalog) read.views = catalog_views(*read.catalog, start_cache_readers());
       cache = std::move(read);
     } catch (...) {
       // Left to the load job, which reads again and reports its own failure.

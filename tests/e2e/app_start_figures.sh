@@ -8,14 +8,18 @@
 # Kerno with the cache and Kerno with an empty library in turn; then the
 # medians, the ranges and the ratios to the floor. Last, with the catalogue
 # loaded: the CPU time of frames, the CPU used in 10 s without input and the
-# resident memory. Run it against a Release build with the test report and
-# the benchmarks:
+# resident memory. The floor and Kerno run pinned to the same processors:
+# those idle when the script starts, or KERNO_FIGURE_CPUS (a taskset list);
+# the machine's load is noted before and after. Run it against a Release
+# build with the test report and the benchmarks:
 #   app_start_figures.sh BUILD_DIR [ARTIFACT_DIR]
 set -uo pipefail
 build=$1 artifacts=${2:-$1/e2e-artifacts/start-figures}
 binary=$build/src/kerno probe=$build/tests/x11_probe floor=$build/bench/kerno-start-floor
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/provider.sh"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/lib.sh"
+source "$here/provider.sh"
+machine_load() { python3 "$here/../../bench/machine_load.py" "$@"; }
 
 [ -x "$floor" ] || fail "no floor program at $floor (build with the benchmarks)"
 mkdir -p "$artifacts"
@@ -23,6 +27,8 @@ mkdir -p "$artifacts"
 provider_start "$build/tests/kerno-fake-provider" "$work/provider"
 
 kerno_write_xtream_library "$work/data" "Large" "$port"
+KERNO_PIN=${KERNO_FIGURE_CPUS:-$(machine_load quiet)}
+load_before=$(machine_load report)
 
 # Fill the cache with a fresh load.
 started=$(date +%s%N)
@@ -47,7 +53,7 @@ frame_since() {
 floor_round() {
   local run=$1 started out=$artifacts/floor-$run.txt
   started=$(date +%s%N)
-  "$floor" >"$out" || fail "the floor program failed"
+  ${KERNO_PIN:+taskset -c "$KERNO_PIN"} "$floor" >"$out" || fail "the floor program failed"
   local steps=$(marks_since "$started" "$out")
   echo "${steps##*frame=}" >>"$work/floor-ms"
   awk '/^mark frame / { print $6 }' "$out" >>"$work/floor-cpu"
@@ -124,8 +130,12 @@ idle_cpu_ms=$(($(kerno_cpu_ms) - cpu_before))
 idle_frames=$(($(kerno_frames) - frames_before))
 rss_kb=$(awk '/VmRSS/ {print $2}' "/proc/$KERNO_PID/status")
 kerno_close "$probe"
+load_after=$(machine_load report)
 
 {
+  echo "processors: $KERNO_PIN of $(nproc), for the floor and Kerno alike"
+  echo "before: $load_before"
+  echo "after: $load_after"
   echo "catalogue: $items items; fresh load from the loopback provider: ${fresh_ms} ms"
   echo "process start to first frame, $starts rounds (floor, Kerno with an empty library, Kerno with the cache):"
   cat "$artifacts/starts.txt"

@@ -74,7 +74,8 @@ kerno_start() {
   local binary=$1 data_dir=$2
   KERNO_REPORT=$3
   : >"$KERNO_REPORT"
-  TALVESK_DATA_DIR="$data_dir" KERNO_TEST_REPORT_FILE="$KERNO_REPORT" "$binary" &
+  # KERNO_PIN (a taskset list): the figures scripts run the program on chosen processors.
+  TALVESK_DATA_DIR="$data_dir" KERNO_TEST_REPORT_FILE="$KERNO_REPORT" ${KERNO_PIN:+taskset -c "$KERNO_PIN"} "$binary" &
   KERNO_PID=$!
 }
 

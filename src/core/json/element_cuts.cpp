@@ -15,7 +15,7 @@
 #define KERNO_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt,pclmul")))
 #endif
 
-#include "util/parallel.hpp"
+#include "platform/parallel.hpp"
 
 // 64 bytes at a time into bit masks, the way fast JSON parsers find structure.
 
@@ -313,16 +313,16 @@ ElementCuts::ElementCuts(const char* data, size_t size) : data_(data), end_(data
 }
 
 void ElementCuts::classify_block() {
-  BlockBits bits = block_bits(block_);
-  const uint64_t escaped = escaped_bytes(bits.backslashes, odd_backslashes_);
-  const uint64_t in_string = prefix_xor(bits.quotes & ~escaped) ^ in_string_;
-  in_string_ = static_cast<uint64_t>(static_cast<int64_t>(in_string) >> 63);
-  uint64_t outside = ~in_string;
-  // Bytes past the end of the text (the padding) are no part of it.
-  if (const auto left = static_cast<size_t>(end_ - block_); left < kBlock) outside &= (uint64_t{1} << left) - 1;
-  opens_ = bits.opens & outside;
-  closes_ = bits.closes & outside;
-  commas_ = bits.commas & outside;
+  // The same walk as the scan in pieces, one block at a time.
+  PieceWalk<false> walk{block_, end_, end_, odd_backslashes_, in_string_};
+  BlockBits bits;
+  uint64_t inside = 0;
+  walk.next(bits, inside);
+  odd_backslashes_ = walk.odd_backslashes;
+  in_string_ = walk.in_string;
+  opens_ = bits.opens & ~inside;
+  closes_ = bits.closes & ~inside;
+  commas_ = bits.commas & ~inside;
 }
 
 const char* ElementCuts::next(const char* from) {

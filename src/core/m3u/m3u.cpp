@@ -14,7 +14,7 @@
 #include "text/ascii.hpp"
 #include "text/text.hpp"
 #include "util/clock.hpp"
-#include "util/parallel.hpp"
+#include "platform/parallel.hpp"
 
 // Two passes over compact records, each in parallel over parts of a large text: one finds entries as places in
 // the text, one copies them into items. When the parser owns the text, each part writes its items over the front

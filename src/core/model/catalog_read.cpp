@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,7 +15,7 @@
 #include "json/stream_reader.hpp"
 #include "model/json_form.hpp"
 #include "platform/memory.hpp"
-#include "util/parallel.hpp"
+#include "platform/parallel.hpp"
 
 namespace kerno {
 
@@ -273,6 +274,7 @@ constexpr size_t kRunBytes = size_t{256} << 10;
 constexpr size_t kSmallestReadInParts = size_t{4} << 20;
 constexpr size_t kMostReaders = 8;
 std::atomic<size_t> test_run_bytes{0};
+std::atomic<void (*)(size_t)> test_run_hook{nullptr};
 
 // A run of whole items of one list: from its "[" or a comma between items to
 // the next such comma or its "]". The run is parsed as an array of its own
@@ -385,7 +387,7 @@ struct RunReader {
   size_t copy_capacity = 0;
   TextBlocks spilled;
 
-  void read(const Run& run, std::vector<Item>& items, const char*& text_end) {
+  void read(const Run& run, std::vector<Item>& items) {
     const auto size = static_cast<size_t>(run.end - run.begin) + 1;
     if (copy_capacity < size + simdjson::SIMDJSON_PADDING) {
       copy_capacity = std::max(size + simdjson::SIMDJSON_PADDING, kRunBytes * 2);
@@ -416,7 +418,6 @@ struct RunReader {
     });
     if (index != end) json_fail("fewer items than commas");
     stream.expect_end();
-    text_end = run.begin + spilled.room_taken();
     spilled.write_into(nullptr, nullptr);
   }
 };
@@ -430,30 +431,31 @@ CachedCatalog read_in_parts(platform::InputBuffer input, ReadPlan& plan, size_t 
   readers = std::clamp<size_t>(readers, 1, plan.runs.size());
   std::vector<RunReader> run_readers(readers);
   std::atomic<size_t> next_run{0};
-  std::vector<const char*> text_ends(plan.runs.size());
   std::atomic<bool> failed{false};
   std::mutex failure_lock;
   size_t failed_run = SIZE_MAX;
-  std::string failure;
+  std::exception_ptr failure;
   run_parts(readers, [&](size_t reader) {
     // Runs are taken in order, and each one taken is read: the first run
-    // that fails is always among those that did.
+    // that fails is always among those that did. Any failure, a JSON error
+    // or another (memory), stops the other readers.
     while (!failed.load(std::memory_order_relaxed)) {
       const size_t r = next_run.fetch_add(1);
       if (r >= plan.runs.size()) return;
       try {
-        run_readers[reader].read(plan.runs[r], plan.arrays[plan.runs[r].array].items, text_ends[r]);
-      } catch (const JsonReadError& error) {
+        if (auto hook = test_run_hook.load(std::memory_order_relaxed)) hook(r);
+        run_readers[reader].read(plan.runs[r], plan.arrays[plan.runs[r].array].items);
+      } catch (...) {
+        failed.store(true);
         std::lock_guard hold(failure_lock);
         if (r < failed_run) {
           failed_run = r;
-          failure = error.what();
+          failure = std::current_exception();
         }
-        failed.store(true);
       }
     }
   });
-  if (failed) json_fail(failure);
+  if (failure) std::rethrow_exception(failure);
 
   auto rest = rest_of_file(input.data(), input.size(), plan.arrays);
   CachedCatalog file = read_cache_text(std::move(rest), &plan.arrays);
@@ -472,6 +474,8 @@ CachedCatalog read_in_parts(platform::InputBuffer input, ReadPlan& plan, size_t 
 }  // namespace
 
 void set_cache_run_bytes(size_t bytes) { test_run_bytes.store(bytes, std::memory_order_relaxed); }
+
+void set_cache_run_hook(void (*hook)(size_t run)) { test_run_hook.store(hook, std::memory_order_relaxed); }
 
 Result<CachedCatalog> read_cached_catalog(platform::InputBuffer input, size_t most_readers) {
   try {

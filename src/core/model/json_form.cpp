@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/memory.hpp"
-#include "util/parallel.hpp"
+#include "platform/parallel.hpp"
 
 namespace kerno {
 namespace {

@@ -118,5 +118,7 @@ Result<Catalog> parse_catalog(std::string_view bytes);
 // For tests: run size for item lists (the program's own: about 256 KiB, from caches of a few MB on); with it every
 // cache is read in runs. SIZE_MAX: one pass; 0: the program's own. Set it while no cache is being read.
 void set_cache_run_bytes(size_t bytes);
+// For tests: called with each run's number as a reader takes it; what it throws is that run's failure. Null: none.
+void set_cache_run_hook(void (*hook)(size_t run));
 
 }  // namespace kerno

@@ -4,6 +4,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "net/http.hpp"
 #include "platform/dynamic_library.hpp"
@@ -31,32 +34,60 @@ Status resolve(const platform::DynamicLibrary& library, const char* name, Functi
   return {};
 }
 
-Result<CurlLibrary> load_curl() {
-  wait_for_network_start();
-  Result<platform::DynamicLibrary> library = platform::DynamicLibrary::open_by_name(platform::kLibcurlFileName);
-  if (!library) return fail("Network Error: the HTTP library could not be loaded (" + library.error() + ")");
+std::string version_text(unsigned number) {
+  return std::to_string(number >> 16 & 0xFF) + "." + std::to_string(number >> 8 & 0xFF) + "." +
+         std::to_string(number & 0xFF);
+}
+
+std::mutex library_file_lock;
+std::string library_file = platform::kLibcurlFileName;
+
+}  // namespace
+
+Result<CurlLibrary> load_curl(const std::string& file) {
+  Result<platform::DynamicLibrary> library = platform::DynamicLibrary::open_by_name(file);
+  if (!library) return fail(unusable_curl("it could not be loaded (" + library.error() + ")."));
+  // An older library lacks options the requests rely on (only http and https, no proxy from the environment) and
+  // would refuse them; asked first, so it is named as too old rather than as missing a symbol.
+  curl_version_info_data* (*version_info)(CURLversion) = nullptr;
+  if (!resolve(*library, "curl_version_info", version_info)) return fail(unusable_curl("it lacks curl_version_info."));
+  const curl_version_info_data* version = version_info(CURLVERSION_NOW);
+  if (!version) return fail(unusable_curl("it does not tell its version."));
+  if (version->version_num < kOldestCurl) {
+    return fail(unusable_curl("version " + version_text(version->version_num) + " was found, Kerno needs " +
+                         version_text(kOldestCurl) + " or newer."));
+  }
   CurlLibrary api;
   CURLcode (*global_init)(long) = nullptr;
-  for (Status status : {resolve(*library, "curl_global_init", global_init),
-                        resolve(*library, "curl_easy_init", api.easy_init),
-                        resolve(*library, "curl_easy_cleanup", api.easy_cleanup),
-                        resolve(*library, "curl_easy_setopt", api.easy_setopt),
-                        resolve(*library, "curl_easy_getinfo", api.easy_getinfo),
-                        resolve(*library, "curl_easy_perform", api.easy_perform),
-                        resolve(*library, "curl_easy_strerror", api.easy_strerror),
-                        resolve(*library, "curl_easy_header", api.easy_header),
-                        resolve(*library, "curl_slist_append", api.slist_append),
-                        resolve(*library, "curl_slist_free_all", api.slist_free_all)}) {
-    if (!status) return fail("Network Error: the HTTP library is too old (" + status.error() + ")");
+  const std::pair<const char*, Status> symbols[] = {
+      {"curl_global_init", resolve(*library, "curl_global_init", global_init)},
+      {"curl_easy_init", resolve(*library, "curl_easy_init", api.easy_init)},
+      {"curl_easy_cleanup", resolve(*library, "curl_easy_cleanup", api.easy_cleanup)},
+      {"curl_easy_setopt", resolve(*library, "curl_easy_setopt", api.easy_setopt)},
+      {"curl_easy_getinfo", resolve(*library, "curl_easy_getinfo", api.easy_getinfo)},
+      {"curl_easy_perform", resolve(*library, "curl_easy_perform", api.easy_perform)},
+      {"curl_easy_strerror", resolve(*library, "curl_easy_strerror", api.easy_strerror)},
+      {"curl_easy_header", resolve(*library, "curl_easy_header", api.easy_header)},
+      {"curl_slist_append", resolve(*library, "curl_slist_append", api.slist_append)},
+      {"curl_slist_free_all", resolve(*library, "curl_slist_free_all", api.slist_free_all)}};
+  for (const auto& [name, status] : symbols) {
+    if (!status) return fail(unusable_curl("it lacks " + std::string(name) + "."));
   }
   // Since 7.84 the global set-up may run while other threads work, which is how it runs here.
-  if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return fail("Network Error: the HTTP library could not start");
+  if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return fail(unusable_curl("it could not start."));
   // Its handles and the TLS library's state live until the process ends.
   library->keep_loaded_for_process();
   return api;
 }
 
-}  // namespace
+std::string unusable_curl(std::string_view cause) {
+  return "Kerno couldn't use the system's HTTP library (libcurl): " + std::string(cause);
+}
+
+void set_curl_library_file(std::string file) {
+  std::lock_guard hold(library_file_lock);
+  library_file = std::move(file);
+}
 
 void hold_network_start(std::chrono::milliseconds limit) {
   StartHold& hold = start_hold();
@@ -88,7 +119,15 @@ void wait_for_network_start() {
 }
 
 const Result<CurlLibrary>& curl_library() {
-  static const Result<CurlLibrary> library = load_curl();
+  static const Result<CurlLibrary> library = [] {
+    wait_for_network_start();
+    std::string file;
+    {
+      std::lock_guard hold(library_file_lock);
+      file = library_file;
+    }
+    return load_curl(file);
+  }();
   return library;
 }
 

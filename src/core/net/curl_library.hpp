@@ -4,6 +4,9 @@
 
 #include <curl/curl.h>
 
+#include <string>
+#include <string_view>
+
 #include "util/result.hpp"
 
 namespace kerno {
@@ -20,7 +23,21 @@ struct CurlLibrary {
   void (*slist_free_all)(curl_slist*) = nullptr;
 };
 
-// Loaded and initialised once for the process, from any thread; or why it could not be.
+// The oldest libcurl that has every option the requests set (CURLOPT_PROTOCOLS_STR came with 7.85.0).
+inline constexpr unsigned kOldestCurl = 0x075500;
+
+// Loaded and initialised once for the process, from any thread; or why it could not be, as a whole sentence
+// ("Kerno couldn't use the system's HTTP library (libcurl): ...").
 const Result<CurlLibrary>& curl_library();
+
+// Opens the libcurl in `file` (a name the loader searches for, or a path), checks its version and symbols and
+// initialises it; or the sentence saying why it cannot be used.
+Result<CurlLibrary> load_curl(const std::string& file);
+
+// "Kerno couldn't use the system's HTTP library (libcurl): " and the cause, a sentence of its own.
+std::string unusable_curl(std::string_view cause);
+
+// For tests: the file the first request opens instead of the system's libcurl. Set it before any request.
+void set_curl_library_file(std::string file);
 
 }  // namespace kerno

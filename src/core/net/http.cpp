@@ -65,9 +65,11 @@ std::string_view failure_kind(CURLcode code, bool stalled) {
 }
 
 struct Outcome {
-  enum class Kind { Body, Status, Unreachable, Interrupted, TooLarge } kind = Kind::Body;
+  // Unusable: the HTTP library cannot be used, or refused a setting a request relies on; `description` is the
+  // whole sentence, never the network's.
+  enum class Kind { Body, Status, Unreachable, Interrupted, TooLarge, Unusable } kind = Kind::Body;
   long status = 0;
-  std::string description;  // for Unreachable and Interrupted
+  std::string description;  // for Unreachable, Interrupted and Unusable
   std::string failure;      // Unreachable: the description without the server it names first
   std::string body;
   // Unreachable: what stopped the exchange.
@@ -311,9 +313,8 @@ Outcome perform(const Exchange& exchange) {
   Outcome outcome;
   const Result<CurlLibrary>& library = curl_library();
   if (!library) {
-    outcome.kind = Outcome::Kind::Unreachable;
-    outcome.failure = library.error();
-    outcome.description = server_address(exchange.address) + ": " + outcome.failure;
+    outcome.kind = Outcome::Kind::Unusable;
+    outcome.description = library.error();
     return outcome;
   }
   const CurlLibrary& api = *library;
@@ -335,33 +336,51 @@ Outcome perform(const Exchange& exchange) {
   CURL* h = curl.handle;
 
   for (const std::string& header : exchange.headers) curl.headers = api.slist_append(curl.headers, header.c_str());
+  // A setting the request relies on (only http and https, no proxy from the environment, the byte limit and the
+  // read watchdog in the callbacks) that the library refuses ends the request unsent.
+  const char* refused = nullptr;
+  CURLcode refusal = CURLE_OK;
+  auto require = [&](CURLoption option, const char* name, auto value) {
+    if (refused) return;
+    if (const CURLcode code = api.easy_setopt(h, option, value); code != CURLE_OK) {
+      refused = name;
+      refusal = code;
+    }
+  };
+  // An address the library will not take fails the transfer as a bad address.
   api.easy_setopt(h, CURLOPT_URL, address.c_str());
-  api.easy_setopt(h, CURLOPT_HTTPHEADER, curl.headers);
+  require(CURLOPT_HTTPHEADER, "CURLOPT_HTTPHEADER", curl.headers);
   const std::string user_agent(exchange.user_agent);
   api.easy_setopt(h, CURLOPT_USERAGENT, user_agent.c_str());
   api.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
-  api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  api.easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
-  api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  api.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  api.easy_setopt(h, CURLOPT_PROXY, "");
-  api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  api.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(exchange.connect_timeout.count()));
+  require(CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", 1L);
+  require(CURLOPT_MAXREDIRS, "CURLOPT_MAXREDIRS", kMaxRedirects);
+  require(CURLOPT_PROTOCOLS_STR, "CURLOPT_PROTOCOLS_STR", "http,https");
+  require(CURLOPT_REDIR_PROTOCOLS_STR, "CURLOPT_REDIR_PROTOCOLS_STR", "http,https");
+  require(CURLOPT_PROXY, "CURLOPT_PROXY", "");
+  require(CURLOPT_NOSIGNAL, "CURLOPT_NOSIGNAL", 1L);
+  require(CURLOPT_CONNECTTIMEOUT_MS, "CURLOPT_CONNECTTIMEOUT_MS", long(exchange.connect_timeout.count()));
   api.easy_setopt(h, CURLOPT_BUFFERSIZE, long(kReadBlock));
   api.easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
-  api.easy_setopt(h, CURLOPT_HEADERFUNCTION, header_callback);
-  api.easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-  api.easy_setopt(h, CURLOPT_WRITEFUNCTION, write_callback);
-  api.easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-  api.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, progress_callback);
-  api.easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-  api.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  require(CURLOPT_HEADERFUNCTION, "CURLOPT_HEADERFUNCTION", header_callback);
+  require(CURLOPT_HEADERDATA, "CURLOPT_HEADERDATA", &transfer);
+  require(CURLOPT_WRITEFUNCTION, "CURLOPT_WRITEFUNCTION", write_callback);
+  require(CURLOPT_WRITEDATA, "CURLOPT_WRITEDATA", &transfer);
+  require(CURLOPT_XFERINFOFUNCTION, "CURLOPT_XFERINFOFUNCTION", progress_callback);
+  require(CURLOPT_XFERINFODATA, "CURLOPT_XFERINFODATA", &transfer);
+  require(CURLOPT_NOPROGRESS, "CURLOPT_NOPROGRESS", 0L);
   if (exchange.method == "POST") {
-    api.easy_setopt(h, CURLOPT_POST, 1L);
+    require(CURLOPT_POST, "CURLOPT_POST", 1L);
     static const std::string nothing;
     const std::string& body = exchange.body ? *exchange.body : nothing;
-    api.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    api.easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+    require(CURLOPT_POSTFIELDSIZE_LARGE, "CURLOPT_POSTFIELDSIZE_LARGE", curl_off_t(body.size()));
+    require(CURLOPT_POSTFIELDS, "CURLOPT_POSTFIELDS", body.data());
+  }
+  if (refused) {
+    outcome.kind = Outcome::Kind::Unusable;
+    outcome.description =
+        unusable_curl("it refused " + std::string(refused) + " (" + api.easy_strerror(refusal) + ").");
+    return outcome;
   }
 
   transfer.touch();
@@ -446,6 +465,7 @@ Result<std::string> provider_get(std::string_view address, uint64_t byte_limit, 
     case Outcome::Kind::Body: return std::move(outcome.body);
     case Outcome::Kind::Status: return fail(status_sentence(outcome.status));
     case Outcome::Kind::Unreachable: return fail(fill(kUnreachable, outcome.description));
+    case Outcome::Kind::Unusable: return fail(outcome.description);
     case Outcome::Kind::Interrupted: return fail(fill("The download was interrupted ({}).", outcome.description));
     case Outcome::Kind::TooLarge: return fail(std::string(kPlaylistTooLarge));  // only playlists are refused so
   }
@@ -475,6 +495,8 @@ Result<std::string> http_download(std::string_view address, uint64_t byte_limit,
     case Outcome::Kind::Status: return fail(fill("the server answered HTTP {}", std::to_string(outcome.status)));
     case Outcome::Kind::Unreachable: return fail(fill("couldn't reach {}", outcome.description));
     case Outcome::Kind::Interrupted: return fail(fill("the download was interrupted: {}", outcome.description));
+    // Already a whole sentence about this computer, not about the update server.
+    case Outcome::Kind::Unusable: return fail(outcome.description);
     case Outcome::Kind::TooLarge: break;  // a body over the limit is cut, not refused
   }
   return fail(fill("couldn't reach {}", server_address(address)));
@@ -508,6 +530,7 @@ AddressCheck answer_of(const Outcome& outcome) {
     // A stream that answered, then sent nothing more: the answer is what counts.
     case Outcome::Kind::Interrupted: return outcome.status > 0 ? AddressCheck{Found::Answered, outcome.status}
                                                                : AddressCheck{Found::Failed, 0};
+    case Outcome::Kind::Unusable: return {Found::Failed, 0};
     case Outcome::Kind::Unreachable: break;
   }
   if (outcome.redirected_to) return {Found::RedirectedAway, 0, *outcome.redirected_to};
@@ -622,6 +645,7 @@ Result<Json> service_send(const ServiceRequest& request, const std::optional<std
   switch (outcome.kind) {
     case Outcome::Kind::Body: break;
     case Outcome::Kind::Status: return fail("The pairing service answered HTTP " + std::to_string(outcome.status) + ".");
+    case Outcome::Kind::Unusable: return fail(outcome.description);
     case Outcome::Kind::Unreachable:
       return fail("Couldn't reach " + server_address(request.service_base) + " (" + outcome.failure + ").");
     case Outcome::Kind::Interrupted:

@@ -1,4 +1,4 @@
-#include "util/parallel.hpp"
+#include "platform/parallel.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/memory.hpp"
 
 namespace kerno {
 
@@ -43,7 +45,9 @@ struct Batch {
 
 class WorkerPool {
  public:
-  WorkerPool() : most_(std::max(1u, std::thread::hardware_concurrency()) - 1) {}
+  // Within the processors the process may run on (taskset, a container's share), not all the machine has: more
+  // threads than those only take turns.
+  WorkerPool() : most_(platform::usable_processors() - 1) {}
 
   size_t most() const { return most_; }
 

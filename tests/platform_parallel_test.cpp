@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -7,14 +9,16 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <set>
 #include <vector>
 
-#include "util/parallel.hpp"
+#include "platform/parallel.hpp"
+#include "support/child_memory.hpp"
 
 namespace kerno {
 namespace {
 
-TEST(UtilParallel, EveryPartRunsOnceAndTheLowestFailureIsRethrown) {
+TEST(PlatformParallel, EveryPartRunsOnceAndTheLowestFailureIsRethrown) {
   for (size_t parts : {0, 1, 2, 7, 100}) {
     std::vector<std::atomic<int>> runs(parts);
     run_parts(parts, [&](size_t part) { ++runs[part]; });
@@ -34,7 +38,7 @@ TEST(UtilParallel, EveryPartRunsOnceAndTheLowestFailureIsRethrown) {
   for (size_t part = 0; part < runs.size(); ++part) EXPECT_EQ(runs[part], 1) << part;
 }
 
-TEST(UtilParallel, RangesCoverTheCountOnce) {
+TEST(PlatformParallel, RangesCoverTheCountOnce) {
   struct Case {
     size_t count;
     size_t min_range;
@@ -55,7 +59,7 @@ TEST(UtilParallel, RangesCoverTheCountOnce) {
 
 // Parts that start parallel work of their own, from several threads at once, all finish: a caller never waits for
 // a helper that waits for it.
-TEST(UtilParallel, NestedCallsFromSeveralThreadsFinish) {
+TEST(PlatformParallel, NestedCallsFromSeveralThreadsFinish) {
   std::atomic<int> inner{0};
   std::vector<std::thread> callers;
   for (int t = 0; t < 4; ++t) {
@@ -67,7 +71,7 @@ TEST(UtilParallel, NestedCallsFromSeveralThreadsFinish) {
 
 // A helper serves one call after another instead of a new thread for each: started beside a library being loaded,
 // a new thread waits for the loader.
-TEST(UtilParallel, HelpersAreKeptFromOneCallToTheNext) {
+TEST(PlatformParallel, HelpersAreKeptFromOneCallToTheNext) {
   if (most_workers() == 0) GTEST_SKIP() << "one processor: no helpers";
   thread_local int parts_run_here = 0;
   int on_a_used_helper = 0;
@@ -92,6 +96,48 @@ TEST(UtilParallel, HelpersAreKeptFromOneCallToTheNext) {
   }
   EXPECT_FALSE(timed_out);
   EXPECT_GT(on_a_used_helper, 0);
+}
+
+// Confined to fewer processors (taskset, a container's share), eight parts run on no more threads than those: the
+// caller holds its part until the others are done, so every helper the pool would start takes one.
+TEST(PlatformParallel, ThreadsStayWithinTheProcessorsAllowed) {
+  cpu_set_t own;
+  CPU_ZERO(&own);
+  ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+  std::vector<int> processors;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &own)) processors.push_back(cpu);
+  }
+  for (size_t allowed : {size_t{1}, size_t{2}}) {
+    if (processors.size() <= allowed) continue;
+    // In a child: the pool is made once for the process, at its first use, which must come after the confinement.
+    const testing::ChildRun run = testing::run_in_child([&] {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      for (size_t i = 0; i < allowed; ++i) CPU_SET(processors[i], &set);
+      if (sched_setaffinity(0, sizeof set, &set) != 0) return std::string("not confined");
+      std::mutex lock;
+      std::condition_variable changed;
+      std::set<std::thread::id> threads;
+      size_t others_done = 0;
+      constexpr size_t kParts = 8;
+      run_parts(kParts, [&](size_t part) {
+        std::unique_lock hold(lock);
+        threads.insert(std::this_thread::get_id());
+        if (part == 0) {
+          if (most_workers() > 0) {
+            changed.wait_for(hold, std::chrono::seconds(10), [&] { return others_done == kParts - 1; });
+          }
+          return;
+        }
+        ++others_done;
+        changed.notify_all();
+      });
+      return std::to_string(most_workers()) + " helpers, " + std::to_string(threads.size()) + " threads";
+    });
+    EXPECT_EQ(run.outcome, std::to_string(allowed - 1) + " helpers, " + std::to_string(allowed) + " threads")
+        << allowed << " allowed";
+  }
 }
 
 }  // namespace
