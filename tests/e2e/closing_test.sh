@@ -51,7 +51,7 @@ for last in playing opening; do
   ended=$(now_ms)
   kill "$guard" 2>/dev/null
   [ "$status" -eq 0 ] || fail "ended with status $status after closing while $last"
-  closing=$(awk '/^mark closing / {print int($4)}' "$KERNO_REPORT")
+  closing=$(sed -n 's/^mark closing at_ms \([0-9]*\).*/\1/p' "$KERNO_REPORT")
   [ -n "$closing" ] || fail "no closing mark while $last"
   echo "closed while $last: $((ended - closing)) ms from the closing mark, $((ended - asked)) ms from the request"
   [ $((ended - closing)) -lt 1000 ] || fail "the process ended $((ended - closing)) ms after closing while $last"
