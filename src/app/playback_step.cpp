@@ -144,7 +144,7 @@ void App::fail_playback(std::string reason) {
 // look at the address replaces it.
 void App::film_connection_lost() {
   NowPlaying& session = *now_playing;
-  session.status = {PlaybackState::Failed, kFilmBrokeOffMessage};
+  session.status = {PlaybackState::Failed, kFilmBrokeOffMessage, false, true};
   session.reconnect_at.reset();
 }
 
