@@ -733,7 +733,7 @@ TEST_F(AppPlayback, AFilmCutOffGoesOnWhereItStopped) {
   event(MpvEventKind::Failed, "refused the connection");
   frame();
   EXPECT_EQ(player.loads.size(), 4u);
-  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, kFilmBrokeOffMessage}));
+  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, kFilmBrokeOffMessage, false, true}));
   EXPECT_EQ(app->now_playing->address_look, AddressLook::None);
   EXPECT_EQ(harness.jobs->count(JobKind::AddressCheck), 0u);
 
@@ -764,7 +764,7 @@ TEST_F(AppPlayback, AFilmCutOffGoesOnWhereItStopped) {
   }
   event(MpvEventKind::Ended);
   frame();
-  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, kFilmBrokeOffMessage}));
+  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, kFilmBrokeOffMessage, false, true}));
 }
 
 TEST_F(AppPlayback, AResumedFilmCutOffAgainSoonIsNotFinished) {

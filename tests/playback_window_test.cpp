@@ -268,6 +268,36 @@ testing::FakeAnswer paced_film(const fs::path& folder) {
   return film;
 }
 
+// The read-ahead each load sets is the one the player keeps: a live channel
+// that arrives faster than it plays holds its 20 s, and a film loaded after it
+// reads further ahead again.
+TEST_F(PlaybackWindow, EachLoadKeepsItsOwnReadAhead) {
+  TempFolder media;
+  testing::FakeAnswer stream = paced_film(media.path());
+  ASSERT_FALSE(stream.body.empty());
+  stream.chunk = 0;
+  stream.pause = std::chrono::milliseconds(0);
+  testing::FakeProvider provider;
+  testing::FakeAnswer live = stream;
+  live.live = true;
+  provider.set_path("/live/u/p/1.ts", live);
+  provider.set_path("/movie/u/p/7.ts", stream);
+  auto buffered = [&] { return mpv_->get_f64("demuxer-cache-duration").value_or(0.0); };
+
+  app_->play_item(item(ItemKind::Live, "channel", provider.url("/live/u/p/1.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing && buffered() > 19.0; }));
+  // Full: it holds there while the rest of the minute waits on the line.
+  const auto full = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run_frames([&] {
+    EXPECT_LT(buffered(), 21.5);
+    return std::chrono::steady_clock::now() - full > std::chrono::seconds(2);
+  }));
+  EXPECT_NEAR(mpv_->get_f64("cache-secs").value_or(0.0), 20.0, 0.01);
+
+  app_->play_item(item(ItemKind::Movie, "film", provider.url("/movie/u/p/7.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing && buffered() > 30.0; }));
+}
+
 TEST_F(PlaybackWindow, AFilmWhoseProviderDropsGoesOnWhereItStopped) {
   TempFolder media;
   const testing::FakeAnswer film = paced_film(media.path());

@@ -40,12 +40,14 @@ struct Screen {
 
 std::string_view screen_name(const Screen& screen);
 
-// `refused`: the address itself was refused, so trying again can't help.
+// `refused`: the address itself was refused, so trying again can't help. `connection_lost`: it had played, and
+// reconnecting didn't bring it back; the dialog leads with that rather than with an outage.
 enum class PlaybackState : uint8_t { Opening, Playing, Finished, Failed };
 struct PlaybackStatus {
   PlaybackState state = PlaybackState::Opening;  // Opening: loading, reconnecting or reloading
   std::string message;                           // Failed only
   bool refused = false;                          // Failed only
+  bool connection_lost = false;                  // Failed only
   bool operator==(const PlaybackStatus&) const = default;
 };
 

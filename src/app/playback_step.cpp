@@ -152,7 +152,7 @@ void App::refuse_session(std::string sentence) {
 // look at the address replaces it.
 void App::film_connection_lost() {
   NowPlaying& session = *now_playing;
-  session.status = {PlaybackState::Failed, kFilmBrokeOffMessage};
+  session.status = {PlaybackState::Failed, kFilmBrokeOffMessage, false, true};
   session.reconnect_at.reset();
 }
 

@@ -116,8 +116,15 @@ TEST(PlayerTexts, DialogWordsAndWidth) {
   EXPECT_EQ(external_player_word(players), "mpv");
   players.vlc = "/usr/bin/vlc";
   EXPECT_EQ(external_player_word(players), "VLC");
-  EXPECT_EQ(playback_error_title(true), "This channel couldn't be played");
-  EXPECT_EQ(playback_error_title(false), "This video couldn't be played");
+  EXPECT_EQ(playback_error_title(true, false), "This channel couldn't be played");
+  EXPECT_EQ(playback_error_title(false, false), "This video couldn't be played");
+  // A film whose connection broke and never came back is headed so, not as an outage.
+  EXPECT_EQ(playback_error_title(false, true), "The connection was lost");
+  EXPECT_EQ(playback_error_lead(false, 0.0),
+            "It may be offline right now, or your provider may be limiting how many streams you can watch at once.");
+  EXPECT_EQ(playback_error_lead(true, 754.0),
+            "The video stopped at 12:34 and reconnecting didn't bring it back. Check your internet connection, then "
+            "try again: it goes on from there.");
   EXPECT_EQ(player_dialog_width(400.0f), 360.0f);
   EXPECT_EQ(player_dialog_width(1920.0f), 470.0f);
   // A window narrower than the margins still gets a positive width.

@@ -697,6 +697,35 @@ TEST(PlayerScreen, SubtitlesStayClearOfAnOpenPanel) {
   EXPECT_EQ(player.last_set("video-margin-ratio-right"), "0");
 }
 
+// A film whose connection was lost for good: its time and its seek bar both go
+// (the dialog says where it stopped), as they do once any session has ended.
+TEST(PlayerScreen, AFilmLostForGoodShowsNeitherTimeNorSeekBar) {
+  MarkRecorder marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  NowPlaying& session = *fixture.app->now_playing;
+  session.reconnecting = true;
+  session.duration_seen = 600.0;
+  session.resume_at = 120.0;
+  auto page = [&] { fixture.draw(); };
+  settle(ui, page);
+  ASSERT_TRUE(marks.has("player-seek"));
+  session.status = PlaybackStatus{PlaybackState::Failed, kFilmBrokeOffMessage, false, true};
+  fixture.app->readings.duration = 0.0;
+  fixture.app->readings.position = 0.0;
+  marks.clear();
+  settle(ui, page);
+  EXPECT_TRUE(marks.has("player-try-again"));
+  EXPECT_FALSE(marks.has("player-seek"));
+  // Stale readings of the stream that went make no bar either.
+  fixture.app->readings.duration = 600.0;
+  fixture.app->readings.position = 120.0;
+  marks.clear();
+  settle(ui, page);
+  EXPECT_FALSE(marks.has("player-seek"));
+}
+
 // A finished film shows ▶ resting, no time; a failed channel still steps.
 TEST(PlayerScreen, AnEndedSessionHasNothingToPause) {
   MarkRecorder marks;

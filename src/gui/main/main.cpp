@@ -42,8 +42,7 @@ int main(int, char** argv) {
   const int status = kerno::shell::run(options, [&startup, &brand](kerno::shell::CreationContext& context) {
     return kerno::create_app(context, std::move(startup), std::move(brand));
   });
+  // Only when no window could be made: a window that closed ended the process itself.
   kerno::test_report::event("exit");
-
-  // Jobs still in flight are abandoned, not waited for.
   kerno::end_process(status);
 }

@@ -81,7 +81,7 @@ constexpr int kDetailLinesKept = 3;
 // Nothing offers to try an address no player opens again.
 DialogChoice playback_refused_dialog_body(bool is_live, const NowPlaying& session) {
   label("⚠"_ui, 30.0f, palette::STAR);
-  wrapped(playback_error_title(is_live), 19.0f, palette::TEXT, bold_family());
+  wrapped(playback_error_title(is_live, false), 19.0f, palette::TEXT, bold_family());
   const std::string reason = presentable_text(session.status.message);
   wrapped(reason, kBodySize, palette::TEXT_MUTED);
   report_state("player-details", reason);
@@ -95,13 +95,15 @@ DialogChoice playback_refused_dialog_body(bool is_live, const NowPlaying& sessio
 DialogChoice playback_error_dialog_body(const App& app, bool is_live, const NowPlaying& session) {
   if (session.status.refused) return playback_refused_dialog_body(is_live, session);
   label("⚠"_ui, 30.0f, palette::STAR);
-  wrapped(playback_error_title(is_live), 19.0f, palette::TEXT, bold_family());
-  wrapped("It may be offline right now, or your provider may be limiting how many streams you can watch at once.",
-          kBodySize, palette::TEXT_MUTED);
+  const bool lost = session.status.connection_lost;
+  wrapped(playback_error_title(is_live, lost), 19.0f, palette::TEXT, bold_family());
+  wrapped(playback_error_lead(lost, film_position_reached(session)), kBodySize, palette::TEXT_MUTED);
   const float details_top = ImGui::GetCursorPosY();
   const bool checking = session.address_look == AddressLook::Running;
   const std::string details = presentable_text(session.status.message);
-  wrapped(checking ? std::string("Checking\u2026") : "Details: " + details, 12.0f, palette::TEXT_DIM);
+  // The heading already says what a lost connection's details would.
+  if (checking || !lost)
+    wrapped(checking ? std::string("Checking\u2026") : "Details: " + details, 12.0f, palette::TEXT_DIM);
   report_state("player-details", checking ? "checking" : details);
   if (session.address_look != AddressLook::None) {
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
@@ -260,7 +262,8 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& i
   if (shown) gradient_rect(painter, ImVec2(min.x, bottom_top), max, palette::rgb(0, 0, 0, 0), palette::rgb(0, 0, 0, 220));
   control_area("##player-bottom", ImVec2(min.x + 24.0f, max.y - 104.0f), ImVec2(max.x - 24.0f, max.y - 14.0f),
                shown, double_clicks, intents, [&] {
-                 if (!frame.is_live && frame.readings.duration > 0.0)
+                 // An ended session shows no time (the transport row's goes too) and has nothing to seek.
+                 if (!frame.is_live && frame.readings.duration > 0.0 && !frame.ended)
                    seek_bar(frame, intents);
                  else
                    ImGui::Dummy(ImVec2(1.0f, 22.0f));

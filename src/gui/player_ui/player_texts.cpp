@@ -98,8 +98,17 @@ std::string_view external_player_word(const DetectedPlayers& players) {
   return "another app";
 }
 
-std::string playback_error_title(bool is_live) {
+std::string playback_error_title(bool is_live, bool connection_lost) {
+  if (connection_lost) return "The connection was lost";
   return std::string("This ") + (is_live ? "channel" : "video") + " couldn't be played";
+}
+
+std::string playback_error_lead(bool connection_lost, double stopped_at) {
+  if (!connection_lost)
+    return "It may be offline right now, or your provider may be limiting how many streams you can watch at once.";
+  return "The video stopped at " + format_playback_time(stopped_at) +
+         " and reconnecting didn't bring it back. Check your internet connection, then try again: it goes on from "
+         "there.";
 }
 
 float player_dialog_width(float screen_width) {

@@ -51,7 +51,9 @@ std::string volume_tooltip(double volume);
 std::string_view mute_icon(bool muted, double volume);
 
 std::string_view external_player_word(const DetectedPlayers& players);
-std::string playback_error_title(bool is_live);
+std::string playback_error_title(bool is_live, bool connection_lost);
+// The failure dialog's first sentence; `stopped_at`: where a lost connection left the video (seconds).
+std::string playback_error_lead(bool connection_lost, double stopped_at);
 
 // Never narrower than a button row can shrink to.
 float player_dialog_width(float screen_width);

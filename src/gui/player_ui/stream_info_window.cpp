@@ -7,6 +7,7 @@
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_widgets.hpp"
 #include "theme/palette.hpp"
+#include "theme/theme.hpp"
 #include "widgets/basics.hpp"
 #include "widgets/style_scope.hpp"
 #include "widgets/test_marks.hpp"
@@ -42,7 +43,7 @@ void stream_info_window(const App& app) {
       ImGui::TableNextColumn();
       label(row.label, 12.5f, palette::TEXT_MUTED);
       ImGui::TableNextColumn();
-      label(row.value, 12.5f, palette::WHITE, FontFace::Monospace);
+      label(row.value, kMonospaceSize, palette::WHITE, FontFace::Monospace);
     }
     ImGui::EndTable();
   }

@@ -15,6 +15,7 @@
 #include "platform/termination.hpp"
 #include "shell/frame_schedule.hpp"
 #include "shell/typed_text.hpp"
+#include "util/process_end.hpp"
 #include "util/test_report.hpp"
 
 namespace kerno::shell {
@@ -121,12 +122,6 @@ void start_toolkit(GLFWwindow* window, FontLibrary& fonts) {
   test_report::mark("fonts");
 }
 
-void stop_toolkit() {
-  ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplGlfw_Shutdown();
-  ImGui::DestroyContext();
-}
-
 class FrameLoop {
  public:
   FrameLoop(GLFWwindow* window, WindowEvents& events, Repainter& repainter, FontLibrary& fonts, Application& app,
@@ -225,7 +220,7 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   GLFWwindow* window = open_window(options);
   if (!window) return 1;
   // A logout or `kill` leaves the loop through its normal end, as closing the window does.
-  std::optional<platform::TerminationWatch> termination(std::in_place, [] { glfwPostEmptyEvent(); });
+  platform::TerminationWatch termination([] { glfwPostEmptyEvent(); });
   WindowEvents events;
   glfwSetWindowUserPointer(window, &events);
   install_event_callbacks(window);
@@ -237,20 +232,16 @@ int run(const WindowOptions& options, const ApplicationFactory& factory) {
   std::unique_ptr<Application> app = factory(creation);
   test_report::mark("app");
 
-  FrameLoop(window, events, *repainter, fonts, *app, options.icon_png).run(*termination);
+  FrameLoop(window, events, *repainter, fonts, *app, options.icon_png).run(termination);
 
   test_report::mark("closing");
   app->on_exit();
   test_report::mark("closed");
-  app.reset();
-  // Its thread wakes the loop through GLFW: gone before GLFW is.
-  termination.reset();
-  // Jobs may still hold the Repainter: from here on it wakes nothing.
-  repainter->detach();
-  stop_toolkit();
-  glfwDestroyWindow(window);
-  glfwTerminate();
-  return 0;
+  // What has to outlast the window is done: the library is saved and the player shut down in its order. Tearing
+  // down the rest gives the system nothing it would not take back itself, and it took seconds after many channels
+  // (the GL driver's context and threads above all, and the App's catalogue). The window goes with the process.
+  test_report::event("exit");
+  end_process(0);
 }
 
 }  // namespace kerno::shell

@@ -54,7 +54,8 @@ class Application {
 
 using ApplicationFactory = std::function<std::unique_ptr<Application>(CreationContext&)>;
 
-// Returns 0, or 1 when no window with an OpenGL 3.3 context can be made (the reason goes to standard error).
+// Returns 1 when no window with an OpenGL 3.3 context can be made (the reason goes to standard error). Otherwise the
+// process ends with status 0 once the window has closed and `Application::on_exit` has run: nothing else is torn down.
 int run(const WindowOptions& options, const ApplicationFactory& factory);
 
 }  // namespace kerno::shell
