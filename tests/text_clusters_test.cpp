@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,36 @@ TEST(TextClusters, DrawableTextIsCutBetweenClusters) {
   EXPECT_EQ(drawable_text(marks, 10), marks.substr(0, 9));
   const std::string long_name(1 << 20, 'x');
   EXPECT_EQ(drawable_text(long_name).size(), kMaxDrawnBytes);
+}
+
+// Long runs of flags, families, marked letters and conjuncts cut at every
+// offset near the limit: the cut is the last cluster boundary before it,
+// however far back the run that pairs the flags began.
+TEST(TextClusters, TheDrawingCutNeverSplitsACluster) {
+  const auto run_of = [](std::string_view piece) {
+    std::string text;
+    while (text.size() < kMaxDrawnBytes + 200) text += piece;
+    return text;
+  };
+  const std::string runs[] = {
+      run_of("🇫🇷"),
+      run_of("👨\u200D👩\u200D👧"),
+      run_of("👨\u200D👩\u200D👧🇩🇪"),
+      run_of("e\u0301\u0302"),
+      run_of("क्षि "),
+      run_of("\u1112\u1161\u11AB"),
+      run_of("\u0600 a"),
+  };
+  for (size_t r = 0; r < std::size(runs); ++r)
+    for (size_t lead = 0; lead < 8; ++lead) {
+      const std::string& run = runs[r];
+      const std::string text = std::string(lead, 'x') + run;
+      const std::vector<size_t> clusters = grapheme_breaks(text);
+      for (size_t limit = kMaxDrawnBytes - 40; limit <= kMaxDrawnBytes; ++limit) {
+        const size_t last_fit = *--std::upper_bound(clusters.begin(), clusters.end(), limit);
+        ASSERT_EQ(drawable_text(text, limit).size(), last_fit) << "run " << r << " after " << lead << ", limit " << limit;
+      }
+    }
 }
 
 TEST(TextClusters, EmojiByDefaultAreThoseDrawnAsPictures) {

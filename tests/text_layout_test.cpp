@@ -7,9 +7,11 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "text/clusters.hpp"
 #include "text/layout.hpp"
 
 namespace kerno {
@@ -79,6 +81,7 @@ TEST(TextLayout, RowsStartAndEndBetweenClusters) {
        {"\u1112\u1161\u11AB", "\u1100\u116E\u11A8"}},
       {"a kana and its voicing mark", "か\u3099か\u3099か\u3099", 2, 1, {"か\u3099…"}},
       {"empty", "", 5, 2, {""}},
+      {"a space that closes a Prepend cluster stays with it", "ab\u0600 cd ef gh", 4, 3, {"ab\u0600 ", "cd", "ef…"}},
   };
   for (const Case& c : cases) {
     const RowLayout layout = lay_out_rows(c.text, c.width, c.rows, unit_measure());
@@ -87,16 +90,98 @@ TEST(TextLayout, RowsStartAndEndBetweenClusters) {
   }
 }
 
-// Rows measured on their own may come out wider than the whole line said:
-// such a row gives back clusters until it fits.
-TEST(TextLayout, ARowWiderOnItsOwnGivesBackClusters) {
+// A row holding a 'W' measures two units wider on its own than as part of
+// the whole line, as kerning and shaping across a cut make real rows.
+RowMeasure wider_alone_measure() {
   RowMeasure measure = unit_measure();
   measure.row = [](std::string_view row, bool ellipsis) {
     return units(row) + (ellipsis ? 1.0f : 0.0f) + (row.find('W') != std::string_view::npos ? 2.0f : 0.0f);
   };
-  const std::string text = "aaaaWbbbb";
-  const RowLayout layout = lay_out_rows(text, 6, 3, measure);
-  EXPECT_EQ(row_texts(text, layout), (std::vector<std::string>{"aaaa", "Wbbb", "b"}));
+  return measure;
+}
+
+// Rows measured on their own may come out wider than the whole line said:
+// such a row gives back words, clusters only within a single word, and the
+// last row ends in "…" when it cannot show the rest.
+TEST(TextLayout, ARowWiderOnItsOwnGivesBackWordsThenClusters) {
+  struct Case {
+    const char* what;
+    std::string text;
+    float width;
+    int rows;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"one word gives back clusters", "aaaaWbbbb", 6, 3, {"aaaa", "Wbbb", "b"}},
+      {"a row of words gives back a word", "ab cdeWx", 8, 3, {"ab", "cdeWx"}},
+      {"the last row marks what it cannot show", "cW", 2, 1, {"c…"}},
+      {"the last of several rows too", "ab cW", 2, 2, {"ab", "c…"}},
+  };
+  for (const Case& c : cases) {
+    const RowLayout layout = lay_out_rows(c.text, c.width, c.rows, wider_alone_measure());
+    EXPECT_EQ(row_texts(c.text, layout), c.want) << c.what;
+    EXPECT_EQ(layout.cut, !layout.rows.empty() && layout.rows.back().ellipsis) << c.what;
+  }
+}
+
+std::string repeated(std::string_view piece, size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) text += piece;
+  return text;
+}
+
+// Long texts of several scripts at many widths and row limits: every row fits
+// unless it holds one cluster, starts and ends between clusters, ends inside
+// a word only when it holds no place to break, and "…" ends the last row
+// exactly when text is left.
+TEST(TextLayout, RowsBreakBetweenWordsWhileAWordFits) {
+  const std::string texts[] = {
+      "The server http://127.0.0.1:47899 refused the connection (http://127.0.0.1:47899: Connection refused). "
+      "Try again later.",
+      repeated("Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor. ", 3'000),
+      repeated("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D6\u05D4\u05D5 "
+               "\u05E1\u05D9\u05E4\u05D5\u05E8. ",
+               3'000),
+      repeated("हिन्दी समाचार चैनल ", 20'000),
+      "Wide Words With Wobbly Widths\nand a second WWW paragraph ab\u0600 cd",
+      std::string(20'000, 'L'),
+  };
+  const RowMeasure measures[] = {unit_measure(), wider_alone_measure()};
+  for (const std::string& text : texts) {
+    std::vector<size_t> clusters, breaks;  // over the whole text: paragraphs end at '\n', itself a break
+    clusters = grapheme_breaks(text);
+    breaks = line_breaks(text);
+    const auto among = [](const std::vector<size_t>& sorted, size_t at) {
+      return std::binary_search(sorted.begin(), sorted.end(), at);
+    };
+    for (const RowMeasure& measure : measures)
+      for (float width : {3.0f, 7.0f, 12.0f, 25.0f, 60.0f})
+        for (int rows : {1, 3, 60}) {
+          const RowLayout layout = lay_out_rows(text, width, rows, measure);
+          const std::string what = text.substr(0, 30) + " at " + std::to_string(width) + ", rows " + std::to_string(rows);
+          ASSERT_FALSE(layout.rows.empty()) << what;
+          ASSERT_LE(layout.rows.size(), static_cast<size_t>(rows)) << what;
+          for (size_t i = 0; i < layout.rows.size(); ++i) {
+            const LaidRow& row = layout.rows[i];
+            const std::string_view shown(text.data() + row.begin, row.end - row.begin);
+            ASSERT_TRUE(among(clusters, row.begin) && among(clusters, row.end)) << what << ", row " << i;
+            EXPECT_EQ(row.ellipsis, layout.cut && i + 1 == layout.rows.size()) << what << ", row " << i;
+            const auto first = std::lower_bound(clusters.begin(), clusters.end(), row.begin);
+            const auto last = std::lower_bound(clusters.begin(), clusters.end(), row.end);
+            if (last - first > 1) {
+              EXPECT_LE(measure.row(shown, row.ellipsis), width) << what << ", row " << i;
+            }
+            // A row that wraps inside a word holds no place where it could have wrapped.
+            if (i + 1 < layout.rows.size() && !row.ellipsis && text[row.end] != '\n' &&
+                !among(breaks, layout.rows[i + 1].begin)) {
+              const auto inside = std::upper_bound(breaks.begin(), breaks.end(), row.begin);
+              EXPECT_TRUE(inside == breaks.end() || *inside > row.end) << what << ", row " << i << ": " << shown;
+            }
+          }
+          // Shown to its end but for the spaces at a wrap, unless it ends in "…".
+          const size_t left = text.find_first_not_of(layout.cut ? " \n" : " ", layout.rows.back().end);
+          EXPECT_EQ(left != std::string::npos, layout.cut) << what;
+        }
+  }
 }
 
 // A text far longer than its rows is measured only as far as they reach.

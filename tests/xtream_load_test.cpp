@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "catalog/sections.hpp"
+#include "m3u/m3u.hpp"
 #include "model/json_form.hpp"
 #include "support/fake_provider.hpp"
 #include "support/provider_gen.hpp"
 #include "support/xtream_tree_reader.hpp"
+#include "text/text.hpp"
 #include "xtream/catalog_load.hpp"
 #include "xtream/lenient.hpp"
 #include "xtream/list_reader.hpp"
@@ -326,6 +328,53 @@ TEST(XtreamLoad, ListsAreReadLikeTrees) {
     ASSERT_FALSE(live.result.ok()) << broken;
     EXPECT_EQ(live.result.error(), kUnreadableAnswer);
     EXPECT_EQ(live.step(1).detail, "Not available");
+  }
+}
+
+// A provider's noncharacters, which the interface keeps for its own marks,
+// are dropped, and its private-use characters (a face's ornaments, the
+// interface's icons) are shown as U+FFFD, whichever reader builds the
+// catalogue; addresses stay as given.
+TEST(XtreamLoad, ProviderTextIsPlainInEitherReader) {
+  const struct {
+    std::string given, shown;
+  } cases[] = {
+      {"\uFDD0\uE88A Home", "\uFFFD Home"},
+      {"News\uFFFE 24\uFFFF", "News 24"},
+      {"A\U0001FFFE\U0010FFFF B\U000EFFFF", "A B"},
+      {"\uE000 Ornament \U000F0000x\U0010FFFDy", "\uFFFD Ornament \uFFFDx\uFFFDy"},
+      {"\u03A9 \uFDEF\uFDCF\uFDF0 \uF8FF\uF900", "\u03A9 \uFDCF\uFDF0 \uFFFD\uF900"},
+      {"Caf\u00E9 \U0001F4FA \U0001F1EB\U0001F1F7 \uFF21\uFF22 \u2605\uFE0F", "Caf\u00E9 \U0001F4FA \U0001F1EB\U0001F1F7 \uFF21\uFF22 \u2605\uFE0F"},
+  };
+  const std::string address = "http://h/\uFDD0/1.ts";
+  for (const auto& c : cases) {
+    const Catalog m3u =
+        parse_m3u("#EXTM3U\n#EXTINF:-1 group-title=\"G " + c.given + "\"," + c.given + "\n" + address + "\n");
+    ASSERT_EQ(m3u.live.items.size(), 1u) << c.given;
+    EXPECT_EQ(m3u.live.items[0].name(), c.shown);
+    EXPECT_EQ(m3u.live.items[0].search_name(), to_lower(c.shown));
+    EXPECT_EQ(m3u.live.items[0].group(), "G " + c.shown);
+    EXPECT_EQ(m3u.live.groups, std::vector<std::string>{"G " + c.shown});
+    EXPECT_EQ(m3u.live.items[0].url(), address);
+
+    SavedAnswers answers;
+    answers[""] = login(R"({"auth":1,"status":"Active"})");
+    answers["get_live_categories"] = R"([{"category_id":"1","category_name":"G )" + c.given + R"("}])";
+    answers["get_live_streams"] =
+        R"([{"stream_id":7,"name":")" + c.given + R"(","category_id":"1","epg_channel_id":"x"}])";
+    answers["get_vod_categories"] = "[]";
+    answers["get_vod_streams"] = "[]";
+    answers["get_series_categories"] = "[]";
+    answers["get_series"] = R"([{"series_id":9,"name":"S","plot":")" + c.given + R"("}])";
+    Load load(xtream_client_new("http://h:1", "u", "p"), saved_answers_fetch(answers));
+    ASSERT_TRUE(load.result.ok()) << load.result.error();
+    const Catalog& xtream = load.result->first;
+    ASSERT_EQ(xtream.live.items.size(), 1u) << c.given;
+    EXPECT_EQ(xtream.live.items[0].name(), c.shown);
+    EXPECT_EQ(xtream.live.items[0].search_name(), to_lower(c.shown));
+    EXPECT_EQ(xtream.live.groups, std::vector<std::string>{"G " + c.shown});
+    ASSERT_EQ(xtream.series.items.size(), 1u) << c.given;
+    EXPECT_EQ(xtream.series.items[0].plot(), c.shown);
   }
 }
 

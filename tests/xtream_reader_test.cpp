@@ -120,6 +120,9 @@ TEST(XtreamReaders, DecodeEpgText) {
       {"IE5ld3Mg", "News"},      // decoded text is trimmed
       {"  plain  ", "plain"},
       {"0JzQuNGA", "\xD0\x9C\xD0\xB8\xD1\x80"},
+      // A provider's marks and private-use characters are plain text, encoded or not.
+      {"\uFDD0\uE88A News\uFFFF", "\uFFFD News"},
+      {"7oCAIHg=", "\uFFFD x"},
   };
   for (const auto& [text, decoded] : cases) EXPECT_EQ(decode_epg_text(text), decoded) << text;
 }

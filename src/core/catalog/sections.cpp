@@ -7,6 +7,7 @@
 
 #include "text/ascii.hpp"
 #include "text/text.hpp"
+#include "text/utf8.hpp"
 
 namespace kerno {
 
@@ -22,10 +23,13 @@ Section build_section(std::vector<Item> items, const std::vector<std::string>& c
 
   Section section;
   std::unordered_set<std::string_view> taken;
-  for (const auto& category : categories) {
-    if (!counts.contains(category)) continue;
-    section.groups.push_back(category);
-    taken.insert(category);
+  for (const auto& provided : categories) {
+    // Items' groups are written plain (model/records.cpp): so is the name they are found by.
+    std::string category = plain_text(provided);
+    const auto counted = counts.find(category);
+    if (counted == counts.end()) continue;
+    section.groups.push_back(std::move(category));
+    taken.insert(counted->first);
   }
   for (std::string_view group : first_seen) {
     if (taken.insert(group).second) section.groups.emplace_back(group);

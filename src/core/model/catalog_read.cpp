@@ -16,6 +16,7 @@
 #include "model/json_form.hpp"
 #include "platform/memory.hpp"
 #include "platform/parallel.hpp"
+#include "text/utf8.hpp"
 
 namespace kerno {
 
@@ -191,7 +192,9 @@ struct SectionStreamFields : NamedFields<kSectionFieldNames, 3, 0b111> {
       case SectionField::Items: section.items = read_items(stream, value); break;
       case SectionField::Groups:
         section.groups.clear();
-        for_each_element(value, [&](ondemand::value& element) { section.groups.emplace_back(stream.text(element)); });
+        // Plain as the items' groups are (model/records.cpp), so each still finds its items.
+        for_each_element(value,
+                         [&](ondemand::value& element) { section.groups.push_back(plain_text(stream.text(element))); });
         stream.forget_strings();
         break;
       case SectionField::Counts:

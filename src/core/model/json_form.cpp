@@ -7,6 +7,7 @@
 
 #include "platform/memory.hpp"
 #include "platform/parallel.hpp"
+#include "text/utf8.hpp"
 
 namespace kerno {
 namespace {
@@ -79,7 +80,11 @@ struct SectionFields : NamedFields<kSectionFieldNames, 3, 0b111> {
   static void read(Section& section, int field, JsonValue value) {
     switch (static_cast<SectionField>(field)) {
       case SectionField::Items: section.items = read_item_list(value, section.text); break;
-      case SectionField::Groups: section.groups = read_text_list(value); break;
+      case SectionField::Groups:
+        // Plain as the items' groups are (model/records.cpp), so each still finds its items.
+        section.groups = read_text_list(value);
+        for (std::string& group : section.groups) group = plain_text(group);
+        break;
       case SectionField::Counts: section.counts = read_u64_list(value); break;
     }
   }

@@ -10,6 +10,7 @@
 
 #include "platform/memory.hpp"
 #include "text/text.hpp"
+#include "text/utf8.hpp"
 
 namespace kerno {
 
@@ -57,9 +58,17 @@ Item Item::fill(const ItemViews& views, std::string_view search, char* text, boo
   const std::string_view parts[kParts] = {views.key,    views.name, views.logo, views.group,
                                           shared_url ? std::string_view() : views.url,
                                           views.rating, views.year, views.plot, search};
+  // The texts shown are a provider's: its noncharacters and private-use
+  // characters never reach the screen as marks or icons. Keys and addresses
+  // stay as they are, so stored favourites still find their items.
+  constexpr bool kShown[kParts] = {false, true, false, true, false, true, true, true, true};
   for (size_t i = 0; i < kParts; ++i) {
-    if (!parts[i].empty()) std::memcpy(text + end, parts[i].data(), parts[i].size());
-    end += static_cast<uint32_t>(parts[i].size());
+    size_t size = parts[i].size();
+    if (size != 0) {
+      std::memcpy(text + end, parts[i].data(), size);
+      if (kShown[i]) size = make_plain_in_place(text + end, size);
+    }
+    end += static_cast<uint32_t>(size);
     item.ends_[i] = end;
   }
   item.kind_ = views.kind;

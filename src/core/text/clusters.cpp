@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 
 #include "text/utf8.hpp"
 
@@ -95,6 +96,79 @@ std::vector<size_t> boundaries(std::string_view text, UBreakIteratorType type) {
   return found;
 }
 
+UChar32 character_at(const uint8_t* bytes, size_t at, size_t size) {
+  auto offset = static_cast<int32_t>(at);
+  UChar32 c = 0;
+  U8_NEXT(bytes, offset, static_cast<int32_t>(std::min<size_t>(size, INT32_MAX)), c);
+  return c < 0 ? 0xFFFD : c;
+}
+
+size_t previous_start(const uint8_t* bytes, size_t at) {
+  do --at;
+  while (at > 0 && (bytes[at] & 0xC0) == 0x80);
+  return at;
+}
+
+constexpr bool regional_indicator(UChar32 c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+bool hangul_joins(int32_t before, int32_t after) {
+  switch (before) {
+    case U_GCB_L: return after == U_GCB_L || after == U_GCB_V || after == U_GCB_LV || after == U_GCB_LVT;
+    case U_GCB_LV:
+    case U_GCB_V: return after == U_GCB_V || after == U_GCB_T;
+    case U_GCB_LVT:
+    case U_GCB_T: return after == U_GCB_T;
+    default: return false;
+  }
+}
+
+// Whether the grapheme rules break between `before` and `after` whatever
+// comes earlier: false where they might not (an emoji after a joiner, a
+// consonant after a virama that may link it, regional indicators, whose
+// pairing depends on their run).
+bool breaks_between(UChar32 before, UChar32 after) {
+  const int32_t a = u_getIntPropertyValue(before, UCHAR_GRAPHEME_CLUSTER_BREAK);
+  const int32_t b = u_getIntPropertyValue(after, UCHAR_GRAPHEME_CLUSTER_BREAK);
+  if (a == U_GCB_CR) return b != U_GCB_LF;
+  if (a == U_GCB_CONTROL || a == U_GCB_LF) return true;
+  if (b == U_GCB_CONTROL || b == U_GCB_CR || b == U_GCB_LF) return true;
+  if (b == U_GCB_EXTEND || b == U_GCB_ZWJ || b == U_GCB_SPACING_MARK) return false;
+  if (a == U_GCB_PREPEND || a == U_GCB_ZWJ || a == U_GCB_REGIONAL_INDICATOR) return false;
+  if (a == U_GCB_EXTEND && u_getIntPropertyValue(after, UCHAR_INDIC_SYLLABIC_CATEGORY) == U_INSC_CONSONANT) return false;
+  return !hangul_joins(a, b);
+}
+
+// Regional indicators are four bytes each (F0 9F 87 A6..BF): how many end at `at`.
+size_t indicators_before(const uint8_t* bytes, size_t at) {
+  size_t count = 0;
+  for (; at >= 4 && bytes[at - 4] == 0xF0 && bytes[at - 3] == 0x9F && bytes[at - 2] == 0x87 && bytes[at - 1] >= 0xA6 &&
+         bytes[at - 1] <= 0xBF;
+       at -= 4)
+    ++count;
+  return count;
+}
+
+// The last offset at or before `at` (a character's start) where a cluster
+// surely starts, looking no further back than `floor`; none when a cluster
+// covers all of that. Indicators pair from their run's start, however far.
+std::optional<size_t> cluster_start_at_or_before(std::string_view text, size_t at, size_t floor) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  while (at > 0) {
+    const size_t start = previous_start(bytes, at);
+    const UChar32 before = character_at(bytes, start, text.size());
+    const UChar32 after = at < text.size() ? character_at(bytes, at, text.size()) : 0;
+    if (at >= text.size() || breaks_between(before, after)) return at;
+    if (regional_indicator(before) && regional_indicator(after)) {
+      const size_t run = indicators_before(bytes, at);
+      if (run % 2 == 0) return at;
+      if (run > 1) return at - 4;
+    }
+    if (start < floor) return std::nullopt;
+    at = start;
+  }
+  return size_t{0};
+}
+
 }  // namespace
 
 bool needs_shaping(std::string_view text) {
@@ -135,22 +209,28 @@ std::vector<size_t> line_breaks(std::string_view text) { return boundaries(text,
 
 std::string_view drawable_text(std::string_view text, size_t limit) {
   if (text.size() <= limit) return text;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   size_t cut = limit;
-  while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
+  while (cut > 0 && (bytes[cut] & 0xC0) == 0x80) --cut;
   // Only bytes around the cut are read: a name drawn every frame costs the
-  // same however long it is.
+  // same however long it is. The break iterator starts where a cluster
+  // surely starts, so what it finds holds in the whole text.
   constexpr size_t kBack = 512, kAhead = 64;
-  size_t from = cut > kBack ? cut - kBack : 0;
-  while (from > 0 && (static_cast<uint8_t>(text[from]) & 0xC0) == 0x80) --from;
+  const std::optional<size_t> from = cluster_start_at_or_before(text, cut, cut > kBack ? cut - kBack : 0);
+  if (!from) return text.substr(0, cut);  // inside a cluster of over 512 bytes: between characters
   const size_t to = std::min(text.size(), cut + kAhead);
   UBreakIterator* iterator = thread_iterator(UBRK_CHARACTER);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UText, UTextCloser> utext(
-      utext_openUTF8(nullptr, text.data() + from, static_cast<int64_t>(to - from), &status));
+      utext_openUTF8(nullptr, text.data() + *from, static_cast<int64_t>(to - *from), &status));
   if (iterator && utext && U_SUCCESS(status)) ubrk_setUText(iterator, utext.get(), &status);
   if (iterator && utext && U_SUCCESS(status)) {
-    const int32_t before = ubrk_preceding(iterator, static_cast<int32_t>(cut - from) + 1);
-    if (before > 0) cut = from + static_cast<size_t>(before);
+    const auto offset = static_cast<int32_t>(cut - *from);
+    if (!ubrk_isBoundary(iterator, offset)) {
+      const int32_t before = ubrk_preceding(iterator, offset);
+      // A cut that would leave nothing goes between characters instead.
+      if (before != UBRK_DONE && *from + static_cast<size_t>(before) > 0) cut = *from + static_cast<size_t>(before);
+    }
     ubrk_setText(iterator, nullptr, 0, &status);
   }
   return text.substr(0, cut);

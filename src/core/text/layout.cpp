@@ -11,27 +11,36 @@ namespace {
 // a long paragraph costs what its rows show.
 constexpr size_t kFirstWindow = 256;
 // Rows measured on their own may come out wider than as part of the whole
-// (kerning, ligatures across the cut): this many clusters are given back at most.
+// (kerning, ligatures across the cut): a row is shortened this many times at most.
 constexpr int kMaxRetries = 16;
-
-size_t trimmed_end(std::string_view text, size_t begin, size_t end) {
-  while (end > begin && text[end - 1] == ' ') --end;
-  return end;
-}
 
 bool among(const std::vector<size_t>& sorted, size_t value) {
   return std::binary_search(sorted.begin(), sorted.end(), value);
 }
 
-template <class WidthTo>
-size_t shorter(const std::vector<size_t>& clusters, size_t offset, size_t floor, float most, WidthTo width_to) {
-  auto found = std::lower_bound(clusters.begin(), clusters.end(), offset);
-  while (found != clusters.begin()) {
+// Spaces before `end` go, each only where it is a cluster of its own: a
+// space that closes a cluster (after a Prepend character) stays with it.
+size_t trimmed_end(std::string_view text, const std::vector<size_t>& clusters, size_t begin, size_t end) {
+  while (end > begin && text[end - 1] == ' ' && among(clusters, end - 1)) --end;
+  return end;
+}
+
+// The last of `candidates` in (floor, before) whose row, trimmed, is not empty
+// and at most `most` wide; when none is, the first such candidate or floor.
+template <class Trim, class WidthTo>
+size_t shorter(const std::vector<size_t>& candidates, size_t before, size_t floor, float most, bool first_if_none,
+               Trim trim, WidthTo width_to) {
+  auto found = std::lower_bound(candidates.begin(), candidates.end(), before);
+  size_t first = floor;
+  while (found != candidates.begin()) {
     --found;
     if (*found <= floor) break;
-    if (width_to(*found) <= most) return *found;
+    const size_t shown = trim(*found);
+    if (shown <= floor) continue;
+    if (width_to(shown) <= most) return *found;
+    first = *found;
   }
-  return floor;
+  return first_if_none ? first : floor;
 }
 
 }  // namespace
@@ -61,57 +70,76 @@ RowLayout lay_out_rows(std::string_view text, float width, int max_rows, const R
         if (window_end == paragraph.size() || widths[window_end - at] > width) break;
       }
       const auto width_to = [&](size_t offset) { return widths[offset - at]; };
-
-      size_t end = 0;
-      if (window_end == paragraph.size() && width_to(window_end) <= width) {
-        end = paragraph.size();
-      } else {
-        for (auto b = std::upper_bound(breaks.begin(), breaks.end(), at); b != breaks.end() && *b <= window_end; ++b)
-          if (width_to(trimmed_end(paragraph, at, *b)) <= width) end = *b;
-        if (end == 0)
-          for (auto c = std::upper_bound(clusters.begin(), clusters.end(), at); c != clusters.end() && *c <= window_end;
-               ++c)
-            if (width_to(*c) <= width || end == 0) end = *c;  // at least one cluster
-      }
-
+      const auto trim = [&](size_t end) { return trimmed_end(paragraph, clusters, at, end); };
       // Past the row: the spaces at a wrap vanish, each a cluster of its own.
       const auto rest_after = [&](size_t cut) {
         while (cut < paragraph.size() && paragraph[cut] == ' ' && among(clusters, cut + 1)) ++cut;
         return cut;
       };
-      size_t row_end = end < paragraph.size() ? trimmed_end(paragraph, at, end) : end;
+
+      // The widest row that ends where a line may break; between clusters
+      // only when the first word alone is wider than the row.
+      size_t end = 0;
+      if (window_end == paragraph.size() && width_to(window_end) <= width) {
+        end = paragraph.size();
+      } else {
+        for (auto b = std::upper_bound(breaks.begin(), breaks.end(), at); b != breaks.end() && *b <= window_end; ++b) {
+          const size_t shown = trim(*b);
+          if (shown > at && width_to(shown) <= width) end = *b;
+        }
+        if (end == 0)
+          for (auto c = std::upper_bound(clusters.begin(), clusters.end(), at); c != clusters.end() && *c <= window_end;
+               ++c)
+            if (width_to(*c) <= width || end == 0) end = *c;  // at least one cluster
+      }
+      size_t row_end = end < paragraph.size() ? trim(end) : end;
       size_t next = rest_after(end);
-      const bool more = next < paragraph.size() || paragraph_end < text.size();
+      bool more = next < paragraph.size() || paragraph_end < text.size();
+
+      // Measured on its own a row may come out wider than the whole line
+      // said (kerning, shaping across the cut): it gives back words, or
+      // clusters when it holds a single word. The last row instead ends in
+      // "…", so that nothing it loses goes unmarked.
+      for (int retry = 0; retry < kMaxRetries && !(last_row && more); ++retry) {
+        const float excess = measure.row(paragraph.substr(at, row_end - at), false) - width;
+        if (excess <= 0.0f) break;
+        if (last_row) {
+          // A single cluster is shown however wide, as on any row.
+          const auto first = std::upper_bound(clusters.begin(), clusters.end(), at);
+          more = first != clusters.end() && *first < row_end;
+          break;
+        }
+        const float most = width_to(row_end) - excess;
+        size_t before = shorter(breaks, end, at, most, true, trim, width_to);
+        if (before <= at) before = shorter(clusters, end, at, most, true, trim, width_to);
+        if (before <= at) {  // a single cluster is shown, however wide
+          const auto first = std::upper_bound(clusters.begin(), clusters.end(), at);
+          if (first == clusters.end()) break;
+          before = *first;
+        }
+        if (before >= end) break;
+        end = before;
+        row_end = trim(before);
+        if (row_end == at) row_end = before;
+        next = rest_after(before);
+      }
 
       if (last_row && more) {
         const float ellipsis = measure.row({}, true);
         size_t fit = at;
         for (auto c = std::upper_bound(clusters.begin(), clusters.end(), at); c != clusters.end() && *c <= row_end; ++c)
           if (width_to(*c) + ellipsis <= width) fit = *c;
-        size_t shown = trimmed_end(paragraph, at, fit);
+        size_t shown = trim(fit);
         for (int retry = 0; retry < kMaxRetries && shown > at; ++retry) {
           const float excess = measure.row(paragraph.substr(at, shown - at), true) - width;
           if (excess <= 0.0f) break;
-          shown = trimmed_end(paragraph, at, shorter(clusters, shown, at, width_to(shown) - excess, width_to));
+          shown = trim(shorter(clusters, shown, at, width_to(shown) - excess, false, trim, width_to));
         }
         layout.rows.push_back({paragraph_start + at, paragraph_start + shown, true});
         layout.cut = true;
         return layout;
       }
 
-      for (int retry = 0; retry < kMaxRetries; ++retry) {
-        const float excess = measure.row(paragraph.substr(at, row_end - at), false) - width;
-        if (excess <= 0.0f) break;
-        const auto first = std::upper_bound(clusters.begin(), clusters.end(), at);
-        if (first == clusters.end()) break;
-        const size_t first_end = *first;
-        size_t before = shorter(clusters, row_end, at, width_to(row_end) - excess, width_to);
-        if (before <= at) before = first_end;  // a single cluster is shown, however wide
-        if (before >= row_end) break;
-        row_end = trimmed_end(paragraph, at, before);
-        if (row_end == at) row_end = before;
-        next = rest_after(before);
-      }
       layout.rows.push_back({paragraph_start + at, paragraph_start + row_end, false});
       at = next;
       if (at >= paragraph.size() || layout.rows.size() >= rows) break;

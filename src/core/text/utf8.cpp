@@ -84,4 +84,64 @@ std::string decode_utf8_lossy(std::string bytes) {
   return out;
 }
 
+namespace {
+
+// Every noncharacter and private-use character is led by one of these.
+constexpr uint8_t kFirstSpecialLead = 0xEE;
+
+bool continuation(const uint8_t* bytes, size_t at, size_t size) { return at < size && (bytes[at] & 0xC0) == 0x80; }
+
+enum class Special { None, Noncharacter, PrivateUse };
+
+// What starts at `at` (a lead byte of at least kFirstSpecialLead), and how many bytes it takes.
+Special special_at(const uint8_t* bytes, size_t at, size_t size, size_t& length) {
+  const uint8_t lead = bytes[at];
+  if (lead <= 0xEF) {
+    if (!continuation(bytes, at + 1, size) || !continuation(bytes, at + 2, size)) return Special::None;
+    length = 3;
+    const uint8_t second = bytes[at + 1], third = bytes[at + 2];
+    if (lead == 0xEE || second <= 0xA3) return Special::PrivateUse;  // U+E000..U+F8FF
+    if (second == 0xB7 && third >= 0x90 && third <= 0xAF) return Special::Noncharacter;  // U+FDD0..U+FDEF
+    if (second == 0xBF && third >= 0xBE) return Special::Noncharacter;                   // U+FFFE, U+FFFF
+    return Special::None;
+  }
+  if (lead > 0xF4 || !continuation(bytes, at + 1, size) || !continuation(bytes, at + 2, size) ||
+      !continuation(bytes, at + 3, size))
+    return Special::None;
+  length = 4;
+  const uint8_t second = bytes[at + 1];
+  if ((second & 0x0F) == 0x0F && bytes[at + 2] == 0xBF && bytes[at + 3] >= 0xBE) return Special::Noncharacter;
+  if ((lead == 0xF3 && second >= 0xB0) || lead == 0xF4) return Special::PrivateUse;  // planes 15 and 16
+  return Special::None;
+}
+
+}  // namespace
+
+size_t make_plain_in_place(char* text, size_t size) {
+  auto* bytes = reinterpret_cast<uint8_t*>(text);
+  // Most text has no byte this high: one pass the compiler widens.
+  bool high = false;
+  for (size_t at = 0; at < size; ++at) high |= bytes[at] >= kFirstSpecialLead;
+  if (!high) return size;
+  size_t out = 0;
+  for (size_t at = 0; at < size;) {
+    size_t length = 0;
+    const Special found = bytes[at] >= kFirstSpecialLead ? special_at(bytes, at, size, length) : Special::None;
+    if (found == Special::None) {
+      bytes[out++] = bytes[at++];
+      continue;
+    }
+    at += length;
+    if (found == Special::PrivateUse)
+      for (char c : kReplacement) bytes[out++] = static_cast<uint8_t>(c);
+  }
+  return out;
+}
+
+std::string plain_text(std::string_view text) {
+  std::string plain(text);
+  plain.resize(make_plain_in_place(plain.data(), plain.size()));
+  return plain;
+}
+
 }  // namespace kerno

@@ -19,6 +19,14 @@ void append_utf8_lossy(std::string& out, std::string_view bytes);
 inline std::string decode_utf8_lossy(std::string_view bytes) { return decode_utf8_lossy(std::string(bytes)); }
 inline std::string decode_utf8_lossy(const char* bytes) { return decode_utf8_lossy(std::string(bytes)); }
 
+// A provider's text made plain: its noncharacters (U+FDD0..U+FDEF and the
+// last two of every plane), which the interface keeps for its own marks, are
+// dropped, and its private-use characters, which draw a face's ornaments or
+// the interface's icons, become U+FFFD. The text never grows: the new size
+// is returned. Text with neither costs one pass over its bytes.
+size_t make_plain_in_place(char* text, size_t size);
+std::string plain_text(std::string_view text);
+
 // Whether `found(c)` holds for a character (c < 0: ill-formed). Bytes below
 // `first_lead`, where nothing sought starts, are only compared, so most names
 // cost a compare per byte.

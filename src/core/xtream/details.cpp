@@ -22,9 +22,13 @@ uint32_t season_key_number(std::string_view key) {
 
 Json member_or_null(const Json& value, std::string_view key) { return value.is_object() ? value.get(key) : Json(); }
 
+// A text the details show, plain as the catalogue's (text/utf8.hpp): no
+// provider character draws as a mark or an icon.
+std::string shown_text(const Json& value, std::string_view key) { return plain_text(json_string_field(value, key)); }
+
 std::string first_text(const Json& info, std::string_view key, std::string_view fallback) {
-  std::string text = json_string_field(info, key);
-  return text.empty() ? json_string_field(info, fallback) : text;
+  std::string text = shown_text(info, key);
+  return text.empty() ? shown_text(info, fallback) : text;
 }
 
 }  // namespace
@@ -42,10 +46,10 @@ void add_season_episodes(const XtreamClient& client, uint32_t default_season, co
     episode.url = xtream_stream_url(client, "series", episode.id, extension);
     auto number = json_int_field(entry, "episode_num");
     episode.episode_num = number ? low_u32(*number) : 0;
-    episode.title = json_string_field(entry, "title");
+    episode.title = shown_text(entry, "title");
     Json info = member_or_null(entry, "info");
-    episode.plot = json_string_field(info, "plot");
-    episode.duration = json_string_field(info, "duration");
+    episode.plot = shown_text(info, "plot");
+    episode.duration = shown_text(info, "duration");
     seasons[episode.season].push_back(std::move(episode));
   }
 }
@@ -68,11 +72,11 @@ SeriesInfo series_info_from_json(const XtreamClient& client, const Json& answer)
     result.seasons.push_back(Season{number, std::move(list)});
   }
   Json info = member_or_null(answer, "info");
-  result.plot = json_string_field(info, "plot");
-  result.genre = json_string_field(info, "genre");
-  result.cast = json_string_field(info, "cast");
-  result.release_date = json_string_field(info, "releaseDate");
-  result.rating = json_string_field(info, "rating");
+  result.plot = shown_text(info, "plot");
+  result.genre = shown_text(info, "genre");
+  result.cast = shown_text(info, "cast");
+  result.release_date = shown_text(info, "releaseDate");
+  result.rating = shown_text(info, "rating");
   result.cover = json_string_field(info, "cover");
   return result;
 }
@@ -87,14 +91,15 @@ Result<SeriesInfo> xtream_fetch_series_info(const XtreamClient& client, uint64_t
 VodInfo vod_info_from_json(const Json& answer) {
   Json info = member_or_null(answer, "info");
   VodInfo result;
-  result.cover = first_text(info, "cover_big", "movie_image");
+  result.cover = json_string_field(info, "cover_big");  // an address: as given
+  if (result.cover.empty()) result.cover = json_string_field(info, "movie_image");
   result.plot = first_text(info, "plot", "description");
-  result.genre = json_string_field(info, "genre");
-  result.duration = json_string_field(info, "duration");
-  result.director = json_string_field(info, "director");
+  result.genre = shown_text(info, "genre");
+  result.duration = shown_text(info, "duration");
+  result.director = shown_text(info, "director");
   result.cast = first_text(info, "cast", "actors");
   result.release_date = first_text(info, "releasedate", "release_date");
-  result.rating = json_string_field(info, "rating");
+  result.rating = shown_text(info, "rating");
   return result;
 }
 
@@ -106,8 +111,8 @@ Result<VodInfo> xtream_fetch_vod_info(const XtreamClient& client, uint64_t strea
 }
 
 std::string decode_epg_text(std::string_view text) {
-  if (auto decoded = decode_base64(text); decoded && is_valid_utf8(*decoded)) return std::string(trim_unicode(*decoded));
-  return std::string(trim_unicode(text));
+  if (auto decoded = decode_base64(text); decoded && is_valid_utf8(*decoded)) return plain_text(trim_unicode(*decoded));
+  return plain_text(trim_unicode(text));
 }
 
 std::optional<EpgEntry> epg_entry_from_listing(const Json& listing, int64_t now) {
