@@ -352,7 +352,7 @@ TEST(XtreamLoad, ProviderTextIsPlainInEitherReader) {
         parse_m3u("#EXTM3U\n#EXTINF:-1 group-title=\"G " + c.given + "\"," + c.given + "\n" + address + "\n");
     ASSERT_EQ(m3u.live.items.size(), 1u) << c.given;
     EXPECT_EQ(m3u.live.items[0].name(), c.shown);
-    EXPECT_EQ(m3u.live.items[0].search_name(), to_lower(c.shown));
+    EXPECT_EQ(m3u.live.items[0].search_name(), fold_for_search(c.shown));
     EXPECT_EQ(m3u.live.items[0].group(), "G " + c.shown);
     EXPECT_EQ(m3u.live.groups, std::vector<std::string>{"G " + c.shown});
     EXPECT_EQ(m3u.live.items[0].url(), address);
@@ -371,7 +371,7 @@ TEST(XtreamLoad, ProviderTextIsPlainInEitherReader) {
     const Catalog& xtream = load.result->first;
     ASSERT_EQ(xtream.live.items.size(), 1u) << c.given;
     EXPECT_EQ(xtream.live.items[0].name(), c.shown);
-    EXPECT_EQ(xtream.live.items[0].search_name(), to_lower(c.shown));
+    EXPECT_EQ(xtream.live.items[0].search_name(), fold_for_search(c.shown));
     EXPECT_EQ(xtream.live.groups, std::vector<std::string>{"G " + c.shown});
     ASSERT_EQ(xtream.series.items.size(), 1u) << c.given;
     EXPECT_EQ(xtream.series.items[0].plot(), c.shown);

@@ -26,7 +26,7 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 for last in playing opening; do
   kerno_start "$binary" "$work/data" "$artifacts/report-$last.txt"
-  kerno_wait_for '^event catalog fresh ' 120
+  kerno_wait_for '^event catalog (fresh|cached) ' 120
   kerno_click nav-Live_TV
   kerno_wait_for '^screen Browse Live$'
   kerno_click channel-0

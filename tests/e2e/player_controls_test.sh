@@ -76,18 +76,20 @@ kerno_shot --now channel-search
 # Enter plays the first match, and the search keeps the keyboard: ↓ moves in
 # the list, not the volume; Escape empties the search, the next closes the list.
 xdotool key --delay 40 BackSpace BackSpace BackSpace BackSpace BackSpace
-xdotool type --delay 40 1030
+xdotool type --delay 40 1010
 xdotool key Return
-kerno_until_holds 20 eval '[ "$(requests_of 1030)" -ge 1 ] || fail "Enter in the search played nothing"'
+kerno_until_holds 20 eval '[ "$(requests_of 1010)" -ge 1 ] || fail "Enter in the search played nothing"'
 mark=$(kerno_report_lines)
 xdotool key Down
 kerno_wait_frames_after "$(kerno_frames)" 10
 volume_is 100
 xdotool key Escape
 kerno_wait_frames_after "$(kerno_frames)" 10
-tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^event player-panel none$' && fail "the first Escape closed the list"
 xdotool key Escape
 kerno_wait_after "$mark" '^event player-panel none$|^event player-controls' 10
+# Had the first Escape closed the list, the second would have left the player.
+kerno_wait_frames_after "$(kerno_frames)" 10
+tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^screen ' && fail "two Escapes left the player: the first closed the list"
 
 # 2. A notice shows ("This stream has no subtitles"); a click on ⛶ still acts.
 # With a side panel open it keeps to the top of the picture, left of the panel,
@@ -114,8 +116,10 @@ for size in 1280x740 960x600; do
 done
 xdotool windowsize "$(kerno_window_id)" 1280 740
 kerno_until_holds 20 sized 1280x740
+# A panel reports "none" only when its own button closes it.
+mark=$(kerno_report_lines)
 xdotool key Escape
-kerno_wait_for '^event player-panel none$' 10
+kerno_wait_after "$mark" '^event player-panel none$|^event player-controls' 10
 mark=$(kerno_report_lines)
 xdotool key c
 kerno_wait_after "$mark" '^notice Info This stream has no subtitles$' 10
