@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Every include in src/ points to its own module or to one listed before it
-# in the module order of docs/developer-notes.md (the line "Order: a < b < ...").
-# A module is a folder of src/, or of the layer folders src/core and src/gui.
+# src/ holds one folder per layer: core (kerno_core, its platform layer
+# inside), app (the application object) and gui (the window program, its
+# pages inside). Every module of core comes before app in the module order of
+# docs/developer-notes.md (the line "Order: a < b < ..."), and every module of
+# gui after it; every include in src/ points to its own module or to one listed
+# before it. So no include runs back up the layers.
 #   include_order.sh REPO_ROOT
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -13,13 +16,28 @@ declare -A rank
 for i in "${!modules[@]}"; do rank[${modules[$i]}]=$i; done
 
 status=0
-for dir in "$root"/src/*/ "$root"/src/core/*/ "$root"/src/gui/*/; do
-  case "$dir" in "$root"/src/core/ | "$root"/src/gui/) continue ;; esac
+[ -n "${rank[app]+set}" ] || { echo "app is not in the module order"; exit 1; }
+for entry in "$root"/src/*; do
+  case "$(basename "$entry")" in
+    core | app | gui | CMakeLists.txt) ;;
+    *) echo "${entry#"$root"/} is outside the three layers (core, app, gui)"; status=1 ;;
+  esac
+done
+
+check_module() {
+  local dir=$1 layer=$2 module
   module=$(basename "$dir")
   if [ -z "${rank[$module]+set}" ]; then
     echo "${dir#"$root"/} is not in the module order"
     status=1
-    continue
+    return
+  fi
+  if [ "$layer" = core ] && [ "${rank[$module]}" -ge "${rank[app]}" ]; then
+    echo "${dir#"$root"/} is in core but comes after app in the module order"
+    status=1
+  elif [ "$layer" = gui ] && [ "${rank[$module]}" -le "${rank[app]}" ]; then
+    echo "${dir#"$root"/} is in gui but comes before app in the module order"
+    status=1
   fi
   while IFS=: read -r file line target; do
     if [ -z "${rank[$target]+set}" ]; then
@@ -31,6 +49,10 @@ for dir in "$root"/src/*/ "$root"/src/core/*/ "$root"/src/gui/*/; do
     fi
   done < <(grep -rHnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z0-9_]+/' "$dir" |
              sed -E 's|^([^:]+):([0-9]+):.*"([a-z0-9_]+)/$|\1:\2:\3|')
-done
-[ "$status" -eq 0 ] && echo "every include of src/ follows the module order (${#modules[@]} modules)"
+}
+
+[ -d "$root/src/app" ] && check_module "$root/src/app/" app
+for dir in "$root"/src/core/*/; do [ -d "$dir" ] && check_module "$dir" core; done
+for dir in "$root"/src/gui/*/; do [ -d "$dir" ] && check_module "$dir" gui; done
+[ "$status" -eq 0 ] && echo "src/ holds its three layers and every include follows the module order (${#modules[@]} modules)"
 exit "$status"

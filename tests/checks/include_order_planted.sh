@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The module-order check must catch what it is there for: a copy of src/ and
-# the notes with one include planted against the order, from a module that
-# comes before `m3u` (whose name has a digit) to `m3u`, must fail, naming it.
+# The module-order check must catch what it is there for, in a copy of src/ and
+# the notes: an include planted against the order, from a module that comes
+# before `m3u` (whose name has a digit) to `m3u`, and a folder beside the three
+# layers, must each fail, named.
 #   include_order_planted.sh REPO_ROOT
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -21,3 +22,13 @@ status=$?
 grep -q 'src/core/xtream/xtream.hpp:.*xtream includes m3u' <<<"$output" ||
   { echo "FAILED: the check did not name the planted include:"; echo "$output"; exit 1; }
 echo "the planted include was caught: $output"
+
+rm -rf "$work/src"
+cp -r "$root/src" "$work/src"
+mv "$work/src/gui/pages" "$work/src/pages"
+output=$(bash "$check" "$work")
+status=$?
+[ "$status" -ne 0 ] || { echo "FAILED: a folder beside the layers passed"; exit 1; }
+grep -q 'src/pages is outside the three layers' <<<"$output" ||
+  { echo "FAILED: the check did not name the folder beside the layers:"; echo "$output"; exit 1; }
+echo "the folder beside the layers was caught: $output"
