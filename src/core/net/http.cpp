@@ -449,9 +449,9 @@ void net_global_init() {
 
 namespace {
 
-Result<std::string> provider_get(std::string_view address, uint64_t byte_limit, bool refuse_over_limit,
-                                 std::chrono::milliseconds read_timeout, const ByteCallback& on_total,
-                                 const ByteCallback& on_bytes) {
+// A GET of a body, for a provider's answers and for the update's installer alike.
+Outcome get_body(std::string_view address, uint64_t byte_limit, bool refuse_over_limit,
+                 std::chrono::milliseconds read_timeout, const ByteCallback& on_total, const ByteCallback& on_bytes) {
   Exchange exchange;
   exchange.address = address;
   exchange.headers = {"Accept: */*"};
@@ -460,7 +460,13 @@ Result<std::string> provider_get(std::string_view address, uint64_t byte_limit, 
   exchange.read_timeout = read_timeout;
   exchange.on_total = &on_total;
   exchange.on_bytes = &on_bytes;
-  Outcome outcome = perform(exchange);
+  return perform(exchange);
+}
+
+Result<std::string> provider_get(std::string_view address, uint64_t byte_limit, bool refuse_over_limit,
+                                 std::chrono::milliseconds read_timeout, const ByteCallback& on_total,
+                                 const ByteCallback& on_bytes) {
+  Outcome outcome = get_body(address, byte_limit, refuse_over_limit, read_timeout, on_total, on_bytes);
   switch (outcome.kind) {
     case Outcome::Kind::Body: return std::move(outcome.body);
     case Outcome::Kind::Status: return fail(status_sentence(outcome.status));
@@ -482,14 +488,7 @@ Result<std::string> http_get(std::string_view address, uint64_t byte_limit, std:
 Result<std::string> http_download(std::string_view address, uint64_t byte_limit,
                                   std::chrono::milliseconds read_timeout, const ByteCallback& on_total,
                                   const ByteCallback& on_bytes) {
-  Exchange exchange;
-  exchange.address = address;
-  exchange.headers = {"Accept: */*"};
-  exchange.byte_limit = byte_limit;
-  exchange.read_timeout = read_timeout;
-  exchange.on_total = &on_total;
-  exchange.on_bytes = &on_bytes;
-  Outcome outcome = perform(exchange);
+  Outcome outcome = get_body(address, byte_limit, false, read_timeout, on_total, on_bytes);
   switch (outcome.kind) {
     case Outcome::Kind::Body: return std::move(outcome.body);
     case Outcome::Kind::Status: return fail(fill("the server answered HTTP {}", std::to_string(outcome.status)));
