@@ -341,6 +341,8 @@ TEST(XtreamLoad, ProviderTextIsPlainInEitherReader) {
   } cases[] = {
       {"\uFDD0\uE88A Home", "\uFFFD Home"},
       {"News\uFFFE 24\uFFFF", "News 24"},
+      // Dropped from between a letter and its mark, which then compose as a query's do.
+      {"Cafe\uFDD0\u0301", "Cafe\u0301"},
       {"A\U0001FFFE\U0010FFFF B\U000EFFFF", "A B"},
       {"\uE000 Ornament \U000F0000x\U0010FFFDy", "\uFFFD Ornament \uFFFDx\uFFFDy"},
       {"\u03A9 \uFDEF\uFDCF\uFDF0 \uF8FF\uF900", "\u03A9 \uFDCF\uFDF0 \uFFFD\uF900"},

@@ -30,7 +30,13 @@ namespace {
 // The search name of `views`, in `buffer` when it has to be computed.
 std::string_view search_name_of(const ItemViews& views, std::string& buffer) {
   if (views.search_name) return *views.search_name;
-  fold_for_search_into(views.name, buffer);
+  // Folded from the name as it is shown, so a noncharacter dropped from
+  // between a letter and its mark lets them compose as the query's do.
+  if (is_surely_plain(views.name)) {
+    fold_for_search_into(views.name, buffer);
+  } else {
+    fold_for_search_into(plain_text(views.name), buffer);
+  }
   return buffer;
 }
 
@@ -60,13 +66,15 @@ Item Item::fill(const ItemViews& views, std::string_view search, char* text, boo
                                           views.rating, views.year, views.plot, search};
   // The texts shown are a provider's: its noncharacters and private-use
   // characters never reach the screen as marks or icons. Keys and addresses
-  // stay as they are, so stored favourites still find their items.
-  constexpr bool kShown[kParts] = {false, true, false, true, false, true, true, true, true};
+  // stay as they are, so stored favourites still find their items; the
+  // search name was folded from the plain name.
+  constexpr bool kShown[kParts] = {false, true, false, true, false, true, true, true, false};
   for (size_t i = 0; i < kParts; ++i) {
     size_t size = parts[i].size();
-    if (size != 0) {
+    if (kShown[i]) {
+      size = copy_plain(text + end, parts[i]);
+    } else if (size != 0) {
       std::memcpy(text + end, parts[i].data(), size);
-      if (kShown[i]) size = make_plain_in_place(text + end, size);
     }
     end += static_cast<uint32_t>(size);
     item.ends_[i] = end;

@@ -1,6 +1,8 @@
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "text/utf8.hpp"
 
@@ -117,12 +119,23 @@ Special special_at(const uint8_t* bytes, size_t at, size_t size, size_t& length)
 
 }  // namespace
 
+bool is_surely_plain(std::string_view text) {
+  // A running maximum is a reduction the compiler widens to whole vectors; a
+  // running "any" of comparisons is not.
+  uint8_t top = 0;
+  for (char c : text) top = std::max(top, static_cast<uint8_t>(c));
+  return top < kFirstSpecialLead;
+}
+
+size_t copy_plain(char* to, std::string_view from) {
+  if (!from.empty()) std::memcpy(to, from.data(), from.size());
+  // Looking at the bytes copied from would stall on the stores just made.
+  return is_surely_plain(from) ? from.size() : make_plain_in_place(to, from.size());
+}
+
 size_t make_plain_in_place(char* text, size_t size) {
+  if (is_surely_plain({text, size})) return size;
   auto* bytes = reinterpret_cast<uint8_t*>(text);
-  // Most text has no byte this high: one pass the compiler widens.
-  bool high = false;
-  for (size_t at = 0; at < size; ++at) high |= bytes[at] >= kFirstSpecialLead;
-  if (!high) return size;
   size_t out = 0;
   for (size_t at = 0; at < size;) {
     size_t length = 0;

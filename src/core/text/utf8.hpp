@@ -25,6 +25,10 @@ inline std::string decode_utf8_lossy(const char* bytes) { return decode_utf8_los
 // the interface's icons, become U+FFFD. The text never grows: the new size
 // is returned. Text with neither costs one pass over its bytes.
 size_t make_plain_in_place(char* text, size_t size);
+// `from` copied to `to` (room for from.size() bytes) and made plain there.
+size_t copy_plain(char* to, std::string_view from);
+// No byte of `text` can begin a noncharacter or a private-use character.
+bool is_surely_plain(std::string_view text);
 std::string plain_text(std::string_view text);
 
 // Whether `found(c)` holds for a character (c < 0: ill-formed). Bytes below
