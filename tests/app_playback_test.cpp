@@ -69,6 +69,7 @@ struct AppPlayback : ::testing::Test {
   bool real_look = false;               // the program's own look over the network instead
   bool real_launch = false;             // and its own start of the chosen program
   std::vector<std::string> addresses_checked;
+  int memory_given_back = 0;
   double now = 100.0;
   bool player_ready_at_start = true;
 
@@ -94,6 +95,7 @@ struct AppPlayback : ::testing::Test {
       addresses_checked.emplace_back(url);
       return real_look ? check_address(url, kAddressCheckTimeout, kStreamUserAgent) : address_answer;
     };
+    env.give_back_memory = [this] { ++memory_given_back; };
     app = std::make_unique<App>(std::move(env));
     if (player_ready_at_start) harness.finish_player_start(*app);
     harness.jobs->jobs.clear();
@@ -565,6 +567,32 @@ TEST_F(AppPlayback, StoppingEndsTheSession) {
   app->leave_player_view();
   EXPECT_EQ(app->screen, Screen::home());
   EXPECT_TRUE(app->window_requests.leave_fullscreen);
+}
+
+// What stopped streams held goes back to the system once, 5 s after the last
+// of a run of channel changes, on a job; stopping counts as a change.
+TEST_F(AppPlayback, StoppedStreamsMemoryGoesBackOnceTheChangesStop) {
+  app->play_item(channel(0), "");
+  for (double at : {101.0, 102.0, 103.0}) {
+    frame(at);
+    app->step_channel(+1);
+  }
+  frame(107.9);
+  EXPECT_EQ(harness.jobs->count(JobKind::MemoryGiveBack), 0u);
+  EXPECT_LE(frame(107.9), std::chrono::milliseconds(100));  // a frame is asked for in time
+  frame(108.0);
+  ASSERT_EQ(harness.jobs->count(JobKind::MemoryGiveBack), 1u);
+  EXPECT_EQ(memory_given_back, 0);  // not on the interface thread
+  harness.jobs->run(JobKind::MemoryGiveBack);
+  EXPECT_EQ(memory_given_back, 1);
+  frame(200.0);
+  EXPECT_EQ(harness.jobs->count(JobKind::MemoryGiveBack), 0u);
+
+  app->stop_playback();
+  EXPECT_GT(frame(204.0), std::chrono::milliseconds(0));
+  EXPECT_EQ(harness.jobs->count(JobKind::MemoryGiveBack), 0u);
+  frame(205.0);
+  EXPECT_EQ(harness.jobs->count(JobKind::MemoryGiveBack), 1u);
 }
 
 TEST_F(AppPlayback, LoadedChoosesTracksAndPictureMode) {
@@ -1121,6 +1149,15 @@ TEST_F(AppPlayback, RepaintCadenceWhilePlaying) {
   EXPECT_EQ(frame(), std::chrono::milliseconds(250));
   player.flags["pause"] = true;
   EXPECT_GT(frame(), std::chrono::milliseconds(250));
+
+  // A film that failed for good waits on its dialog, not on the clock.
+  player.flags["pause"] = false;
+  app->play_item(movie(1), "");
+  EXPECT_EQ(frame(), std::chrono::milliseconds(250));
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  ASSERT_EQ(app->now_playing->status.state, PlaybackState::Failed);
+  EXPECT_GT(frame(now + 10.0), std::chrono::milliseconds(250));
 }
 
 TEST_F(AppPlayback, StallWatchdogTimingEdges) {

@@ -131,6 +131,7 @@ void App::begin_frame(double time, const ShortcutKeys& keys) {
 
   ++frame_number;
   if (player) playback_step();
+  if (memory_settles_at && gui_time >= *memory_settles_at) give_back_memory();
   if (screen.kind == Screen::Kind::Player && !now_playing) screen = Screen::home();
 
   // The player keys belong to the player screen while it shows a session.
@@ -145,11 +146,19 @@ std::chrono::milliseconds App::end_frame(double time) {
     request_frame_after(kToastFrame);
   // The update window's progress bar follows the download's counters.
   if (update && update_download) request_frame_after(kInstallerDownloadFrame);
+  if (memory_settles_at) {
+    const double wait = std::max(*memory_settles_at - time, 0.0);
+    request_frame_after(std::chrono::milliseconds(static_cast<int64_t>(std::ceil(wait * 1000.0))));
+  }
   if (now_playing && now_playing->reconnect_at) {
     const double wait = std::max(*now_playing->reconnect_at - time, 0.0);
     request_frame_after(std::chrono::milliseconds(static_cast<int64_t>(std::ceil(wait * 1000.0))));
   }
-  if (now_playing && !readings.paused) {
+  // A session that failed or finished shows a still picture and its dialog.
+  const bool picture_moves = now_playing && !readings.paused &&
+                             (now_playing->status.state == PlaybackState::Opening ||
+                              now_playing->status.state == PlaybackState::Playing);
+  if (picture_moves) {
     request_frame_after(kPlayingFrame);
   } else if (loading) {
     request_frame_after(kLoadingFrame);

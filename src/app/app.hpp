@@ -245,6 +245,7 @@ class App {
   std::optional<OverlayPanel> overlay;       // the side panel open over the player
   AspectMode aspect = AspectMode::Original;
   std::optional<double> sleep_deadline;      // GUI time at which the sleep timer pauses
+  std::optional<double> memory_settles_at;   // GUI time at which stopped streams' memory goes back to the system
   uint32_t sleep_minutes = 0;                // the length last armed (shown as chosen while it runs)
   bool fullscreen = false;                   // set while the player put the window in full screen
   bool show_stats = false;                   // the stream information window
@@ -299,6 +300,10 @@ class App {
   // Every load of the session's address goes through here: an address the
   // session's playlist may not open fails the session instead.
   void load_session_stream();
+  // A stream stopped or gave way to another: what it held goes back to the
+  // system once the channel changes stop, not at each of them.
+  void stream_let_go();
+  void give_back_memory();
   StreamOrigin active_stream_origin() const;
   // A look at an http(s) address may find a better reason than the player's.
   void fail_playback(std::string reason);

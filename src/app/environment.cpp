@@ -61,6 +61,7 @@ AppEnv system_environment(std::function<void()> repaint, PlayerStart start_playe
   env.open_folder = [](const std::filesystem::path& folder) { (void)platform::open_folder(folder); };
   // Failing to open a help page is not worth a word.
   env.open_link = [](std::string_view address) { (void)platform::open_link(address); };
+  env.give_back_memory = [] { platform::give_back_free_heap(); };
   return env;
 }
 

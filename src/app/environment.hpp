@@ -40,7 +40,7 @@ class SystemClock final : public AppClock {
 
 enum class JobKind : uint8_t {
   PlaylistLoad, SeriesInfo, VodInfo, Guide, UpdateCheck, UpdateDownload, DeviceSync, FileChooser, ProgramChooser,
-  PlayerStart, AddressCheck, HandOverCheck
+  PlayerStart, AddressCheck, HandOverCheck, MemoryGiveBack
 };
 
 // A job that cannot be started, or that throws, runs `on_failure` instead of
@@ -96,6 +96,8 @@ struct AppEnv {
   std::function<void(const std::filesystem::path&)> open_folder;
   // Also a "mailto:" address; doesn't wait.
   std::function<void(std::string_view address)> open_link;
+  // Gives the memory freed by stopped streams back to the system. Blocks for milliseconds, so it runs as a job.
+  std::function<void()> give_back_memory = [] {};
   // None: the App reads the library and the start cache itself.
   std::shared_ptr<StartupRead> startup;
 };

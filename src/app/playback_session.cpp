@@ -10,10 +10,15 @@
 #include "display/display.hpp"
 #include "players/playback.hpp"
 #include "store/bookkeeping.hpp"
+#include "util/test_report.hpp"
 
 namespace kerno {
 
 namespace {
+
+// Longer than the pause between the presses of someone flicking through
+// channels: the memory goes back once, after the last of them.
+constexpr double kMemorySettleSeconds = 5.0;
 
 bool plays_in_builtin(PlayerChoice choice) { return choice == PlayerChoice::Auto || choice == PlayerChoice::Builtin; }
 
@@ -87,6 +92,7 @@ void App::load_session_stream() {
   if (std::optional<std::string> refused = refused_stream(session.url, session.origin)) {
     // Whatever played before ends: the screen says why nothing plays.
     if (player) player->command({"stop"});
+    stream_let_go();
     session.fallback_url.reset();
     fail_playback(std::move(*refused));
     session.status.refused = true;
@@ -97,6 +103,20 @@ void App::load_session_stream() {
       session.item.kind() == ItemKind::Live ? std::span<const StreamBufferOption>(kLiveStreamBuffer) : kFilmStreamBuffer;
   for (const StreamBufferOption& option : buffer) player->set_property(option.name, option.value);
   player->load(session.url, session.item.name(), session.resume_at);
+  stream_let_go();
+}
+
+void App::stream_let_go() { memory_settles_at = gui_time + kMemorySettleSeconds; }
+
+void App::give_back_memory() {
+  memory_settles_at.reset();
+  env_.jobs->start(
+      JobKind::MemoryGiveBack,
+      [give_back = env_.give_back_memory] {
+        give_back();
+        if (test_report::active()) test_report::event("memory given back");
+      },
+      [] {});
 }
 
 void App::open_external(const Item& item, const std::string& subtitle, StreamOrigin origin) {
@@ -208,7 +228,10 @@ void App::play_channel(size_t index) {
 }
 
 void App::stop_playback() {
-  if (player && now_playing) player->command({"stop"});
+  if (player && now_playing) {
+    player->command({"stop"});
+    stream_let_go();
+  }
   std::optional<NowPlaying> ended = std::move(now_playing);
   now_playing.reset();
   if (screen.kind == Screen::Kind::Player) screen = ended ? ended->return_screen : Screen::home();

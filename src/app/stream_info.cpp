@@ -30,7 +30,8 @@ std::vector<StreamInfoRow> stream_info_rows(const StreamProperties& properties,
   if (auto audio = text("audio-codec-name"); audio && !audio->empty())
     rows.push_back({"Audio", *audio + " " + text("audio-params/channels").value_or("")});
   if (auto buffer = finite(f64("demuxer-cache-duration"))) rows.push_back({"Buffer", fixed_decimals(*buffer, 1) + " s"});
-  if (auto dropped = i64("frame-drop-count")) rows.push_back({"Dropped", std::to_string(*dropped) + " frames"});
+  if (auto dropped = i64("frame-drop-count"); dropped && *dropped >= 0)
+    rows.push_back({"Dropped", counted(static_cast<uint64_t>(*dropped), "frame", "frames")});
   return rows;
 }
 

@@ -178,6 +178,11 @@ TEST(PlayerTexts, StreamInfoRowsWithEveryPropertyReadable) {
       {"Decoding", "Hardware (vaapi)"},        {"Audio", "aac stereo"}, {"Buffer", "12.3 s"},
       {"Dropped", "3 frames"}};
   EXPECT_EQ(stream_info_rows(player.reader(), std::pair<int64_t, int64_t>{1280, 720}), expected);
+
+  for (const auto& [count, shown] : {std::pair<int64_t, const char*>{0, "0 frames"}, {1, "1 frame"}, {12345, "12,345 frames"}}) {
+    player.i64 = {{"frame-drop-count", count}};
+    EXPECT_EQ(stream_info_rows(player.reader(), std::nullopt).back(), (StreamInfoRow{"Dropped", shown})) << count;
+  }
 }
 
 TEST(PlayerTexts, StreamInfoRowsLeaveOutWhatCannotBeRead) {

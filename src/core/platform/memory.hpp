@@ -50,6 +50,11 @@ void give_back_pages(void* data, size_t bytes);
 // At least one; fewer than the machine has when the process is confined to some.
 size_t usable_processors();
 
+// The C library keeps freed memory for reuse, much of it in the heaps of threads that have ended: a stopped stream's
+// demuxer and decoders leave tens of megabytes there, and quick channel changes pile them up. This gives the free
+// whole pages back to the system. It takes milliseconds and holds each heap in turn, so it runs on a job.
+void give_back_free_heap();
+
 // Call early in main, before any thread. A large catalogue touches hundreds of megabytes of fresh memory, and on
 // some systems (virtual machines above all) small-page faults cost more than the work. The C library reads the
 // setting only at start, so the program restarts with it (the `kerno` launcher sets it before the first start).

@@ -1,5 +1,8 @@
 #include "platform/memory.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -67,6 +70,12 @@ HeapRoom prepare_interface_heap(size_t bytes) {
 #else
   (void)bytes;
   return {};
+#endif
+}
+
+void give_back_free_heap() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
 #endif
 }
 
