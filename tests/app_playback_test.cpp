@@ -570,7 +570,8 @@ TEST_F(AppPlayback, StoppingEndsTheSession) {
 }
 
 // What stopped streams held goes back to the system once, 5 s after the last
-// of a run of channel changes, on a job; stopping counts as a change.
+// of a run of channel changes, on a job, then each minute while a stream
+// plays; stopping counts as a change.
 TEST_F(AppPlayback, StoppedStreamsMemoryGoesBackOnceTheChangesStop) {
   app->play_item(channel(0), "");
   for (double at : {101.0, 102.0, 103.0}) {
@@ -585,14 +586,22 @@ TEST_F(AppPlayback, StoppedStreamsMemoryGoesBackOnceTheChangesStop) {
   EXPECT_EQ(memory_given_back, 0);  // not on the interface thread
   harness.jobs->run(JobKind::MemoryGiveBack);
   EXPECT_EQ(memory_given_back, 1);
-  frame(200.0);
+  frame(167.9);
   EXPECT_EQ(harness.jobs->count(JobKind::MemoryGiveBack), 0u);
+  frame(168.0);
+  EXPECT_EQ(harness.jobs->count(JobKind::MemoryGiveBack), 1u);
+  harness.jobs->run(JobKind::MemoryGiveBack);
 
   app->stop_playback();
-  EXPECT_GT(frame(204.0), std::chrono::milliseconds(0));
+  EXPECT_GT(frame(172.0), std::chrono::milliseconds(0));
   EXPECT_EQ(harness.jobs->count(JobKind::MemoryGiveBack), 0u);
-  frame(205.0);
+  frame(173.0);
   EXPECT_EQ(harness.jobs->count(JobKind::MemoryGiveBack), 1u);
+  harness.jobs->run(JobKind::MemoryGiveBack);
+  // Nothing plays: nothing more is freed.
+  EXPECT_EQ(frame(400.0), std::chrono::milliseconds(20'000));
+  EXPECT_EQ(harness.jobs->count(JobKind::MemoryGiveBack), 0u);
+  EXPECT_EQ(memory_given_back, 3);
 }
 
 TEST_F(AppPlayback, LoadedChoosesTracksAndPictureMode) {
