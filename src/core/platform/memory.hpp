@@ -50,6 +50,14 @@ void give_back_pages(void* data, size_t bytes);
 // At least one; fewer than the machine has when the process is confined to some.
 size_t usable_processors();
 
+// Call in main before any other thread. Each time a block it mapped on its own is freed, the C library raises the
+// size from which it maps blocks, up to 32 MiB: a player's pictures and packet buffers of a megabyte and more then
+// come from its heaps, where those of a stopped stream stay scattered among blocks still in use (after 150 quick
+// changes between HLS channels at 1280x720, 28-40 MiB more stayed resident). A fixed size keeps every block of
+// `kMappedBlockBytes` and more mapped on its own, so freeing it gives its memory back at once.
+inline constexpr size_t kMappedBlockBytes = size_t{1} << 20;
+void keep_large_blocks_mapped();
+
 // The C library keeps freed memory for reuse, much of it in the heaps of threads that have ended: a stopped stream's
 // demuxer and decoders leave tens of megabytes there, and quick channel changes pile them up. This gives the free
 // whole pages back to the system. It takes milliseconds and holds each heap in turn, so it runs on a job.

@@ -73,6 +73,12 @@ HeapRoom prepare_interface_heap(size_t bytes) {
 #endif
 }
 
+void keep_large_blocks_mapped() {
+#if defined(__GLIBC__)
+  ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedBlockBytes));
+#endif
+}
+
 void give_back_free_heap() {
 #if defined(__GLIBC__)
   ::malloc_trim(0);

@@ -17,6 +17,7 @@ int main(int, char** argv) {
   // Through the launcher this returns at once; started directly, the program restarts itself with the large-page heap.
   kerno::platform::restart_with_large_page_heap(argv);
   kerno::platform::forget_own_heap_setting();
+  kerno::platform::keep_large_blocks_mapped();
 
   kerno::test_report::mark("main");
   // Before any thread starts, as the setting is process-wide: libmpv needs numbers read the C way.
