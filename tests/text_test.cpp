@@ -91,5 +91,34 @@ TEST(TextUtf8, InvalidSequencesBecomeReplacementCharacters) {
   }
 }
 
+// Whatever the text's length and wherever in it: the quick look at a text's
+// bytes agrees with the whole pass, and a special character is found in
+// every lane of a word and in the bytes left after the words.
+TEST(TextUtf8, PlainTextAtEveryLengthAndPlace) {
+  const struct {
+    std::string inserted, plain;
+  } cases[] = {
+      {"\uE88A", "\uFFFD"},   // private use, led by 0xEE
+      {"\uFDD0", ""},         // a noncharacter, led by 0xEF
+      {"\U0010FFFD", "\uFFFD"},
+      {"\U0001F4FA", "\U0001F4FA"},  // led by 0xF0: looked at, kept
+      {"\u3042", "\u3042"},          // led by 0xE3: never looked at
+      {"\xED\x9F\xBF", "\xED\x9F\xBF"},  // U+D7FF, led by 0xED, the last byte below the leads
+  };
+  for (const auto& c : cases) {
+    const bool special = static_cast<uint8_t>(c.inserted[0]) >= 0xEE;
+    for (size_t length = 0; length <= 70; ++length) {
+      for (size_t at = 0; at <= length; ++at) {
+        const std::string text = std::string(at, 'a') + c.inserted + std::string(length - at, 'b');
+        EXPECT_EQ(is_surely_plain(text), !special) << length << " " << at;
+        EXPECT_EQ(plain_text(text), std::string(at, 'a') + c.plain + std::string(length - at, 'b')) << length << " " << at;
+        std::string copied(text.size(), '\0');
+        copied.resize(copy_plain(copied.data(), text));
+        EXPECT_EQ(copied, plain_text(text)) << length << " " << at;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kerno

@@ -30,10 +30,11 @@ UCaseMap* root_case_map() {
 // Nothing below U+0300 changes when composed; in UTF-8 such text has no
 // byte from 0xCC up.
 bool may_compose(std::string_view text) {
-  // No early exit: the loop vectorises, as is_ascii's does.
-  uint8_t high = 0;
-  for (char c : text) high |= static_cast<uint8_t>(static_cast<uint8_t>(c) >= 0xCC);
-  return high != 0;
+  // No early exit, and a running maximum rather than a running "any" of
+  // comparisons: that is the loop the compiler widens to whole vectors.
+  uint8_t top = 0;
+  for (char c : text) top = std::max(top, static_cast<uint8_t>(c));
+  return top >= 0xCC;
 }
 
 }  // namespace

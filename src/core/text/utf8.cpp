@@ -117,29 +117,57 @@ Special special_at(const uint8_t* bytes, size_t at, size_t size, size_t& length)
   return Special::None;
 }
 
+// Eight bytes at a time: a byte from 0xEE up has its top bit set, and its low
+// seven bits (0x6E or more) carry into that bit when 0x12 is added; no lane
+// carries into the next.
+bool word_may_lead_special(const uint8_t* bytes) {
+  constexpr uint64_t kTop = 0x8080808080808080u, kLow = 0x7F7F7F7F7F7F7F7Fu, kLift = 0x1212121212121212u;
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return (((word & kLow) + kLift) & word & kTop) != 0;
+}
+
+// Where the first byte from `at` on that may lead a special character is, or `size`.
+size_t next_possible_lead(const uint8_t* bytes, size_t at, size_t size) {
+  while (at + 8 <= size && !word_may_lead_special(bytes + at)) at += 8;
+  while (at < size && bytes[at] < kFirstSpecialLead) ++at;
+  return at;
+}
+
 }  // namespace
 
 bool is_surely_plain(std::string_view text) {
-  // A running maximum is a reduction the compiler widens to whole vectors; a
-  // running "any" of comparisons is not.
-  uint8_t top = 0;
-  for (char c : text) top = std::max(top, static_cast<uint8_t>(c));
-  return top < kFirstSpecialLead;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t size = text.size();
+  if (size >= 64) {
+    // A running maximum is a reduction the compiler widens to whole vectors;
+    // a running "any" of comparisons is not.
+    uint8_t top = 0;
+    for (size_t at = 0; at < size; ++at) top = std::max(top, bytes[at]);
+    return top < kFirstSpecialLead;
+  }
+  if (size < 8) return next_possible_lead(bytes, 0, size) == size;
+  // The last word overlaps the one before rather than leaving bytes to look at one by one.
+  for (size_t at = 0; at + 8 < size; at += 8)
+    if (word_may_lead_special(bytes + at)) return false;
+  return !word_may_lead_special(bytes + size - 8);
 }
 
-size_t copy_plain(char* to, std::string_view from) {
-  if (!from.empty()) std::memcpy(to, from.data(), from.size());
-  // Looking at the bytes copied from would stall on the stores just made.
-  return is_surely_plain(from) ? from.size() : make_plain_in_place(to, from.size());
-}
+namespace {
 
-size_t make_plain_in_place(char* text, size_t size) {
-  if (is_surely_plain({text, size})) return size;
-  auto* bytes = reinterpret_cast<uint8_t*>(text);
+// Text known to hold a byte that may lead a special character.
+size_t make_plain_after_look(uint8_t* bytes, size_t size) {
   size_t out = 0;
-  for (size_t at = 0; at < size;) {
-    size_t length = 0;
-    const Special found = bytes[at] >= kFirstSpecialLead ? special_at(bytes, at, size, length) : Special::None;
+  size_t at = 0;
+  while (true) {
+    // Bytes up to the next possible lead stay; they move only once something before them was dropped.
+    const size_t next = next_possible_lead(bytes, at, size);
+    if (out != at) std::memmove(bytes + out, bytes + at, next - at);
+    out += next - at;
+    at = next;
+    if (at == size) return out;
+    size_t length = 1;
+    const Special found = special_at(bytes, at, size, length);
     if (found == Special::None) {
       bytes[out++] = bytes[at++];
       continue;
@@ -148,7 +176,20 @@ size_t make_plain_in_place(char* text, size_t size) {
     if (found == Special::PrivateUse)
       for (char c : kReplacement) bytes[out++] = static_cast<uint8_t>(c);
   }
-  return out;
+}
+
+}  // namespace
+
+size_t copy_plain(char* to, std::string_view from) {
+  if (!from.empty()) std::memcpy(to, from.data(), from.size());
+  // Looking at the bytes copied from would stall on the stores just made.
+  if (is_surely_plain(from)) return from.size();
+  return make_plain_after_look(reinterpret_cast<uint8_t*>(to), from.size());
+}
+
+size_t make_plain_in_place(char* text, size_t size) {
+  if (is_surely_plain({text, size})) return size;
+  return make_plain_after_look(reinterpret_cast<uint8_t*>(text), size);
 }
 
 std::string plain_text(std::string_view text) {
