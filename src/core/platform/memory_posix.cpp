@@ -76,6 +76,7 @@ HeapRoom prepare_interface_heap(size_t bytes) {
 void keep_large_blocks_mapped() {
 #if defined(__GLIBC__)
   ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedBlockBytes));
+  ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptHeapTopBytes));
 #endif
 }
 
