@@ -56,7 +56,7 @@ size_t usable_processors();
 // changes between HLS channels at 1280x720, 28-40 MiB more stayed resident). A fixed size keeps every block of
 // `kMappedBlockBytes` and more mapped on its own, so freeing it gives its memory back at once. Fixing it also stops
 // the heaps' free tops from growing with it, so they are kept up to `kKeptHeapTopBytes`: given back at the default
-// 128 KiB, they were taken again at once, and each channel change took about 50 ms longer. What lies free beyond
+// 128 KiB, they were taken again at once, and each channel change took about 60 ms longer. What lies free beyond
 // that goes back with `give_back_free_heap`.
 inline constexpr size_t kMappedBlockBytes = size_t{1} << 20;
 inline constexpr size_t kKeptHeapTopBytes = size_t{32} << 20;
