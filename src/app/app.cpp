@@ -104,6 +104,11 @@ bool App::any_dialog_open() const {
 
 void App::request_frame_after(std::chrono::milliseconds delay) { next_frame_ = std::min(next_frame_, delay); }
 
+void App::request_frame_at(double moment, double now) {
+  const double wait = std::max(moment - now, 0.0);
+  request_frame_after(std::chrono::milliseconds(static_cast<int64_t>(std::ceil(wait * 1000.0))));
+}
+
 bool App::save_library() { return report_save(save_store(store)); }
 
 bool App::report_save(const Status& saved) {
@@ -146,14 +151,8 @@ std::chrono::milliseconds App::end_frame(double time) {
     request_frame_after(kToastFrame);
   // The update window's progress bar follows the download's counters.
   if (update && update_download) request_frame_after(kInstallerDownloadFrame);
-  if (memory_settles_at) {
-    const double wait = std::max(*memory_settles_at - time, 0.0);
-    request_frame_after(std::chrono::milliseconds(static_cast<int64_t>(std::ceil(wait * 1000.0))));
-  }
-  if (now_playing && now_playing->reconnect_at) {
-    const double wait = std::max(*now_playing->reconnect_at - time, 0.0);
-    request_frame_after(std::chrono::milliseconds(static_cast<int64_t>(std::ceil(wait * 1000.0))));
-  }
+  if (memory_settles_at) request_frame_at(*memory_settles_at, time);
+  if (now_playing && now_playing->reconnect_at) request_frame_at(*now_playing->reconnect_at, time);
   // A session that failed or finished shows a still picture and its dialog.
   const bool picture_moves = now_playing && !readings.paused &&
                              (now_playing->status.state == PlaybackState::Opening ||

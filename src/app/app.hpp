@@ -183,6 +183,8 @@ class App {
 
   // Called before end_frame; drawing asks with `ask::FrameWithin`.
   void request_frame_after(std::chrono::milliseconds delay);
+  // A frame by GUI time `moment`, asked for at GUI time `now`.
+  void request_frame_at(double moment, double now);
 
   // At most kMaxToasts: a new notice pushes out the oldest timed one (the
   // oldest of all when every one waits to be dismissed).

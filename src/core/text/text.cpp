@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "text/utf8.hpp"
+
 namespace kerno {
 namespace {
 
@@ -29,13 +31,7 @@ UCaseMap* root_case_map() {
 
 // Nothing below U+0300 changes when composed; in UTF-8 such text has no
 // byte from 0xCC up.
-bool may_compose(std::string_view text) {
-  // No early exit, and a running maximum rather than a running "any" of
-  // comparisons: that is the loop the compiler widens to whole vectors.
-  uint8_t top = 0;
-  for (char c : text) top = std::max(top, static_cast<uint8_t>(c));
-  return top >= 0xCC;
-}
+bool may_compose(std::string_view text) { return highest_byte(text) >= 0xCC; }
 
 }  // namespace
 

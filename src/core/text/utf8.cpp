@@ -136,16 +136,16 @@ size_t next_possible_lead(const uint8_t* bytes, size_t at, size_t size) {
 
 }  // namespace
 
+uint8_t highest_byte(std::string_view text) {
+  uint8_t top = 0;
+  for (char c : text) top = std::max(top, static_cast<uint8_t>(c));
+  return top;
+}
+
 bool is_surely_plain(std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const size_t size = text.size();
-  if (size >= 64) {
-    // A running maximum is a reduction the compiler widens to whole vectors;
-    // a running "any" of comparisons is not.
-    uint8_t top = 0;
-    for (size_t at = 0; at < size; ++at) top = std::max(top, bytes[at]);
-    return top < kFirstSpecialLead;
-  }
+  if (size >= 64) return highest_byte(text) < kFirstSpecialLead;
   if (size < 8) return next_possible_lead(bytes, 0, size) == size;
   // The last word overlaps the one before rather than leaving bytes to look at one by one.
   for (size_t at = 0; at + 8 < size; at += 8)

@@ -25,6 +25,9 @@ inline std::string decode_utf8_lossy(const char* bytes) { return decode_utf8_los
 // the interface's icons, become U+FFFD. The text never grows: the new size
 // is returned. Text with neither costs one pass over its bytes.
 size_t make_plain_in_place(char* text, size_t size);
+// The largest byte of `text`, which tells what UTF-8 leads it may hold. A running maximum is a reduction the
+// compiler widens to whole vectors; a running "any" of comparisons is not.
+uint8_t highest_byte(std::string_view text);
 // `from` copied to `to` (room for from.size() bytes) and made plain there.
 size_t copy_plain(char* to, std::string_view from);
 // No byte of `text` can begin a noncharacter or a private-use character.
