@@ -13,6 +13,7 @@
 #include "app/app.hpp"
 #include "app/page_intents.hpp"
 #include "catalog/sections.hpp"
+#include "net/address.hpp"
 #include "players/external_players.hpp"
 #include "players/screenshots.hpp"
 #include "store/library.hpp"
@@ -30,6 +31,8 @@ using testing::RecordingPlayer;
 using Load = RecordingPlayer::Load;
 
 constexpr const char* kServer = "http://tv.example:8080";
+// The built-in player's own reason, as the dialog shows it: with the server it was asked of.
+const std::string kLoadingFailed = std::string("loading failed (") + kServer + ")";
 
 // Live channels on the provider's "/live/" addresses, in groups G0, G1, G2;
 // movies under "/movie/".
@@ -65,7 +68,7 @@ struct AppPlayback : ::testing::Test {
   std::vector<std::string> launched;  // "choice url title"
   platform::ChooserAnswer chooser_answer;
   std::vector<platform::FileChoice> chooser_asked;
-  AddressCheck address_answer;          // what a look at a failed address finds
+  AddressCheck address_answer{AddressCheck::Outcome::Answered, 200};  // what a look at an address finds
   bool real_look = false;               // the program's own look over the network instead
   bool real_launch = false;             // and its own start of the chosen program
   std::vector<std::string> addresses_checked;
@@ -91,9 +94,9 @@ struct AppPlayback : ::testing::Test {
       chooser_asked.push_back(choice);
       return chooser_answer;
     };
-    env.check_address = [this](std::string_view url) {
+    env.check_address = [this](std::string_view url, const std::atomic<bool>* cancelled) {
       addresses_checked.emplace_back(url);
-      return real_look ? check_address(url, kAddressCheckTimeout, kStreamUserAgent) : address_answer;
+      return real_look ? check_address(url, kAddressCheckDeadline, kStreamUserAgent, cancelled) : address_answer;
     };
     env.give_back_memory = [this] { ++memory_given_back; };
     app = std::make_unique<App>(std::move(env));
@@ -657,7 +660,7 @@ TEST_F(AppPlayback, FailedHlsFallsBackSilentlyOnce) {
 
   event(MpvEventKind::Failed, "loading failed");
   frame();
-  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "loading failed"}));
+  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, kLoadingFailed}));
   EXPECT_EQ(player.loads.size(), 2u);
 
   // The next channel on the server starts on its own address.
@@ -733,13 +736,13 @@ TEST_F(AppPlayback, AProviderGoneForAMomentIsReconnectedWithoutADialog) {
   EXPECT_EQ(player.loads.size(), 6u);
   event(MpvEventKind::Failed, "loading failed");
   frame();
-  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "loading failed"}));
+  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, kLoadingFailed}));
   EXPECT_EQ(player.loads.size(), 6u);
   // Trying again is a new play: a first load that fails shows the dialog at once.
   app->reopen_in_builtin_player();
   event(MpvEventKind::Failed, "loading failed");
   frame();
-  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "loading failed"}));
+  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, kLoadingFailed}));
   EXPECT_EQ(player.loads.size(), 7u);
 }
 
@@ -864,7 +867,7 @@ TEST_F(AppPlayback, AChannelThatNeverOpenedFailsAtOnceWithWhatALookFinds) {
   harness.jobs->drop(JobKind::Guide);
   event(MpvEventKind::Failed, "loading failed");
   frame();
-  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "loading failed"}));
+  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, kLoadingFailed}));
   EXPECT_EQ(player.loads.size(), 1u);
   // The look runs on a job; its answer replaces the player's words.
   ASSERT_EQ(harness.jobs->count(JobKind::AddressCheck), 1u);
@@ -872,8 +875,8 @@ TEST_F(AppPlayback, AChannelThatNeverOpenedFailsAtOnceWithWhatALookFinds) {
   EXPECT_EQ(addresses_checked, std::vector<std::string>{std::string(channel(2).url())});
   frame();
   EXPECT_EQ(app->now_playing->status.message,
-            "The provider has no stream at this address (HTTP 404). The channel may have been removed: refresh the "
-            "playlist.");
+            "The provider http://tv.example:8080 has no stream at this address (HTTP 404). The channel may have been "
+            "removed: refresh the playlist.");
 
   // Nothing better found, a look that failed, an answer about an earlier
   // play: libmpv's words stay.
@@ -883,13 +886,13 @@ TEST_F(AppPlayback, AChannelThatNeverOpenedFailsAtOnceWithWhatALookFinds) {
   frame();
   harness.jobs->run(JobKind::AddressCheck);
   frame();
-  EXPECT_EQ(app->now_playing->status.message, "unrecognized file format");
+  EXPECT_EQ(app->now_playing->status.message, std::string("unrecognized file format (") + kServer + ")");
   app->play_item(movie(1), "");
   event(MpvEventKind::Failed, "loading failed");
   frame();
   harness.jobs->fail(JobKind::AddressCheck);
   frame();
-  EXPECT_EQ(app->now_playing->status.message, "loading failed");
+  EXPECT_EQ(app->now_playing->status.message, kLoadingFailed);
   address_answer = {AddressCheck::Outcome::Refused, 0};
   app->play_item(movie(0), "");
   event(MpvEventKind::Failed, "loading failed");
@@ -901,7 +904,7 @@ TEST_F(AppPlayback, AChannelThatNeverOpenedFailsAtOnceWithWhatALookFinds) {
   harness.jobs->jobs.erase(harness.jobs->jobs.begin() + 1);
   harness.jobs->run(JobKind::AddressCheck);
   frame();
-  EXPECT_EQ(app->now_playing->status.message, "loading failed");
+  EXPECT_EQ(app->now_playing->status.message, kLoadingFailed);
 
   // A server that sends the stream to a local file was refused: the dialog
   // says so, and offers no second try.
@@ -913,7 +916,9 @@ TEST_F(AppPlayback, AChannelThatNeverOpenedFailsAtOnceWithWhatALookFinds) {
   frame();
   EXPECT_EQ(app->now_playing->status,
             (PlaybackStatus{PlaybackState::Failed,
-                            "The server sent this stream to a file:// address, which Kerno doesn't open.", true}));
+                            "The server http://tv.example:8080 sent this stream to a file:// address, which Kerno "
+                            "doesn't open.",
+                            true}));
 
   // Only http and https addresses are looked at.
   ItemFields rtmp = item_fields(movie(0));
@@ -944,7 +949,7 @@ TEST_F(AppPlayback, AnAddressThatLeadsToALocalFileGoesToNoPlayer) {
   provider.set_path("/movie/u/p/low/index.m3u8",
                     playlist("#EXTM3U\n#EXT-X-MAP:URI=\"file:///etc/passwd\"\n#EXTINF:4,\nseg0.ts\n"));
   testing::FakeAnswer film;
-  film.body = std::string(4096, 'G');
+  for (int packet = 0; packet < 30; ++packet) film.body += '\x47' + std::string(187, 'G');
   provider.set_path("/movie/u/p/4.mkv", film);
   real_look = true;
   real_launch = true;
@@ -954,8 +959,10 @@ TEST_F(AppPlayback, AnAddressThatLeadsToALocalFileGoesToNoPlayer) {
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   app->store.settings.custom_player = script.string();
 
-  const std::string redirected = "The server sent this stream to a file:// address, which Kerno doesn't open.";
-  const std::string listed = "This stream's playlist leads to a file:// address, which Kerno doesn't open.";
+  const std::string redirected =
+      "The server " + provider.base() + " sent this stream to a file:// address, which Kerno doesn't open.";
+  const std::string listed =
+      "This stream's playlist at " + provider.base() + " leads to a file:// address, which Kerno doesn't open.";
   const struct {
     std::string path;
     std::string sentence;
@@ -985,6 +992,33 @@ TEST_F(AppPlayback, AnAddressThatLeadsToALocalFileGoesToNoPlayer) {
     EXPECT_EQ(notices(), std::vector<std::string>{c.sentence});
     EXPECT_EQ(app->toasts.back().kind, ToastKind::Error);
     EXPECT_FALSE(app->now_playing);
+  }
+
+  // What the look could not read to its end goes to no program either: each says what could not be checked.
+  testing::FakeAnswer evil = playlist("#EXTM3U\n#EXTINF:4,\nseg0.ts\n");
+  evil.headers = {{"Content-Encoding", "x-evil"}};
+  provider.set_path("/movie/u/p/5.mkv", evil);
+  provider.set_path("/movie/u/p/6.mkv", playlist("[playlist]\nFile1=file:///etc/passwd\n"));
+  testing::RawServer cut("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n#EXTM3U\n#EXTINF:4,\n");
+  const struct {
+    std::string url;
+    std::string sentence;
+  } unread[] = {
+      {provider.url("/movie/u/p/5.mkv"), "The server " + provider.base() +
+                                             " sent this stream in an encoding Kerno can't read (x-evil), so Kerno "
+                                             "couldn't check it and didn't open it."},
+      {provider.url("/movie/u/p/6.mkv"), listed},
+      {cut.url("/movie/u/p/7.mkv"), "The server " + server_address(cut.url()) +
+                                        " broke off its answer before Kerno could check this stream, so Kerno didn't "
+                                        "open it."},
+  };
+  for (const auto& c : unread) {
+    SCOPED_TRACE(c.url);
+    app->toasts.clear();
+    app->play_item(make_item({.key = c.url, .kind = ItemKind::Movie, .name = "X", .url = c.url}), "");
+    EXPECT_EQ(notices(), std::vector<std::string>{"Checking \u201CX\u201D\u2026"});  // until the look ends
+    hand_overs_looked_at();
+    EXPECT_EQ(notices(), std::vector<std::string>{c.sentence});
   }
   EXPECT_TRUE(launched.empty());
   EXPECT_FALSE(std::filesystem::exists(opened));

@@ -2,16 +2,20 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <atomic>
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "json/dynamic.hpp"
 #include "net/address.hpp"
+#include "net/address_check.hpp"
 #include "net/http.hpp"
 #include "support/child_memory.hpp"
 #include "support/fake_provider.hpp"
+#include "support/wait.hpp"
 
 namespace kerno {
 namespace {
@@ -261,19 +265,43 @@ TEST(NetHttp, UnreachableSentenceNamesTheServerOnly) {
   EXPECT_EQ(result.error().find("joe"), std::string::npos);
 }
 
-TEST(NetHttp, AQuickLookAtAnAddressTellsWhatAnswered) {
+// MPEG-TS packets: what a live channel's answer starts with.
+std::string transport_stream(size_t packets) {
+  std::string body;
+  for (size_t i = 0; i < packets; ++i) {
+    body += '\x47';
+    body += std::string(187, static_cast<char>(i & 0x7F));
+  }
+  return body;
+}
+
+testing::FakeAnswer list_answer(std::string body, std::string type = "application/vnd.apple.mpegurl") {
+  testing::FakeAnswer answer;
+  answer.body = std::move(body);
+  answer.content_type = std::move(type);
+  return answer;
+}
+
+TEST(NetHttp, ALookTellsWhatAnsweredAndEndsAtAStreamsFirstBytes) {
   FakeProvider provider;
-  // A live stream: its body never ends (here it stops coming), so an answer
-  // is told by its headers alone.
+  // A live stream: its body never ends (here it stops coming), so it is told by its first bytes.
   FakeAnswer endless;
-  endless.body = pattern_body(200'000);
-  endless.stall_after = 1'000;
+  endless.body = transport_stream(100);
+  endless.content_type = "video/mp2t";
+  endless.live = true;
+  endless.stall_after = 2'000;
   provider.set_path("/live/u/p/1.ts", endless);
+  FakeAnswer film;  // a film that starts mid-packet, typed as anything
+  film.body = "\x01\x02" + transport_stream(40);
+  provider.set_path("/movie/u/p/2.mkv", film);
+  FakeAnswer mp4;
+  mp4.body = std::string("\0\0\0\x20" "ftypisom", 12) + std::string(5'000'000, '\0');
+  mp4.content_type = "video/mp4";
+  provider.set_path("/movie/u/p/3.mp4", mp4);
   provider.set_path("/moved.ts", testing::redirect_answer(provider.url("/live/u/p/1.ts")));
   provider.set_path("/busy.ts", testing::json_answer("", 503));
   provider.set_path("/to-file.ts", testing::redirect_answer("file:///etc/passwd"));
   provider.set_path("/to-av.ts", testing::redirect_answer("AV://lavfi:testsrc"));
-  provider.set_path("/to-ftp.ts", testing::redirect_answer("ftp://h/1.ts"));
   RawServer silent("", 10s);
   int closed_port;
   {
@@ -283,75 +311,156 @@ TEST(NetHttp, AQuickLookAtAnAddressTellsWhatAnswered) {
   using Found = AddressCheck::Outcome;
   struct Case {
     std::string address;
-    AddressCheck expected;
+    Found outcome;
+    long status = 0;
+    std::string scheme = {};
   };
   const std::vector<Case> cases = {
-      {provider.url("/live/u/p/1.ts"), {Found::Answered, 200}},
-      {provider.url("/moved.ts"), {Found::Answered, 200}},
-      {provider.url("/live/u/p/2.ts"), {Found::Answered, 404}},
-      {provider.url("/busy.ts"), {Found::Answered, 503}},
-      {"http://127.0.0.1:" + std::to_string(closed_port) + "/live/u/p/1.ts", {Found::Refused, 0}},
-      {silent.url("/live/u/p/1.ts"), {Found::NoAnswer, 0}},
-      {provider.url("/to-file.ts"), {Found::RedirectedAway, 0, "file"}},
-      {provider.url("/to-av.ts"), {Found::RedirectedAway, 0, "av"}},
-      {provider.url("/to-ftp.ts"), {Found::RedirectedAway, 0, "ftp"}},
+      {provider.url("/live/u/p/1.ts"), Found::Answered, 200},
+      {provider.url("/movie/u/p/2.mkv"), Found::Answered, 200},
+      {provider.url("/movie/u/p/3.mp4"), Found::Answered, 200},
+      {provider.url("/moved.ts"), Found::Answered, 200},
+      {provider.url("/live/u/p/2.ts"), Found::Answered, 404},
+      {provider.url("/busy.ts"), Found::Answered, 503},
+      {"http://127.0.0.1:" + std::to_string(closed_port) + "/live/u/p/1.ts", Found::Refused},
+      {silent.url("/live/u/p/1.ts"), Found::NoAnswer},
+      {provider.url("/to-file.ts"), Found::RedirectedAway, 0, "file"},
+      {provider.url("/to-av.ts"), Found::RedirectedAway, 0, "av"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
-    EXPECT_EQ(check_address(c.address, 2s, "Player/1.0"), c.expected);
+    const auto started = std::chrono::steady_clock::now();
+    const AddressCheck check = check_address(c.address, 8s, "Player/1.0");
+    EXPECT_EQ(check.outcome, c.outcome);
+    EXPECT_EQ(check.status, c.status);
+    EXPECT_EQ(check.scheme, c.scheme);
+    EXPECT_EQ(check.server, server_address(c.address));
+    // A stream is handed over at its first bytes, not when its stall ends the look.
+    if (c.outcome == Found::Answered) {
+      EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+    }
   }
   EXPECT_EQ(provider.requests().front().headers.at("user-agent"), "Player/1.0");
 }
 
-// A player opens what a playlist names without asking: the look reads the
-// entries of an answer that is a playlist, and of its variants' lists.
-TEST(NetHttp, ALookReadsThePlaylistAnAddressAnswersWith) {
+// A player opens what a list names without asking, in every form it reads: the look reads an answer that is not a
+// stream whole, and every list it names, and refuses whatever it could not read to the end.
+TEST(NetHttp, ALookReadsEveryListAnAddressLeadsToAndRefusesWhatItCannotRead) {
   FakeProvider provider;
-  auto list = [](std::string body, std::string type = "application/vnd.apple.mpegurl") {
-    FakeAnswer answer;
-    answer.body = std::move(body);
-    answer.content_type = std::move(type);
-    return answer;
-  };
   const std::string head = "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\n";
-  provider.set_path("/hls/fine.m3u8", list(head + "seg0.ts\n#EXTINF:4,\n/hls/seg1.ts\n#EXTINF:4,\n" +
-                                           provider.url("/hls/seg2.ts") + "\n"));
-  provider.set_path("/hls/file.m3u8", list(head + "seg0.ts\n#EXTINF:4,\nfile:///etc/passwd\n"));
-  provider.set_path("/hls/key.m3u8", list("#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"file:///etc/key\"\n" + head +
-                                          "seg0.ts\n"));
-  provider.set_path("/hls/data.m3u8", list(head + "data:video/mp2t;base64,AAAA\n"));
+  provider.set_path("/hls/fine.m3u8", list_answer(head + "seg0.ts\n#EXTINF:4,\n/hls/seg1.ts\n#EXTINF:4,\n" +
+                                                  provider.url("/hls/seg2.ts") + "\n"));
+  provider.set_path("/hls/master-fine.m3u8", list_answer("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nfine.m3u8\n"));
+  provider.set_path("/hls/file.m3u8", list_answer(head + "seg0.ts\n#EXTINF:4,\nfile:///etc/passwd\n"));
+  provider.set_path("/hls/key.m3u8", list_answer("#EXTM3U\n#EXT-X-KEY:METHOD=AES-128, URI=\"file:///etc/key\"\n" +
+                                                 head + "seg0.ts\n"));
+  provider.set_path("/hls/data.m3u8", list_answer(head + "data:video/mp2t;base64,AAAA\n"));
   // Sent as a stream, under a stream's name: what it is, not what it claims, counts.
-  provider.set_path("/live/u/p/7.ts", list("\xEF\xBB\xBF#EXTM3U\n#EXTINF:-1,\nav://lavfi:testsrc\n",
-                                           "video/mp2t"));
-  provider.set_path("/hls/master.m3u8",
-                    list("#EXTM3U\n#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",URI=\"audio/index.m3u8\"\n"
-                         "#EXT-X-STREAM-INF:BANDWIDTH=1\nfine.m3u8\n"));
-  provider.set_path("/hls/audio/index.m3u8", list(head + "file:///home/ana/a.aac\n"));
-  provider.set_path("/hls/master-fine.m3u8", list("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nfine.m3u8\n"));
-  provider.set_path("/hls/variant-moved.m3u8", list("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n/to-file\n"));
+  provider.set_path("/live/u/p/7.ts", list_answer("\xEF\xBB\xBF#EXTM3U\n#EXTINF:-1,\nav://lavfi:testsrc\n", "video/mp2t"));
+  provider.set_path("/hls/master.m3u8", list_answer("#EXTM3U\n#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",URI=\"audio/index.m3u8\"\n"
+                                                    "#EXT-X-STREAM-INF:BANDWIDTH=1\nfine.m3u8\n"));
+  provider.set_path("/hls/audio/index.m3u8", list_answer(head + "file:///home/ana/a.aac\n"));
+  provider.set_path("/hls/variant-moved.m3u8", list_answer("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n/to-file\n"));
   provider.set_path("/to-file", testing::redirect_answer("file:///etc/passwd"));
   provider.set_path("/hls/moved.m3u8", testing::redirect_answer("/hls/file.m3u8"));
+  provider.set_path("/pls", list_answer("[playlist]\nNumberOfEntries=1\nFile1=file:///etc/passwd\n", "audio/x-scpls"));
+  provider.set_path("/xspf", list_answer("<?xml version=\"1.0\"?><playlist><trackList><track><location>"
+                                         "&#102;ile:///etc/passwd</location></track></trackList></playlist>",
+                                         "application/xspf+xml"));
+  provider.set_path("/asx", list_answer("<ASX version=\"3.0\"><Entry><Ref HREF=\"file:///etc/passwd\"/></Entry></ASX>",
+                                        "video/x-ms-asf"));
+  // A bad line past the first megabyte, and one across it.
+  provider.set_path("/long.m3u8", list_answer(head + std::string(1'100'000, '#') + "\nfile:///etc/passwd\n"));
+  std::string across = head;
+  across += std::string(1'048'576 - across.size() - 5, '#') + "\nfile:///etc/passwd\n";
+  provider.set_path("/across.m3u8", list_answer(across));
+  // Seventeen variants, and sixteen that are the list itself before a seventeenth.
+  std::string many = "#EXTM3U\n";
+  for (int i = 0; i < 17; ++i) many += "#EXT-X-STREAM-INF:BANDWIDTH=1\nfine.m3u8?v=" + std::to_string(i) + "\n";
+  provider.set_path("/hls/many.m3u8", list_answer(many));
+  std::string selfish = "#EXTM3U\n";
+  for (int i = 0; i < 16; ++i) selfish += "#EXT-X-STREAM-INF:BANDWIDTH=1\nselfish.m3u8\n";
+  selfish += "#EXT-X-STREAM-INF:BANDWIDTH=1\nfile.m3u8\n";
+  provider.set_path("/hls/selfish.m3u8", list_answer(selfish));
+  FakeAnswer evil = list_answer(head + "seg0.ts\n");
+  evil.headers = {{"Content-Encoding", "x-evil"}};
+  provider.set_path("/hls/evil.m3u8", evil);
+  FakeAnswer drip = list_answer(head + std::string(200, '#'));
+  drip.chunk = 1;
+  drip.pause = 400ms;
+  provider.set_path("/hls/drip.m3u8", drip);
+
+  const std::string list = "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.apple.mpegurl\r\n";
+  const std::string entries = "#EXTM3U\n#EXTINF:4,\nfile:///etc/passwd\n";
+  RawServer short_body(list + "Content-Length: 100000\r\nConnection: close\r\n\r\n" + entries);
+  RawServer chunked_cut(list + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n11\r\n#EXTM3U\n#EXTINF:4\r\n40\r\n,\n");
+  RawServer stall_after_body(list + "\r\n" + entries, 20s);
+  RawServer brotli(list + "Content-Encoding: br\r\nConnection: close\r\n\r\n" + entries);
+  std::string gzip = testing::gzip_bytes(entries);
+  gzip[gzip.size() - 6] ^= 0x55;  // its checksum broken
+  RawServer broken_gzip(list + "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(gzip.size()) +
+                        "\r\nConnection: close\r\n\r\n" + gzip);
 
   using Found = AddressCheck::Outcome;
   struct Case {
-    std::string path;
-    AddressCheck expected;
+    std::string address;
+    Found outcome;
+    std::string scheme = {};
   };
   const std::vector<Case> cases = {
-      {"/hls/fine.m3u8", {Found::Answered, 200}},
-      {"/hls/file.m3u8", {Found::PlaylistLeadsAway, 0, "file"}},
-      {"/hls/key.m3u8", {Found::PlaylistLeadsAway, 0, "file"}},
-      {"/hls/data.m3u8", {Found::PlaylistLeadsAway, 0, "data"}},
-      {"/live/u/p/7.ts", {Found::PlaylistLeadsAway, 0, "av"}},
-      {"/hls/master.m3u8", {Found::PlaylistLeadsAway, 0, "file"}},
-      {"/hls/master-fine.m3u8", {Found::Answered, 200}},
-      {"/hls/variant-moved.m3u8", {Found::PlaylistLeadsAway, 0, "file"}},
-      {"/hls/moved.m3u8", {Found::PlaylistLeadsAway, 0, "file"}},  // followed to where it ends
+      {provider.url("/hls/fine.m3u8"), Found::Answered},
+      {provider.url("/hls/master-fine.m3u8"), Found::Answered},
+      {provider.url("/hls/file.m3u8"), Found::PlaylistLeadsAway, "file"},
+      {provider.url("/hls/key.m3u8"), Found::PlaylistLeadsAway, "file"},
+      {provider.url("/hls/data.m3u8"), Found::PlaylistLeadsAway, "data"},
+      {provider.url("/live/u/p/7.ts"), Found::PlaylistLeadsAway, "av"},
+      {provider.url("/hls/master.m3u8"), Found::PlaylistLeadsAway, "file"},
+      {provider.url("/hls/variant-moved.m3u8"), Found::PlaylistLeadsAway, "file"},
+      {provider.url("/hls/moved.m3u8"), Found::PlaylistLeadsAway, "file"},  // followed to where it ends
+      {provider.url("/pls"), Found::PlaylistLeadsAway, "file"},
+      {provider.url("/xspf"), Found::PlaylistLeadsAway, "file"},
+      {provider.url("/asx"), Found::PlaylistLeadsAway, "file"},
+      {provider.url("/long.m3u8"), Found::TooLarge},
+      {provider.url("/across.m3u8"), Found::TooLarge},
+      {provider.url("/hls/many.m3u8"), Found::TooManyLists},
+      {provider.url("/hls/selfish.m3u8"), Found::PlaylistLeadsAway, "file"},
+      {provider.url("/hls/evil.m3u8"), Found::UnreadableEncoding},
+      {provider.url("/hls/drip.m3u8"), Found::TookTooLong},
+      {short_body.url("/a.m3u8"), Found::CutShort},
+      {chunked_cut.url("/a.m3u8"), Found::CutShort},
+      {stall_after_body.url("/a.m3u8"), Found::TookTooLong},
+      {brotli.url("/a.m3u8"), Found::UnreadableEncoding},
+      {broken_gzip.url("/a.m3u8"), Found::CutShort},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(check_address(provider.url(c.path), 2s, "Player/1.0"), c.expected);
+    SCOPED_TRACE(c.address);
+    const auto started = std::chrono::steady_clock::now();
+    const AddressCheck check = check_address(c.address, 3s, "Player/1.0");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);  // within the look's time, whatever the server does
+    EXPECT_EQ(check.outcome, c.outcome) << static_cast<int>(check.outcome);
+    EXPECT_EQ(check.scheme, c.scheme);
+    EXPECT_EQ(may_hand_over(check), c.outcome == Found::Answered);
   }
+  EXPECT_EQ(check_address(provider.url("/hls/evil.m3u8"), 3s, "Player/1.0").detail, "x-evil");
+}
+
+TEST(NetHttp, ACancelledLookEndsAtOnce) {
+  FakeProvider provider;
+  FakeAnswer drip = list_answer("#EXTM3U\n" + std::string(200, '#'));
+  drip.chunk = 1;
+  drip.pause = 300ms;
+  provider.set_path("/drip.m3u8", drip);
+  std::atomic<bool> cancelled{false};
+  // Cancelled once the answer has begun to drip.
+  std::thread canceller([&] {
+    testing::wait_until([&] { return provider.request_count() > 0; }, 10s);
+    cancelled = true;
+  });
+  const auto started = std::chrono::steady_clock::now();
+  const AddressCheck check = check_address(provider.url("/drip.m3u8"), 30s, "Player/1.0", &cancelled);
+  canceller.join();
+  EXPECT_EQ(check.outcome, AddressCheck::Outcome::Cancelled);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
 }
 
 TEST(NetHttp, OnlyHttpAndHttpsAreFetchedAndRedirectsAreBounded) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,6 @@ TEST(PlaylistEntries, AddressLinesAndUriAttributesInOrder) {
       "#EXT-X-KEY:METHOD=AES-128,URI=\"key.bin\",IV=0x1\r\n"
       "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",URI=\"audio/index.m3u8\"\r\n"
       "#EXT-X-I-FRAME-STREAM-INF:BANDWIDTH=1,URI=\"iframes.m3u8\"\r\n"
-      "#EXT-X-SESSION-DATA:DATA-ID=\"x\",XURI=\"file:///not-an-address\"\r\n"
       "\r\n"
       "#EXT-X-STREAM-INF:BANDWIDTH=800000\r\n"
       "low/index.m3u8\r\n"
@@ -64,15 +64,127 @@ TEST(PlaylistEntries, AddressLinesAndUriAttributesInOrder) {
       "file:///etc/passwd\n"
       "#EXT-X-MAP:URI=\"init.mp4";  // cut where the read stopped
   const std::vector<PlaylistEntry> expected = {
-      {"http://h/tv/key.bin", false},         {"http://h/tv/audio/index.m3u8", true},
-      {"http://h/tv/iframes.m3u8", true},     {"http://h/tv/low/index.m3u8", true},
-      {"file:///etc/passwd", false},          {"http://h/tv/init.mp4", false},
+      {"http://h/tv/key.bin", false, std::nullopt},
+      {"http://h/tv/audio/index.m3u8", true, std::nullopt},
+      {"http://h/tv/iframes.m3u8", true, std::nullopt},
+      {"http://h/tv/low/index.m3u8", true, std::nullopt},
+      {"file:///etc/passwd", false, "file"},
+      {"http://h/tv/init.mp4", false, std::nullopt},
   };
   EXPECT_EQ(playlist_entries(body, "http://h/tv/master.m3u8"), expected);
-  EXPECT_TRUE(looks_like_playlist(body));
-  EXPECT_TRUE(looks_like_playlist("\n  #extm3u\n"));
-  EXPECT_FALSE(looks_like_playlist("G@\x11\x10 #EXTM3U"));
-  EXPECT_FALSE(looks_like_playlist(""));
+}
+
+std::optional<std::string> first_foreign(std::string_view body) {
+  for (const PlaylistEntry& entry : playlist_entries(body, "http://h/tv/list")) {
+    if (entry.foreign) return entry.foreign;
+  }
+  return std::nullopt;
+}
+
+// Wherever any reader could take an address from, in whatever spelling it accepts.
+TEST(PlaylistEntries, EveryPlaceAPlayerTakesAnAddressFromIsRead) {
+  using namespace std::string_literals;
+  const std::string hls = "#EXTM3U\n#EXT-X-TARGETDURATION:4\n";
+  const struct {
+    const char* what;
+    std::string body;
+    std::optional<std::string> leads_to;
+  } cases[] = {
+      {"clean HLS", hls + "#EXTINF:4,\nseg0.ts\n#EXTINF:4,\n/tv/seg1.ts\n#EXTINF:4,\nhttps://cdn.example/s.ts\n",
+       std::nullopt},
+      {"a title with a colon", "#EXTM3U\n#EXTINF:-1 tvg-name=\"UK: News\" group-title=\"UK:SPORT\",UK: News\nn.ts\n",
+       std::nullopt},
+      {"a clean PLS", "[playlist]\nTitle1=News: Live\nFile1=http://h/a.ts\nLength1=-1\n", std::nullopt},
+      {"a clean XSPF", "<playlist><trackList><track><location>http://h/a.ts</location></track></trackList></playlist>",
+       std::nullopt},
+      {"an address line", hls + "#EXTINF:4,\nfile:///etc/passwd\n", "file"},
+      {"a bare key URI", hls + "#EXT-X-KEY:METHOD=AES-128,URI=file:///k\n", "file"},
+      {"a bare map URI", hls + "#EXT-X-MAP:URI=file:///init.mp4\n", "file"},
+      {"a bare part URI", hls + "#EXT-X-PART:DURATION=1,URI=file:///p.mp4\n", "file"},
+      {"a space after the comma", hls + "#EXT-X-KEY:METHOD=AES-128, URI=\"file:///k\"\n", "file"},
+      {"a rendition with spaces", "#EXTM3U\n#EXT-X-MEDIA:TYPE=AUDIO ,  URI=\"file:///a.m3u8\"\n", "file"},
+      {"an escaped scheme", hls + "#EXT-X-KEY:METHOD=AES-128,URI=\"fi\\le:///k\"\n", "file"},
+      {"a lower-case attribute", hls + "#EXT-X-MAP:uri=\"smb://srv/init.mp4\"\n", "smb"},
+      {"a NUL inside a line", hls + "#EXTINF:4,\nseg0.ts\0file:///etc/passwd\n"s, "file"},
+      {"a vertical tab", hls + "#EXTINF:4,\nseg0.ts\vfile:///etc/passwd\n", "file"},
+      {"a form feed", hls + "#EXTINF:4,\nseg0.ts\ffile:///etc/passwd\n", "file"},
+      {"a carriage return", hls + "#EXTINF:4,\rfile:///etc/passwd", "file"},
+      {"a drive letter", "#EXTM3U\nC:\\films\\a.ts\n", "file"},
+      {"a share", "#EXTM3U\n\\\\srv\\films\\a.ts\n", "file"},
+      {"a logo", "#EXTM3U\n#EXTINF:-1 tvg-logo=\"file:///home/a.png\",A\nhttp://h/a.ts\n", "file"},
+      {"a special input", "#EXTM3U\n#EXTINF:-1,\nav://lavfi:testsrc\n", "av"},
+      {"UTF-16", "\xFF\xFE#\0E\0X\0T\0M\0\x33\0U\0\n\0f\0i\0l\0e\0:\0/\0/\0/\0x\0\n\0"s, "file"},
+      {"a PLS entry", "[playlist]\nNumberOfEntries=1\nFile1=file:///etc/passwd\n", "file"},
+      {"a PLS entry without its header", "File7 = smb://srv/a.ts\n", "smb"},
+      {"an XSPF location", "<playlist><trackList><track><location> file:///x </location></track></trackList></playlist>",
+       "file"},
+      {"an XSPF location in CDATA", "<playlist><location><![CDATA[file:///x]]></location></playlist>", "file"},
+      {"an XSPF location by entities", "<playlist><location>&#x66;ile:///x</location></playlist>", "file"},
+      {"an XSPF image", "<playlist><track><image>file:///x.png</image></track></playlist>", "file"},
+      {"an ASX reference", "<asx version='3.0'><entry><ref href='file:///x'/></entry></asx>", "file"},
+      {"an ASX reference with spaces", "<ASX><Entry><REF HREF = \"mms://h/a\" /></Entry></ASX>", "mms"},
+      {"an address line in XML", "<asx>\nfile:///etc/passwd\n</asx>", "file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(first_foreign(c.body), c.leads_to);
+  }
+}
+
+// Which entries are lists a player reads in turn: an HLS list's variants and renditions, every entry of another.
+TEST(PlaylistEntries, ListsAreTheVariantsOfAnHlsListAndEveryEntryOfAnother) {
+  auto lists = [](std::string_view body) {
+    std::vector<std::string> found;
+    for (const PlaylistEntry& entry : playlist_entries(body, "http://h/tv/list")) {
+      if (entry.playlist) found.push_back(entry.address);
+    }
+    return found;
+  };
+  using Found = std::vector<std::string>;
+  EXPECT_EQ(lists("#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\nseg0.ts\n"), Found{});
+  EXPECT_EQ(lists("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nlow.m3u8\n#EXT-X-MAP:URI=\"init.mp4\"\n"),
+            Found{"http://h/tv/low.m3u8"});
+  EXPECT_EQ(lists("#EXTM3U\n#EXTINF:-1 tvg-logo=\"http://h/l.png\",A\nhttp://h/a\n#EXTINF:-1,B\nb.m3u\n"),
+            (Found{"http://h/a", "http://h/tv/b.m3u"}));
+  EXPECT_EQ(lists("[playlist]\nTitle1=A\nFile1=http://h/a.pls\n"), Found{"http://h/a.pls"});
+  EXPECT_EQ(lists("<playlist><location>http://h/a</location><image>http://h/i.png</image></playlist>"),
+            Found{"http://h/a"});
+  EXPECT_EQ(lists("<asx><entry><ref href=\"http://h/b\"/></entry></asx>"), Found{"http://h/b"});
+}
+
+TEST(PlaylistEntries, AStreamIsToldByItsFirstBytesAndItsType) {
+  using namespace std::string_literals;
+  std::string ts;
+  for (int i = 0; i < 4; ++i) ts += '\x47' + std::string(187, 'x');
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string type;
+    std::string path;
+    bool whole;
+    AnswerStart start;
+  } cases[] = {
+      {"MPEG-TS", ts, "video/mp2t", "/live/1.ts", false, AnswerStart::Media},
+      {"MPEG-TS mid-packet", "abc" + ts, "", "/live/1", false, AnswerStart::Media},
+      {"MPEG-TS too short yet", ts.substr(0, 200), "video/mp2t", "/live/1.ts", false, AnswerStart::Undecided},
+      {"MP4", "\0\0\0\x18" "ftypmp42"s + std::string(20, '\0'), "", "/movie/1.mp4", false, AnswerStart::Media},
+      {"Matroska", "\x1A\x45\xDF\xA3\x01\x00\x00\x00\x00\x00\x00\x23"s, "", "/movie/1.mkv", false, AnswerStart::Media},
+      {"binary, typed as video", "\x01\x02\x03" + std::string(700, 'x'), "video/x-something", "/a", false,
+       AnswerStart::Media},
+      {"binary, untyped", "\x01\x02\x03" + std::string(2000, 'x'), "", "/a", false, AnswerStart::List},
+      {"a list typed as a stream", "#EXTM3U\n" + std::string(2000, '#'), "video/mp2t", "/live/1.ts", false,
+       AnswerStart::List},
+      {"stream bytes under a list's name", ts, "video/mp2t", "/live/1.m3u8", false, AnswerStart::List},
+      {"stream bytes under a list's type", ts, "audio/x-mpegurl", "/live/1.ts", false, AnswerStart::List},
+      {"a byte-order mark", "\xEF\xBB\xBF" + ts, "video/mp2t", "/live/1.ts", false, AnswerStart::List},
+      {"text, still coming", "#EXTM3U\n", "", "/a", false, AnswerStart::Undecided},
+      {"text, whole", "#EXTM3U\n", "", "/a", true, AnswerStart::List},
+      {"nothing", "", "", "/a", true, AnswerStart::List},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(judge_answer_start(c.bytes, c.type, c.path, c.whole), c.start);
+  }
 }
 
 }  // namespace

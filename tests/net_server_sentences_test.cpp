@@ -50,7 +50,7 @@ TEST(ServerSentences, NameTheServerByItsSchemeHostAndPort) {
        }},
       {"playback look", [&] {
          const std::string url = login + "/live/joe/s3cret/1.ts";
-         return stream_failure_cause(url, check_address(url, kAddressCheckTimeout, kStreamUserAgent)).value_or("");
+         return stream_failure_cause(url, check_address(url, kAddressCheckDeadline, kStreamUserAgent)).value_or("");
        }},
       {"pairing", [&] { return error_of(fetch_device_status(server, "s3cret")); }},
       {"update check", [&] { return error_of(check_for_update(server)); }},

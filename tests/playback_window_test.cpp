@@ -69,7 +69,9 @@ class PlaybackWindow : public ::testing::Test {
     };
     env.choose_file = [](const platform::FileChoice& choice) { return platform::ask_for_file(choice); };
     // Every address here is on loopback.
-    env.check_address = [](std::string_view url) { return check_address(url, kAddressCheckTimeout, kStreamUserAgent); };
+    env.check_address = [](std::string_view url, const std::atomic<bool>* cancelled) {
+      return check_address(url, kAddressCheckDeadline, kStreamUserAgent, cancelled);
+    };
     app_ = std::make_unique<App>(std::move(env));
     harness_.finish_player_start(*app_);
     ASSERT_TRUE(app_->player) << app_->player_error.value_or("");
@@ -198,7 +200,7 @@ TEST_F(PlaybackWindow, AStreamRedirectedToAFileIsRefusedWithItsSentence) {
   harness_.jobs->run(JobKind::AddressCheck);
   ASSERT_TRUE(run_frames([&] { return app_->now_playing->status.refused; }));
   EXPECT_EQ(app_->now_playing->status.message,
-            "The server sent this stream to a file:// address, which Kerno doesn't open.");
+            "The server " + provider.base() + " sent this stream to a file:// address, which Kerno doesn't open.");
 }
 
 TEST_F(PlaybackWindow, AnAudioOnlyChannelThatKeepsEndingFails) {

@@ -264,20 +264,21 @@ TEST(Playback, FailedStreamCauses) {
     std::optional<std::string> cause;
   } cases[] = {
       {{Found::Answered, 404},
-       "The provider has no stream at this address (HTTP 404). The channel may have been removed: refresh the "
+       "The provider http://tv.example:8080 has no stream at this address (HTTP 404). The channel may have been removed: refresh the "
        "playlist."},
       {{Found::Answered, 410},
-       "The provider has no stream at this address (HTTP 410). The channel may have been removed: refresh the "
+       "The provider http://tv.example:8080 has no stream at this address (HTTP 410). The channel may have been removed: refresh the "
        "playlist."},
       {{Found::Answered, 403},
-       "The provider refused this stream (HTTP 403). Your subscription may have ended, or it may allow fewer streams "
+       "The provider http://tv.example:8080 refused this stream (HTTP 403). Your subscription may have ended, or it may allow fewer streams "
        "at once than are playing."},
       {{Found::Answered, 401},
-       "The provider refused this stream (HTTP 401). Your subscription may have ended, or it may allow fewer streams "
+       "The provider http://tv.example:8080 refused this stream (HTTP 401). Your subscription may have ended, or it may allow fewer streams "
        "at once than are playing."},
-      {{Found::Answered, 429}, "The provider is limiting requests right now (HTTP 429). Wait a minute and try again."},
-      {{Found::Answered, 502}, "The provider's server had a problem (HTTP 502). Try again later."},
-      {{Found::Answered, 418}, "The provider's server answered with an error (HTTP 418)."},
+      {{Found::Answered, 429},
+       "The provider http://tv.example:8080 is limiting requests right now (HTTP 429). Wait a minute and try again."},
+      {{Found::Answered, 502}, "The provider's server http://tv.example:8080 had a problem (HTTP 502). Try again later."},
+      {{Found::Answered, 418}, "The provider's server http://tv.example:8080 answered with an error (HTTP 418)."},
       {{Found::Answered, 200}, std::nullopt},  // it answers: the player's own reason stands
       {{Found::Answered, 302}, std::nullopt},
       {{Found::HostNotFound, 0},
@@ -288,9 +289,14 @@ TEST(Playback, FailedStreamCauses) {
       {{Found::NoAnswer, 0},
        "The server http://tv.example:8080 didn't answer. It may be down, or your connection may be blocking it."},
       {{Found::Failed, 0}, std::nullopt},
-      {{Found::RedirectedAway, 0, "file"}, "The server sent this stream to a file:// address, which Kerno doesn't open."},
-      {{Found::PlaylistLeadsAway, 0, "file"},
-       "This stream's playlist leads to a file:// address, which Kerno doesn't open."},
+      {{Found::RedirectedAway, 0, "file"},
+       "The server http://tv.example:8080 sent this stream to a file:// address, which Kerno doesn't open."},
+      // A list on another server names the server it came from.
+      {{Found::PlaylistLeadsAway, 0, "file", "https://cdn.example:443"},
+       "This stream's playlist at https://cdn.example:443 leads to a file:// address, which Kerno doesn't open."},
+      // What the look could not read is no better than the player's own reason.
+      {{Found::CutShort, 200}, std::nullopt},
+      {{Found::TookTooLong, 200}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.check.outcome) * 1000 + c.check.status);
@@ -300,6 +306,55 @@ TEST(Playback, FailedStreamCauses) {
       EXPECT_EQ(cause->find("s3cret"), std::string::npos);
     }
   }
+}
+
+// Another player gets an address only when the look read everything and found it clean; every other outcome is a
+// sentence that names the server and never more of the address.
+TEST(Playback, HandOverRefusals) {
+  using Found = AddressCheck::Outcome;
+  const std::string url = "http://joe:s3cret@tv.example:8080/live/joe/s3cret/1.ts";
+  struct Case {
+    AddressCheck check;
+    std::optional<std::string> refusal;
+  } cases[] = {
+      {{Found::Answered, 200}, std::nullopt},
+      {{Found::Answered, 206}, std::nullopt},
+      {{Found::Answered, 404},
+       "The provider http://tv.example:8080 has no stream at this address (HTTP 404). The channel may have been "
+       "removed: refresh the playlist."},
+      {{Found::CutShort, 200},
+       "The server http://tv.example:8080 broke off its answer before Kerno could check this stream, so Kerno didn't "
+       "open it."},
+      {{Found::TookTooLong, 200},
+       "The server http://tv.example:8080 took more than 10 seconds to answer in full, so Kerno couldn't check this "
+       "stream and didn't open it."},
+      {{Found::UnreadableEncoding, 200, "", "", "x-evil"},
+       "The server http://tv.example:8080 sent this stream in an encoding Kerno can't read (x-evil), so Kerno "
+       "couldn't check it and didn't open it."},
+      {{Found::TooLarge, 200},
+       "The server http://tv.example:8080 sent a list longer than Kerno checks (1 MB), so Kerno didn't open this "
+       "stream."},
+      {{Found::TooManyLists, 0},
+       "This stream's playlist at http://tv.example:8080 leads to more lists than Kerno checks (16), so Kerno didn't "
+       "open it."},
+      {{Found::Unusable, 0, "", "", "Kerno couldn't use the system's HTTP library (libcurl): it is too old."},
+       "Kerno couldn't check the stream at http://tv.example:8080, so it didn't open it. Kerno couldn't use the "
+       "system's HTTP library (libcurl): it is too old."},
+      {{Found::Failed, 0, "", "", "Tls Failed"},
+       "Kerno couldn't check the stream at http://tv.example:8080 (Tls Failed), so it didn't open it."},
+      {{Found::Failed, 0}, "Kerno couldn't check the stream at http://tv.example:8080, so it didn't open it."},
+      {{Found::NoAnswer, 0},
+       "The server http://tv.example:8080 didn't answer. It may be down, or your connection may be blocking it."},
+      {{Found::PlaylistLeadsAway, 0, "file"},
+       "This stream's playlist at http://tv.example:8080 leads to a file:// address, which Kerno doesn't open."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.check.outcome) * 1000 + c.check.status);
+    EXPECT_EQ(hand_over_refusal(url, c.check), c.refusal);
+  }
+  // The built-in player's own reason gets the server of a network address, and only that.
+  EXPECT_EQ(player_failure_detail("loading failed", url), "loading failed (http://tv.example:8080)");
+  EXPECT_EQ(player_failure_detail("loading failed", "rtmp://tv.example/live"), "loading failed");
 }
 
 }  // namespace

@@ -257,7 +257,13 @@ void App::update_toast(std::string_view topic, std::string text, ToastKind kind)
 }
 
 void App::dismiss_toast(size_t index) {
-  if (index < toasts.size()) toasts.erase(toasts.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index >= toasts.size()) return;
+  // The notice of a look under way stands for it: dismissing it cancels the look.
+  if (hand_over_check && toasts[index].hand_over == hand_over_check->number) {
+    cancel_hand_over();
+    return;
+  }
+  toasts.erase(toasts.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 std::string_view screen_name(const Screen& screen) {

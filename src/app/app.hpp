@@ -97,10 +97,13 @@ class App {
   void play_item(Item item, std::string subtitle, std::optional<double> start_at = std::nullopt);
   // An address the built-in player would refuse from a playlist of `origin`
   // goes to no other program either: a notice says why. An http(s) address is
-  // looked at first, on a job (`AppEnv::check_address`): one that leads to a
-  // local file or a special address is handed to nobody. The latest hand-over
-  // asked for is the one that goes.
+  // looked at first, on a job (`AppEnv::check_address`), while a lasting
+  // notice says "Checking …": it goes to the program only when the look read
+  // all a player would and found nothing that leads away; anything else is
+  // told, never handed over. The latest hand-over asked for is the one that
+  // goes; dismissing the notice cancels it.
   void open_external(const Item& item, const std::string& subtitle, StreamOrigin origin);
+  void cancel_hand_over();
   void reopen_in_builtin_player();
   // Playback goes on in the mini player.
   void leave_player_view();
@@ -241,6 +244,8 @@ class App {
 
   // Playback session: none of it saved; what outlives a stream is in Settings.
   std::optional<NowPlaying> now_playing;
+  // The look before a hand-over to another program, while it runs.
+  std::optional<HandOverCheck> hand_over_check;
   PlayerReadings readings;
   StallSnapshot stall_snapshot;
   std::vector<Track> tracks;                 // the track list last read
@@ -399,6 +404,7 @@ class App {
   void on(const player_intent::OpenFullPlayer& asked);
   void on(const player_intent::ReopenInBuiltinPlayer& asked);
   void on(const player_intent::OpenExternal& asked);
+  void on(const player_intent::CancelHandOver& asked);
   void on(const player_intent::StepChannel& asked);
   void on(const player_intent::PlayChannel& asked);
   void on(const player_intent::ShowPanel& asked);
@@ -440,6 +446,7 @@ class App {
   std::optional<std::string> picture_right_margin_;
   uint64_t last_session_number_ = 0;
   uint64_t last_hand_over_ = 0;
+  void end_hand_over_check();
   bool no_sound_told_ = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the App keeps besides the library; nothing here touches the window.
 
+#include <atomic>
 #include <chrono>
 #include <compare>
 #include <cstdint>
@@ -240,6 +241,15 @@ struct Toast {
   ToastLife life = ToastLife::Timed;
   // The playlist it speaks of without naming it: it goes when another is chosen.
   std::optional<uint64_t> playlist;
+  // The hand-over whose look it shows ("Checking …"): it goes when the look ends, and dismissing it cancels the look.
+  std::optional<uint64_t> hand_over;
+};
+
+// A look at an address before another program is handed it, while it runs.
+struct HandOverCheck {
+  uint64_t number = 0;   // the hand-over it is for
+  uint64_t session = 0;  // the built-in player's session it was asked from, 0 for none
+  std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
 };
 
 inline constexpr size_t kMaxToasts = 4;

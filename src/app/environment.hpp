@@ -3,6 +3,7 @@
 // start, the desktop's facilities and the vendor's service address. The window
 // program passes the real ones; tests pass their own.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -80,7 +81,9 @@ struct AppEnv {
       launch_external = [](PlayerChoice, std::string_view, const DetectedPlayers&, std::string_view,
                            std::string_view) -> Result<std::string> { return fail("No external player here."); };
   // Blocks: runs on a job. The stand-in learns nothing.
-  std::function<AddressCheck(std::string_view url)> check_address = [](std::string_view) { return AddressCheck{}; };
+  // Ends within kAddressCheckDeadline, or at once when `cancelled` is set.
+  std::function<AddressCheck(std::string_view url, const std::atomic<bool>* cancelled)> check_address =
+      [](std::string_view, const std::atomic<bool>*) { return AddressCheck{}; };
   // Runs on a job thread and waits for the user.
   std::function<platform::ChooserAnswer(const platform::FileChoice&)> choose_file =
       [](const platform::FileChoice&) { return platform::ChooserAnswer{}; };

@@ -107,8 +107,9 @@ struct AddressChecked {
   bool refused = false;  // the server sent the stream where no player goes
 };
 
-// The look at an address before it is handed to another program (hand-over number `number`). `refusal`: where the
-// address leads, which no player is sent to; `unchecked`: the look itself failed, so nothing is handed over.
+// The look at an address before it is handed to another program (hand-over number `number`). `refusal`: why it is
+// not handed over (it leads away, or the look could not read all a player would); `unchecked`: the look itself
+// failed, so nothing is handed over.
 struct HandOverChecked {
   uint64_t number = 0;
   Item item;
@@ -116,6 +117,7 @@ struct HandOverChecked {
   uint64_t session = 0;  // the built-in player's session it was asked from, 0 for none
   std::optional<std::string> refusal;
   bool unchecked = false;
+  bool leads_away = false;  // the refusal is where the address leads: the session that plays it ends too
 };
 
 }  // namespace msg

@@ -8,6 +8,7 @@
 #include "app/browse_rules.hpp"
 #include "app/message_job.hpp"
 #include "display/display.hpp"
+#include "net/address.hpp"
 #include "players/playback.hpp"
 #include "store/bookkeeping.hpp"
 #include "util/test_report.hpp"
@@ -133,30 +134,51 @@ void App::open_external(const Item& item, const std::string& subtitle, StreamOri
     push_toast(std::move(*refused), ToastKind::Error);
     return;
   }
+  cancel_hand_over();  // the latest hand-over asked for is the one that goes
   const uint64_t number = ++last_hand_over_;
   if (!can_check_address(item.url())) {
     hand_to_external(item, subtitle);
     return;
   }
   // The look the built-in player's failures get, before the program is started: another program follows a
-  // redirect or a playlist wherever it leads.
+  // redirect or a list wherever it leads, so it gets only what the look read whole and found clean.
   const uint64_t session = now_playing && now_playing->item.key() == item.key() ? now_playing->number : 0;
+  HandOverCheck check{number, session};
+  const std::shared_ptr<std::atomic<bool>> cancelled = check.cancelled;
+  hand_over_check = std::move(check);
+  push_toast("Checking " + in_quotes(item.name()) + "\u2026", ToastKind::Info, ToastLife::UntilDismissed);
+  toasts.back().hand_over = number;
   msg::HandOverChecked failed{number, item, subtitle, session, std::nullopt, true};
   start_job(
       env_, tx_, JobKind::HandOverCheck,
-      [check = env_.check_address, number, item, subtitle, session]() -> AppMsg {
-        const AddressCheck found = check(item.url());
-        std::optional<std::string> refusal;
-        if (leads_away(found)) refusal = stream_failure_cause(item.url(), found);
-        return msg::HandOverChecked{number, item, subtitle, session, std::move(refusal), false};
+      [check = env_.check_address, number, item, subtitle, session, cancelled]() -> AppMsg {
+        const AddressCheck found = check(item.url(), cancelled.get());
+        return msg::HandOverChecked{number, item, subtitle, session, hand_over_refusal(item.url(), found), false,
+                                    leads_away(found)};
       },
       std::move(failed));
 }
 
+void App::cancel_hand_over() {
+  if (!hand_over_check) return;
+  hand_over_check->cancelled->store(true);
+  end_hand_over_check();
+  ++last_hand_over_;  // an answer already on its way is not acted on
+}
+
+void App::end_hand_over_check() {
+  if (!hand_over_check) return;
+  const uint64_t number = hand_over_check->number;
+  std::erase_if(toasts, [number](const Toast& toast) { return toast.hand_over == number; });
+  hand_over_check.reset();
+}
+
 void App::on(msg::HandOverChecked& message) {
-  if (message.number != last_hand_over_) return;  // a later hand-over was asked for
+  if (message.number != last_hand_over_) return;  // a later hand-over was asked for, or this one cancelled
+  end_hand_over_check();
   if (message.unchecked) {
-    push_toast("Kerno couldn't look at this stream's address, so it didn't open it in another player.",
+    push_toast("Kerno couldn't check the stream at " + server_address(message.item.url()) +
+                   ", so it didn't open it in another player.",
                ToastKind::Error);
     return;
   }
@@ -164,8 +186,10 @@ void App::on(msg::HandOverChecked& message) {
     hand_to_external(message.item, message.subtitle);
     return;
   }
-  // Asked from the player: its dialog says why, with Back only.
-  if (now_playing && message.session == now_playing->number) {
+  // Asked from the player: its dialog says why, with Back only. A stream that plays on is ended only when it leads
+  // away; one that could not be checked plays on in the built-in player.
+  if (now_playing && message.session == now_playing->number &&
+      (message.leads_away || now_playing->status.state == PlaybackState::Failed)) {
     refuse_session(*message.refusal);
     if (screen.kind == Screen::Kind::Player) return;
   }

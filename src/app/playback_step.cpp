@@ -126,14 +126,14 @@ void App::reload_session() {
 
 void App::fail_playback(std::string reason) {
   NowPlaying& session = *now_playing;
-  session.status = {PlaybackState::Failed, std::move(reason)};
+  session.status = {PlaybackState::Failed, player_failure_detail(reason, session.url)};
   session.reconnect_at.reset();
   if (!can_check_address(session.url)) return;
   session.address_look = AddressLook::Running;
   start_job(
       env_, tx_, JobKind::AddressCheck,
       [check = env_.check_address, url = session.url, number = session.number]() -> AppMsg {
-        const AddressCheck found = check(url);
+        const AddressCheck found = check(url, nullptr);
         return msg::AddressChecked{number, stream_failure_cause(url, found), leads_away(found)};
       },
       msg::AddressChecked{session.number, std::nullopt});

@@ -51,6 +51,8 @@ void App::on(const OpenFullPlayer&) {
 
 void App::on(const ReopenInBuiltinPlayer&) { reopen_in_builtin_player(); }
 
+void App::on(const CancelHandOver&) { cancel_hand_over(); }
+
 void App::on(const OpenExternal&) {
   if (now_playing) open_external(now_playing->item, now_playing->subtitle, now_playing->origin);
 }

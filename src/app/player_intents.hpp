@@ -45,6 +45,7 @@ struct StopPlayback {};
 struct OpenFullPlayer {};
 struct ReopenInBuiltinPlayer {};
 struct OpenExternal {};
+struct CancelHandOver {};
 struct StepChannel {
   int64_t delta = 0;
 };
@@ -113,7 +114,7 @@ using PlayerIntent =
                  player_intent::SaveLibrary, player_intent::SeekBy, player_intent::SeekDragMoved,
                  player_intent::SeekDragEnded, player_intent::ToggleFullscreen, player_intent::LeavePlayerView,
                  player_intent::StopPlayback, player_intent::OpenFullPlayer, player_intent::ReopenInBuiltinPlayer,
-                 player_intent::OpenExternal, player_intent::StepChannel, player_intent::PlayChannel,
+                 player_intent::OpenExternal, player_intent::CancelHandOver, player_intent::StepChannel, player_intent::PlayChannel,
                  player_intent::ShowPanel, player_intent::KeepControlsShown, player_intent::SetChannelSearch,
                  player_intent::SetAudioTrack, player_intent::SetSubtitleTrack, player_intent::LoadSubtitleFile,
                  player_intent::SetSubtitleScale, player_intent::AdjustDelay, player_intent::ResetDelay,

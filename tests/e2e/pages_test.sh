@@ -70,6 +70,11 @@ write("get_series_info_31.json", {"info": {"plot": "Doctors at night.", "genre":
 write("get_series_info_32.json", {"info": {"plot": "Doctors by day.", "genre": "Drama"},
                                   "episodes": episodes(32, (1,), 12)})
 PY
+# The channels handed to the player are MPEG-TS: the look before a hand-over hands over only a stream it recognises.
+mkdir -p "$work/provider/live/user/pass"
+for id in 1070 1110; do
+  python3 -c 'import sys; sys.stdout.buffer.write((b"\x47" + bytes(187)) * 40)' >"$work/provider/live/user/pass/$id.ts"
+done
 provider_start "$fake_provider" "$work/provider"
 
 # The "player": writes the address it was started with, and the C library settings it was given (Kerno's own heap

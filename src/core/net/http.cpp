@@ -10,6 +10,7 @@
 #include "json/dynamic.hpp"
 #include "net/address.hpp"
 #include "net/curl_library.hpp"
+#include "net/exchange.hpp"
 #include "net/playlist_entries.hpp"
 #include "platform/memory.hpp"
 #include "text/ascii.hpp"
@@ -64,44 +65,6 @@ std::string_view failure_kind(CURLcode code, bool stalled) {
   }
 }
 
-struct Outcome {
-  // Unusable: the HTTP library cannot be used, or refused a setting a request relies on; `description` is the
-  // whole sentence, never the network's.
-  enum class Kind { Body, Status, Unreachable, Interrupted, TooLarge, Unusable } kind = Kind::Body;
-  long status = 0;
-  std::string description;  // for Unreachable, Interrupted and Unusable
-  std::string failure;      // Unreachable: the description without the server it names first
-  std::string body;
-  // Unreachable: what stopped the exchange.
-  CURLcode code = CURLE_OK;
-  bool stalled = false;
-  long os_error = 0;
-  std::optional<std::string> redirected_to;  // the scheme of a redirect that was not followed
-  // With `Exchange::sniff_playlist`: the address the answer came from, and whether the answer is a playlist.
-  std::string final_address;
-  bool playlist = false;
-};
-
-struct Exchange {
-  std::string_view method = "GET";
-  std::string_view address;
-  std::vector<std::string> headers;
-  const std::string* body = nullptr;  // POST body
-  uint64_t byte_limit = 0;
-  // Over the limit a body is refused (TooLarge), not cut; one announced longer is refused before any is read.
-  bool refuse_over_limit = false;
-  std::chrono::milliseconds read_timeout{0};
-  std::chrono::milliseconds connect_timeout = kConnectTimeout;
-  std::string_view user_agent = kUserAgent;
-  const ByteCallback* on_total = &no_progress();
-  const ByteCallback* on_bytes = &no_progress();
-  // The body is read on (to the limit) only when the answer is a playlist; a stream stops after its first bytes.
-  bool sniff_playlist = false;
-};
-
-// Enough of an answer to tell whether it begins with "#EXTM3U".
-constexpr size_t kPlaylistSniffBytes = 64;
-
 struct Transfer {
   const CurlLibrary* curl = nullptr;
   CURL* handle = nullptr;
@@ -114,7 +77,11 @@ struct Transfer {
   bool refused = false;
   bool limit_reached = false;
   bool stalled = false;
-  bool playlist_named = false;  // its type or its address says it is a playlist
+  bool deadline_passed = false;
+  bool cancelled = false;
+  std::string bad_encoding;
+  std::string content_type;
+  AnswerStart start = AnswerStart::Undecided;
   std::optional<std::string> redirect_scheme;  // of the last redirect's "Location", when it names one
   Clock::time_point last_activity = Clock::now();
   curl_off_t last_down = -1;
@@ -178,21 +145,33 @@ void make_room(Transfer& transfer, size_t more) {
   take_room(transfer, std::clamp(room, needed, most));
 }
 
-bool named_as_playlist(const Transfer& transfer) {
-  if (auto type = transfer.header("Content-Type")) {
-    std::string lower;
-    for (const char c : *type) lower += ascii_lower(c);
-    if (lower.find("mpegurl") != std::string::npos) return true;
-  }
+// The path of the address the answer came from, after redirects.
+std::string answer_path(const Transfer& transfer) {
   char* address = nullptr;
   transfer.curl->easy_getinfo(transfer.handle, CURLINFO_EFFECTIVE_URL, &address);
-  if (address == nullptr) return false;
-  std::string_view path(address);
-  path = path.substr(0, path.find_first_of("?#"));
-  auto ends_with = [&](std::string_view end) {
-    return path.size() >= end.size() && equals_ignoring_ascii_case(path.substr(path.size() - end.size()), end);
-  };
-  return ends_with(".m3u8") || ends_with(".m3u");
+  if (address == nullptr) return {};
+  const std::string_view whole(address);
+  return std::string(whole.substr(0, whole.find_first_of("?#")));
+}
+
+// A name of letters, digits and "-._" from a header, short enough for a sentence; "?" for anything else.
+std::string header_token(std::string_view value) {
+  value = trim_ascii(value);
+  std::string token;
+  for (const char c : value.substr(0, 24)) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_ascii_digit(c) || c == '-' ||
+                       c == '.' || c == '_';
+    if (!plain) return "?";
+    token += c;
+  }
+  return token.empty() || value.size() > 24 ? std::string("?") : token;
+}
+
+// Decided on the bytes so far; `whole`: the body has ended.
+void judge_start(Transfer& transfer, bool whole) {
+  if (transfer.start != AnswerStart::Undecided) return;
+  const std::string_view first = std::string_view(transfer.body).substr(0, kAnswerStartBytes);
+  transfer.start = judge_answer_start(first, transfer.content_type, answer_path(transfer), whole);
 }
 
 // Called at the blank line that ends the headers of the final answer.
@@ -202,13 +181,26 @@ bool on_final_headers(Transfer& transfer) {
     transfer.refused = true;
     return false;  // the body is dropped unread
   }
-  if (transfer.exchange->sniff_playlist) transfer.playlist_named = named_as_playlist(transfer);
   auto encoding = transfer.header("Content-Encoding");
+  if (transfer.exchange->judge_start) {
+    transfer.content_type = transfer.header("Content-Type").value_or("");
+    // Only what the request offered is read: another encoding hides the body from the look.
+    if (encoding) {
+      const std::string_view named = trim_ascii(*encoding);
+      if (!equals_ignoring_ascii_case(named, "identity") && !equals_ignoring_ascii_case(named, "gzip") &&
+          !equals_ignoring_ascii_case(named, "x-gzip")) {
+        transfer.bad_encoding = header_token(named);
+        return false;
+      }
+    }
+  }
   if (!encoding || equals_ignoring_ascii_case(trim_ascii(*encoding), "identity")) {
     if (auto length = transfer.header("Content-Length")) {
       if (auto total = parse_content_length(*length)) {
         (*transfer.exchange->on_total)(*total);
-        if (transfer.exchange->refuse_over_limit && *total > transfer.exchange->byte_limit) {
+        // A stream's length says nothing of what the look reads of it.
+        if (transfer.exchange->refuse_over_limit && !transfer.exchange->judge_start &&
+            *total > transfer.exchange->byte_limit) {
           transfer.limit_reached = true;
           return false;
         }
@@ -263,10 +255,12 @@ size_t write_callback(char* data, size_t size, size_t count, void* user) {
     transfer.allowance -= taken;
     transfer.unreported += taken;
     transfer.report_blocks(false);
-    if (transfer.exchange->sniff_playlist && !transfer.playlist_named &&
-        transfer.body.size() >= kPlaylistSniffBytes && !looks_like_playlist(transfer.body)) {
-      transfer.limit_reached = true;  // a stream: nothing in it to look at
-      return 0;
+    if (transfer.exchange->judge_start) {
+      judge_start(transfer, false);
+      if (transfer.start == AnswerStart::Media) {
+        transfer.limit_reached = true;  // a stream: nothing in it to look at
+        return 0;
+      }
     }
     if (transfer.allowance == 0) {
       // The rest of the body stays unread.
@@ -292,8 +286,17 @@ int progress_callback(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_
   curl_off_t connected = 0;
   transfer.curl->easy_getinfo(transfer.handle, CURLINFO_CONNECT_TIME_T, &connected);
   if (connected == 0) transfer.touch();
-  if (Clock::now() - transfer.last_activity >= transfer.exchange->read_timeout) {
+  const Clock::time_point now = Clock::now();
+  if (now - transfer.last_activity >= transfer.exchange->read_timeout) {
     transfer.stalled = true;
+    return 1;
+  }
+  if (transfer.exchange->deadline && now >= *transfer.exchange->deadline) {
+    transfer.deadline_passed = true;
+    return 1;
+  }
+  if (transfer.exchange->cancelled && transfer.exchange->cancelled->load()) {
+    transfer.cancelled = true;
     return 1;
   }
   return 0;
@@ -309,49 +312,31 @@ struct CurlHandle {
   }
 };
 
-Outcome perform(const Exchange& exchange) {
-  Outcome outcome;
-  const Result<CurlLibrary>& library = curl_library();
-  if (!library) {
-    outcome.kind = Outcome::Kind::Unusable;
-    outcome.description = library.error();
-    return outcome;
-  }
-  const CurlLibrary& api = *library;
-  CurlHandle curl{api};
-  if (!curl.handle) {
-    outcome.kind = Outcome::Kind::Unreachable;
-    outcome.failure = "Network Error: the HTTP client could not start";
-    outcome.description = server_address(exchange.address) + ": " + outcome.failure;
-    return outcome;
-  }
-  Transfer transfer;
-  transfer.curl = &api;
-  transfer.handle = curl.handle;
-  transfer.exchange = &exchange;
-  // One byte over the limit tells a body that is too long.
-  transfer.allowance = exchange.byte_limit + (exchange.refuse_over_limit ? 1 : 0);
-  char error_text[CURL_ERROR_SIZE] = {};
-  std::string address(exchange.address);
-  CURL* h = curl.handle;
+// What the library keeps pointers to for the whole transfer.
+struct RequestText {
+  std::string address;
+  std::string user_agent;
+  char* error;  // CURL_ERROR_SIZE bytes
+};
 
+// The settings every request relies on (only http and https, no proxy from the environment, the byte limit, the
+// read watchdog and the deadline in the callbacks). Any the library refuses ends the request unsent: the refused
+// setting's name and the library's word for it.
+std::optional<std::string> set_request_options(const CurlLibrary& api, CurlHandle& curl, const Exchange& exchange,
+                                               Transfer& transfer, const RequestText& text) {
+  CURL* h = curl.handle;
   for (const std::string& header : exchange.headers) curl.headers = api.slist_append(curl.headers, header.c_str());
-  // A setting the request relies on (only http and https, no proxy from the environment, the byte limit and the
-  // read watchdog in the callbacks) that the library refuses ends the request unsent.
-  const char* refused = nullptr;
-  CURLcode refusal = CURLE_OK;
+  std::optional<std::string> refused;
   auto require = [&](CURLoption option, const char* name, auto value) {
     if (refused) return;
     if (const CURLcode code = api.easy_setopt(h, option, value); code != CURLE_OK) {
-      refused = name;
-      refusal = code;
+      refused = std::string(name) + " (" + api.easy_strerror(code) + ")";
     }
   };
   // An address the library will not take fails the transfer as a bad address.
-  api.easy_setopt(h, CURLOPT_URL, address.c_str());
+  api.easy_setopt(h, CURLOPT_URL, text.address.c_str());
   require(CURLOPT_HTTPHEADER, "CURLOPT_HTTPHEADER", curl.headers);
-  const std::string user_agent(exchange.user_agent);
-  api.easy_setopt(h, CURLOPT_USERAGENT, user_agent.c_str());
+  api.easy_setopt(h, CURLOPT_USERAGENT, text.user_agent.c_str());
   api.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
   require(CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", 1L);
   require(CURLOPT_MAXREDIRS, "CURLOPT_MAXREDIRS", kMaxRedirects);
@@ -359,9 +344,18 @@ Outcome perform(const Exchange& exchange) {
   require(CURLOPT_REDIR_PROTOCOLS_STR, "CURLOPT_REDIR_PROTOCOLS_STR", "http,https");
   require(CURLOPT_PROXY, "CURLOPT_PROXY", "");
   require(CURLOPT_NOSIGNAL, "CURLOPT_NOSIGNAL", 1L);
-  require(CURLOPT_CONNECTTIMEOUT_MS, "CURLOPT_CONNECTTIMEOUT_MS", long(exchange.connect_timeout.count()));
+  std::chrono::milliseconds connect_timeout = exchange.connect_timeout;
+  if (exchange.deadline) {
+    // The progress callback ends a transfer at its deadline; the library's own total timeout backs it up (name
+    // lookup and connecting call no callback on some builds).
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*exchange.deadline - Clock::now());
+    const std::chrono::milliseconds total = std::max(left, std::chrono::milliseconds(1));
+    connect_timeout = std::min(connect_timeout, total);
+    require(CURLOPT_TIMEOUT_MS, "CURLOPT_TIMEOUT_MS", long(total.count()));
+  }
+  require(CURLOPT_CONNECTTIMEOUT_MS, "CURLOPT_CONNECTTIMEOUT_MS", long(connect_timeout.count()));
   api.easy_setopt(h, CURLOPT_BUFFERSIZE, long(kReadBlock));
-  api.easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+  api.easy_setopt(h, CURLOPT_ERRORBUFFER, text.error);
   require(CURLOPT_HEADERFUNCTION, "CURLOPT_HEADERFUNCTION", header_callback);
   require(CURLOPT_HEADERDATA, "CURLOPT_HEADERDATA", &transfer);
   require(CURLOPT_WRITEFUNCTION, "CURLOPT_WRITEFUNCTION", write_callback);
@@ -376,65 +370,42 @@ Outcome perform(const Exchange& exchange) {
     require(CURLOPT_POSTFIELDSIZE_LARGE, "CURLOPT_POSTFIELDSIZE_LARGE", curl_off_t(body.size()));
     require(CURLOPT_POSTFIELDS, "CURLOPT_POSTFIELDS", body.data());
   }
-  if (refused) {
-    outcome.kind = Outcome::Kind::Unusable;
-    outcome.description =
-        unusable_curl("it refused " + std::string(refused) + " (" + api.easy_strerror(refusal) + ").");
-    return outcome;
-  }
+  return refused;
+}
 
-  transfer.touch();
-  CURLcode code = api.easy_perform(h);
-  if (transfer.error) std::rethrow_exception(transfer.error);
-  if (exchange.sniff_playlist) {
-    char* final_address = nullptr;
-    api.easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &final_address);
-    outcome.final_address = final_address ? final_address : address;
+// A transfer that ended before its body did: cut short, stalled, past its deadline, cancelled or unreachable.
+ExchangeResult broken_off(const CurlLibrary& api, const Exchange& exchange, const Transfer& transfer, CURLcode code,
+                          const char* error_text) {
+  ExchangeResult outcome;
+  // The library's own total timeout, set from the deadline, may end the transfer before the callback sees it.
+  const bool out_of_time = transfer.deadline_passed || (exchange.deadline && code == CURLE_OPERATION_TIMEDOUT);
+  std::string detail;
+  if (transfer.stalled) {
+    detail = "no data received for " + std::to_string(exchange.read_timeout.count()) + " ms";
+  } else if (out_of_time) {
+    detail = "the time allowed ran out";
+  } else if (transfer.cancelled) {
+    detail = "cancelled";
+  } else {
+    detail = error_text[0] ? error_text : api.easy_strerror(code);
   }
-
-  if (transfer.refused) {
-    outcome.kind = Outcome::Kind::Status;
-    outcome.status = transfer.status;
-    return outcome;
-  }
-  if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.limit_reached)) {
-    if (!transfer.final_headers) {
-      // An answer without a body: its headers ended the exchange.
-      api.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &transfer.status);
-      if (transfer.status >= 400) {
-        outcome.kind = Outcome::Kind::Status;
-        outcome.status = transfer.status;
-        return outcome;
-      }
-    }
-    transfer.report_blocks(true);
-    outcome.status = transfer.status;
-    if (exchange.refuse_over_limit && transfer.limit_reached) {
-      outcome.kind = Outcome::Kind::TooLarge;
-      return outcome;
-    }
-    outcome.playlist = exchange.sniff_playlist && (transfer.playlist_named || looks_like_playlist(transfer.body));
-    outcome.body = std::move(transfer.body);
-    return outcome;
-  }
-
-  std::string detail = transfer.stalled
-                           ? "no data received for " + std::to_string(exchange.read_timeout.count()) + " ms"
-                           : std::string(error_text[0] ? error_text : api.easy_strerror(code));
+  const bool timed_out = transfer.stalled || out_of_time || code == CURLE_OPERATION_TIMEDOUT;
   outcome.code = code;
   outcome.stalled = transfer.stalled;
-  api.easy_getinfo(h, CURLINFO_OS_ERRNO, &outcome.os_error);
+  outcome.deadline_passed = out_of_time;
+  outcome.cancelled = transfer.cancelled;
+  api.easy_getinfo(transfer.handle, CURLINFO_OS_ERRNO, &outcome.os_error);
   if (code == CURLE_UNSUPPORTED_PROTOCOL && transfer.redirect_scheme && *transfer.redirect_scheme != "http" &&
       *transfer.redirect_scheme != "https") {
     outcome.redirected_to = transfer.redirect_scheme;
   }
-  std::string what = std::string(failure_kind(code, transfer.stalled)) + ": " + detail;
+  std::string what = std::string(failure_kind(code, timed_out)) + ": " + detail;
   if (transfer.final_headers) {
-    outcome.kind = Outcome::Kind::Interrupted;
+    outcome.kind = ExchangeResult::Kind::Interrupted;
     outcome.status = transfer.status;
     outcome.description = what;
   } else {
-    outcome.kind = Outcome::Kind::Unreachable;
+    outcome.kind = ExchangeResult::Kind::Unreachable;
     outcome.failure = what;
     outcome.description = server_address(exchange.address) + ": " + what;
   }
@@ -443,6 +414,80 @@ Outcome perform(const Exchange& exchange) {
 
 }  // namespace
 
+ExchangeResult perform(const Exchange& exchange) {
+  ExchangeResult outcome;
+  const Result<CurlLibrary>& library = curl_library();
+  if (!library) {
+    outcome.kind = ExchangeResult::Kind::Unusable;
+    outcome.description = library.error();
+    return outcome;
+  }
+  const CurlLibrary& api = *library;
+  CurlHandle curl{api};
+  if (!curl.handle) {
+    outcome.kind = ExchangeResult::Kind::Unreachable;
+    outcome.failure = "Network Error: the HTTP client could not start";
+    outcome.description = server_address(exchange.address) + ": " + outcome.failure;
+    return outcome;
+  }
+  Transfer transfer;
+  transfer.curl = &api;
+  transfer.handle = curl.handle;
+  transfer.exchange = &exchange;
+  // One byte over the limit tells a body that is too long.
+  transfer.allowance = exchange.byte_limit + (exchange.refuse_over_limit ? 1 : 0);
+  char error_text[CURL_ERROR_SIZE] = {};
+  const RequestText text{std::string(exchange.address), std::string(exchange.user_agent), error_text};
+  if (std::optional<std::string> refused = set_request_options(api, curl, exchange, transfer, text)) {
+    outcome.kind = ExchangeResult::Kind::Unusable;
+    outcome.description = unusable_curl("it refused " + *refused + ".");
+    return outcome;
+  }
+
+  transfer.touch();
+  CURLcode code = api.easy_perform(curl.handle);
+  if (transfer.error) std::rethrow_exception(transfer.error);
+  if (exchange.judge_start) {
+    char* final_address = nullptr;
+    api.easy_getinfo(curl.handle, CURLINFO_EFFECTIVE_URL, &final_address);
+    outcome.final_address = final_address ? final_address : text.address;
+  }
+
+  if (transfer.refused) {
+    outcome.kind = ExchangeResult::Kind::Status;
+    outcome.status = transfer.status;
+    return outcome;
+  }
+  if (!transfer.bad_encoding.empty()) {
+    outcome.kind = ExchangeResult::Kind::BadEncoding;
+    outcome.status = transfer.status;
+    outcome.encoding = transfer.bad_encoding;
+    return outcome;
+  }
+  if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.limit_reached)) {
+    if (!transfer.final_headers) {
+      // An answer without a body: its headers ended the exchange.
+      api.easy_getinfo(curl.handle, CURLINFO_RESPONSE_CODE, &transfer.status);
+      if (transfer.status >= 400) {
+        outcome.kind = ExchangeResult::Kind::Status;
+        outcome.status = transfer.status;
+        return outcome;
+      }
+    }
+    transfer.report_blocks(true);
+    outcome.status = transfer.status;
+    if (exchange.refuse_over_limit && transfer.limit_reached && transfer.start != AnswerStart::Media) {
+      outcome.kind = ExchangeResult::Kind::TooLarge;
+      return outcome;
+    }
+    if (exchange.judge_start) judge_start(transfer, true);
+    outcome.start = transfer.start;
+    outcome.body = std::move(transfer.body);
+    return outcome;
+  }
+  return broken_off(api, exchange, transfer, code, error_text);
+}
+
 void net_global_init() {
   curl_library();
 }
@@ -450,7 +495,7 @@ void net_global_init() {
 namespace {
 
 // A GET of a body, for a provider's answers and for the update's installer alike.
-Outcome get_body(std::string_view address, uint64_t byte_limit, bool refuse_over_limit,
+ExchangeResult get_body(std::string_view address, uint64_t byte_limit, bool refuse_over_limit,
                  std::chrono::milliseconds read_timeout, const ByteCallback& on_total, const ByteCallback& on_bytes) {
   Exchange exchange;
   exchange.address = address;
@@ -466,14 +511,15 @@ Outcome get_body(std::string_view address, uint64_t byte_limit, bool refuse_over
 Result<std::string> provider_get(std::string_view address, uint64_t byte_limit, bool refuse_over_limit,
                                  std::chrono::milliseconds read_timeout, const ByteCallback& on_total,
                                  const ByteCallback& on_bytes) {
-  Outcome outcome = get_body(address, byte_limit, refuse_over_limit, read_timeout, on_total, on_bytes);
+  ExchangeResult outcome = get_body(address, byte_limit, refuse_over_limit, read_timeout, on_total, on_bytes);
   switch (outcome.kind) {
-    case Outcome::Kind::Body: return std::move(outcome.body);
-    case Outcome::Kind::Status: return fail(status_sentence(outcome.status));
-    case Outcome::Kind::Unreachable: return fail(fill(kUnreachable, outcome.description));
-    case Outcome::Kind::Unusable: return fail(outcome.description);
-    case Outcome::Kind::Interrupted: return fail(fill("The download was interrupted ({}).", outcome.description));
-    case Outcome::Kind::TooLarge: return fail(std::string(kPlaylistTooLarge));  // only playlists are refused so
+    case ExchangeResult::Kind::Body: return std::move(outcome.body);
+    case ExchangeResult::Kind::Status: return fail(status_sentence(outcome.status));
+    case ExchangeResult::Kind::Unreachable: return fail(fill(kUnreachable, outcome.description));
+    case ExchangeResult::Kind::Unusable: return fail(outcome.description);
+    case ExchangeResult::Kind::Interrupted: return fail(fill("The download was interrupted ({}).", outcome.description));
+    case ExchangeResult::Kind::TooLarge: return fail(std::string(kPlaylistTooLarge));  // only playlists are refused so
+    case ExchangeResult::Kind::BadEncoding: break;  // only a look at a stream's address asks
   }
   return fail(fill(kUnreachable, server_address(address)));
 }
@@ -488,90 +534,19 @@ Result<std::string> http_get(std::string_view address, uint64_t byte_limit, std:
 Result<std::string> http_download(std::string_view address, uint64_t byte_limit,
                                   std::chrono::milliseconds read_timeout, const ByteCallback& on_total,
                                   const ByteCallback& on_bytes) {
-  Outcome outcome = get_body(address, byte_limit, false, read_timeout, on_total, on_bytes);
+  ExchangeResult outcome = get_body(address, byte_limit, false, read_timeout, on_total, on_bytes);
   switch (outcome.kind) {
-    case Outcome::Kind::Body: return std::move(outcome.body);
-    case Outcome::Kind::Status: return fail(fill("the server answered HTTP {}", std::to_string(outcome.status)));
-    case Outcome::Kind::Unreachable: return fail(fill("couldn't reach {}", outcome.description));
-    case Outcome::Kind::Interrupted: return fail(fill("the download was interrupted: {}", outcome.description));
+    case ExchangeResult::Kind::Body: return std::move(outcome.body);
+    case ExchangeResult::Kind::Status: return fail(fill("the server answered HTTP {}", std::to_string(outcome.status)));
+    case ExchangeResult::Kind::Unreachable: return fail(fill("couldn't reach {}", outcome.description));
+    case ExchangeResult::Kind::Interrupted: return fail(fill("the download was interrupted: {}", outcome.description));
     // Already a whole sentence about this computer, not about the update server.
-    case Outcome::Kind::Unusable: return fail(outcome.description);
-    case Outcome::Kind::TooLarge: break;  // a body over the limit is cut, not refused
+    case ExchangeResult::Kind::Unusable: return fail(outcome.description);
+    case ExchangeResult::Kind::TooLarge:     // a body over the limit is cut, not refused
+    case ExchangeResult::Kind::BadEncoding:  // only a look at a stream's address asks
+      break;
   }
   return fail(fill("couldn't reach {}", server_address(address)));
-}
-
-namespace {
-
-// A playlist's list is read whole up to here; a longer one is judged by this much.
-constexpr uint64_t kPlaylistCheckLimit = 1'048'576;
-// Variant and rendition lists read in turn, one level down.
-constexpr size_t kMostListsFollowed = 16;
-
-Outcome look_at(std::string_view address, std::chrono::milliseconds timeout, std::string_view user_agent) {
-  Exchange exchange;
-  exchange.address = address;
-  exchange.headers = {"Accept: */*"};
-  exchange.byte_limit = kPlaylistCheckLimit;
-  exchange.sniff_playlist = true;
-  exchange.read_timeout = timeout;
-  exchange.connect_timeout = timeout;
-  exchange.user_agent = user_agent;
-  return perform(exchange);
-}
-
-AddressCheck answer_of(const Outcome& outcome) {
-  using Found = AddressCheck::Outcome;
-  switch (outcome.kind) {
-    case Outcome::Kind::Body:
-    case Outcome::Kind::Status:
-    case Outcome::Kind::TooLarge: return {Found::Answered, outcome.status};
-    // A stream that answered, then sent nothing more: the answer is what counts.
-    case Outcome::Kind::Interrupted: return outcome.status > 0 ? AddressCheck{Found::Answered, outcome.status}
-                                                               : AddressCheck{Found::Failed, 0};
-    case Outcome::Kind::Unusable: return {Found::Failed, 0};
-    case Outcome::Kind::Unreachable: break;
-  }
-  if (outcome.redirected_to) return {Found::RedirectedAway, 0, *outcome.redirected_to};
-  if (outcome.stalled || outcome.code == CURLE_OPERATION_TIMEDOUT) return {Found::NoAnswer, 0};
-  if (outcome.code == CURLE_COULDNT_RESOLVE_HOST) return {Found::HostNotFound, 0};
-  if (outcome.code == CURLE_COULDNT_CONNECT && outcome.os_error == ECONNREFUSED) return {Found::Refused, 0};
-  return {Found::Failed, 0};
-}
-
-// The scheme of the first entry that is not a network address a player fetches the same way.
-std::optional<std::string> first_foreign_scheme(const std::vector<PlaylistEntry>& entries) {
-  for (const PlaylistEntry& entry : entries) {
-    const std::optional<std::string> scheme = reference_scheme(entry.address);
-    if (!scheme) return std::string("file");  // a path: a playlist from the network names a local file
-    if (*scheme != "http" && *scheme != "https") return scheme;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-AddressCheck check_address(std::string_view address, std::chrono::milliseconds timeout, std::string_view user_agent) {
-  const Clock::time_point deadline = Clock::now() + 2 * timeout;
-  const Outcome outcome = look_at(address, timeout, user_agent);
-  using Found = AddressCheck::Outcome;
-  const AddressCheck found = answer_of(outcome);
-  if (outcome.kind != Outcome::Kind::Body || !outcome.playlist) return found;
-  const std::vector<PlaylistEntry> entries = playlist_entries(outcome.body, outcome.final_address);
-  if (std::optional<std::string> scheme = first_foreign_scheme(entries)) return {Found::PlaylistLeadsAway, 0, *scheme};
-  size_t followed = 0;
-  for (const PlaylistEntry& entry : entries) {
-    if (!entry.playlist) continue;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (followed++ == kMostListsFollowed || left <= std::chrono::milliseconds(0)) break;
-    const Outcome list = look_at(entry.address, std::min(timeout, left), user_agent);
-    if (list.redirected_to) return {Found::PlaylistLeadsAway, 0, *list.redirected_to};
-    if (list.kind != Outcome::Kind::Body || !list.playlist) continue;
-    if (std::optional<std::string> scheme = first_foreign_scheme(playlist_entries(list.body, list.final_address))) {
-      return {Found::PlaylistLeadsAway, 0, *scheme};
-    }
-  }
-  return found;
 }
 
 Result<Json> parse_provider_json(std::string body) {
@@ -640,15 +615,16 @@ Result<Json> service_send(const ServiceRequest& request, const std::optional<std
   // One byte over the limit tells an answer that is too long.
   exchange.byte_limit = kServiceByteLimit + 1;
   exchange.read_timeout = kServiceReadTimeout;
-  Outcome outcome = perform(exchange);
+  ExchangeResult outcome = perform(exchange);
   switch (outcome.kind) {
-    case Outcome::Kind::Body: break;
-    case Outcome::Kind::Status: return fail("The pairing service answered HTTP " + std::to_string(outcome.status) + ".");
-    case Outcome::Kind::Unusable: return fail(outcome.description);
-    case Outcome::Kind::Unreachable:
+    case ExchangeResult::Kind::Body: break;
+    case ExchangeResult::Kind::Status: return fail("The pairing service answered HTTP " + std::to_string(outcome.status) + ".");
+    case ExchangeResult::Kind::Unusable: return fail(outcome.description);
+    case ExchangeResult::Kind::Unreachable:
       return fail("Couldn't reach " + server_address(request.service_base) + " (" + outcome.failure + ").");
-    case Outcome::Kind::Interrupted:
-    case Outcome::Kind::TooLarge: return fail(std::string(kServiceUnexpected));
+    case ExchangeResult::Kind::Interrupted:
+    case ExchangeResult::Kind::TooLarge:
+    case ExchangeResult::Kind::BadEncoding: return fail(std::string(kServiceUnexpected));
   }
   // No UTF-8 check: the JSON reader refuses text that is not UTF-8.
   if (outcome.body.size() > kServiceByteLimit) return fail(std::string(kServiceUnexpected));

@@ -81,27 +81,6 @@ Result<Json> http_get_json(std::string_view address, const ByteCallback& on_tota
 Result<std::string> http_get_playlist(std::string_view address, const ByteCallback& on_total,
                                       const ByteCallback& on_bytes);
 
-struct AddressCheck {
-  // RedirectedAway: to a scheme other than http or https, not followed. PlaylistLeadsAway: the answer is a playlist
-  // (or names one, a level down) with an entry of another scheme or a path.
-  enum class Outcome : uint8_t { Answered, HostNotFound, Refused, NoAnswer, RedirectedAway, PlaylistLeadsAway, Failed };
-  Outcome outcome = Outcome::Failed;
-  long status = 0;     // Answered: the final answer's HTTP status
-  std::string scheme;  // RedirectedAway, PlaylistLeadsAway: the scheme it leads to ("file" for a path)
-  bool operator==(const AddressCheck&) const = default;
-};
-
-// The address leads a player somewhere no player of ours is sent: to a local file or a special address.
-inline bool leads_away(const AddressCheck& check) {
-  return check.outcome == AddressCheck::Outcome::RedirectedAway ||
-         check.outcome == AddressCheck::Outcome::PlaylistLeadsAway;
-}
-
-// Ends after the final answer's first bytes (a stream never ends), unless the answer is a playlist: then its entries
-// are read (to 1 MiB), and the lists of its variants and renditions, one level down. `timeout` for connecting and
-// for each answer.
-AddressCheck check_address(std::string_view address, std::chrono::milliseconds timeout, std::string_view user_agent);
-
 // As `http_get_json` reads it, for answers that did not come over the network (saved answers, benchmarks).
 Result<Json> parse_provider_json(std::string body);
 

@@ -164,9 +164,17 @@ bool can_check_address(std::string_view url) {
   return scheme == "http" || scheme == "https";
 }
 
+namespace {
+
+// Scheme, host and port: two providers on one host read apart, and nothing after the host is shown.
+std::string server_of(std::string_view url, const AddressCheck& check) {
+  return check.server.empty() ? server_address(url) : check.server;
+}
+
+}  // namespace
+
 std::optional<std::string> stream_failure_cause(std::string_view url, const AddressCheck& check) {
-  // Scheme, host and port: two providers on one host read apart, and nothing after the host is shown.
-  const std::string server = server_address(url);
+  const std::string server = server_of(url, check);
   using Found = AddressCheck::Outcome;
   switch (check.outcome) {
     case Found::HostNotFound:
@@ -176,26 +184,68 @@ std::optional<std::string> stream_failure_cause(std::string_view url, const Addr
     case Found::NoAnswer:
       return "The server " + server + " didn't answer. It may be down, or your connection may be blocking it.";
     case Found::RedirectedAway:
-      return "The server sent this stream to a " + check.scheme + ":// address, which Kerno doesn't open.";
+      return "The server " + server + " sent this stream to a " + check.scheme + ":// address, which Kerno doesn't open.";
     case Found::PlaylistLeadsAway:
-      return "This stream's playlist leads to a " + check.scheme + ":// address, which Kerno doesn't open.";
-    case Found::Failed: return std::nullopt;
+      return "This stream's playlist at " + server + " leads to a " + check.scheme +
+             ":// address, which Kerno doesn't open.";
     case Found::Answered: break;
+    default: return std::nullopt;
   }
   const long status = check.status;
   const std::string code = "(HTTP " + std::to_string(status) + ")";
   if (status < 400) return std::nullopt;  // it answers: the player's own reason stands
   if (status == 401 || status == 403) {
-    return "The provider refused this stream " + code +
+    return "The provider " + server + " refused this stream " + code +
            ". Your subscription may have ended, or it may allow fewer streams at once than are playing.";
   }
   if (status == 404 || status == 410) {
-    return "The provider has no stream at this address " + code +
+    return "The provider " + server + " has no stream at this address " + code +
            ". The channel may have been removed: refresh the playlist.";
   }
-  if (status == 429) return "The provider is limiting requests right now " + code + ". Wait a minute and try again.";
-  if (status >= 500 && status <= 599) return "The provider's server had a problem " + code + ". Try again later.";
-  return "The provider's server answered with an error " + code + ".";
+  if (status == 429) {
+    return "The provider " + server + " is limiting requests right now " + code + ". Wait a minute and try again.";
+  }
+  if (status >= 500 && status <= 599) {
+    return "The provider's server " + server + " had a problem " + code + ". Try again later.";
+  }
+  return "The provider's server " + server + " answered with an error " + code + ".";
+}
+
+std::optional<std::string> hand_over_refusal(std::string_view url, const AddressCheck& check) {
+  if (may_hand_over(check)) return std::nullopt;
+  if (std::optional<std::string> cause = stream_failure_cause(url, check)) return cause;
+  const std::string server = server_of(url, check);
+  const std::string seconds = std::to_string(kAddressCheckDeadline.count() / 1000);
+  using Found = AddressCheck::Outcome;
+  switch (check.outcome) {
+    case Found::CutShort:
+      return "The server " + server + " broke off its answer before Kerno could check this stream, so Kerno didn't open it.";
+    case Found::TookTooLong:
+      return "The server " + server + " took more than " + seconds +
+             " seconds to answer in full, so Kerno couldn't check this stream and didn't open it.";
+    case Found::UnreadableEncoding:
+      return "The server " + server + " sent this stream in an encoding Kerno can't read (" + check.detail +
+             "), so Kerno couldn't check it and didn't open it.";
+    case Found::TooLarge:
+      return "The server " + server + " sent a list longer than Kerno checks (1 MB), so Kerno didn't open this stream.";
+    case Found::TooManyLists:
+      return "This stream's playlist at " + server + " leads to more lists than Kerno checks (" +
+             std::to_string(kMostListsFollowed) + "), so Kerno didn't open it.";
+    case Found::Unusable: return "Kerno couldn't check the stream at " + server + ", so it didn't open it. " + check.detail;
+    case Found::Cancelled: return "Kerno didn't open this stream: its check was cancelled.";
+    case Found::Failed:
+      if (!check.detail.empty()) {
+        return "Kerno couldn't check the stream at " + server + " (" + check.detail + "), so it didn't open it.";
+      }
+      break;
+    default: break;
+  }
+  return "Kerno couldn't check the stream at " + server + ", so it didn't open it.";
+}
+
+std::string player_failure_detail(std::string_view message, std::string_view url) {
+  if (!can_check_address(url)) return std::string(message);
+  return std::string(message) + " (" + server_address(url) + ")";
 }
 
 }  // namespace kerno

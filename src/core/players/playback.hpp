@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/http.hpp"
+#include "net/address_check.hpp"
 
 namespace kerno {
 
@@ -122,11 +122,18 @@ std::optional<std::string> refused_stream(std::string_view url, StreamOrigin ori
 
 // Some providers answer players only.
 inline constexpr std::string_view kStreamUserAgent = "VLC/3.0.21 LibVLC/3.0.21";
-inline constexpr std::chrono::milliseconds kAddressCheckTimeout{5000};
+// A look before a stream goes to another player ends within this, whatever the server does.
+inline constexpr std::chrono::milliseconds kAddressCheckDeadline{10'000};
 
 bool can_check_address(std::string_view url);  // http and https
-// None when the look tells nothing better than the player's own text. An address that leads away (`leads_away`) is a
-// refusal, named by where it leads; a server is named by `server_address`.
+// Why the built-in player's stream failed, in words the user can act on; none when the look tells nothing better
+// than the player's own text. An address that leads away (`leads_away`) is a refusal, named by where it leads.
+// Every sentence names a server by `server_address`, never more of an address.
 std::optional<std::string> stream_failure_cause(std::string_view url, const AddressCheck& check);
+// Why `url` is not handed to another player, after a look found `check`; none when it may be (`may_hand_over`).
+// Whatever the look could not read is a refusal, saying what could not be checked.
+std::optional<std::string> hand_over_refusal(std::string_view url, const AddressCheck& check);
+// The built-in player's own reason ("loading failed"), with the server of a network address after it.
+std::string player_failure_detail(std::string_view message, std::string_view url);
 
 }  // namespace kerno

@@ -48,7 +48,7 @@ void player_osd_box(ImVec2 screen_min, ImVec2 screen_max, const std::string& tex
   report_state("player-osd", text);
 }
 
-enum class DialogChoice { None, Again, OpenExternal, Back };
+enum class DialogChoice { None, Again, OpenExternal, CancelHandOver, Back };
 
 DialogChoice player_dialog_frame(ImVec2 screen_min, ImVec2 screen_max, const std::function<DialogChoice()>& body) {
   const float width = player_dialog_width(screen_max.x - screen_min.x);
@@ -100,11 +100,15 @@ DialogChoice playback_error_dialog_body(const App& app, bool is_live, const NowP
   wrapped(playback_error_lead(lost, film_position_reached(session)), kBodySize, palette::TEXT_MUTED);
   const float details_top = ImGui::GetCursorPosY();
   const bool checking = session.address_look == AddressLook::Running;
+  const bool handing_over = app.hand_over_check && app.hand_over_check->session == session.number;
+  const std::string player_word(external_player_word(app.players));
   const std::string details = presentable_text(session.status.message);
   // The heading already says what a lost connection's details would.
-  if (checking || !lost)
+  if (handing_over)
+    wrapped("Checking the stream before opening it in " + player_word + "\u2026", 12.0f, palette::TEXT_DIM);
+  else if (checking || !lost)
     wrapped(checking ? std::string("Checking\u2026") : "Details: " + details, 12.0f, palette::TEXT_DIM);
-  report_state("player-details", checking ? "checking" : details);
+  report_state("player-details", handing_over ? "handing over" : checking ? "checking" : details);
   if (session.address_look != AddressLook::None) {
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
     const float kept = kDetailLinesKept * text_size("Ag", 12.0f).y;
@@ -116,8 +120,11 @@ DialogChoice playback_error_dialog_body(const App& app, bool is_live, const NowP
   if (primary_button("🔄  Try again"_ui).clicked) choice = DialogChoice::Again;
   mark_item("player-try-again");
   ImGui::SameLine();
-  if (secondary_button("Open in " + std::string(external_player_word(app.players))).clicked)
+  if (handing_over) {
+    if (secondary_button("Cancel").clicked) choice = DialogChoice::CancelHandOver;
+  } else if (secondary_button("Open in " + player_word).clicked) {
     choice = DialogChoice::OpenExternal;
+  }
   mark_item("player-open-in");
   ImGui::SameLine();
   if (secondary_button("Back").clicked) choice = DialogChoice::Back;
@@ -247,6 +254,7 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& i
   switch (choice) {
     case DialogChoice::Again: intents.push(player_intent::ReopenInBuiltinPlayer{}); break;
     case DialogChoice::OpenExternal: intents.push(player_intent::OpenExternal{}); break;
+    case DialogChoice::CancelHandOver: intents.push(player_intent::CancelHandOver{}); break;
     case DialogChoice::Back: intents.push(player_intent::StopPlayback{}); break;
     case DialogChoice::None: break;
   }

@@ -82,7 +82,7 @@ void notice_area(const std::vector<Toast>& toasts, NoticeOffset offset, Intents&
       paint_text_block(ImGui::GetWindowDrawList(), text, at);
       ImGui::SameLine(0.0f, 8.0f);
       ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, at.y - 8.0f));
-      if (icon_button("✖"_ui, "Dismiss").clicked) intents.push(ask::DismissNotice{index});
+      if (icon_button("✖"_ui, toast.hand_over ? "Cancel" : "Dismiss").clicked) intents.push(ask::DismissNotice{index});
       if (marks_wanted()) mark_item("notice-dismiss-" + std::to_string(index));
     }
     ImGui::EndChild();
