@@ -1038,6 +1038,73 @@ TEST_F(AppPlayback, AnAddressThatLeadsToALocalFileGoesToNoPlayer) {
       std::chrono::seconds(20)));
 }
 
+// The look before a hand-over shows while it runs and can be cancelled: from its notice, from the player's dialog,
+// or by asking for another hand-over. A cancelled look starts nothing and says nothing, whenever its answer comes.
+TEST_F(AppPlayback, ALookBeforeAHandOverShowsAndCanBeCancelled) {
+  std::vector<const std::atomic<bool>*> flags;
+  harness.jobs->jobs.clear();
+  app->store.settings.player = PlayerChoice::Vlc;
+  app->play_item(channel(1), "");
+  ASSERT_TRUE(app->hand_over_check);
+  EXPECT_EQ(notices(), std::vector<std::string>{"Checking \u201CChannel 1\u201D\u2026"});
+  EXPECT_EQ(app->toasts.back().life, ToastLife::UntilDismissed);
+  const std::shared_ptr<std::atomic<bool>> first = app->hand_over_check->cancelled;
+  app->apply(PageIntent{ask::DismissNotice{0}});
+  EXPECT_TRUE(first->load());
+  EXPECT_FALSE(app->hand_over_check);
+  EXPECT_TRUE(app->toasts.empty());
+  hand_overs_looked_at();  // its answer comes after all
+  EXPECT_TRUE(launched.empty());
+  EXPECT_TRUE(app->toasts.empty());
+
+  // A second hand-over replaces the first, which is cancelled; only the second starts its program.
+  app->play_item(channel(1), "");
+  const std::shared_ptr<std::atomic<bool>> replaced = app->hand_over_check->cancelled;
+  app->play_item(channel(2), "");
+  EXPECT_TRUE(replaced->load());
+  EXPECT_EQ(notices(), std::vector<std::string>{"Checking \u201CChannel 2\u201D\u2026"});
+  hand_overs_looked_at();
+  EXPECT_EQ(launched, std::vector<std::string>{"2 " + std::string(channel(2).url()) + " Channel 2"});
+  EXPECT_EQ(notices(), std::vector<std::string>{"Opening \u201CChannel 2\u201D in VLC"});
+
+  // From the built-in player's failure dialog: the look belongs to that session, and Cancel ends it.
+  app->store.settings.player = PlayerChoice::Auto;
+  app->store.settings.live_ts_only = true;
+  app->play_item(channel(3), "");
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  app->store.settings.player = PlayerChoice::Vlc;
+  app->apply(player_intent::OpenExternal{});
+  ASSERT_TRUE(app->hand_over_check);
+  EXPECT_EQ(app->hand_over_check->session, app->now_playing->number);
+  app->apply(player_intent::CancelHandOver{});
+  EXPECT_FALSE(app->hand_over_check);
+  hand_overs_looked_at();
+  EXPECT_EQ(launched.size(), 1u);
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Failed);
+  EXPECT_FALSE(app->now_playing->status.refused);  // Try again is still offered
+
+  // A look that could not read everything refuses from the dialog with Back only; a stream that plays on in the
+  // built-in player goes on, and the refusal is a notice.
+  address_answer = {AddressCheck::Outcome::CutShort, 200};
+  app->apply(player_intent::OpenExternal{});
+  hand_overs_looked_at();
+  EXPECT_TRUE(app->now_playing->status.refused);
+  EXPECT_NE(app->now_playing->status.message.find("broke off its answer"), std::string::npos);
+  app->store.settings.player = PlayerChoice::Auto;
+  app->play_item(channel(4), "");
+  event(MpvEventKind::Loaded);
+  frame();
+  app->store.settings.player = PlayerChoice::Vlc;
+  app->toasts.clear();
+  app->apply(player_intent::OpenExternal{});
+  hand_overs_looked_at();
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Playing);
+  ASSERT_EQ(app->toasts.size(), 1u);
+  EXPECT_EQ(app->toasts.back().kind, ToastKind::Error);
+  EXPECT_EQ(launched.size(), 1u);
+}
+
 TEST_F(AppPlayback, WatchingForCountsOnTheAppsClock) {
   app->store.settings.live_ts_only = true;
   app->play_item(channel(0), "");

@@ -886,6 +886,28 @@ TEST(PlayerScreen, TheFailureDialogKeepsItsButtonsWhileItChecks) {
   EXPECT_EQ(known.Min.y, checking.Min.y);
 }
 
+// While the look before "Open in …" runs, the dialog says so and its button cancels the look, where "Open in …"
+// stood.
+TEST(PlayerScreen, TheFailureDialogCancelsTheLookBeforeAHandOver) {
+  MarkRecorder marks;
+  PlayerFixture fixture;
+  HeadlessUi ui;
+  fixture.play_film(600.0);
+  NowPlaying& session = *fixture.app->now_playing;
+  session.status = PlaybackStatus{PlaybackState::Failed, "loading failed"};
+  auto page = [&] { fixture.draw(); };
+  settle(ui, page);
+  const ImRect open_in = marks.rect("player-open-in");
+  fixture.app->hand_over_check = HandOverCheck{1, session.number};
+  const std::shared_ptr<std::atomic<bool>> cancelled = fixture.app->hand_over_check->cancelled;
+  settle(ui, page);
+  EXPECT_EQ(marks.rect("player-open-in").Min.x, open_in.Min.x);
+  ui.click(marks.centre("player-open-in"), page);
+  EXPECT_FALSE(fixture.app->hand_over_check);
+  EXPECT_TRUE(cancelled->load());
+  EXPECT_EQ(fixture.app->now_playing->status.state, PlaybackState::Failed);
+}
+
 // An address no player opens: the dialog says why and offers no second try
 // (nor another player, which refuses it too).
 TEST(PlayerScreen, ARefusedAddressOffersOnlyBack) {
