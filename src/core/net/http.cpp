@@ -496,7 +496,8 @@ namespace {
 
 // A GET of a body, for a provider's answers and for the update's installer alike.
 ExchangeResult get_body(std::string_view address, uint64_t byte_limit, bool refuse_over_limit,
-                 std::chrono::milliseconds read_timeout, const ByteCallback& on_total, const ByteCallback& on_bytes) {
+                        std::chrono::milliseconds read_timeout, const ByteCallback& on_total,
+                        const ByteCallback& on_bytes) {
   Exchange exchange;
   exchange.address = address;
   exchange.headers = {"Accept: */*"};

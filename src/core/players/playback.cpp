@@ -184,7 +184,8 @@ std::optional<std::string> stream_failure_cause(std::string_view url, const Addr
     case Found::NoAnswer:
       return "The server " + server + " didn't answer. It may be down, or your connection may be blocking it.";
     case Found::RedirectedAway:
-      return "The server " + server + " sent this stream to a " + check.scheme + ":// address, which Kerno doesn't open.";
+      return "The server " + server + " sent this stream to a " + check.scheme +
+             ":// address, which Kerno doesn't open.";
     case Found::PlaylistLeadsAway:
       return "This stream's playlist at " + server + " leads to a " + check.scheme +
              ":// address, which Kerno doesn't open.";
@@ -219,7 +220,8 @@ std::optional<std::string> hand_over_refusal(std::string_view url, const Address
   using Found = AddressCheck::Outcome;
   switch (check.outcome) {
     case Found::CutShort:
-      return "The server " + server + " broke off its answer before Kerno could check this stream, so Kerno didn't open it.";
+      return "The server " + server +
+             " broke off its answer before Kerno could check this stream, so Kerno didn't open it.";
     case Found::TookTooLong:
       return "The server " + server + " took more than " + seconds +
              " seconds to answer in full, so Kerno couldn't check this stream and didn't open it.";
@@ -231,7 +233,8 @@ std::optional<std::string> hand_over_refusal(std::string_view url, const Address
     case Found::TooManyLists:
       return "This stream's playlist at " + server + " leads to more lists than Kerno checks (" +
              std::to_string(kMostListsFollowed) + "), so Kerno didn't open it.";
-    case Found::Unusable: return "Kerno couldn't check the stream at " + server + ", so it didn't open it. " + check.detail;
+    case Found::Unusable:
+      return "Kerno couldn't check the stream at " + server + ", so it didn't open it. " + check.detail;
     case Found::Cancelled: return "Kerno didn't open this stream: its check was cancelled.";
     case Found::Failed:
       if (!check.detail.empty()) {
