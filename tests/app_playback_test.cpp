@@ -21,6 +21,7 @@
 #include "support/player_test_support.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/wait.hpp"
+#include "text/clusters.hpp"
 
 namespace kerno {
 namespace {
@@ -327,6 +328,12 @@ TEST_F(AppPlayback, OtherPlayersGetTheStream) {
   EXPECT_EQ(last_notice(), "Opening “Channel 3” in VLC");
   EXPECT_EQ(app->toasts.back().kind, ToastKind::Success);
   EXPECT_EQ(app->store.recent.front().item.key(), "live:3");
+  // A long name is shortened so that the notice still says where it opens.
+  ItemFields long_fields = item_fields(channel(3));
+  long_fields.name = std::string(300, 'N');
+  app->play_item(make_item(long_fields), "");
+  hand_overs_looked_at();
+  EXPECT_EQ(last_notice(), "Opening “" + std::string(kNameInSentenceClusters, 'N') + "…” in VLC");
 
   app->store.settings.player = PlayerChoice::Mpv;
   app->play_item(channel(4), "");

@@ -10,6 +10,7 @@
 #include "display/display.hpp"
 #include "players/playback.hpp"
 #include "store/bookkeeping.hpp"
+#include "text/clusters.hpp"
 #include "util/test_report.hpp"
 
 namespace kerno {
@@ -179,7 +180,7 @@ void App::hand_to_external(const Item& item, const std::string& subtitle) {
     push_toast(started.error(), ToastKind::Error);
     return;
   }
-  push_toast("Opening " + in_quotes(item.name()) + " in " + started.value(), ToastKind::Success);
+  push_toast("Opening " + in_quotes(name_in_sentence(item.name())) + " in " + started.value(), ToastKind::Success);
   if (store.active) report_save(add_recent(store, *store.active, item, subtitle, env_.clock->unix_seconds()));
 }
 

@@ -146,7 +146,7 @@ void mini_title_row(const NowPlaying& session, ImVec2 at) {
   }
   ImGui::SetCursorPosY(row_top + 1.0f);
   const TextBlock name =
-      text_label(session.item.name(), 14.0f, palette::TEXT, ImGui::GetContentRegionAvail().x - 14.0f, 1);
+      text_label(session.item.name(), 14.0f, palette::TEXT, ImGui::GetContentRegionAvail().x - 14.0f, row_limit::kLine);
   const ImVec2 name_at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(std::max(name.extent.x, 1.0f), std::max(name.extent.y, 18.0f)));
   paint_text_block(ImGui::GetWindowDrawList(), name, name_at);
