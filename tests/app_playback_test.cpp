@@ -498,6 +498,16 @@ TEST_F(AppPlayback, SteppingThroughChannels) {
   app->play_item(channel(2), "");
   app->step_channel(+1);
   EXPECT_EQ(app->now_playing->item.key(), "live:3");
+  // Alone in the category the page shows, it plays on whichever way.
+  app->section_view(ItemKind::Live).category = "G2";
+  app->play_item(channel(2), "");
+  const size_t loads_alone = player.loads.size();
+  for (const int64_t step : {+1, -1, +3}) {
+    app->step_channel(step);
+    EXPECT_EQ(app->now_playing->item.key(), "live:2") << step;
+    EXPECT_EQ(app->player_channels(*app->catalog, app->now_playing->item).category, "G2");
+  }
+  EXPECT_EQ(player.loads.size(), loads_alone);
   // Played from a search that found it alone: the search narrows nothing.
   app->section_view(ItemKind::Live).category.reset();
   app->search = "channel 2";

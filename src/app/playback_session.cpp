@@ -220,6 +220,7 @@ void App::step_channel(int64_t delta) {
   const int64_t position = found - list->begin();
   int64_t next = (position + delta % n) % n;
   if (next < 0) next += n;
+  if (next == position) return;  // the category's only channel plays on
   play_channel((*list)[static_cast<size_t>(next)]);
 }
 
