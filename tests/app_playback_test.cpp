@@ -22,6 +22,7 @@
 #include "support/player_test_support.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/wait.hpp"
+#include "text/clusters.hpp"
 
 namespace kerno {
 namespace {
@@ -330,6 +331,12 @@ TEST_F(AppPlayback, OtherPlayersGetTheStream) {
   EXPECT_EQ(last_notice(), "Opening “Channel 3” in VLC");
   EXPECT_EQ(app->toasts.back().kind, ToastKind::Success);
   EXPECT_EQ(app->store.recent.front().item.key(), "live:3");
+  // A long name is shortened so that the notice still says where it opens.
+  ItemFields long_fields = item_fields(channel(3));
+  long_fields.name = std::string(300, 'N');
+  app->play_item(make_item(long_fields), "");
+  hand_overs_looked_at();
+  EXPECT_EQ(last_notice(), "Opening “" + std::string(kNameInSentenceClusters, 'N') + "…” in VLC");
 
   app->store.settings.player = PlayerChoice::Mpv;
   app->play_item(channel(4), "");
@@ -494,6 +501,16 @@ TEST_F(AppPlayback, SteppingThroughChannels) {
   app->play_item(channel(2), "");
   app->step_channel(+1);
   EXPECT_EQ(app->now_playing->item.key(), "live:3");
+  // Alone in the category the page shows, it plays on whichever way.
+  app->section_view(ItemKind::Live).category = "G2";
+  app->play_item(channel(2), "");
+  const size_t loads_alone = player.loads.size();
+  for (const int64_t step : {+1, -1, +3}) {
+    app->step_channel(step);
+    EXPECT_EQ(app->now_playing->item.key(), "live:2") << step;
+    EXPECT_EQ(app->player_channels(*app->catalog, app->now_playing->item).category, "G2");
+  }
+  EXPECT_EQ(player.loads.size(), loads_alone);
   // Played from a search that found it alone: the search narrows nothing.
   app->section_view(ItemKind::Live).category.reset();
   app->search = "channel 2";

@@ -563,11 +563,14 @@ TEST(NetHttp, AnAddressIsNamedByItsServer) {
       {"http://[::1]/a", "http://[::1]"},
       {"http://tv.example:/a", "http://tv.example"},
       {"tv.example:8080/get.php?password=p", "tv.example:8080"},
-      // A host that is not one (a password with a "/" left unescaped, a
-      // space) is not shown at all.
+      // A host that is not one is shown as typed, up to its path, unless an
+      // "@" could make part of it a login (a password with a "/" left
+      // unescaped).
       {"http://joe:pa/ss@tv.example/list", "http://\u2026"},
-      {"http://pa ss/tv.example/list", "http://\u2026"},
-      {"http://tv.example:80x/a", "http://\u2026"},
+      {"http://not a url at all", "http://not a url at all"},
+      {"http://pa ss/tv.example/list", "http://pa ss"},
+      {"http://tv.example:80x/a?password=p", "http://tv.example:80x"},
+      {"http://tv ex:1/a?password=p@ss", "http://\u2026"},
       {"http:///a", "http://\u2026"},
       {"", "\u2026"},
   };

@@ -30,10 +30,12 @@ TEST(TextClusters, DrawableTextIsCutBetweenClusters) {
   EXPECT_EQ(drawable_text("short", 16), "short");
   EXPECT_EQ(drawable_text("e\u0301e\u0301e\u0301", 5), "e\u0301");
   EXPECT_EQ(drawable_text("🇩🇪🇫🇷", 12), "🇩🇪");
-  // One cluster longer than the limit is cut between characters.
+  // A cluster longer than the limit is never cut: it goes whole, and with
+  // nothing before it nothing is left.
   std::string marks = "a";
   for (int i = 0; i < 100; ++i) marks += "\u0301";
-  EXPECT_EQ(drawable_text(marks, 10), marks.substr(0, 9));
+  EXPECT_EQ(drawable_text(marks, 10), "");
+  EXPECT_EQ(drawable_text("Opening " + marks, 30), "Opening ");
   const std::string long_name(1 << 20, 'x');
   EXPECT_EQ(drawable_text(long_name).size(), kMaxDrawnBytes);
 }
@@ -55,6 +57,9 @@ TEST(TextClusters, TheDrawingCutNeverSplitsACluster) {
       run_of("क्षि "),
       run_of("\u1112\u1161\u11AB"),
       run_of("\u0600 a"),
+      run_of("\u0E01\u0E33\u0E48"),  // Thai: a mark, then a consonant that might have joined it
+      "a" + run_of("\u0301"),        // one cluster far longer than the limit
+      run_of("\U0001F9D1\u200D"),    // one chain of joined people
   };
   for (size_t r = 0; r < std::size(runs); ++r)
     for (size_t lead = 0; lead < 8; ++lead) {
@@ -66,6 +71,28 @@ TEST(TextClusters, TheDrawingCutNeverSplitsACluster) {
         ASSERT_EQ(drawable_text(text, limit).size(), last_fit) << "run " << r << " after " << lead << ", limit " << limit;
       }
     }
+}
+
+// A quoted name is shortened so that the sentence around it still shows:
+// cut between clusters, ending in "…"; a short name stays as it is.
+TEST(TextClusters, ANameInASentenceIsShortenedBetweenClusters) {
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  std::string families;
+  for (int i = 0; i < 60; ++i) families += family;
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"BBC One HD", "BBC One HD"},
+      {std::string(300, 'x'), std::string(kNameInSentenceClusters, 'x') + "\u2026"},
+      {std::string(40, 'x') + "        " + std::string(20, 'y'), std::string(40, 'x') + "\u2026"},
+      // Ten families fill the room of 48 clusters of four bytes.
+      {families, families.substr(0, 10 * family.size()) + "\u2026"},
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(name_in_sentence(name), shown) << name.substr(0, 20);
+  // A cluster longer than the room goes whole.
+  std::string marked = "x";
+  for (int i = 0; i < 400; ++i) marked += "\u0301";
+  EXPECT_EQ(name_in_sentence("ab" + marked), "ab\u2026");
 }
 
 TEST(TextClusters, EmojiByDefaultAreThoseDrawnAsPictures) {

@@ -74,10 +74,10 @@ TEST(TextLayout, RowsStartAndEndBetweenClusters) {
       {"accents stay on their letters", "e\u0301e\u0301e\u0301", 2, 3, {"e\u0301e\u0301", "e\u0301"}},
       {"a flag is never halved", "🇩🇪🇫🇷🇬🇧", 3, 3, {"🇩🇪", "🇫🇷", "🇬🇧"}},
       {"a flag with its ellipsis", "🇩🇪🇫🇷🇬🇧", 3, 1, {"🇩🇪…"}},
-      {"a cluster wider than the row stands alone", "👨\u200D👩\u200D👧x", 1, 3, {"👨\u200D👩\u200D👧", "x"}},
+      {"a cluster wider than the row gives way to an ellipsis", "👨\u200D👩\u200D👧x", 1, 3, {"…", "x"}},
       {"empty paragraphs are rows", "ab\n\ncd", 10, 3, {"ab", "", "cd"}},
       {"paragraphs beyond the rows end in an ellipsis", "ab\ncd\nef", 10, 2, {"ab", "cd…"}},
-      {"Hangul jamo stay one syllable", "\u1112\u1161\u11AB\u1100\u116E\u11A8", 1, 2,
+      {"Hangul jamo stay one syllable", "\u1112\u1161\u11AB\u1100\u116E\u11A8", 3, 2,
        {"\u1112\u1161\u11AB", "\u1100\u116E\u11A8"}},
       {"a kana and its voicing mark", "か\u3099か\u3099か\u3099", 2, 1, {"か\u3099…"}},
       {"empty", "", 5, 2, {""}},
@@ -86,7 +86,9 @@ TEST(TextLayout, RowsStartAndEndBetweenClusters) {
   for (const Case& c : cases) {
     const RowLayout layout = lay_out_rows(c.text, c.width, c.rows, unit_measure());
     EXPECT_EQ(row_texts(c.text, layout), c.want) << c.what;
-    EXPECT_EQ(layout.cut, !layout.rows.empty() && layout.rows.back().ellipsis) << c.what;
+    EXPECT_EQ(layout.cut, std::any_of(layout.rows.begin(), layout.rows.end(), [](const LaidRow& row) {
+                return row.ellipsis;
+              })) << c.what;
   }
 }
 
@@ -119,7 +121,9 @@ TEST(TextLayout, ARowWiderOnItsOwnGivesBackWordsThenClusters) {
   for (const Case& c : cases) {
     const RowLayout layout = lay_out_rows(c.text, c.width, c.rows, wider_alone_measure());
     EXPECT_EQ(row_texts(c.text, layout), c.want) << c.what;
-    EXPECT_EQ(layout.cut, !layout.rows.empty() && layout.rows.back().ellipsis) << c.what;
+    EXPECT_EQ(layout.cut, std::any_of(layout.rows.begin(), layout.rows.end(), [](const LaidRow& row) {
+                return row.ellipsis;
+              })) << c.what;
   }
 }
 
@@ -170,9 +174,13 @@ TEST(TextLayout, RowsBreakBetweenWordsWhileAWordFits) {
             if (last - first > 1) {
               EXPECT_LE(measure.row(shown, row.ellipsis), width) << what << ", row " << i;
             }
-            // A row that wraps inside a word holds no place where it could have wrapped.
+            // A row that wraps inside a word holds no place where it could have
+            // wrapped (but inside an address, which takes none of its own).
+            bool in_address = false;
+            for (size_t at = text.find("http://"); at != std::string::npos; at = text.find("http://", at + 1))
+              in_address = in_address || (row.begin < text.find_first_of(" )", at) && row.end > at);
             if (i + 1 < layout.rows.size() && !row.ellipsis && text[row.end] != '\n' &&
-                !among(breaks, layout.rows[i + 1].begin)) {
+                !among(breaks, layout.rows[i + 1].begin) && !in_address) {
               const auto inside = std::upper_bound(breaks.begin(), breaks.end(), row.begin);
               EXPECT_TRUE(inside == breaks.end() || *inside > row.end) << what << ", row " << i << ": " << shown;
             }
@@ -198,6 +206,55 @@ TEST(TextLayout, ALongParagraphIsMeasuredAsFarAsItsRowsReach) {
   ASSERT_EQ(layout.rows.size(), 3u);
   EXPECT_TRUE(layout.cut);
   EXPECT_LT(measured, 3'000u);
+}
+
+// An address keeps scheme://host:port on one row, and its whole self where it
+// fits one; a longer one breaks only after its server.
+TEST(TextLayout, AnAddressIsNotBrokenInsideItsServer) {
+  const struct {
+    std::string text;
+    float width;
+    std::string kept;
+  } cases[] = {
+      {"Couldn't reach the server (http://127.0.0.1:47899: Connection refused).", 30.0f, "(http://127.0.0.1:47899:"},
+      {"The update is at https://downloads.example.org/files/Kerno-Setup-0.9.0.exe today", 60.0f,
+       "https://downloads.example.org/files/Kerno-Setup-0.9.0.exe"},
+      {"The update is at https://downloads.example.org/files/Kerno-Setup-0.9.0.exe today", 40.0f,
+       "https://downloads.example.org/"},
+      {"Server “http://not a url at all” failed", 30.0f, "“http://not"},
+  };
+  for (const auto& [text, width, kept] : cases) {
+    const std::vector<std::string> rows = row_texts(text, lay_out_rows(text, width, 10, unit_measure()));
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                            [&](const std::string& row) { return row.find(kept) != std::string::npos; }))
+        << kept << " at " << width << ": " << ::testing::PrintToString(rows);
+  }
+}
+
+// A cluster wider than its row shows as "…" and the block counts as cut; the
+// start of a longer text ends in "…" on its last row, however few.
+TEST(TextLayout, WhatARowCannotShowEndsInAnEllipsis) {
+  std::string people = "\U0001F9D1";
+  for (int i = 1; i < 51; ++i) people += "\u200D\U0001F9D1";
+  const struct {
+    std::string text;
+    int rows;
+    bool goes_on;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {people, 1, false, {"…"}},
+      {people, 3, false, {"…"}},
+      {"Film " + people + " by all", 1, false, {"Film…"}},
+      {"Film " + people + " by all", 3, false, {"Film", "…", "by all"}},
+      {"Short", 3, true, {"Short…"}},
+      {"Two words", 3, true, {"Two words…"}},
+      {"", 1, true, {"…"}},
+  };
+  for (const auto& [text, rows, goes_on, shown] : cases) {
+    const RowLayout layout = lay_out_rows(text, 20.0f, rows, unit_measure(), goes_on);
+    EXPECT_EQ(row_texts(text, layout), shown) << text.substr(0, 12) << ", " << rows << " rows";
+    EXPECT_TRUE(layout.cut) << text.substr(0, 12);
+  }
 }
 
 }  // namespace

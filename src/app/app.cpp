@@ -294,18 +294,20 @@ ItemList App::section_items(const Catalog& shown, ItemKind kind, CategoryScope s
 
 App::PlayerChannels App::player_channels(const Catalog& shown, const Item& playing) const {
   const std::vector<Item>& channels = shown.live.items;
-  // A list of the playing channel alone would replay it.
   auto holds_playing = [&](const ItemList& list) {
-    return list->size() > 1 && std::any_of(list->begin(), list->end(), [&](ItemIndex index) {
-             return index < channels.size() && channels[index].key() == playing.key();
-           });
+    return std::any_of(list->begin(), list->end(), [&](ItemIndex index) {
+      return index < channels.size() && channels[index].key() == playing.key();
+    });
   };
+  // The category Live TV shows is kept even with the playing channel alone in
+  // it; a category of its own that holds it alone would only replay it.
   const std::optional<std::string>& chosen = section_view(ItemKind::Live).category;
   if (ItemList list = category_items(shown, ItemKind::Live, chosen, std::string()); holds_playing(list))
     return {std::move(list), chosen};
   if (!playing.group().empty()) {
     std::optional<std::string> own(std::string(playing.group()));
-    if (ItemList list = category_items(shown, ItemKind::Live, own, std::string()); holds_playing(list))
+    if (ItemList list = category_items(shown, ItemKind::Live, own, std::string());
+        list->size() > 1 && holds_playing(list))
       return {std::move(list), std::move(own)};
   }
   return {category_items(shown, ItemKind::Live, std::nullopt, std::string()), std::nullopt};

@@ -161,8 +161,8 @@ class App {
   ItemList category_items(const Catalog& catalog, ItemKind kind, const std::optional<std::string>& category,
                           std::string query) const;
   // Never narrowed by a search: the Live TV page's category (none: all) when
-  // it holds the playing channel and another, else that channel's own
-  // category, else every channel.
+  // it holds the playing channel, else that channel's own category when it
+  // holds another, else every channel.
   struct PlayerChannels {
     ItemList list;
     std::optional<std::string> category;

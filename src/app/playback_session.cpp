@@ -11,6 +11,7 @@
 #include "net/address.hpp"
 #include "players/playback.hpp"
 #include "store/bookkeeping.hpp"
+#include "text/clusters.hpp"
 #include "util/test_report.hpp"
 
 namespace kerno {
@@ -203,7 +204,7 @@ void App::hand_to_external(const Item& item, const std::string& subtitle) {
     push_toast(started.error(), ToastKind::Error);
     return;
   }
-  push_toast("Opening " + in_quotes(item.name()) + " in " + started.value(), ToastKind::Success);
+  push_toast("Opening " + in_quotes(name_in_sentence(item.name())) + " in " + started.value(), ToastKind::Success);
   if (store.active) report_save(add_recent(store, *store.active, item, subtitle, env_.clock->unix_seconds()));
 }
 
@@ -243,6 +244,7 @@ void App::step_channel(int64_t delta) {
   const int64_t position = found - list->begin();
   int64_t next = (position + delta % n) % n;
   if (next < 0) next += n;
+  if (next == position) return;  // the category's only channel plays on
   play_channel((*list)[static_cast<size_t>(next)]);
 }
 

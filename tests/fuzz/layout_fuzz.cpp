@@ -1,8 +1,9 @@
 // The rows of a label at any width, number of rows and size: each row starts
 // and ends between two grapheme clusters of its paragraph, the rows follow
-// one another in the text with only spaces and line ends between them, each
-// fits its width unless it holds a single cluster, and a text that did not
-// fit ends in "…" while one that did is shown to its end.
+// one another in the text with only spaces and line ends between them (and
+// the cluster a row of "…" alone stands for), each fits its width unless it
+// holds a single cluster, and a text that did not fit shows "…" while one
+// that did is shown to its end.
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -75,13 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (layout.rows.empty() || layout.rows.size() > static_cast<size_t>(rows)) fail();
   size_t previous_end = 0;
+  bool some_alone = false;  // a row of "…" alone for a cluster too wide
   for (size_t i = 0; i < layout.rows.size(); ++i) {
     const LaidRow& row = layout.rows[i];
     if (row.begin > row.end || row.end > text.size() || row.begin < previous_end) fail();
     // Between rows: spaces and line ends only.
     for (size_t at = previous_end; at < row.begin; ++at)
       if (text[at] != ' ' && text[at] != '\n') fail();
-    if (row.ellipsis != (i + 1 == layout.rows.size() && layout.cut)) fail();
+    // "…" ends the last row of a cut text, or stands alone for one cluster
+    // wider than its row.
+    const bool last_row = i + 1 == layout.rows.size();
+    if (row.ellipsis && !layout.cut) fail();
+    if (row.ellipsis && !last_row && row.begin != row.end) fail();
+    if (last_row && layout.cut && !row.ellipsis && !some_alone) fail();
     // Whole clusters of its paragraph.
     const size_t paragraph_begin = row.begin == 0 ? 0 : text.rfind('\n', row.begin - 1) + 1;
     const size_t paragraph_end = std::min(text.find('\n', paragraph_begin), text.size());
@@ -95,6 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view shown(text.data() + row.begin, row.end - row.begin);
     if (last - first > 1 && measure.row(shown, row.ellipsis) > width) fail();
     previous_end = row.end;
+    if (row.ellipsis && row.begin == row.end && !last_row) {  // past the cluster it stands for
+      if (first + 1 == clusters.end()) fail();
+      previous_end = paragraph_begin + first[1];
+      some_alone = true;
+    }
   }
   // Shown to its end, but for spaces at a wrap, unless cut.
   if (!layout.cut)

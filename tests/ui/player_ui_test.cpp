@@ -456,7 +456,7 @@ TEST(MiniPlayer, ADoubleClickAnywhereOpensThePlayer) {
   struct Case {
     const char* where;
     std::vector<bool> pauses;
-  } cases[] = {{"mini-pause", {true, false}}, {"mini-video", {}}};
+  } cases[] = {{"mini-pause", {true, false}}, {"mini-video", {}}, {"mini-strip", {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     MarkRecorder marks;
@@ -469,8 +469,10 @@ TEST(MiniPlayer, ADoubleClickAnywhereOpensThePlayer) {
     const ImRect video = marks.rect("mini-video");
     ui.move_mouse(video.GetCenter());
     settle(ui, page);
-    const ImVec2 at = std::string(c.where) == "mini-pause" ? marks.centre("mini-pause")
-                                                           : ImVec2(video.GetCenter().x, video.Max.y - 12.0f);
+    const std::string where = c.where;
+    const ImVec2 at = where == "mini-pause"   ? marks.centre("mini-pause")
+                      : where == "mini-strip" ? marks.centre("mini-strip")
+                                              : ImVec2(video.GetCenter().x, video.Max.y - 12.0f);
     ui.click(at, page);
     ui.click(at, page);
     settle(ui, page);

@@ -304,8 +304,8 @@ TEST_F(Shaping, AFaceThatLacksACharacterHandsItToTheNext) {
 }
 
 // Rows of a block, in the order read, against the text they came from: each
-// row is the text's next part, ends between two clusters, and keeps within
-// the width unless it holds a single cluster.
+// row is the text's next part (or "…" alone for one cluster wider than the
+// row), ends between two clusters, and keeps within the width.
 void expect_whole_clusters(const TextBlock& block, std::string_view text, float width, const std::string& what) {
   const std::vector<size_t> breaks = grapheme_breaks(text);
   size_t at = 0;
@@ -314,6 +314,10 @@ void expect_whole_clusters(const TextBlock& block, std::string_view text, float 
     std::string_view drawn(row.begin, static_cast<size_t>(row.end - row.begin));
     if (drawn.ends_with("\xE2\x80\xA6")) drawn.remove_suffix(3);
     while (at < text.size() && text[at] == ' ') ++at;
+    if (drawn.empty() && i + 1 < block.row_count) {  // "…" alone: one cluster wider than the row
+      at = *std::upper_bound(breaks.begin(), breaks.end(), at);
+      continue;
+    }
     ASSERT_EQ(text.substr(at, drawn.size()), drawn) << what << " row " << i;
     const auto first = std::lower_bound(breaks.begin(), breaks.end(), at);
     at += drawn.size();

@@ -31,7 +31,7 @@ TEST(TypesetDeathTest, RowsPastABlocksOwnAreLentForTheirFrameOnly) {
   TextBlock block;
   std::string words;
   for (int i = 0; i < 40; ++i) words += (i ? " word" : "word") + std::to_string(i);
-  ui.frame([&] { block = lay_out_text(words, FontFace::Regular, 14.0f, 60.0f, kScreenRows); });
+  ui.frame([&] { block = lay_out_text(words, FontFace::Regular, 14.0f, 60.0f, row_limit::kScreen); });
   ASSERT_GT(block.row_count, static_cast<int>(TextBlock::Rows::kOwn));
   const TextBlock::Row& last = block.rows[static_cast<size_t>(block.row_count - 1)];
   EXPECT_EQ(std::string(last.begin, last.end), "word39");

@@ -2,6 +2,7 @@
 
 #include "catalog/sections.hpp"
 #include "text/ascii.hpp"
+#include "text/text.hpp"
 
 namespace kerno {
 
@@ -27,7 +28,8 @@ std::optional<std::string> address_scheme(std::string_view address) {
 std::string server_address(std::string_view address) {
   const std::optional<std::string> scheme = address_scheme(address);
   const std::string host = url_host(address);
-  return (scheme ? *scheme + "://" : std::string()) + (host.empty() ? std::string("\xE2\x80\xA6") : host);
+  return (scheme ? *scheme + "://" : std::string()) +
+         (host.empty() || host == "\xE2\x80\xA6" ? server_as_typed(address) : host);
 }
 
 }  // namespace kerno

@@ -207,6 +207,15 @@ bool each_character_a_cluster(std::string_view text) {
 
 std::vector<size_t> line_breaks(std::string_view text) { return boundaries(text, UBRK_LINE); }
 
+std::string name_in_sentence(std::string_view name) {
+  std::string_view shown = drawable_text(name, 4 * kNameInSentenceClusters);
+  if (const std::vector<size_t> clusters = grapheme_breaks(shown); clusters.size() > kNameInSentenceClusters + 1)
+    shown = shown.substr(0, clusters[kNameInSentenceClusters]);
+  if (shown.size() == name.size()) return std::string(name);
+  while (shown.ends_with(' ')) shown.remove_suffix(1);
+  return std::string(shown) + "\xE2\x80\xA6";
+}
+
 std::string_view drawable_text(std::string_view text, size_t limit) {
   if (text.size() <= limit) return text;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -214,25 +223,28 @@ std::string_view drawable_text(std::string_view text, size_t limit) {
   while (cut > 0 && (bytes[cut] & 0xC0) == 0x80) --cut;
   // Only bytes around the cut are read: a name drawn every frame costs the
   // same however long it is. The break iterator starts where a cluster
-  // surely starts, so what it finds holds in the whole text.
+  // surely starts, so what it finds holds in the whole text. Where the quick
+  // look finds none (a cluster longer than the look, a script whose marks
+  // may join the next letter) the iterator starts at the text's start: it
+  // backs up from the cut by its own rules, no further than the cluster the
+  // cut falls in.
   constexpr size_t kBack = 512, kAhead = 64;
-  const std::optional<size_t> from = cluster_start_at_or_before(text, cut, cut > kBack ? cut - kBack : 0);
-  if (!from) return text.substr(0, cut);  // inside a cluster of over 512 bytes: between characters
+  const std::optional<size_t> sure = cluster_start_at_or_before(text, cut, cut > kBack ? cut - kBack : 0);
+  const size_t from = sure.value_or(0);
   const size_t to = std::min(text.size(), cut + kAhead);
   UBreakIterator* iterator = thread_iterator(UBRK_CHARACTER);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UText, UTextCloser> utext(
-      utext_openUTF8(nullptr, text.data() + *from, static_cast<int64_t>(to - *from), &status));
+      utext_openUTF8(nullptr, text.data() + from, static_cast<int64_t>(to - from), &status));
   if (iterator && utext && U_SUCCESS(status)) ubrk_setUText(iterator, utext.get(), &status);
-  if (iterator && utext && U_SUCCESS(status)) {
-    const auto offset = static_cast<int32_t>(cut - *from);
-    if (!ubrk_isBoundary(iterator, offset)) {
-      const int32_t before = ubrk_preceding(iterator, offset);
-      // A cut that would leave nothing goes between characters instead.
-      if (before != UBRK_DONE && *from + static_cast<size_t>(before) > 0) cut = *from + static_cast<size_t>(before);
-    }
-    ubrk_setText(iterator, nullptr, 0, &status);
+  if (!iterator || !utext || U_FAILURE(status)) return text.substr(0, sure.value_or(cut));
+  const auto offset = static_cast<int32_t>(cut - from);
+  if (!ubrk_isBoundary(iterator, offset)) {
+    // A cluster that starts the text and outgrows the limit leaves nothing.
+    const int32_t before = ubrk_preceding(iterator, offset);
+    cut = from + (before == UBRK_DONE ? 0 : static_cast<size_t>(before));
   }
+  ubrk_setText(iterator, nullptr, 0, &status);
   return text.substr(0, cut);
 }
 

@@ -4,6 +4,7 @@
 // clusters, so a letter keeps its marks and a flag its halves.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,10 +29,18 @@ bool each_character_a_cluster(std::string_view text);
 
 inline constexpr size_t kMaxDrawnBytes = 16 * 1024;
 
-// At most `limit` bytes, cut between clusters (between characters inside a
-// cluster of over 512 bytes); only the bytes around the cut are read.
+// At most `limit` bytes, cut between clusters (before a cluster the limit
+// falls in, however long; nothing when that cluster starts the text); only
+// the bytes around the cut, and those of that cluster, are read. Shorter
+// than `text`: the text was cut, and a drawing of it must say so.
 std::string_view drawable_text(std::string_view text, size_t limit = kMaxDrawnBytes);
 
 std::vector<size_t> line_breaks(std::string_view text);
+
+// A name quoted in a sentence: at most kNameInSentenceClusters clusters of at
+// most four bytes on average, cut between clusters and ending in "…", so the
+// sentence's end ("in VLC") still shows in the few rows a notice has.
+inline constexpr size_t kNameInSentenceClusters = 48;
+std::string name_in_sentence(std::string_view name);
 
 }  // namespace kerno

@@ -43,9 +43,38 @@ size_t shorter(const std::vector<size_t>& candidates, size_t before, size_t floo
   return first_if_none ? first : floor;
 }
 
+bool address_character(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  // Not a space, a control, a bracket or quote that closes it, nor the start
+  // of a character beyond ASCII (a typographic quote closes it too).
+  return byte > 0x20 && byte < 0x80 && c != '"' && c != '<' && c != '>' && c != ')' && c != ']' && c != '}';
+}
+
+bool scheme_character(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+// Line breaks inside the addresses of `paragraph` go: scheme://host:port
+// always stays on one row, a whole address where it fits one.
+void keep_addresses_whole(std::string_view paragraph, float width, const RowMeasure& measure,
+                          std::vector<size_t>& breaks) {
+  for (size_t marker = paragraph.find("://"); marker != std::string_view::npos;
+       marker = paragraph.find("://", marker + 3)) {
+    size_t begin = marker;
+    while (begin > 0 && scheme_character(paragraph[begin - 1])) --begin;
+    if (begin == marker) continue;
+    size_t end = marker + 3;
+    while (end < paragraph.size() && address_character(paragraph[end])) ++end;
+    while (end > marker + 3 && std::string_view(".,;:!?'").find(paragraph[end - 1]) != std::string_view::npos) --end;
+    const size_t server_end = std::min(end, paragraph.find_first_of("/?#", marker + 3));
+    const size_t kept_end = measure.row(paragraph.substr(begin, end - begin), false) <= width ? end : server_end;
+    std::erase_if(breaks, [&](size_t b) { return b > begin && b < kept_end; });
+  }
+}
+
 }  // namespace
 
-RowLayout lay_out_rows(std::string_view text, float width, int max_rows, const RowMeasure& measure) {
+RowLayout lay_out_rows(std::string_view text, float width, int max_rows, const RowMeasure& measure, bool text_goes_on) {
   RowLayout layout;
   const size_t rows = static_cast<size_t>(std::max(max_rows, 1));
   std::vector<float> widths;
@@ -55,12 +84,14 @@ RowLayout lay_out_rows(std::string_view text, float width, int max_rows, const R
     const std::string_view paragraph = text.substr(paragraph_start, paragraph_end - paragraph_start);
     const std::vector<size_t> clusters = grapheme_breaks(paragraph);
     std::vector<size_t> breaks;
-    if (rows > 1)
+    if (rows > 1) {
       for (size_t b : line_breaks(paragraph))
         if (among(clusters, b)) breaks.push_back(b);
+      keep_addresses_whole(paragraph, width, measure, breaks);
+    }
 
     for (size_t at = 0;;) {
-      const bool last_row = layout.rows.size() + 1 == rows;
+      bool last_row = layout.rows.size() + 1 == rows;
       size_t window_end = at;
       for (size_t want = kFirstWindow;; want *= 4) {
         const auto end = std::lower_bound(clusters.begin(), clusters.end(), at + want);
@@ -95,6 +126,10 @@ RowLayout lay_out_rows(std::string_view text, float width, int max_rows, const R
       size_t row_end = end < paragraph.size() ? trim(end) : end;
       size_t next = rest_after(end);
       bool more = next < paragraph.size() || paragraph_end < text.size();
+      if (!more && text_goes_on) {  // the row that ends what was given ends in "…"
+        more = true;
+        last_row = true;
+      }
 
       // Measured on its own a row may come out wider than the whole line
       // said (kerning, shaping across the cut): it gives back words, or
@@ -140,7 +175,15 @@ RowLayout lay_out_rows(std::string_view text, float width, int max_rows, const R
         return layout;
       }
 
-      layout.rows.push_back({paragraph_start + at, paragraph_start + row_end, false});
+      // A cluster wider than the row on its own (a long chain of joined
+      // emoji) gives way to "…": it would run over whatever lies beside.
+      const auto first = std::upper_bound(clusters.begin(), clusters.end(), at);
+      if (row_end > at && (first == clusters.end() || *first >= row_end) && width_to(row_end) > width) {
+        layout.rows.push_back({paragraph_start + at, paragraph_start + at, true});
+        layout.cut = true;
+      } else {
+        layout.rows.push_back({paragraph_start + at, paragraph_start + row_end, false});
+      }
       at = next;
       if (at >= paragraph.size() || layout.rows.size() >= rows) break;
     }

@@ -29,9 +29,14 @@ struct LaidRow {
 
 struct RowLayout {
   std::vector<LaidRow> rows;
-  bool cut = false;  // the text did not fit: its last row ends in "…"
+  bool cut = false;  // not all of the text is shown: its last row, or a row of one too wide cluster, is "…"
 };
 
-RowLayout lay_out_rows(std::string_view text, float width, int max_rows, const RowMeasure& measure);
+// `text_goes_on`: `text` is the start of a longer text, so its last row ends
+// in "…" too. A cluster wider than a row on its own shows as "…"; line
+// breaks inside an address (scheme://host:port, a whole address where it
+// fits a row) are not taken.
+RowLayout lay_out_rows(std::string_view text, float width, int max_rows, const RowMeasure& measure,
+                       bool text_goes_on = false);
 
 }  // namespace kerno

@@ -135,4 +135,11 @@ std::string_view trim_unicode(std::string_view text) {
 
 std::string prepare_query(std::string_view text) { return fold_for_search(trim_unicode(text)); }
 
+std::string server_as_typed(std::string_view address) {
+  if (address.find('@') != std::string_view::npos) return "\xE2\x80\xA6";
+  if (const size_t scheme = address.find("://"); scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
+  const std::string_view server = trim_unicode(address.substr(0, address.find_first_of("/?#\\")));
+  return server.empty() ? "\xE2\x80\xA6" : std::string(server);
+}
+
 }  // namespace kerno

@@ -29,4 +29,9 @@ std::string_view trim_unicode(std::string_view text);
 // A search text as the filters expect it: trimmed and folded for search.
 std::string prepare_query(std::string_view text);
 
+// The server part of an address as the user typed it (after "scheme://", up
+// to its path), for a sentence about an address that is no address; "…"
+// when the address holds an "@" anywhere, where a login could hide.
+std::string server_as_typed(std::string_view address);
+
 }  // namespace kerno

@@ -85,7 +85,7 @@ bool category_row(std::string_view label_text, uint64_t count, bool selected, fl
   }
   const float middle = row.centre().y;
   const float name_width = width - 64.0f;
-  const TextBlock name = text_label(label_text, 13.5f, colour, name_width, 1);
+  const TextBlock name = text_label(label_text, 13.5f, colour, name_width, row_limit::kLine);
   paint_text_block(painter, name, ImVec2(row.min.x + 10.0f, middle - name.extent.y / 2.0f));
   paint_text(painter, ImVec2(row.max.x - 10.0f, middle), Anchor::RightCentre, format_count(count), 12.0f,
              palette::TEXT_DIM);
@@ -157,13 +157,12 @@ void categories_panel(const App& app, const Section& section, ItemKind kind, flo
 // (a narrow window's category panel cuts long names); one still cut shows
 // whole under the pointer.
 void items_header(const std::optional<std::string>& category, ItemKind kind, size_t count) {
-  constexpr int kTitleRows = 3;
   const float width = ImGui::GetContentRegionAvail().x;
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const std::string counted = format_count(count);
   const float count_width = text_size(counted, kBodySize).x;
   const std::string_view name = category ? std::string_view(*category) : all_categories_label(kind);
-  const TextBlock title = text_label(name, 17.0f, palette::TEXT, width - count_width - 10.0f, kTitleRows);
+  const TextBlock title = text_label(name, 17.0f, palette::TEXT, width - count_width - 10.0f, row_limit::kTitle);
   const float height = std::max(title.extent.y, 24.0f);
   ImGui::Dummy(ImVec2(width, height));
   ImDrawList* painter = ImGui::GetWindowDrawList();
@@ -173,9 +172,10 @@ void items_header(const std::optional<std::string>& category, ItemKind kind, siz
   const float last_end = title.rows[static_cast<size_t>(last)].x + text_row_width(title, last);
   paint_text(painter, ImVec2(at.x + last_end + 10.0f, top + title.size * (static_cast<float>(last) + 0.5f)),
              Anchor::LeftCentre, counted, kBodySize, palette::TEXT_DIM);
-  if (title.row_count == kTitleRows && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip) &&
-      text_label(name, 17.0f, palette::TEXT, width - count_width - 10.0f, kTitleRows + 1).row_count > kTitleRows)
-    tooltip(name, 420.0f);
+  if (title.row_count == row_limit::kTitle && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip) &&
+      text_label(name, 17.0f, palette::TEXT, width - count_width - 10.0f, row_limit::kTitle + 1).row_count >
+          row_limit::kTitle)
+    tooltip(name);
 }
 
 void channel_list(const App& app, ImageLoader& images, const Section& section, const std::vector<ItemIndex>& list,
@@ -295,8 +295,9 @@ void items_view(const App& app, ImageLoader& images, const Catalog& catalog, Ite
   const std::string search(trim_unicode(app.search));
 
   items_header(category, kind, list->size());
-  if (!search.empty()) wrapped_text("Matching " + in_quotes(search), 13.0f, palette::TEXT_MUTED,
-                                    ImGui::GetContentRegionAvail().x, 1);
+  if (!search.empty())
+    wrapped_text("Matching " + in_quotes(search), 13.0f, palette::TEXT_MUTED, ImGui::GetContentRegionAvail().x,
+                 row_limit::kLine);
   gap(6.0f);
 
   if (list->empty()) {

@@ -17,7 +17,7 @@ void page_card(const std::function<void(float content_width)>& draw);
 
 void text_block_item(const TextBlock& block);
 // At most `max_rows` rows, the last cut with "…".
-void wrapped_text(std::string_view text, float size, ImU32 colour, float width, int max_rows = kScreenRows,
+void wrapped_text(std::string_view text, float size, ImU32 colour, float width, int max_rows = row_limit::kScreen,
                   FontFace face = FontFace::Regular);
 
 // "{prefix}{number}"; the name is built only when a mark goes anywhere (the

@@ -62,9 +62,9 @@ void channel_header(const App& app, ImageLoader& images, const Item& item, float
   ImGui::Dummy(ImVec2(width, width / 2.0f));
   poster_image(images, at, ImVec2(at.x + width, at.y + width / 2.0f), item.logo(), item.name(), 12.0f, ImageFit::Contain);
   gap(10.0f);
-  wrapped_text(item.name(), 19.0f, palette::TEXT, width, kHeadlineRows, bold_family());
+  wrapped_text(item.name(), 19.0f, palette::TEXT, width, row_limit::kTitle, bold_family());
   const std::string line = "Channel " + std::to_string(item.number()) + "  \xC2\xB7  " + std::string(item.group());
-  wrapped_text(line, 13.0f, palette::TEXT_MUTED, width, 1);
+  wrapped_text(line, 13.0f, palette::TEXT_MUTED, width, row_limit::kLine);
   gap(10.0f);
   const Interaction watch = panel_button("watch-now", "▶   Watch now"_ui, ImVec2(width, 40.0f), 15.0f,
                                          palette::WHITE, palette::ACCENT, 10.0f);
@@ -85,7 +85,7 @@ void guide_listing_view(const GuideListing& listing, int64_t now, float width, I
   paint_text(painter, ImVec2(row.x + badge_size.x + 8.0f, row.y + 8.0f), Anchor::LeftCentre, listing.times, 12.0f,
              palette::TEXT_MUTED);
 
-  wrapped_text(listing.title, 15.0f, palette::TEXT, width, kHeadlineRows, bold_family());
+  wrapped_text(listing.title, 15.0f, palette::TEXT, width, row_limit::kTitle, bold_family());
   if (listing.on_now) {
     gap(2.0f);
     const ImVec2 bar = ImGui::GetCursorScreenPos();
@@ -93,7 +93,7 @@ void guide_listing_view(const GuideListing& listing, int64_t now, float width, I
     painter->AddRectFilled(bar, ImVec2(bar.x + width, bar.y + 5.0f), palette::SURFACE_RAISED, 3.0f);
     if (listing.progress > 0.0f)
       painter->AddRectFilled(bar, ImVec2(bar.x + width * listing.progress, bar.y + 5.0f), palette::ACCENT, 3.0f);
-    wrapped_text(minutes_left_text(listing.minutes_left), 12.0f, palette::TEXT_DIM, width, 1);
+    wrapped_text(minutes_left_text(listing.minutes_left), 12.0f, palette::TEXT_DIM, width, row_limit::kLine);
   }
   // Look again as the entry ends or starts, and within half a minute while
   // it is on (the bar and the minutes move on).
@@ -101,24 +101,24 @@ void guide_listing_view(const GuideListing& listing, int64_t now, float width, I
   intents.push(ask::FrameWithin{std::chrono::seconds(std::clamp<int64_t>(until_change, 1, listing.on_now ? 30 : 60))});
   if (!listing.description.empty()) {
     gap(2.0f);
-    wrapped_text(listing.description, 13.0f, palette::TEXT_MUTED, width, 5);
+    wrapped_text(listing.description, 13.0f, palette::TEXT_MUTED, width, row_limit::kGuideDescription);
   }
   if (listing.later.empty()) return;
   gap(8.0f);
-  wrapped_text("LATER", 11.0f, palette::TEXT_DIM, width, 1, bold_family());
+  wrapped_text("LATER", 11.0f, palette::TEXT_DIM, width, row_limit::kLine, bold_family());
   for (const GuideLater& later : listing.later) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(width, 20.0f));
     if (!ImGui::IsItemVisible()) continue;
     const float clock_width = text_size(later.clock, 13.0f).x + 10.0f;
     paint_text(painter, ImVec2(at.x, at.y + 10.0f), Anchor::LeftCentre, later.clock, 13.0f, palette::ACCENT_SOFT);
-    const TextBlock title = text_label(later.title, 13.5f, palette::TEXT_SOFT, width - clock_width, 1);
+    const TextBlock title = text_label(later.title, 13.5f, palette::TEXT_SOFT, width - clock_width, row_limit::kLine);
     paint_text_block(painter, title, ImVec2(at.x + clock_width, at.y + 10.0f - title.extent.y / 2.0f));
   }
 }
 
 void tv_guide_section(const App& app, const Item& item, float width, Intents& intents) {
-  wrapped_text("TV GUIDE", 11.0f, palette::TEXT_DIM, width, 1, bold_family());
+  wrapped_text("TV GUIDE", 11.0f, palette::TEXT_DIM, width, row_limit::kLine, bold_family());
   gap(4.0f);
   if (!item.stream_id() || !app.current_xtream_account()) {
     wrapped_text("This playlist doesn't include a TV guide.", kBodySize, palette::TEXT_MUTED, width);
@@ -128,7 +128,7 @@ void tv_guide_section(const App& app, const Item& item, float width, Intents& in
   if (found == app.epg.end() || std::holds_alternative<DetailLoading>(found->second.state)) {
     spinner(14.0f, palette::ACCENT_SOFT);
     ImGui::SameLine(0.0f, 8.0f);
-    wrapped_text("Loading what's on\xE2\x80\xA6", kBodySize, palette::TEXT_MUTED, width - 22.0f, 1);
+    wrapped_text("Loading what's on\xE2\x80\xA6", kBodySize, palette::TEXT_MUTED, width - 22.0f, row_limit::kLine);
     intents.push(ask::FrameWithin{std::chrono::milliseconds(100)});  // the spinner turns
     return;
   }
@@ -149,9 +149,9 @@ void tv_guide_section(const App& app, const Item& item, float width, Intents& in
 
 void no_channel_hint() {
   page_card([](float width) {
-    wrapped_text("📺"_ui, 30.0f, palette::TEXT_DIM, width, 1);
+    wrapped_text("📺"_ui, 30.0f, palette::TEXT_DIM, width, row_limit::kLine);
     gap(4.0f);
-    wrapped_text("Pick a channel", 16.0f, palette::TEXT, width, 1, bold_family());
+    wrapped_text("Pick a channel", 16.0f, palette::TEXT, width, row_limit::kLine, bold_family());
     wrapped_text("Click a channel to see what's on. Double-click, or press Enter, to watch it.", kBodySize,
                  palette::TEXT_MUTED, width);
     gap(6.0f);

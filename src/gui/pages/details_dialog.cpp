@@ -102,10 +102,10 @@ void details_text_column(const App& app, const Item& item, const DetailText& tex
                          bool& close, Intents& intents) {
   const float width = ImGui::GetContentRegionAvail().x;
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
-  TextBlock title = text_label(item.name(), 24.0f, TEXT, width - 44.0f, 2, bold_family());
-  const TextBlock meta = text_label(texts.meta_line, 13.5f, TEXT_MUTED, width, 2);
+  TextBlock title = text_label(item.name(), 24.0f, TEXT, width - 44.0f, row_limit::kCardLines, bold_family());
+  const TextBlock meta = text_label(texts.meta_line, 13.5f, TEXT_MUTED, width, row_limit::kCardLines);
   bool credits_shown = !texts.credits_line.empty();
-  const TextBlock credits = text_label(texts.credits_line, 12.5f, TEXT_DIM, width, 3);
+  const TextBlock credits = text_label(texts.credits_line, 12.5f, TEXT_DIM, width, row_limit::kCardText);
   const float plot_row = text_size("Ag", 14.0f).y;
   // Everything but the plot: title, facts, 8 px, credits (6 px above), 14 px, the buttons.
   auto others = [&] {
@@ -116,13 +116,14 @@ void details_text_column(const App& app, const Item& item, const DetailText& tex
   };
   auto plot_rows = [&] { return static_cast<int>(std::floor((max_height - others()) / plot_row)); };
   if (plot_rows() < 1 && credits_shown) credits_shown = false;
-  if (plot_rows() < 1 && title.row_count > 1) title = text_label(item.name(), 24.0f, TEXT, width - 44.0f, 1, bold_family());
+  if (plot_rows() < 1 && title.row_count > 1)
+    title = text_label(item.name(), 24.0f, TEXT, width - 44.0f, row_limit::kLine, bold_family());
 
   details_header(title, close);
   if (!texts.meta_line.empty()) text_rows(meta);
   gap(8.0f);
   if (!texts.plot.empty()) {
-    text_rows(text_label(texts.plot, 14.0f, TEXT_SOFT, width, std::clamp(plot_rows(), 1, 7)));
+    text_rows(text_label(texts.plot, 14.0f, TEXT_SOFT, width, std::clamp(plot_rows(), 1, row_limit::kPlot)));
   } else if (loading) {
     spinner_row(14.0f, "Loading details\xE2\x80\xA6");
   } else {
@@ -282,7 +283,7 @@ std::optional<Episode> episode_rows(const std::vector<Episode>& episodes) {
       std::snprintf(number, sizeof number, "%2u", static_cast<unsigned>(episode.episode_num));
       paint_text(painter, ImVec2(row.min.x + 16.0f, middle), Anchor::LeftCentre, number, 13.0f, ACCENT_SOFT);
       const std::string title = episode_title(episode);
-      const TextBlock block = text_label(title, 14.0f, TEXT, std::max(10.0f, row.width() - 190.0f), 1);
+      const TextBlock block = text_label(title, 14.0f, TEXT, std::max(10.0f, row.width() - 190.0f), row_limit::kLine);
       paint_text_block(painter, block, ImVec2(row.min.x + 52.0f, middle - block.extent.y * 0.5f));
       if (!episode.duration.empty())
         paint_text(painter, ImVec2(row.max.x - 56.0f, middle), Anchor::RightCentre, episode.duration, 12.5f,

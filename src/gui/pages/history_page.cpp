@@ -53,10 +53,12 @@ void paint_history_row(ImageLoader& images, const Saved& entry, int64_t now, con
   poster_image(images, ImVec2(l + 8.0f, t + 8.0f), ImVec2(l + 8.0f + (live ? 84.0f : 32.0f), t + 56.0f), item.logo(),
                item.name(), 6.0f, live ? ImageFit::Contain : ImageFit::Cover);
   const float text_width = std::max(10.0f, r - l - 108.0f - 200.0f);
-  paint_text_block(painter, text_label(item.name(), 14.5f, TEXT, text_width, 1), ImVec2(l + 108.0f, t + 13.0f));
+  paint_text_block(painter, text_label(item.name(), 14.5f, TEXT, text_width, row_limit::kLine),
+                   ImVec2(l + 108.0f, t + 13.0f));
   const std::string_view detail = entry.subtitle.empty() ? item.group() : std::string_view(entry.subtitle);
   const std::string second = std::string(kind_icon(item.kind())) + "  " + std::string(detail);
-  paint_text_block(painter, text_label(second, 12.5f, TEXT_MUTED, text_width, 1), ImVec2(l + 108.0f, t + 35.0f));
+  paint_text_block(painter, text_label(second, 12.5f, TEXT_MUTED, text_width, row_limit::kLine),
+                   ImVec2(l + 108.0f, t + 35.0f));
   paint_text(painter, ImVec2(r - 64.0f, c), Anchor::RightCentre, time_ago(entry.at, now), 12.5f, TEXT_DIM);
   if (area.hovered) {
     paint_text(painter, ImVec2(r - 26.0f, c), Anchor::CentreCentre, "✖"_ui, 13.0f, TEXT_MUTED);

@@ -46,8 +46,8 @@ void greeting_block(const App& app) {
   char date[96] = {};
   std::strftime(date, sizeof date, "%A %e %B", &now);
   const Playlist* playlist = app.store.active_playlist();
-  label(std::string(date) + "  \xC2\xB7  " + (playlist ? playlist->name : std::string()), ImGui::GetFontSize(),
-        TEXT_MUTED);
+  line_label(std::string(date) + "  \xC2\xB7  " + (playlist ? playlist->name : std::string()), ImGui::GetFontSize(),
+             TEXT_MUTED);
 }
 
 void content_stat_cards(const Catalog& catalog, Intents& intents) {
@@ -190,7 +190,8 @@ void live_category_buttons(const App& app, const Catalog& catalog, Intents& inte
     const std::string count = "   " + std::to_string(categories[index].second);
     // A name too long for the row is cut with "…"; the count always shows.
     const float count_width = text_size(count, 13.0f).x;
-    const TextBlock shown = text_label(name, 13.0f, TEXT_SOFT, std::max(width - 2.0f * padding.x - count_width, 1.0f), 1);
+    const TextBlock shown =
+        text_label(name, 13.0f, TEXT_SOFT, std::max(width - 2.0f * padding.x - count_width, 1.0f), row_limit::kLine);
     const ImVec2 button(shown.extent.x + count_width + 2.0f * padding.x, ImGui::GetFontSize() + 2.0f * padding.y);
     if (index > 0) {
       const float last = ImGui::GetItemRectMax().x;

@@ -157,7 +157,7 @@ void failed_state(const App& app, const std::string& name, const std::string& er
   centred_label("⚠"_ui, 40.0f, palette::STAR);
   gap(8.0f);
   centred_label("Couldn't load " + in_quotes(name), 19.0f, palette::TEXT, bold_family(), TextWrap::AtWidth,
-                kHeadlineRows);
+                row_limit::kTitle);
   gap(4.0f);
   const std::string shown = presentable_text(error);
   centred_area(520.0f, [&] { centred_label(shown, kBodySize, palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth); });
@@ -178,7 +178,7 @@ void no_catalog_page(const App& app, const std::string& name, Intents& intents) 
   gap(round_to_32th(std::max(0.22f * ImGui::GetContentRegionAvail().y, 40.0f)));
   if (app.loading) {
     centred_label("Setting up " + in_quotes(name), 21.0f, palette::TEXT, bold_family(), TextWrap::AtWidth,
-                  kHeadlineRows);
+                  row_limit::kTitle);
     gap(4.0f);
     centred_label("Large playlists can take a minute the first time. Everything is saved afterwards.", kBodySize,
                   palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth);

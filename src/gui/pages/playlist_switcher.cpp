@@ -44,8 +44,8 @@ void playlist_rows(const App& app, float row_width, bool opening, SwitcherChoice
     if (active && opening) ImGui::SetScrollHereY(0.5f);
     // The name alone: the row's margins keep it off the edges, and spaces
     // after a right-to-left name would stand at its left, pushing it in.
-    const TextBlock name =
-        text_label(playlist.name, kBodySize, active ? palette::TEXT : palette::TEXT_SOFT, row_width - 16.0f, 1);
+    const TextBlock name = text_label(playlist.name, kBodySize, active ? palette::TEXT : palette::TEXT_SOFT,
+                                      row_width - 16.0f, row_limit::kLine);
     paint_text_block(ImGui::GetWindowDrawList(), name, ImVec2(at.x + 8.0f, at.y + (kRowHeight - name.extent.y) * 0.5f));
     ImGui::PopID();
   }

@@ -51,14 +51,14 @@ bool playlist_detail_rows(uint64_t id, std::string_view detail, float width) {
   std::vector<std::string> rows(1);
   for (std::string_view part : parts) {
     std::string longer = rows.back().empty() ? std::string(part) : rows.back() + std::string(kSeparator) + std::string(part);
-    if (!rows.back().empty() && text_label(longer, kSize, palette::TEXT_DIM, width, 1).cut)
+    if (!rows.back().empty() && text_label(longer, kSize, palette::TEXT_DIM, width, row_limit::kLine).cut)
       rows.emplace_back(part);
     else
       rows.back() = std::move(longer);
   }
   bool cut = false;
   for (size_t index = 0; index < rows.size(); ++index) {
-    const TextBlock line = text_label(rows[index], kSize, palette::TEXT_DIM, width, 1);
+    const TextBlock line = text_label(rows[index], kSize, palette::TEXT_DIM, width, row_limit::kLine);
     const ImVec2 line_at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(line.extent);
     cut = cut || line.cut;
@@ -75,10 +75,11 @@ bool playlist_detail_rows(uint64_t id, std::string_view detail, float width) {
 
 void playlist_card_info(const Playlist& playlist, bool is_active, const Catalog* catalog, int64_t now, float width) {
   ImGui::BeginGroup();
-  const TextBlock name = text_label(playlist.name, 16.0f, palette::TEXT, std::max(width - 70.0f, 40.0f), 1,
-                                    bold_family());
+  const TextBlock name =
+      text_label(playlist.name, 16.0f, palette::TEXT, std::max(width - 70.0f, 40.0f), row_limit::kLine, bold_family());
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(name.extent);
+  if (name.cut && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) tooltip(playlist.name);
   mark_numbered("playlist-name-", playlist.id);
   paint_text_block(ImGui::GetWindowDrawList(), name, at);
   if (is_active) {
@@ -95,9 +96,10 @@ void playlist_card_info(const Playlist& playlist, bool is_active, const Catalog*
   }
   const std::string source = playlist_source_line(playlist);
   {
-    const TextBlock line = text_label(source, 13.0f, palette::TEXT_MUTED, width, 1);
+    const TextBlock line = text_label(source, 13.0f, palette::TEXT_MUTED, width, row_limit::kLine);
     const ImVec2 line_at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(line.extent);
+    if (line.cut && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) tooltip(source);
     paint_text_block(ImGui::GetWindowDrawList(), line, line_at);
   }
   const std::string detail = playlist_detail_line(playlist, catalog, now);

@@ -56,8 +56,8 @@ bool player_channel_row(ImageLoader& images, const Item& item, bool now_playing,
              palette::TEXT_DIM);
   const ImVec2 logo(row.min.x + 38.0f, row.min.y + 6.0f);
   poster_image(images, logo, ImVec2(logo.x + 56.0f, logo.y + 32.0f), item.logo(), item.name(), 5.0f, ImageFit::Contain);
-  const TextBlock name =
-      text_label(item.name(), 13.5f, now_playing ? palette::WHITE : palette::TEXT_SOFT, width - 120.0f, 1);
+  const TextBlock name = text_label(item.name(), 13.5f, now_playing ? palette::WHITE : palette::TEXT_SOFT,
+                                    width - 120.0f, row_limit::kLine);
   paint_text_block(painter, name, ImVec2(row.min.x + 104.0f, middle - name.extent.y * 0.5f));
   if (now_playing) painter->AddCircleFilled(ImVec2(row.max.x - 14.0f, middle), 4.0f, palette::SUCCESS);
   return row.clicked;

@@ -136,7 +136,9 @@ void mini_controls(const App& app, bool under_dialog, ImVec2 min, ImVec2 max, In
   if (open_full_player) intents.push(player_intent::OpenFullPlayer{});
 }
 
-void mini_title_row(const NowPlaying& session, ImVec2 at) {
+// A double click on the title strip opens the player, as one on the picture.
+void mini_title_row(const NowPlaying& session, bool under_dialog, ImVec2 at, float width, Intents& intents) {
+  const ImVec2 strip_min(at.x, at.y - 8.0f);
   ImGui::SetCursorScreenPos(at);
   const float row_top = ImGui::GetCursorPosY();
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 12.0f);
@@ -146,11 +148,20 @@ void mini_title_row(const NowPlaying& session, ImVec2 at) {
   }
   ImGui::SetCursorPosY(row_top + 1.0f);
   const TextBlock name =
-      text_label(session.item.name(), 14.0f, palette::TEXT, ImGui::GetContentRegionAvail().x - 14.0f, 1);
+      text_label(session.item.name(), 14.0f, palette::TEXT, ImGui::GetContentRegionAvail().x - 14.0f, row_limit::kLine);
   const ImVec2 name_at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(std::max(name.extent.x, 1.0f), std::max(name.extent.y, 18.0f)));
   paint_text_block(ImGui::GetWindowDrawList(), name, name_at);
   ImGui::Dummy(ImVec2(1.0f, 10.0f));
+  const ImVec2 strip_max(strip_min.x + width, ImGui::GetCursorScreenPos().y);
+  ImGui::SetCursorScreenPos(strip_min);
+  ImGui::InvisibleButton("##mini-strip", ImVec2(width, strip_max.y - strip_min.y));
+  mark_item("mini-strip");
+  // Counted when its second press is released, as on the picture, so the
+  // release does not land on the player it opened.
+  if (!under_dialog && ImGui::IsItemDeactivated() && ImGui::IsItemHovered() &&
+      ImGui::GetIO().MouseClickedLastCount[ImGuiMouseButton_Left] == 2)
+    intents.push(player_intent::OpenFullPlayer{});
 }
 
 }  // namespace
@@ -172,7 +183,7 @@ void mini_player(const App& app, ImageLoader& images, float width, Intents& inte
   const ImVec2 max(min.x + width, min.y + mini_video_height(width));
   mini_picture(app, images, session, min, max);
   mini_controls(app, under_dialog, min, max, intents);
-  mini_title_row(session, ImVec2(min.x, max.y + 8.0f));
+  mini_title_row(session, under_dialog, ImVec2(min.x, max.y + 8.0f), width, intents);
   ImGui::End();
   vars.pop();
   report_state("mini-player", "shown");

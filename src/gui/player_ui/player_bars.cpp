@@ -64,7 +64,7 @@ void now_playing_line(const App& app, const PlayerFrame& frame) {
 
 void player_title_bar(const App& app, const PlayerFrame& frame) {
   const float width = ImGui::GetContentRegionAvail().x - 80.0f;
-  const TextBlock title = text_label(frame.item.name(), 20.0f, palette::WHITE, width, 1);
+  const TextBlock title = text_label(frame.item.name(), 20.0f, palette::WHITE, width, row_limit::kLine);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(std::max(title.extent.x, 1.0f), title.extent.y));
   paint_text_block(ImGui::GetWindowDrawList(), title, at);

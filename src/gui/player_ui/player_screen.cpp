@@ -43,7 +43,7 @@ void player_osd_box(ImVec2 screen_min, ImVec2 screen_max, const std::string& tex
   painter->AddRectFilled(min, max, palette::rgb(0, 0, 0, 170), 14.0f);
   const float middle = centre.y;
   paint_spinner(painter, ImVec2(min.x + 18.0f + 11.0f, middle), 22.0f, palette::ACCENT_SOFT, 2.5f);
-  const TextBlock block = text_label(text, 14.5f, palette::WHITE, 260.0f, 1);
+  const TextBlock block = text_label(text, 14.5f, palette::WHITE, 260.0f, row_limit::kLine);
   paint_text_block(painter, block, ImVec2(min.x + 18.0f + 22.0f + 6.0f, middle - block.extent.y * 0.5f));
   report_state("player-osd", text);
 }

@@ -108,7 +108,7 @@ bool check_row(std::string_view id, std::string_view text, bool selected) {
     painter->AddRectFilled(result.min, result.max, palette::SURFACE_RAISED, 8.0f);
   }
   const TextBlock block =
-      text_label(text, 13.5f, selected ? palette::WHITE : palette::TEXT_SOFT, width - 40.0f, 1);
+      text_label(text, 13.5f, selected ? palette::WHITE : palette::TEXT_SOFT, width - 40.0f, row_limit::kLine);
   paint_text_block(painter, block, ImVec2(result.min.x + 32.0f, middle - block.extent.y * 0.5f));
   return result.clicked;
 }

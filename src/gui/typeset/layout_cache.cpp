@@ -19,8 +19,8 @@ void prefix_widths(const ShapedLine& line, size_t bytes, std::vector<float>& wid
   for (size_t i = 1; i <= bytes; ++i) widths[i] += widths[i - 1];
 }
 
-ShapedLayout lay_out_shaped(TextShaper& shaper, std::string_view text, FontFace face, float size, float width,
-                            int rows) {
+ShapedLayout lay_out_shaped(TextShaper& shaper, std::string_view text, FontFace face, float size, float width, int rows,
+                            bool goes_on) {
   // Pieces the layout asks about lie in the text: their paragraph is found by where they start.
   const auto direction_at = [text](std::string_view piece) {
     if (piece.data() < text.data() || piece.data() > text.data() + text.size()) return LineDirection::LeftToRight;
@@ -43,7 +43,7 @@ ShapedLayout lay_out_shaped(TextShaper& shaper, std::string_view text, FontFace 
     with_ellipsis += kEllipsis;
     return shaper.line(with_ellipsis, face, size, direction).width;
   };
-  const RowLayout laid = lay_out_rows(text, width, rows, measure);
+  const RowLayout laid = lay_out_rows(text, width, rows, measure, goes_on);
   ShapedLayout layout;
   layout.cut = laid.cut;
   for (const LaidRow& row : laid.rows) {
@@ -65,15 +65,16 @@ void LayoutCache::begin_frame(uint64_t frame) {
   if (plain_.size() > kKeep) std::erase_if(plain_, [&](const auto& entry) { return entry.second.frame + 1 < frame_; });
 }
 
-void LayoutCache::make_key(std::string_view text, FontFace face, float size, float width, int rows) {
+void LayoutCache::make_key(std::string_view text, FontFace face, float size, float width, int rows, bool goes_on) {
   key_.assign(text);
-  const float numbers[] = {size, width, static_cast<float>(rows), static_cast<float>(face)};
+  const float numbers[] = {size, width, static_cast<float>(rows), static_cast<float>(face), goes_on ? 1.0f : 0.0f};
   key_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
 }
 
-const RowLayout* LayoutCache::find_plain(std::string_view text, FontFace face, float size, float width, int rows) {
+const RowLayout* LayoutCache::find_plain(std::string_view text, FontFace face, float size, float width, int rows,
+                                         bool goes_on) {
   thread_.check();
-  make_key(text, face, size, width, rows);
+  make_key(text, face, size, width, rows, goes_on);
   const auto found = plain_.find(key_);
   if (found == plain_.end()) return nullptr;
   found->second.frame = frame_;
@@ -88,13 +89,13 @@ const RowLayout& LayoutCache::keep_plain(RowLayout layout) {
   return kept.laid;
 }
 
-const ShapedLayout& LayoutCache::get(TextShaper& shaper, std::string_view text, FontFace face, float size,
-                                     float width, int rows) {
+const ShapedLayout& LayoutCache::get(TextShaper& shaper, std::string_view text, FontFace face, float size, float width,
+                                     int rows, bool goes_on) {
   thread_.check();
-  make_key(text, face, size, width, rows);
+  make_key(text, face, size, width, rows, goes_on);
   auto found = layouts_.find(key_);
   if (found == layouts_.end())
-    found = layouts_.emplace(key_, lay_out_shaped(shaper, text, face, size, width, rows)).first;
+    found = layouts_.emplace(key_, lay_out_shaped(shaper, text, face, size, width, rows, goes_on)).first;
   found->second.frame = frame_;
   return found->second;
 }

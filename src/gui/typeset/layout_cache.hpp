@@ -25,17 +25,18 @@ struct ShapedLayout {
   uint64_t frame = 0;
 };
 
-// Layouts by text, face, size, width and rows; beyond kKeep, those neither
+// Layouts by text, face, size, width, rows and whether the text goes on past
+// what was given (lay_out_rows' `text_goes_on`); beyond kKeep, those neither
 // this frame nor the last one asked for go.
 class LayoutCache {
  public:
   static constexpr size_t kKeep = 2048;
 
-  const ShapedLayout& get(TextShaper& shaper, std::string_view text, FontFace face, float size, float width,
-                          int rows);
+  const ShapedLayout& get(TextShaper& shaper, std::string_view text, FontFace face, float size, float width, int rows,
+                          bool goes_on);
   // Rows of text the toolkit's fonts draw as it is, by the same key: null
   // until keep_plain() kept the rows of the key last asked for.
-  const RowLayout* find_plain(std::string_view text, FontFace face, float size, float width, int rows);
+  const RowLayout* find_plain(std::string_view text, FontFace face, float size, float width, int rows, bool goes_on);
   const RowLayout& keep_plain(RowLayout layout);
   void begin_frame(uint64_t frame);
   size_t size() const { return layouts_.size() + plain_.size(); }
@@ -45,7 +46,7 @@ class LayoutCache {
     RowLayout laid;
     uint64_t frame = 0;
   };
-  void make_key(std::string_view text, FontFace face, float size, float width, int rows);
+  void make_key(std::string_view text, FontFace face, float size, float width, int rows, bool goes_on);
 
   std::unordered_map<std::string, ShapedLayout> layouts_;  // text, then the numbers' bytes
   std::unordered_map<std::string, PlainLayout> plain_;

@@ -85,9 +85,9 @@ TextBlock empty_block(FontFace face, float size) {
 }
 
 // Rows of right-to-left paragraphs end at the block's right edge.
-void shaped_rows(TextBlock& block, FontLibrary& fonts, std::string_view text, float width, int rows) {
+void shaped_rows(TextBlock& block, FontLibrary& fonts, std::string_view text, float width, int rows, bool goes_on) {
   TextShaper& shaper = fonts.shaper();
-  const ShapedLayout& layout = fonts.layouts().get(shaper, text, block.face, block.size, width, rows);
+  const ShapedLayout& layout = fonts.layouts().get(shaper, text, block.face, block.size, width, rows, goes_on);
   block.rows.make_room(layout.rows.size());
   float widest = 0.0f;
   for (const ShapedLayout::Row& laid : layout.rows) {
@@ -108,33 +108,15 @@ void shaped_rows(TextBlock& block, FontLibrary& fonts, std::string_view text, fl
     }
 }
 
-// One row: the first line, cut anywhere, ending in "…" when more follows.
-void plain_single_row(TextBlock& block, std::string_view text, float width) {
-  ImFont* font = block.font;
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
-  const char* line_end = std::find(begin, end, '\n');
-  TextBlock::Row& row = block.rows[0];
-  block.row_count = 1;
-  row.begin = begin;
-  row.end = fit_prefix(font, block.size, begin, line_end, width);
-  if (row.end < end) {
-    row.end = fit_prefix(font, block.size, begin, row.end, width - ellipsis_width(font, block.size));
-    while (row.end > row.begin && row.end[-1] == ' ') --row.end;
-    row.ellipsis = true;
-    block.cut = true;
-  }
-}
-
 // Wrapped by the same rule as shaped text; the rows are kept by the library
 // while frames draw the same text.
-void plain_rows(TextBlock& block, std::string_view text, float width, int rows) {
+void plain_rows(TextBlock& block, std::string_view text, float width, int rows, bool goes_on) {
   RowLayout computed;
   const RowLayout* laid = nullptr;
   FontLibrary* fonts = current_fonts();
-  if (fonts) laid = fonts->layouts().find_plain(text, block.face, block.size, width, rows);
+  if (fonts) laid = fonts->layouts().find_plain(text, block.face, block.size, width, rows, goes_on);
   if (!laid) {
-    computed = lay_out_rows(text, width, rows, plain_measure(block.font, block.size));
+    computed = lay_out_rows(text, width, rows, plain_measure(block.font, block.size), goes_on);
     laid = fonts ? &fonts->layouts().keep_plain(std::move(computed)) : &computed;
   }
   block.rows.make_room(laid->rows.size());
@@ -201,7 +183,7 @@ void TextBlock::Rows::make_room(size_t count) {
   more_ = count > kOwn ? lent_rows().take(count - kOwn, context_, frame_) : nullptr;
 }
 
-const TextBlock::Row& TextBlock::Rows::lent(size_t index) const {
+TextBlock::Row& TextBlock::Rows::lent(size_t index) const {
   IM_ASSERT(more_ != nullptr && "a row past those laid out");
   [[maybe_unused]] const void* context = ImGui::GetCurrentContext();
   IM_ASSERT(context == context_ && (context == nullptr || ImGui::GetFrameCount() == frame_) &&
@@ -209,32 +191,32 @@ const TextBlock::Row& TextBlock::Rows::lent(size_t index) const {
   return more_[index - kOwn];
 }
 
-int rows_on_screen(float size, float reserved) {
-  const float height = ImGui::GetCurrentContext() ? ImGui::GetIO().DisplaySize.y : 0.0f;
-  if (!(height > 0.0f) || !(size > 0.0f)) return kScreenRows;
+int rows_on_screen(float size, float reserved, float share) {
+  const float height = ImGui::GetCurrentContext() ? ImGui::GetIO().DisplaySize.y * share : 0.0f;
+  if (!(height > 0.0f) || !(size > 0.0f)) return row_limit::kScreen;
   return std::max(1, static_cast<int>(std::floor((height - reserved) / size)));
 }
 
 TextBlock lay_out_text(std::string_view text, FontFace face, float size, float max_width, int max_rows) {
-  text = drawable_text(text);
+  const std::string_view drawn = drawable_text(text);
+  const bool goes_on = drawn.size() < text.size();
   TextBlock block = empty_block(face, size);
   const float width = std::isnan(max_width) ? 10.0f : std::max(max_width, 10.0f);
   const int rows = std::clamp(max_rows, 1, rows_on_screen(size));
-  if (FontLibrary* fonts = shaping_library(text)) {
-    shaped_rows(block, *fonts, text, width, rows);
+  if (FontLibrary* fonts = shaping_library(drawn)) {
+    shaped_rows(block, *fonts, drawn, width, rows, goes_on);
     return block;
   }
   ImFont* font = block.font;
-  const char* end = text.data() + text.size();
-  if (std::find(text.data(), end, '\n') == end && fit_prefix(font, size, text.data(), end, width) == end) {
+  const char* end = drawn.data() + drawn.size();
+  if (!goes_on && std::find(drawn.data(), end, '\n') == end &&
+      fit_prefix(font, size, drawn.data(), end, width) == end) {
     // Most labels fit on their row: nothing to break.
     block.row_count = 1;
-    block.rows[0].begin = text.data();
+    block.rows[0].begin = drawn.data();
     block.rows[0].end = end;
-  } else if (rows == 1) {
-    plain_single_row(block, text, width);
   } else {
-    plain_rows(block, text, width, rows);
+    plain_rows(block, drawn, width, rows, goes_on);
   }
   float widest = 0.0f;
   for (int i = 0; i < block.row_count; ++i) widest = std::max(widest, text_row_width(block, i));
@@ -243,18 +225,23 @@ TextBlock lay_out_text(std::string_view text, FontFace face, float size, float m
 }
 
 TextBlock lay_out_line(std::string_view text, FontFace face, float size) {
-  text = drawable_text(text);
+  const std::string_view drawn = drawable_text(text);
   TextBlock block = empty_block(face, size);
   TextBlock::Row& row = block.rows[0];
   block.row_count = 1;
-  row.begin = text.data();
-  row.end = text.data() + text.size();
-  if (FontLibrary* fonts = shaping_library(text)) {
-    const ShapedLine& shaped = fonts->shaper().line(text, face, size);
+  block.cut = drawn.size() < text.size();
+  row.begin = drawn.data();
+  row.end = drawn.data() + drawn.size();
+  row.ellipsis = block.cut;
+  if (FontLibrary* fonts = shaping_library(drawn)) {
+    // The shaper keeps the line's text: the "…" may join it here.
+    const ShapedLine& shaped =
+        fonts->shaper().line(block.cut ? std::string(drawn) + std::string(kEllipsis) : drawn, face, size);
     row.shaped = fonts->shaper().lend(shaped);
     block.extent = ImVec2(shaped.width, size);
   } else {
-    block.extent = block.font->CalcTextSizeA(size, FLT_MAX, 0.0f, row.begin, row.end);
+    block.extent =
+        ImVec2(text_row_width(block, 0), block.font->CalcTextSizeA(size, FLT_MAX, 0.0f, row.begin, row.end).y);
   }
   return block;
 }

@@ -24,10 +24,6 @@ ImU32 notice_colour(ToastKind kind) {
   return palette::ACCENT_SOFT;
 }
 
-// A notice names what happened in a few rows, whatever it quotes: a long
-// name never makes it cover the page.
-constexpr int kNoticeRows = 4;
-
 // Neither the column nor any notice in it takes the pointer: a child window
 // does not inherit that from its parent.
 constexpr ImGuiWindowFlags kNoPointer = ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav;
@@ -72,12 +68,12 @@ void notice_area(const std::vector<Toast>& toasts, NoticeOffset offset, Intents&
     ImGui::SameLine();
     if (!lasting) {
       // Notices name channels and playlists: the label draws them in any script.
-      label(toast.text, ImGui::GetFontSize(), palette::TEXT, FontFace::Regular, TextWrap::AtWidth, kNoticeRows);
+      label(toast.text, ImGui::GetFontSize(), palette::TEXT, FontFace::Regular, TextWrap::AtWidth, row_limit::kNotice);
     } else {
       constexpr float kClose = 32.0f;
       const ImVec2 at = ImGui::GetCursorScreenPos();
       const float width = ImGui::GetContentRegionAvail().x - kClose - 8.0f;
-      const TextBlock text = text_label(toast.text, ImGui::GetFontSize(), palette::TEXT, width, kNoticeRows);
+      const TextBlock text = text_label(toast.text, ImGui::GetFontSize(), palette::TEXT, width, row_limit::kNotice);
       ImGui::Dummy(ImVec2(width, std::max(text.extent.y, kClose - 8.0f)));
       paint_text_block(ImGui::GetWindowDrawList(), text, at);
       ImGui::SameLine(0.0f, 8.0f);

@@ -76,13 +76,14 @@ ImRect selector_card(const App& app) {
                      palette::BORDER, 12.0f, 0, 1.0f);
     const float width = card.width() - 44.0f;
     const std::string_view title = active ? std::string_view(active->name) : "Choose a playlist";
-    paint_text_block(painter, text_label(title, 14.0f, palette::TEXT, width, 1),
+    paint_text_block(painter, text_label(title, 14.0f, palette::TEXT, width, row_limit::kLine),
                      ImVec2(card.min.x + 12.0f, card.min.y + 10.0f));
     const PlaylistStatus status = playlist_status(app, active ? &*active : nullptr);
     if (!status.text.empty())
-      paint_text_block(painter,
-                       text_label(status.text, 12.0f, status.error ? palette::DANGER : palette::TEXT_MUTED, width, 1),
-                       ImVec2(card.min.x + 12.0f, card.min.y + 32.0f));
+      paint_text_block(
+          painter,
+          text_label(status.text, 12.0f, status.error ? palette::DANGER : palette::TEXT_MUTED, width, row_limit::kLine),
+          ImVec2(card.min.x + 12.0f, card.min.y + 32.0f));
     const float middle = card.centre().y;
     const ImVec2 chevron[] = {ImVec2(card.max.x - 22.0f, middle - 2.0f), ImVec2(card.max.x - 18.0f, middle + 2.0f),
                               ImVec2(card.max.x - 14.0f, middle - 2.0f)};

@@ -117,6 +117,13 @@ void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_le
   paint_text_block(painter, block, top_left, block.colour);
 }
 
+void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, ImVec2 place_min,
+                      ImVec2 place_max) {
+  painter->PushClipRect(place_min, place_max, true);
+  paint_text_block(painter, block, top_left, block.colour);
+  painter->PopClipRect();
+}
+
 void paint_centred_rows(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, float width) {
   for (int i = 0; i < block.row_count; ++i) {
     const float x = std::round(top_left.x + std::max(0.0f, (width - text_row_width(block, i)) * 0.5f));
@@ -158,6 +165,14 @@ void label(std::string_view text, float size, ImU32 colour, FontFace face, TextW
   ImGui::ItemSize(block.extent);
   if (!ImGui::ItemAdd(ImRect(at, ImVec2(at.x + block.extent.x, at.y + block.extent.y)), 0)) return;
   paint_text_block(window->DrawList, block, at, colour);
+}
+
+void line_label(std::string_view text, float size, ImU32 colour, FontFace face) {
+  if (ImGui::GetCurrentWindow()->SkipItems) return;
+  const TextBlock block =
+      text_label(text, size, colour, std::max(ImGui::GetContentRegionAvail().x, 10.0f), row_limit::kLine, face);
+  block_item(block);
+  if (block.cut && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) tooltip(text);
 }
 
 void centred_label(std::string_view text, float size, ImU32 colour, FontFace face, TextWrap wrap, int max_rows) {
@@ -278,14 +293,13 @@ ImVec2 tooltip_place(const ImRect& control, ImVec2 size) {
 
 }  // namespace
 
-void tooltip(std::string_view text, float wrap_width) {
+void tooltip(std::string_view text, float width) {
   const ImRect control(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   const ImVec2 display = ImGui::GetMainViewport()->Size;
-  const float widest = std::max(display.x - 2.0f * kWindowPadding.x, 10.0f);
-  const float width = wrap_width > 0.0f ? std::min(wrap_width - kWindowPadding.x, widest) : widest;
+  const float text_width = std::max(std::min(width, display.x) - 2.0f * kWindowPadding.x, 10.0f);
   const float size = ImGui::GetFontSize();
-  const TextBlock block = text_label(text, size, ImGui::GetColorU32(ImGuiCol_Text), width,
-                                     rows_on_screen(size, 2.0f * kWindowPadding.y));
+  const TextBlock block = text_label(text, size, ImGui::GetColorU32(ImGuiCol_Text), text_width,
+                                     rows_on_screen(size, 2.0f * kWindowPadding.y, row_limit::kTooltipShare));
   ImGui::SetNextWindowPos(tooltip_place(control, ImVec2(block.extent.x + 2.0f * kWindowPadding.x,
                                                         block.extent.y + 2.0f * kWindowPadding.y)));
   StyleVars vars;

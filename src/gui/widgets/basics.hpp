@@ -36,6 +36,9 @@ bool rect_visible(ImVec2 min, ImVec2 max);
 TextBlock text_label(std::string_view text, float size, ImU32 colour, float max_width, int max_rows,
                      FontFace face = FontFace::Regular);
 void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left);
+// Nothing painted outside its place [place_min, place_max]: a label never
+// runs over what lies beside it.
+void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, ImVec2 place_min, ImVec2 place_max);
 // Each row centred on its own in `width` from `top_left`.
 void paint_centred_rows(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, float width);
 
@@ -47,18 +50,21 @@ ImVec2 text_size(std::string_view text, float size, FontFace face = FontFace::Re
 void gap(float amount);
 
 // Wrapped at the available width, a label keeps at most `max_rows` rows
-// (kHeadlineRows where it names something), the last cut with "…".
+// (row_limit::kTitle where it names something), the last cut with "…".
 enum class TextWrap : bool { None, AtWidth };
 void label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular,
-           TextWrap wrap = TextWrap::None, int max_rows = kScreenRows);
+           TextWrap wrap = TextWrap::None, int max_rows = row_limit::kScreen);
+// One row in the available width, ending in "…" when cut; the whole text
+// then shows under the pointer.
+void line_label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular);
 // Wrapped, each row is centred on its own in the available width.
 void centred_label(std::string_view text, float size, ImU32 colour, FontFace face = FontFace::Regular,
-                   TextWrap wrap = TextWrap::None, int max_rows = kScreenRows);
+                   TextWrap wrap = TextWrap::None, int max_rows = row_limit::kScreen);
 void centre_next(float width);
 
 // Text of any length, its line breaks kept, wrapped at `width` in one block.
-void wrapped_paragraphs(std::string_view text, float size, ImU32 colour, float width,
-                        FontFace face = FontFace::Regular, int max_rows = kScreenRows);
+void wrapped_paragraphs(std::string_view text, float size, ImU32 colour, float width, FontFace face = FontFace::Regular,
+                        int max_rows = row_limit::kScreen);
 
 void spinner(float size, ImU32 colour);
 
@@ -77,9 +83,10 @@ bool radio_button(const char* text, bool active);
 float radio_label_offset();
 
 // Below the last item (above it where the window ends), so it covers nothing
-// beside it; `wrap_width` 0 keeps it on one line unless the display is
-// narrower. It never outgrows the display: the last row that fits ends in "…".
-void tooltip(std::string_view text, float wrap_width = 0.0f);
+// beside it; at most `width` wide (the display's width at most) and
+// row_limit::kTooltipShare of its height, the last row that fits ending in "…".
+inline constexpr float kTooltipWidth = 420.0f;
+void tooltip(std::string_view text, float width = kTooltipWidth);
 // The popup `id` with the theme's spacing, closed by Escape too; end it with
 // end_menu_popup() when this returned true.
 bool begin_menu_popup(const char* id);

@@ -26,7 +26,7 @@ void empty_state(std::string_view icon, std::string_view title, std::string_view
   gap(std::max(ImGui::GetContentRegionAvail().y * 0.18f, 30.0f));
   centred_label(icon, 44.0f, palette::TEXT_DIM, FontFace::Regular, TextWrap::AtWidth);
   gap(10.0f);
-  centred_label(title, 19.0f, palette::TEXT, FontFace::SemiBold, TextWrap::AtWidth, kHeadlineRows);
+  centred_label(title, 19.0f, palette::TEXT, FontFace::SemiBold, TextWrap::AtWidth, row_limit::kTitle);
   gap(2.0f);
   centred_label(hint, 14.0f, palette::TEXT_MUTED, FontFace::Regular, TextWrap::AtWidth);
 }
@@ -82,7 +82,7 @@ bool choice_card(float width, std::string_view icon, std::string_view title, std
   paint_text(painter, ImVec2(square.x + 21.0f, square.y + 21.0f), Anchor::CentreCentre, icon, 19.0f,
              palette::ACCENT_SOFT);
   paint_text(painter, ImVec2(area.min.x + 20.0f, area.min.y + 78.0f), Anchor::LeftTop, title, 16.5f, palette::TEXT);
-  const TextBlock block = text_label(subtitle, 13.0f, palette::TEXT_MUTED, width - 40.0f, 3);
+  const TextBlock block = text_label(subtitle, 13.0f, palette::TEXT_MUTED, width - 40.0f, row_limit::kCardText);
   paint_text_block(painter, block, ImVec2(area.min.x + 20.0f, area.min.y + 104.0f));
   return area.clicked;
 }
@@ -96,14 +96,14 @@ bool stat_card(float width, std::string_view icon, std::string_view count, std::
   painter->AddCircleFilled(ImVec2(area.min.x + 42.0f, cy), 22.0f, palette::ACCENT_TINT);
   paint_text(painter, ImVec2(area.min.x + 42.0f, cy), Anchor::CentreCentre, icon, 18.0f, palette::ACCENT_SOFT);
   const float label_width = width - 100.0f;
-  TextBlock block = text_label(label_text, 13.0f, palette::TEXT_MUTED, label_width, 1);
+  TextBlock block = text_label(label_text, 13.0f, palette::TEXT_MUTED, label_width, row_limit::kLine);
   float rise = 0.0f;
   std::string rows;  // the block's text when it takes a row per part
   if (block.cut && label_text.find(" \xC2\xB7 ") != std::string_view::npos) {
     rows = label_text;
     for (size_t at = rows.find(" \xC2\xB7 "); at != std::string::npos; at = rows.find(" \xC2\xB7 ", at + 1))
       rows.replace(at, 4, "\n");
-    block = text_label(rows, 13.0f, palette::TEXT_MUTED, label_width, 3);
+    block = text_label(rows, 13.0f, palette::TEXT_MUTED, label_width, row_limit::kCardText);
     rise = (block.extent.y - text_size("Ag", 13.0f).y) * 0.5f;
   }
   paint_text(painter, ImVec2(area.min.x + 78.0f, cy - 12.0f - rise), Anchor::LeftCentre, count, 25.0f, palette::TEXT);

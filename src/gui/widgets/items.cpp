@@ -128,12 +128,14 @@ ItemAction item_row(ImageLoader& images, const Item& item, const RowState& state
                ImageFit::Contain);
   const float x = area.min.x + layout.name_left;
   const float w = layout.name_width(area.width());
-  const TextBlock name = text_label(item.name(), 14.5f, palette::TEXT, w, 1);
+  const TextBlock name = text_label(item.name(), 14.5f, palette::TEXT, w, row_limit::kLine);
+  const ImVec2 place_min(x, area.min.y), place_max(x + w, area.max.y);
   if (state.lines == RowLines::NameAndGroup) {
-    paint_text_block(painter, name, ImVec2(x, cy - 18.0f));
-    paint_text_block(painter, text_label(item.group(), 12.0f, palette::TEXT_DIM, w, 1), ImVec2(x, cy + 3.0f));
+    paint_text_block(painter, name, ImVec2(x, cy - 18.0f), place_min, place_max);
+    paint_text_block(painter, text_label(item.group(), 12.0f, palette::TEXT_DIM, w, row_limit::kLine),
+                     ImVec2(x, cy + 3.0f), place_min, place_max);
   } else {
-    paint_text_block(painter, name, ImVec2(x, cy - name.extent.y / 2.0f));
+    paint_text_block(painter, name, ImVec2(x, cy - name.extent.y / 2.0f), place_min, place_max);
   }
 
   const ImVec2 star(area.max.x - layout.star_centre, cy);
@@ -191,11 +193,15 @@ Interaction item_card(ImageLoader& images, const Item& item, float width, bool f
     painter->AddCircleFilled(centre, 13.0f, IM_COL32(0, 0, 0, 170));
     paint_star(painter, centre, 7.5f, StarFill::Filled, palette::STAR);
   }
-  paint_text_block(painter, text_label(item.name(), 14.0f, area.hovered ? palette::WHITE : palette::TEXT, width, 1),
-                   ImVec2(area.min.x + 2.0f, poster_max.y + 8.0f));
+  const ImVec2 place_min(area.min.x, poster_max.y), place_max(area.max.x, area.max.y);
+  paint_text_block(
+      painter,
+      text_label(item.name(), 14.0f, area.hovered ? palette::WHITE : palette::TEXT, width - 2.0f, row_limit::kLine),
+      ImVec2(area.min.x + 2.0f, poster_max.y + 8.0f), place_min, place_max);
   paint_text_block(painter,
-                   text_label(item.year().empty() ? item.group() : item.year(), 12.0f, palette::TEXT_DIM, width, 1),
-                   ImVec2(area.min.x + 2.0f, poster_max.y + 27.0f));
+                   text_label(item.year().empty() ? item.group() : item.year(), 12.0f, palette::TEXT_DIM, width - 2.0f,
+                              row_limit::kLine),
+                   ImVec2(area.min.x + 2.0f, poster_max.y + 27.0f), place_min, place_max);
   if (area.hovered && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip))
     tooltip(item.name());
   return area;
@@ -209,10 +215,11 @@ Interaction continue_card(ImageLoader& images, const Item& item, std::string_vie
   poster_image(images, area.min, poster_max, item.logo(), item.name(), 10.0f,
                item.kind() == ItemKind::Live ? ImageFit::Contain : ImageFit::Cover);
   if (area.hovered) paint_hover_play(painter, area.min, poster_max, 80, 20.0f, 15.0f, kPlay, GlyphPlace::NudgedRight);
-  paint_text_block(painter, text_label(item.name(), 14.0f, palette::TEXT, 200.0f, 1),
-                   ImVec2(area.min.x + 2.0f, area.min.y + 120.0f));
-  paint_text_block(painter, text_label(subtitle, 12.0f, palette::TEXT_DIM, 200.0f, 1),
-                   ImVec2(area.min.x + 2.0f, area.min.y + 139.0f));
+  const ImVec2 place_min(area.min.x, poster_max.y), place_max(area.max.x, area.max.y);
+  paint_text_block(painter, text_label(item.name(), 14.0f, palette::TEXT, 198.0f, row_limit::kLine),
+                   ImVec2(area.min.x + 2.0f, area.min.y + 120.0f), place_min, place_max);
+  paint_text_block(painter, text_label(subtitle, 12.0f, palette::TEXT_DIM, 198.0f, row_limit::kLine),
+                   ImVec2(area.min.x + 2.0f, area.min.y + 139.0f), place_min, place_max);
   return area;
 }
 
