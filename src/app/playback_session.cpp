@@ -147,7 +147,8 @@ void App::open_external(const Item& item, const std::string& subtitle, StreamOri
   HandOverCheck check{number, session};
   const std::shared_ptr<std::atomic<bool>> cancelled = check.cancelled;
   hand_over_check = std::move(check);
-  push_toast("Checking " + in_quotes(item.name()) + "\u2026", ToastKind::Info, ToastLife::UntilDismissed);
+  push_toast("Checking " + in_quotes(name_in_sentence(item.name())) + "\u2026", ToastKind::Info,
+             ToastLife::UntilDismissed);
   toasts.back().hand_over = number;
   msg::HandOverChecked failed{number, item, subtitle, session, std::nullopt, true};
   start_job(
