@@ -76,5 +76,3 @@ void BM_MoviesSearchTyping(benchmark::State& state) {
 BENCHMARK(BM_MoviesSearchTyping)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

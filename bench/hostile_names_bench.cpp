@@ -85,5 +85,3 @@ void BM_LiveTvWithSixNamesOf1MiB(benchmark::State& state) {
 BENCHMARK(BM_LiveTvWithSixNamesOf1MiB)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace
-
-BENCHMARK_MAIN();

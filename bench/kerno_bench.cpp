@@ -252,9 +252,8 @@ int run_search_bench(int argc, char** argv) {
 }  // namespace kerno
 
 int main(int argc, char** argv) {
-  // The program itself starts this way (see main.cpp): the figures are only
-  // its figures with the same heap.
-  kerno::platform::restart_with_large_page_heap(argv);
+  // The heap set up as the program sets up its own, so the figures are taken on the program's heap.
+  kerno::platform::set_up_program_heap(argv);
   const char* usage = "usage: kerno-bench m3u FILE | cache FILE | search FILE QUERY | xtream DIR | load FILE|URL "
                       "[--out FILE] [--fetched-at N] [--repeat N]\n";
   if (argc < 2) {

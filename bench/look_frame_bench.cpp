@@ -137,5 +137,3 @@ void BM_FirstNamesInNewScripts(benchmark::State& state) {
 BENCHMARK(BM_FirstNamesInNewScripts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -33,6 +33,7 @@
 #include <turbojpeg.h>
 
 #include "images/image_decode.hpp"
+#include "platform/memory.hpp"
 #include "process_memory.hpp"
 #include "support/jpeg_encode.hpp"
 
@@ -234,6 +235,7 @@ void compare_with_turbojpeg(const std::string& name, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kerno::platform::set_up_program_heap(argv);
   if (argc == 4 && std::strcmp(argv[1], "--measure") == 0) return measure(argv[2], argv[3]);
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 

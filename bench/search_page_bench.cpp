@@ -90,5 +90,3 @@ void BM_HomePageFrame(benchmark::State& state) {
 BENCHMARK(BM_HomePageFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -76,5 +76,3 @@ void BM_LiveScrollingShapedNames(benchmark::State& state) { scrolling(state, kSh
 BENCHMARK(BM_LiveScrollingShapedNames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

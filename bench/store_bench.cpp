@@ -1,8 +1,6 @@
 // Times the catalogue cache, the search and the rating order on a generated
 // catalogue of 140,000 items. Prints one "name: value unit" line per figure.
 
-#include <malloc.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -11,6 +9,7 @@
 #include "catalog/sections.hpp"
 #include "gen_catalog.hpp"
 #include "model/json_form.hpp"
+#include "platform/memory.hpp"
 #include "process_memory.hpp"
 #include "text/text.hpp"
 
@@ -47,12 +46,11 @@ void print_timing(const char* name, Timing timing) {
 
 }  // namespace
 
-int main() {
+int main(int, char** argv) {
   using namespace kerno;
-  // Keep freed memory in the process so the best-of runs measure the code,
-  // not the kernel handing out fresh pages (slow on some virtual machines).
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  // The program's heap, so that the figures are the program's: a large block
+  // is mapped afresh for each run, as for each read in the program.
+  platform::set_up_program_heap(argv);
 
   std::string cache;
   {

@@ -606,22 +606,20 @@ TEST_F(AppPlayback, StoppedStreamsMemoryGoesBackOnceTheChangesStop) {
   EXPECT_EQ(memory_given_back, 0);  // not on the interface thread
   harness.jobs->run(JobKind::MemoryGiveBack);
   EXPECT_EQ(memory_given_back, 1);
-  frame(167.9);
+  // One stream playing on: nothing more goes back.
+  frame(300.0);
   EXPECT_EQ(harness.jobs->count(JobKind::MemoryGiveBack), 0u);
-  frame(168.0);
-  EXPECT_EQ(harness.jobs->count(JobKind::MemoryGiveBack), 1u);
-  harness.jobs->run(JobKind::MemoryGiveBack);
 
   app->stop_playback();
-  EXPECT_GT(frame(172.0), std::chrono::milliseconds(0));
+  EXPECT_GT(frame(304.0), std::chrono::milliseconds(0));
   EXPECT_EQ(harness.jobs->count(JobKind::MemoryGiveBack), 0u);
-  frame(173.0);
+  frame(305.0);
   EXPECT_EQ(harness.jobs->count(JobKind::MemoryGiveBack), 1u);
   harness.jobs->run(JobKind::MemoryGiveBack);
   // Nothing plays: nothing more is freed.
-  EXPECT_EQ(frame(400.0), std::chrono::milliseconds(20'000));
+  EXPECT_EQ(frame(600.0), std::chrono::milliseconds(20'000));
   EXPECT_EQ(harness.jobs->count(JobKind::MemoryGiveBack), 0u);
-  EXPECT_EQ(memory_given_back, 3);
+  EXPECT_EQ(memory_given_back, 2);
 }
 
 TEST_F(AppPlayback, LoadedChoosesTracksAndPictureMode) {

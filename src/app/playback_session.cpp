@@ -19,12 +19,10 @@ namespace kerno {
 namespace {
 
 // Longer than the pause between the presses of someone flicking through
-// channels: the memory goes back once, after the last of them.
+// channels: the memory goes back once, after the last of them. Not while one
+// stream goes on playing: the give-back holds each heap while it walks it, the
+// interface thread's too.
 constexpr double kMemorySettleSeconds = 5.0;
-// While a stream plays, its demuxer and decoders free and take memory all the
-// time, and the C library never gives back what lies free between what they
-// hold: it goes back now and then, as allocators that purge on their own do.
-constexpr double kPlayingMemorySeconds = 60.0;
 
 bool plays_in_builtin(PlayerChoice choice) { return choice == PlayerChoice::Auto || choice == PlayerChoice::Builtin; }
 
@@ -115,11 +113,7 @@ void App::load_session_stream() {
 void App::stream_let_go() { memory_settles_at = gui_time + kMemorySettleSeconds; }
 
 void App::give_back_memory() {
-  if (now_playing) {
-    memory_settles_at = gui_time + kPlayingMemorySeconds;
-  } else {
-    memory_settles_at.reset();
-  }
+  memory_settles_at.reset();
   env_.jobs->start(
       JobKind::MemoryGiveBack,
       [give_back = env_.give_back_memory] {

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "app/presentable.hpp"
-#include "catalog/sections.hpp"
 #include "display/display.hpp"
+#include "net/address.hpp"
 
 namespace kerno {
 
@@ -52,6 +52,19 @@ std::string elapsed_text(int64_t seconds) {
                 static_cast<long long>(seconds % 60));
   return text;
 }
+
+namespace {
+
+// "user @ host" for a login, the host for a link, the path for a file.
+std::string source_label(const Source& source) {
+  if (const auto* xtream = std::get_if<XtreamSource>(&source)) {
+    return xtream->username + " @ " + url_host(xtream->server);
+  }
+  if (const auto* link = std::get_if<M3uUrlSource>(&source)) return url_host(link->url);
+  return std::get<M3uFileSource>(source).path;
+}
+
+}  // namespace
 
 std::string_view source_kind_name(const Source& source) {
   if (std::holds_alternative<XtreamSource>(source)) return "Xtream Codes";

@@ -4,7 +4,9 @@
 # pages inside). Every module of core comes before app in the module order of
 # docs/developer-notes.md (the line "Order: a < b < ..."), and every module of
 # gui after it; every include in src/ points to its own module or to one listed
-# before it. So no include runs back up the layers.
+# before it. So no include runs back up the layers. Nothing slips past: no file
+# lies loose in core/ or gui/ outside a module, no include climbs with "../",
+# and no project header is included as <...>.
 #   include_order.sh REPO_ROOT
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -23,6 +25,21 @@ for entry in "$root"/src/*; do
     *) echo "${entry#"$root"/} is outside the three layers (core, app, gui)"; status=1 ;;
   esac
 done
+
+for layer in core gui; do
+  for entry in "$root/src/$layer"/*; do
+    [ -e "$entry" ] && [ ! -d "$entry" ] && { echo "${entry#"$root"/} lies in $layer outside its modules"; status=1; }
+  done
+done
+
+# The folders the build lets "<...>" reach, as it does "...": each holds modules (or is one, app).
+is_project_header() {
+  local header=$1 base
+  for base in "$root/src" "$root/src/core" "$root/src/gui"; do
+    [ -e "$base/$header" ] && return 0
+  done
+  return 1
+}
 
 check_module() {
   local dir=$1 layer=$2 module
@@ -49,6 +66,18 @@ check_module() {
     fi
   done < <(grep -rHnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z0-9_]+/' "$dir" |
              sed -E 's|^([^:]+):([0-9]+):.*"([a-z0-9_]+)/$|\1:\2:\3|')
+  while IFS=: read -r file line header; do
+    echo "${file#"$root"/}:$line climbs out of its folder: '$header'"
+    status=1
+  done < <(grep -rHnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([^">]*/)?\.\./[^">]*' "$dir" |
+             sed -E 's|^([^:]+):([0-9]+):[^"<]*["<]|\1:\2:|')
+  while IFS=: read -r file line header; do
+    if is_project_header "$header"; then
+      echo "${file#"$root"/}:$line includes the project's '$header' as <$header>"
+      status=1
+    fi
+  done < <(grep -rHnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<[^>]+' "$dir" |
+             sed -E 's|^([^:]+):([0-9]+):[^<]*<|\1:\2:|')
 }
 
 [ -d "$root/src/app" ] && check_module "$root/src/app/" app

@@ -1,34 +1,61 @@
 #!/usr/bin/env bash
 # The module-order check must catch what it is there for, in a copy of src/ and
-# the notes: an include planted against the order, from a module that comes
-# before `m3u` (whose name has a digit) to `m3u`, and a folder beside the three
-# layers, must each fail, named.
+# the notes: each fault below, planted alone in a fresh copy, must fail the
+# check, named. The include against the order goes from a module that comes
+# before `m3u` (whose name has a digit) to `m3u`.
 #   include_order_planted.sh REPO_ROOT
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/docs"
-cp -r "$root/src" "$work/src"
 cp "$root/docs/developer-notes.md" "$work/docs/"
-
 check="$root/tests/checks/include_order.sh"
+
+fresh_copy() {
+  rm -rf "$work/src"
+  cp -r "$root/src" "$work/src"
+}
+
+fresh_copy
 bash "$check" "$work" >/dev/null || { echo "FAILED: the unchanged copy does not pass"; exit 1; }
 
-printf '#include "m3u/m3u.hpp"\n' >>"$work/src/core/xtream/xtream.hpp"
-output=$(bash "$check" "$work")
-status=$?
-[ "$status" -ne 0 ] || { echo "FAILED: the planted include of m3u/ from xtream/ passed"; exit 1; }
-grep -q 'src/core/xtream/xtream.hpp:.*xtream includes m3u' <<<"$output" ||
-  { echo "FAILED: the check did not name the planted include:"; echo "$output"; exit 1; }
-echo "the planted include was caught: $output"
+# What is planted (run in the copy's root) | what the check must say
+faults=(
+  "printf '#include \"m3u/m3u.hpp\"\n' >>src/core/xtream/xtream.hpp"
+  'src/core/xtream/xtream.hpp:.*xtream includes m3u'
+  "printf '#include \"nowhere/thing.hpp\"\n' >>src/core/xtream/xtream.hpp"
+  "src/core/xtream/xtream.hpp:.*includes from 'nowhere', which is not in the module order"
+  "printf '#include \"../../app/app.hpp\"\n' >>src/core/xtream/xtream.hpp"
+  "src/core/xtream/xtream.hpp:.* climbs out of its folder: '../../app/app.hpp'"
+  "printf '#include \"util/../../app/app.hpp\"\n' >>src/core/xtream/xtream.hpp"
+  "src/core/xtream/xtream.hpp:.* climbs out of its folder: 'util/../../app/app.hpp'"
+  "printf '#include <m3u/m3u.hpp>\n' >>src/core/xtream/xtream.hpp"
+  "src/core/xtream/xtream.hpp:.* includes the project's 'm3u/m3u.hpp' as <m3u/m3u.hpp>"
+  "printf '#include <app/app.hpp>\n' >>src/gui/pages/help_links.cpp"
+  "src/gui/pages/help_links.cpp:.* includes the project's 'app/app.hpp' as <app/app.hpp>"
+  'mv src/gui/pages src/pages'
+  'src/pages is outside the three layers'
+  'touch src/core/loose.cpp'
+  'src/core/loose.cpp lies in core outside its modules'
+  'touch src/gui/loose.hpp'
+  'src/gui/loose.hpp lies in gui outside its modules'
+  'mkdir src/core/extra'
+  'src/core/extra/ is not in the module order'
+  'mv src/gui/pages src/core/pages'
+  'src/core/pages/ is in core but comes after app'
+  'mv src/core/m3u src/gui/m3u'
+  'src/gui/m3u/ is in gui but comes before app'
+)
 
-rm -rf "$work/src"
-cp -r "$root/src" "$work/src"
-mv "$work/src/gui/pages" "$work/src/pages"
-output=$(bash "$check" "$work")
-status=$?
-[ "$status" -ne 0 ] || { echo "FAILED: a folder beside the layers passed"; exit 1; }
-grep -q 'src/pages is outside the three layers' <<<"$output" ||
-  { echo "FAILED: the check did not name the folder beside the layers:"; echo "$output"; exit 1; }
-echo "the folder beside the layers was caught: $output"
+for ((i = 0; i < ${#faults[@]}; i += 2)); do
+  plant=${faults[i]} said=${faults[i + 1]}
+  fresh_copy
+  (cd "$work" && eval "$plant") || { echo "FAILED: could not plant: $plant"; exit 1; }
+  output=$(bash "$check" "$work")
+  status=$?
+  [ "$status" -ne 0 ] || { echo "FAILED: the check passed after: $plant"; exit 1; }
+  grep -q -- "$said" <<<"$output" ||
+    { echo "FAILED: after '$plant' the check did not say '$said':"; echo "$output"; exit 1; }
+  echo "caught ($plant): $(grep -- "$said" <<<"$output" | head -n 1)"
+done

@@ -6,8 +6,8 @@
 
 #include "app/playlist_texts.hpp"
 #include "app/screen_texts.hpp"
-#include "catalog/sections.hpp"
 #include "cloud/vendor.hpp"
+#include "net/address.hpp"
 #include "support/app_fakes.hpp"
 #include "support/headless_ui.hpp"
 #include "support/mark_recorder.hpp"

@@ -8,6 +8,16 @@
 
 namespace kerno {
 
+// A registered name (letters, digits, "-._~", escapes, UTF-8) or bracketed IP literal, optional ":port" up to 5 digits.
+bool is_well_formed_host(std::string_view host);
+// After "://" up to the first '/', '?', '#' or '\\', with its port but without "user:password@" (so never a
+// password); "…" when that is not a well-formed host. The one reading of a host: `server_address`, which names a
+// server in sentences, is built on it.
+std::string url_host(std::string_view text);
+// Without the port (an IPv6 address keeps its brackets): a domain for an e-mail address. Sentences name a server by
+// `server_address` instead.
+std::string url_host_name(std::string_view text);
+
 // Lower-cased, as players read it: a letter, then letters, digits, "+", "-" or ".", then "://". None: a path.
 std::optional<std::string> address_scheme(std::string_view address);
 

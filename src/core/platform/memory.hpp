@@ -50,38 +50,42 @@ void give_back_pages(void* data, size_t bytes);
 // At least one; fewer than the machine has when the process is confined to some.
 size_t usable_processors();
 
-// Call in main before any other thread. Each time a block it mapped on its own is freed, the C library raises the
-// size from which it maps blocks, up to 32 MiB: a player's pictures and packet buffers of a megabyte and more then
-// come from its heaps, where those of a stopped stream stay scattered among blocks still in use (after 150 quick
-// changes between HLS channels at 1280x720, 28-40 MiB more stayed resident). A fixed size keeps every block of
-// `kMappedBlockBytes` and more mapped on its own, so freeing it gives its memory back at once. Fixing it also stops
-// the heaps' free tops from growing with it, so they are kept up to `kKeptHeapTopBytes`: given back at the default
-// 128 KiB, they were taken again at once, and each channel change took about 60 ms longer. What lies free beyond
-// that goes back with `give_back_free_heap`.
+// The program's heap, set up once, first thing in main, before any thread; the benchmarks call it as well, so their
+// figures are the program's. In order:
+// - A large catalogue touches hundreds of megabytes of fresh memory, and on some systems (virtual machines above
+//   all) small-page faults cost more than the work. The C library reads its large-page setting only at start, so
+//   the program restarts itself with it (the `kerno` launcher sets it before the first start; a setting of the
+//   user's wins). Then `forget_own_heap_setting`.
+// - Each time a block it mapped on its own is freed, the C library raises the size from which it maps blocks, up to
+//   32 MiB: a player's pictures and packet buffers of a megabyte and more then come from its heaps, where those of
+//   a stopped stream stay scattered among blocks still in use (after 150 quick changes between HLS channels at
+//   1280x720, 28-40 MiB more stayed resident). A fixed size keeps every block of `kMappedBlockBytes` and more
+//   mapped on its own, so freeing it gives its memory back at once. Fixing it also stops the heaps' free tops from
+//   growing with it, so they are kept up to `kKeptHeapTopBytes`: given back at the default 128 KiB, they were taken
+//   again at once, and each channel change took about 60 ms longer.
+// - `prepare_interface_heap(kInterfaceHeapBytes)`.
 inline constexpr size_t kMappedBlockBytes = size_t{1} << 20;
 inline constexpr size_t kKeptHeapTopBytes = size_t{32} << 20;
-void keep_large_blocks_mapped();
+inline constexpr size_t kInterfaceHeapBytes = size_t{24} << 20;
+void set_up_program_heap(char** argv);
 
 // The C library keeps freed memory for reuse, much of it in the heaps of threads that have ended: a stopped stream's
 // demuxer and decoders leave tens of megabytes there, and quick channel changes pile them up. This gives the free
-// whole pages back to the system. It takes milliseconds and holds each heap in turn, so it runs on a job.
+// whole pages back to the system, all but `kKeptHeapTopBytes` at the main heap's top, which the interface thread
+// would otherwise fault in again at once (24 MiB taken again: 1.5 ms kept, 120-141 ms given back). It holds each
+// heap in turn while it walks it, so it runs on a job, and only once changes settle.
 void give_back_free_heap();
 
-// Call early in main, before any thread. A large catalogue touches hundreds of megabytes of fresh memory, and on
-// some systems (virtual machines above all) small-page faults cost more than the work. The C library reads the
-// setting only at start, so the program restarts with it (the `kerno` launcher sets it before the first start).
-// Returns when no restart happens.
-void restart_with_large_page_heap(char** argv);
-// Call in main after the restart and before any thread: the programs this one starts (other players, the system's
-// opener) get the user's C library settings, without the one added for this program.
+// Part of `set_up_program_heap`: the programs this one starts (other players, the system's opener) get the user's C
+// library settings, without the one added for this program.
 void forget_own_heap_setting();
 
-// Call in main before any other thread. The interface thread's heap grows by about 20 MB before its first frame
-// shows (the GL driver, the toolkit's fonts, the shader compiler), and with large pages it zeroes each new 2 MiB
-// as it first touches it. On a virtual machine that costs least before anything else runs: beside the catalogue's
-// readers and the window system's start each fault waits on the others, on the way to the first frame. This makes
-// about `bytes` of free room in that heap and touches it in now. Returns the room's pages (empty where the C
-// library's heap is not known, or no room could be made).
+// Part of `set_up_program_heap`. The interface thread's heap grows by about 20 MB before its first frame shows (the
+// GL driver, the toolkit's fonts, the shader compiler), and with large pages it zeroes each new 2 MiB as it first
+// touches it. On a virtual machine that costs least before anything else runs: beside the catalogue's readers and
+// the window system's start each fault waits on the others, on the way to the first frame. This makes about
+// `bytes` of free room in that heap and touches it in now. Returns the room's pages (empty where the C library's
+// heap is not known, or no room could be made).
 struct HeapRoom {
   uintptr_t begin = 0;
   uintptr_t end = 0;

@@ -73,16 +73,9 @@ HeapRoom prepare_interface_heap(size_t bytes) {
 #endif
 }
 
-void keep_large_blocks_mapped() {
-#if defined(__GLIBC__)
-  ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedBlockBytes));
-  ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptHeapTopBytes));
-#endif
-}
-
 void give_back_free_heap() {
 #if defined(__GLIBC__)
-  ::malloc_trim(0);
+  ::malloc_trim(kKeptHeapTopBytes);
 #endif
 }
 
@@ -111,6 +104,23 @@ std::optional<std::string> without_added_heap_setting(std::string_view current, 
   return std::string(current.substr(0, current.size() - added.size()));
 }
 
+void forget_own_heap_setting() {
+  const char* added = std::getenv(kAddedHeapSettingVariable);
+  if (!added) return;
+  const char* current = std::getenv(kHeapSettingVariable);
+  if (auto users = without_added_heap_setting(current ? current : "", added)) {
+    if (users->empty()) {
+      ::unsetenv(kHeapSettingVariable);
+    } else {
+      ::setenv(kHeapSettingVariable, users->c_str(), 1);
+    }
+  }
+  ::unsetenv(kAddedHeapSettingVariable);
+}
+
+namespace {
+
+// Returns when no restart happens.
 void restart_with_large_page_heap(char** argv) {
 #if defined(__linux__) && defined(__GLIBC__)
   const char* current = std::getenv(kHeapSettingVariable);
@@ -131,18 +141,20 @@ void restart_with_large_page_heap(char** argv) {
 #endif
 }
 
-void forget_own_heap_setting() {
-  const char* added = std::getenv(kAddedHeapSettingVariable);
-  if (!added) return;
-  const char* current = std::getenv(kHeapSettingVariable);
-  if (auto users = without_added_heap_setting(current ? current : "", added)) {
-    if (users->empty()) {
-      ::unsetenv(kHeapSettingVariable);
-    } else {
-      ::setenv(kHeapSettingVariable, users->c_str(), 1);
-    }
-  }
-  ::unsetenv(kAddedHeapSettingVariable);
+void keep_large_blocks_mapped() {
+#if defined(__GLIBC__)
+  ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedBlockBytes));
+  ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptHeapTopBytes));
+#endif
+}
+
+}  // namespace
+
+void set_up_program_heap(char** argv) {
+  restart_with_large_page_heap(argv);
+  forget_own_heap_setting();
+  keep_large_blocks_mapped();
+  prepare_interface_heap(kInterfaceHeapBytes);
 }
 
 namespace {

@@ -14,16 +14,13 @@
 #include "util/test_report.hpp"
 
 int main(int, char** argv) {
-  // Through the launcher this returns at once; started directly, the program restarts itself with the large-page heap.
-  kerno::platform::restart_with_large_page_heap(argv);
-  kerno::platform::forget_own_heap_setting();
-  kerno::platform::keep_large_blocks_mapped();
+  // Started directly (not through the launcher), the program restarts itself here with the large-page heap.
+  kerno::platform::set_up_program_heap(argv);
 
   kerno::test_report::mark("main");
   // Before any thread starts, as the setting is process-wide: libmpv needs numbers read the C way.
   std::setlocale(LC_NUMERIC, "C");
   kerno::platform::quiet_library_logs_before_threads();
-  kerno::platform::prepare_interface_heap(size_t{24} << 20);
 
   // The App lets requests go once the start's frames are on screen.
   kerno::hold_network_start();

@@ -2,8 +2,8 @@
 
 #include <imgui.h>
 
-#include "catalog/sections.hpp"
 #include "cloud/vendor.hpp"
+#include "net/address.hpp"
 #include "pages/page_parts.hpp"
 #include "theme/icons.hpp"
 #include "theme/theme.hpp"
