@@ -243,6 +243,7 @@ class App {
   std::optional<NowPlaying> now_playing;
   PlayerReadings readings;
   StallSnapshot stall_snapshot;
+  ReconnectPolicy reconnect_policy;
   std::vector<Track> tracks;                 // the track list last read
   std::optional<OverlayPanel> overlay;       // the side panel open over the player
   AspectMode aspect = AspectMode::Original;
@@ -295,9 +296,13 @@ class App {
   void screenshot_done(const MpvEvent& reply);
   void sound_output_failed();
   void tell_no_sound();
-  // Another try after the pause (unless `at_once`) for a stream that stopped;
-  // false when its tries in a row are used up.
+  // Another try after the policy's pause (unless `at_once`) for a stream that
+  // stopped; false once the policy gives up.
   bool reconnect(bool at_once);
+  // The tries are over: the session fails as a channel that stopped or a film cut off.
+  void give_up_reconnecting();
+  // Playback runs on: a later break starts the policy afresh.
+  void reconnects_earned_back();
   void reload_session();
   // Every load of the session's address goes through here: an address the
   // session's playlist may not open fails the session instead.
