@@ -762,6 +762,9 @@ TEST_F(AppPlayback, ALiveChannelRidesOutAnOutage) {
   frame(now + 1);
   EXPECT_EQ(app->now_playing->status.state, PlaybackState::Playing);
   EXPECT_EQ(app->now_playing->reconnect_attempts, 0u);
+  EXPECT_TRUE(app->now_playing->broken_since);  // pictures alone don't end the break: 10 s of playback do
+  picture(12, 10.5);
+  frame(now + 10);
   EXPECT_EQ(app->now_playing->broken_since, std::nullopt);
   EXPECT_TRUE(app->toasts.empty());
   EXPECT_EQ(harness.jobs->count(JobKind::AddressCheck), 0u);

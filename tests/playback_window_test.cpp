@@ -372,6 +372,7 @@ TEST_F(PlaybackWindow, AFilmWhoseProviderStaysDownIsTriedAgainFromWhereItStopped
   app_->play_item(item(ItemKind::Movie, "film", provider->url("/movie/u/p/7.ts")), "");
   ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing && app_->readings.position > 4.0; }));
 
+  app_->reconnect_policy.give_up_after = 5.0;  // the tries end within the test
   provider.reset();  // gone for good
   double reached = 0.0;
   ASSERT_TRUE(run_frames([&] {
@@ -380,7 +381,14 @@ TEST_F(PlaybackWindow, AFilmWhoseProviderStaysDownIsTriedAgainFromWhereItStopped
   }));
   ASSERT_EQ(state(), PlaybackState::Failed);
   // Each try was refused; the fault is still the lost connection.
-  EXPECT_EQ(app_->now_playing->status.message, kFilmBrokeOffMessage);
+  const PlaybackStatus lost{PlaybackState::Failed, kFilmBrokeOffMessage, false, true};
+  EXPECT_EQ(app_->now_playing->status, lost);
+  EXPECT_EQ(harness_.jobs->count(JobKind::AddressCheck), 0u);
+
+  // "Try again" while it is still away: the same lost connection.
+  app_->reopen_in_builtin_player();
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Failed; }));
+  EXPECT_EQ(app_->now_playing->status, lost);
   EXPECT_EQ(harness_.jobs->count(JobKind::AddressCheck), 0u);
 
   // The user's "Try again" once it is back: on from where it stopped.

@@ -301,8 +301,6 @@ class App {
   bool reconnect(bool at_once);
   // The tries are over: the session fails as a channel that stopped or a film cut off.
   void give_up_reconnecting();
-  // Playback runs on: a later break starts the policy afresh.
-  void reconnects_earned_back();
   void reload_session();
   // Every load of the session's address goes through here: an address the
   // session's playlist may not open fails the session instead.

@@ -151,12 +151,6 @@ void App::give_up_reconnecting() {
   }
 }
 
-void App::reconnects_earned_back() {
-  NowPlaying& session = *now_playing;
-  session.reconnect_attempts = 0;
-  session.broken_since.reset();
-}
-
 void App::reload_session() {
   NowPlaying& session = *now_playing;
   session.reconnect_at.reset();
@@ -304,7 +298,8 @@ void App::read_player() {
     if (!session.progress_mark || readings.position < *session.progress_mark) {
       session.progress_mark = readings.position;
     } else if (readings.position - *session.progress_mark >= kReconnectEarnBackSeconds) {
-      reconnects_earned_back();
+      session.reconnect_attempts = 0;
+      session.broken_since.reset();  // a later break starts the policy afresh
     }
   }
 }
@@ -327,7 +322,9 @@ void App::watch_for_stalls() {
     case StallVerdict::Fine:
       return;
     case StallVerdict::EarnBack:
-      reconnects_earned_back();
+      // New pictures start the pauses afresh; only playback that runs on
+      // ends the break, or a stream cut after each picture would be tried for ever.
+      session.reconnect_attempts = 0;
       return;
     case StallVerdict::FrozenPicture:
       session.status = {PlaybackState::Opening, {}};
