@@ -136,6 +136,16 @@ struct AppPlayback : ::testing::Test {
   }
   std::string last_notice() const { return app->toasts.empty() ? std::string() : app->toasts.back().text; }
 
+  // Each try from now on fails with `message` as soon as it starts, until
+  // `until` or the session leaves Opening; frames a tenth of a second apart.
+  void refuse_tries_until(double until, const std::string& message) {
+    while (now < until && app->now_playing->status.state == PlaybackState::Opening) {
+      const size_t loads = player.loads.size();
+      frame(now + 0.1);
+      if (player.loads.size() > loads) event(MpvEventKind::Failed, message);
+    }
+  }
+
   // Another player is handed an http(s) address after a look at it, on a job.
   void hand_overs_looked_at() {
     harness.jobs->run(JobKind::HandOverCheck);
@@ -683,82 +693,115 @@ TEST_F(AppPlayback, FailedHlsFallsBackSilentlyOnce) {
   EXPECT_EQ(player.loads.back().url, channel(1).url());
 }
 
-TEST_F(AppPlayback, LiveChannelsReconnectThreeTimesAfterGrowingPauses) {
+// A provider that answers each try and cuts it short: every try waits for
+// its pause, the pauses double up to 4 s, and the tries end a minute after the
+// break, with the dialog.
+TEST_F(AppPlayback, ReconnectionsArePacedAndEndAfterAMinute) {
   app->store.settings.live_ts_only = true;
   app->play_item(channel(0), "");
   event(MpvEventKind::Loaded);
   frame();
-  const double pauses[] = {1.0, 2.0, 4.0};
-  for (uint32_t attempt = 1; attempt <= 3; ++attempt) {
-    SCOPED_TRACE(attempt);
-    event(MpvEventKind::Ended);
-    frame();
-    const double ended = now;
-    EXPECT_EQ(app->now_playing->reconnect_attempts, attempt);
-    EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
-    EXPECT_TRUE(app->now_playing->reconnecting);  // the screen says "Reconnecting…"
-    EXPECT_EQ(player.loads.size(), attempt);       // not yet: the provider gets a moment
-    EXPECT_LE(frame(ended + pauses[attempt - 1] - 0.1).count(), 250);
-    EXPECT_EQ(player.loads.size(), attempt);
-    frame(ended + pauses[attempt - 1]);
-    ASSERT_EQ(player.loads.size(), attempt + 1);
-    EXPECT_EQ(player.loads.back().url, channel(0).url());
-  }
   event(MpvEventKind::Ended);
   frame();
+  const double broke = now;
+  std::vector<double> pauses;
+  while (app->now_playing->status.state == PlaybackState::Opening && pauses.size() < 40) {
+    EXPECT_TRUE(app->now_playing->reconnecting);  // the screen says "Reconnecting…" and how long
+    EXPECT_EQ(reconnecting_seconds(*app->now_playing, now), now - broke);
+    const double ended = now;
+    const size_t loads = player.loads.size();
+    for (int step = 1; player.loads.size() == loads && step <= 100; ++step) frame(ended + 0.1 * step);
+    ASSERT_EQ(player.loads.size(), loads + 1);
+    EXPECT_EQ(player.loads.back().url, channel(0).url());
+    pauses.push_back(now - ended);
+    event(MpvEventKind::Loaded);
+    frame();
+    event(MpvEventKind::Ended);
+    frame();
+  }
+  ASSERT_GE(pauses.size(), 3u);
+  EXPECT_NEAR(pauses[0], 1.0, 0.01);
+  EXPECT_NEAR(pauses[1], 2.0, 0.01);
+  for (size_t i = 2; i < pauses.size(); ++i) EXPECT_NEAR(pauses[i], 4.0, 0.01) << i;
   EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "The channel stopped broadcasting."}));
-  EXPECT_EQ(player.loads.size(), 4u);
+  EXPECT_GE(now - broke, 60.0);
+  EXPECT_LT(now - broke, 64.1);
+  EXPECT_EQ(reconnecting_seconds(*app->now_playing, now), std::nullopt);
   EXPECT_EQ(harness.jobs->count(JobKind::AddressCheck), 0u);  // an end needs no look at the address
 
+  // A try that never opens nor fails (a server that answers a byte at a
+  // time) ends too, once the player's own timeout would have passed.
+  app->play_item(channel(0), "");
+  event(MpvEventKind::Loaded);
+  frame();
+  event(MpvEventKind::Ended);
+  frame();
+  const double hung = now;
+  frame(hung + 59.9);
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
+  frame(hung + 84.9);
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
+  const size_t commands = player.commands.size();
+  frame(hung + 85.0);
+  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "The channel stopped broadcasting."}));
+  ASSERT_EQ(player.commands.size(), commands + 1);
+  EXPECT_EQ(player.commands.back(), std::vector<std::string>{"stop"});
+
   // A film that ends is finished, not reloaded.
+  const size_t loads = player.loads.size();
   app->play_item(movie(0), "");
   event(MpvEventKind::Ended);
   frame(now + 10);
   EXPECT_EQ(app->now_playing->status.state, PlaybackState::Finished);
-  EXPECT_EQ(player.loads.size(), 5u);
+  EXPECT_EQ(player.loads.size(), loads + 1);
 }
 
-TEST_F(AppPlayback, AProviderGoneForAMomentIsReconnectedWithoutADialog) {
+// The provider away for 35 s: "Reconnecting…" all along, no dialog, and it
+// plays again at the first try after its return.
+TEST_F(AppPlayback, ALiveChannelRidesOutAnOutage) {
   app->store.settings.live_ts_only = true;
   app->play_item(channel(0), "");
   event(MpvEventKind::Loaded);
+  picture(10, 5.0);
   frame();
-  // The stream breaks off, and the provider refuses the first tries.
-  event(MpvEventKind::Ended);
-  frame();
-  frame(now + 1);
   event(MpvEventKind::Failed, "loading failed");
   frame();
+  const double broke = now;
+  const double back = broke + 35.0;
+  refuse_tries_until(back, "refused the connection");
+  EXPECT_GE(player.loads.size(), 10u);
+  // Back: the next try comes within the longest pause.
+  size_t loads = player.loads.size();
+  while (player.loads.size() == loads && now < back + 10.0) frame(now + 0.1);
   EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
-  EXPECT_TRUE(app->now_playing->reconnecting);
-  EXPECT_EQ(app->now_playing->reconnect_attempts, 2u);
-  frame(now + 2);
-  EXPECT_EQ(player.loads.size(), 3u);
-  // Back: the stream opens and plays on; the tries are earned back by pictures.
+  EXPECT_LE(now - back, 4.0 + 0.01);
   event(MpvEventKind::Loaded);
-  picture(7, 0.5);
+  picture(11, 0.5);
   frame(now + 1);
   EXPECT_EQ(app->now_playing->status.state, PlaybackState::Playing);
   EXPECT_EQ(app->now_playing->reconnect_attempts, 0u);
+  EXPECT_TRUE(app->now_playing->broken_since);  // pictures alone don't end the break: 10 s of playback do
+  picture(12, 10.5);
+  frame(now + 10);
+  EXPECT_EQ(app->now_playing->broken_since, std::nullopt);
   EXPECT_TRUE(app->toasts.empty());
+  EXPECT_EQ(harness.jobs->count(JobKind::AddressCheck), 0u);
 
-  // Gone for good: three tries, then the dialog with the player's reason.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    event(MpvEventKind::Failed, "loading failed");
-    frame();
-    frame(now + 4);
-  }
-  EXPECT_EQ(player.loads.size(), 6u);
+  // Gone for good: a minute of tries, then the dialog with the player's reason.
   event(MpvEventKind::Failed, "loading failed");
   frame();
+  const double gone = now;
+  refuse_tries_until(gone + 70.0, "loading failed");
   EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, kLoadingFailed}));
-  EXPECT_EQ(player.loads.size(), 6u);
-  // Trying again is a new play: a first load that fails shows the dialog at once.
+  EXPECT_GE(now - gone, 60.0);
+
+  // Try again while it is still away: the same dialog, with no new look at the address.
+  const size_t looks = harness.jobs->count(JobKind::AddressCheck);
   app->reopen_in_builtin_player();
-  event(MpvEventKind::Failed, "loading failed");
+  event(MpvEventKind::Failed, "refused the connection");
   frame();
   EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, kLoadingFailed}));
-  EXPECT_EQ(player.loads.size(), 7u);
+  EXPECT_EQ(harness.jobs->count(JobKind::AddressCheck), looks);
 }
 
 TEST_F(AppPlayback, AFilmCutOffGoesOnWhereItStopped) {
@@ -779,20 +822,28 @@ TEST_F(AppPlayback, AFilmCutOffGoesOnWhereItStopped) {
   // loads under way read no position), then the dialog names the lost
   // connection, whatever the last try said, and no look replaces it.
   player.f64.erase("time-pos");
-  for (double pause : {2.0, 4.0}) {
-    event(MpvEventKind::Failed, "loading failed");
-    frame();
-    frame(now + pause);
-    EXPECT_EQ(player.loads.back().start, 1200.0);
-  }
-  event(MpvEventKind::Failed, "refused the connection");
-  frame();
-  EXPECT_EQ(player.loads.size(), 4u);
-  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, kFilmBrokeOffMessage, false, true}));
+  const PlaybackStatus lost{PlaybackState::Failed, kFilmBrokeOffMessage, false, true};
+  event(MpvEventKind::Failed, "loading failed");
+  refuse_tries_until(now + 70.0, "refused the connection");
+  EXPECT_GE(player.loads.size(), 10u);
+  for (size_t i = 1; i < player.loads.size(); ++i) EXPECT_EQ(player.loads[i].start, 1200.0) << i;
+  EXPECT_EQ(app->now_playing->status, lost);
   EXPECT_EQ(app->now_playing->address_look, AddressLook::None);
   EXPECT_EQ(harness.jobs->count(JobKind::AddressCheck), 0u);
 
-  // "Try again" goes on from there too; the film then really ends, and
+  // "Try again" while the server is still away: the same lost connection,
+  // still at 20 minutes, with no look at the address.
+  for (int again = 0; again < 2; ++again) {
+    app->reopen_in_builtin_player();
+    EXPECT_EQ(player.loads.back().start, 1200.0);
+    event(MpvEventKind::Failed, "loading failed");
+    frame();
+    EXPECT_EQ(app->now_playing->status, lost);
+    EXPECT_EQ(film_position_reached(*app->now_playing), 1200.0);
+    EXPECT_EQ(harness.jobs->count(JobKind::AddressCheck), 0u);
+  }
+
+  // Back: "Try again" goes on from there too; the film then really ends, and
   // "Watch again" starts it over.
   app->reopen_in_builtin_player();
   EXPECT_EQ(player.loads.back().start, 1200.0);
@@ -805,21 +856,23 @@ TEST_F(AppPlayback, AFilmCutOffGoesOnWhereItStopped) {
   app->reopen_in_builtin_player();
   EXPECT_EQ(player.loads.back().start, std::nullopt);
 
-  // Cut off again and again with no tries left: the dialog says so.
+  // Cut off again and again, never playing on for long: after the policy's
+  // minute the dialog says so.
   event(MpvEventKind::Loaded);
   player.f64["time-pos"] = 600.0;
   frame();
-  for (int end = 0; end < 3; ++end) {
+  const double first_cut = now;
+  for (int end = 0; end < 40; ++end) {
     event(MpvEventKind::Ended);
     frame();
+    if (app->now_playing->status.state == PlaybackState::Failed) break;
     frame(now + 4);
     event(MpvEventKind::Loaded);
     player.f64["time-pos"] = 700.0 + 100.0 * end;
     frame();
   }
-  event(MpvEventKind::Ended);
-  frame();
-  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, kFilmBrokeOffMessage, false, true}));
+  EXPECT_EQ(app->now_playing->status, lost);
+  EXPECT_GE(now - first_cut, 60.0);
 }
 
 TEST_F(AppPlayback, AResumedFilmCutOffAgainSoonIsNotFinished) {

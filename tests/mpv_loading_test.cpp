@@ -139,7 +139,7 @@ TEST(MpvLoading, SetsEveryStartOptionInOrderBeforeInitializing) {
       "option network-timeout=20",
       "option cache=yes",
       "option demuxer-max-bytes=96MiB",
-      "option stream-lavf-o=reconnect=1,reconnect_streamed=1,reconnect_delay_max=5",
+      "option stream-lavf-o=reconnect=0",
       "option volume=87",
       "option volume-max=150",
       "option sub-scale=1.25",

@@ -210,11 +210,44 @@ TEST_F(PlaybackWindow, AnAudioOnlyChannelThatKeepsEndingFails) {
                                   (media.path() / "live/radio.ts").string() + "'"));
   MediaServer server(media.path());
   app_->store.settings.live_ts_only = true;
+  app_->reconnect_policy.give_up_after = 4.0;  // the tries end within the test
   app_->play_item(item(ItemKind::Live, "radio", server.url("/live/radio.ts")), "");
   ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Failed; }));
   EXPECT_EQ(app_->now_playing->status.message, "The channel stopped broadcasting.");
-  EXPECT_EQ(app_->now_playing->reconnect_attempts, 3u);
-  EXPECT_GE(server.request_count("/live/radio.ts"), 4u);
+  EXPECT_GE(app_->now_playing->reconnect_attempts, 2u);
+  EXPECT_GE(server.request_count("/live/radio.ts"), 3u);
+}
+
+// A server that answers with a length and cuts every answer short: it is
+// asked again only at the policy's pace, and the session ends failed instead
+// of "Opening…" for ever.
+TEST_F(PlaybackWindow, AServerThatCutsItsAnswersShortIsNotStormed) {
+  TempFolder media;
+  const fs::path file = media.path() / "start.ts";
+  ASSERT_TRUE(testing::make_media("-f mpegts '" + file.string() + "'"));
+  std::ifstream in(file, std::ios::binary);
+  const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(stream.size(), 64u * 1024);
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const Case cases[] = {{"a few bytes", std::string(122, 'G')}, {"a stream's first part", stream.substr(0, 64 * 1024)}};
+  app_->store.settings.live_ts_only = true;
+  app_->reconnect_policy.give_up_after = 6.0;  // the tries end within the test
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::RawServer server("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nContent-Length: 1000000\r\n\r\n" +
+                              c.body);
+    app_->play_item(item(ItemKind::Live, c.name, server.url("/live/u/p/1.ts")), "");
+    const auto played = std::chrono::steady_clock::now();
+    ASSERT_TRUE(run_frames([&] {
+      return state() == PlaybackState::Failed || std::chrono::steady_clock::now() - played >= std::chrono::seconds(10);
+    }));
+    EXPECT_LE(server.connections(), 30u);
+    ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Failed; }));
+    EXPECT_LE(server.connections(), 30u);
+  }
 }
 
 TEST_F(PlaybackWindow, AFrozenPictureIsReloaded) {
@@ -341,6 +374,7 @@ TEST_F(PlaybackWindow, AFilmWhoseProviderStaysDownIsTriedAgainFromWhereItStopped
   app_->play_item(item(ItemKind::Movie, "film", provider->url("/movie/u/p/7.ts")), "");
   ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing && app_->readings.position > 4.0; }));
 
+  app_->reconnect_policy.give_up_after = 5.0;  // the tries end within the test
   provider.reset();  // gone for good
   double reached = 0.0;
   ASSERT_TRUE(run_frames([&] {
@@ -349,7 +383,14 @@ TEST_F(PlaybackWindow, AFilmWhoseProviderStaysDownIsTriedAgainFromWhereItStopped
   }));
   ASSERT_EQ(state(), PlaybackState::Failed);
   // Each try was refused; the fault is still the lost connection.
-  EXPECT_EQ(app_->now_playing->status.message, kFilmBrokeOffMessage);
+  const PlaybackStatus lost{PlaybackState::Failed, kFilmBrokeOffMessage, false, true};
+  EXPECT_EQ(app_->now_playing->status, lost);
+  EXPECT_EQ(harness_.jobs->count(JobKind::AddressCheck), 0u);
+
+  // "Try again" while it is still away: the same lost connection.
+  app_->reopen_in_builtin_player();
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Failed; }));
+  EXPECT_EQ(app_->now_playing->status, lost);
   EXPECT_EQ(harness_.jobs->count(JobKind::AddressCheck), 0u);
 
   // The user's "Try again" once it is back: on from where it stopped.

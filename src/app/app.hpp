@@ -248,6 +248,7 @@ class App {
   std::optional<HandOverCheck> hand_over_check;
   PlayerReadings readings;
   StallSnapshot stall_snapshot;
+  ReconnectPolicy reconnect_policy;
   std::vector<Track> tracks;                 // the track list last read
   std::optional<OverlayPanel> overlay;       // the side panel open over the player
   AspectMode aspect = AspectMode::Original;
@@ -300,9 +301,11 @@ class App {
   void screenshot_done(const MpvEvent& reply);
   void sound_output_failed();
   void tell_no_sound();
-  // Another try after the pause (unless `at_once`) for a stream that stopped;
-  // false when its tries in a row are used up.
+  // Another try after the policy's pause (unless `at_once`) for a stream that
+  // stopped; false once the policy gives up.
   bool reconnect(bool at_once);
+  // The tries are over: the session fails as a channel that stopped or a film cut off.
+  void give_up_reconnecting();
   void reload_session();
   // Every load of the session's address goes through here: an address the
   // session's playlist may not open fails the session instead.

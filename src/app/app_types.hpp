@@ -52,10 +52,23 @@ struct PlaybackStatus {
   bool operator==(const PlaybackStatus&) const = default;
 };
 
-inline constexpr uint32_t kMaxReconnectAttempts = 3;
-// A provider that just dropped the stream is given a moment (some count the
-// old connection a while); a short outage is bridged by the later tries.
-inline constexpr double kReconnectDelays[kMaxReconnectAttempts] = {1.0, 2.0, 4.0};
+// The one pacing of a stream that broke off (the player's network layer never
+// reconnects by itself: it would ask a server that cuts every answer short
+// again at once, thousands of times). A provider that just dropped the stream
+// is given a moment (some count the old connection a while); the pauses grow
+// to a few seconds at most, so a provider back from an outage plays again
+// soon, and the tries go on for a minute after the break.
+struct ReconnectPolicy {
+  double first_pause = 1.0;      // seconds before the first try
+  double longest_pause = 4.0;    // the pauses double up to this
+  double give_up_after = 60.0;   // seconds since the break: no try starts later
+  // A try still loading this long after the give-up is given up too (the
+  // player's network timeout is 20 s).
+  double last_try_grace = 25.0;
+
+  // The pause before try `attempt` (0 for the first).
+  double pause_before(uint32_t attempt) const;
+};
 // Seconds played since the last (re)load that earn back the reconnections, pictures or not.
 inline constexpr double kReconnectEarnBackSeconds = 10.0;
 inline constexpr const char* kChannelStoppedMessage = "The channel stopped broadcasting.";
@@ -74,7 +87,8 @@ struct NowPlaying {
   std::optional<std::string> fallback_url;  // the item's own address while its HLS form is tried
   StreamOrigin origin = StreamOrigin::Network;  // what the player may open of the playlist's addresses
   PlaybackStatus status;
-  uint32_t reconnect_attempts = 0;          // reconnections in a row (a live channel, a film cut off), 0 to 3
+  uint32_t reconnect_attempts = 0;          // reconnections in a row (a live channel, a film cut off)
+  std::optional<double> broken_since;       // GUI time the stream broke off, until it plays on again
   Screen return_screen;                     // where leaving the player screen goes
   std::optional<double> progress_mark;
   uint64_t number = 0;                    // which play of the run this is; answers about another are stale
@@ -86,6 +100,9 @@ struct NowPlaying {
   std::optional<double> reconnect_at;      // GUI time of the next reconnection, while it waits
   // The position reached before the connection broke, where a reload goes on.
   std::optional<double> resume_at;
+  // A Try again after the connection was lost: the failure it came from, which
+  // stands again when this play fails before it opens (the server still away).
+  std::optional<PlaybackStatus> lost_before;
   // Kept because the readings fall to 0 once a stream is gone, before its end arrives.
   std::optional<double> position_seen;
   double duration_seen = 0.0;
@@ -94,6 +111,8 @@ struct NowPlaying {
 
 // On the GUI clock, not the stream's, which may jump; 0 before it opened.
 double watched_seconds(const NowPlaying& session, double now);
+// How long a session has tried to reconnect; none while it isn't.
+std::optional<double> reconnecting_seconds(const NowPlaying& session, double now);
 
 // Times are finite and never negative.
 struct PlayerReadings {

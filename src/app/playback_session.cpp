@@ -209,11 +209,18 @@ void App::reopen_in_builtin_player() {
   std::string subtitle = now_playing->subtitle;
   const Screen return_to = now_playing->return_screen;
   // A film that failed goes on where it stopped; one that finished starts over.
-  const std::optional<double> start_at =
-      now_playing->status.state == PlaybackState::Failed ? now_playing->resume_at : std::nullopt;
+  const bool failed = now_playing->status.state == PlaybackState::Failed;
+  const std::optional<double> start_at = failed ? now_playing->resume_at : std::nullopt;
+  // A stream that had played, or a try after one, lost its connection: should
+  // this try fail too, that loss is still the reason.
+  std::optional<PlaybackStatus> lost;
+  if (failed && (now_playing->opened || now_playing->lost_before)) lost = now_playing->status;
   screen = Screen::player();
   play_item(std::move(item), std::move(subtitle), start_at);
-  if (now_playing) now_playing->return_screen = return_to;
+  if (now_playing) {
+    now_playing->return_screen = return_to;
+    now_playing->lost_before = std::move(lost);
+  }
 }
 
 void App::leave_player_view() {

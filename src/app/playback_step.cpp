@@ -1,5 +1,6 @@
 // The per-frame playback step. Interface thread only.
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -33,6 +34,10 @@ void App::playback_step() {
   if (!now_playing || !player) return;
 
   if (now_playing->reconnect_at && gui_time >= *now_playing->reconnect_at) reload_session();
+  // A try that neither opens nor fails (a server that answers a byte at a
+  // time) ends with the policy too.
+  const std::optional<double> tried = reconnecting_seconds(*now_playing, gui_time);
+  if (tried && *tried >= reconnect_policy.give_up_after + reconnect_policy.last_try_grace) give_up_reconnecting();
 
   if (sleep_deadline && gui_time >= *sleep_deadline) {
     sleep_deadline.reset();
@@ -94,6 +99,10 @@ void App::apply_player_event(const MpvEvent& event) {
           session.resume_at = film_position_reached(session);
           if (!reconnect(false)) film_connection_lost();
         }
+      } else if (session.lost_before) {
+        // Tried again while the server is still away: still the lost
+        // connection, and a film still stopped where it was.
+        session.status = *session.lost_before;
       } else {
         fail_playback(event.message);
       }
@@ -101,10 +110,22 @@ void App::apply_player_event(const MpvEvent& event) {
   }
 }
 
+double ReconnectPolicy::pause_before(uint32_t attempt) const {
+  double pause = first_pause;
+  for (uint32_t i = 0; i < attempt && pause < longest_pause; ++i) pause *= 2.0;
+  return std::min(pause, longest_pause);
+}
+
+std::optional<double> reconnecting_seconds(const NowPlaying& session, double now) {
+  if (!session.broken_since || session.status.state != PlaybackState::Opening) return std::nullopt;
+  return std::max(now - *session.broken_since, 0.0);
+}
+
 bool App::reconnect(bool at_once) {
   NowPlaying& session = *now_playing;
-  if (session.reconnect_attempts >= kMaxReconnectAttempts) return false;
-  const double pause = kReconnectDelays[session.reconnect_attempts];
+  if (!session.broken_since) session.broken_since = gui_time;
+  if (gui_time - *session.broken_since >= reconnect_policy.give_up_after) return false;
+  const double pause = reconnect_policy.pause_before(session.reconnect_attempts);
   ++session.reconnect_attempts;
   session.status = {PlaybackState::Opening, {}};
   session.reconnecting = true;
@@ -116,6 +137,18 @@ bool App::reconnect(bool at_once) {
     session.reconnect_at = gui_time + pause;
   }
   return true;
+}
+
+void App::give_up_reconnecting() {
+  NowPlaying& session = *now_playing;
+  if (player) player->command({"stop"});
+  stream_let_go();
+  if (session.item.kind() == ItemKind::Live) {
+    session.status = {PlaybackState::Failed, kChannelStoppedMessage};
+    session.reconnect_at.reset();
+  } else {
+    film_connection_lost();
+  }
 }
 
 void App::reload_session() {
@@ -266,6 +299,7 @@ void App::read_player() {
       session.progress_mark = readings.position;
     } else if (readings.position - *session.progress_mark >= kReconnectEarnBackSeconds) {
       session.reconnect_attempts = 0;
+      session.broken_since.reset();  // a later break starts the policy afresh
     }
   }
 }
@@ -288,6 +322,8 @@ void App::watch_for_stalls() {
     case StallVerdict::Fine:
       return;
     case StallVerdict::EarnBack:
+      // New pictures start the pauses afresh; only playback that runs on
+      // ends the break, or a stream cut after each picture would be tried for ever.
       session.reconnect_attempts = 0;
       return;
     case StallVerdict::FrozenPicture:

@@ -2,13 +2,13 @@
 # Live channels that misbehave, with the real libmpv and a loopback provider
 # sending its streams as a live server does (paced, without a length):
 # after → the player's guide line names the new channel's programme; the
-# provider down for 3 s and back shows "Reconnecting…" and then plays, with
-# no dialog; a stream that stops sending (the connection kept) is reloaded
+# provider down for 25 s shows "Reconnecting…" with the time tried and,
+# within 15 s of its return, plays again with no dialog and no Try again; a stream that stops sending (the connection kept) is reloaded
 # within 10 s; a stream whose encoder restarts (its clock jumps back) keeps
 # playing; a channel the provider doesn't have (404) says so in its dialog,
 # and handing it to another app on a computer without one says what is
 # missing.
-# Screenshots of the guide line, "Reconnecting…" and the failure dialog at
+# Screenshots of the guide line, "Reconnecting…  0:1x" and the failure dialog at
 # 1280 x 740 and 960 x 600 stay in the artefact folder.
 # Usage: live_recovery_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
 set -uo pipefail
@@ -93,19 +93,24 @@ kerno_wait_after "$mark" '^event playback playing$' 60
 kerno_wait_after "$mark" '^event player-guide Programme 1002$' 30
 shots guide-line
 
-# 3. The provider goes down for three seconds and comes back.
+# 3. The provider goes down for 25 seconds and comes back: the channel rides
+# it out, showing how long it has tried.
 mark=$(kerno_report_lines)
 kill "$provider_pid"
-down=$SECONDS
+down=$(date +%s%N)
 kerno_wait_after "$mark" '^event playback reconnecting$' 30
+kerno_wait_after "$mark" '^event player-osd Reconnecting….*0:1[0-9]$' 30
 shots reconnecting
-while [ $((SECONDS - down)) -lt 3 ]; do sleep 0.1; done
+until [ $(($(date +%s%N) - down)) -ge 25000000000 ]; do sleep 0.1; done
+no_failure_after "$mark"
+back_mark=$(kerno_report_lines)
 "$fake_provider" "$work/provider" --port "$port" >"$work/provider-port-again" &
 server_pids+=($!)
 [ -n "$(read_port "$work/provider-port-again")" ] || fail "the provider did not come back"
-kerno_wait_after "$mark" '^event playback playing$' 60
+back=$(date +%s%N)
+kerno_wait_after "$back_mark" '^event playback playing$' 15
 no_failure_after "$mark"
-echo "back after the outage: ok"
+echo "back after a 25 s outage: playing $((($(date +%s%N) - back) / 1000000)) ms after the provider's return"
 
 # 4. A stream that falls silent, its connection kept: reloaded within 10 s.
 mark=$(kerno_report_lines)

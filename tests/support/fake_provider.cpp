@@ -288,6 +288,7 @@ void RawServer::serve() {
     if (::poll(&waiting, 1, 20) <= 0) continue;
     int client = ::accept(listener_, nullptr, nullptr);
     if (client < 0) continue;
+    ++connections_;
     // Read the request head before answering.
     std::string head;
     char buffer[4096];

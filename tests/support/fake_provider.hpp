@@ -117,6 +117,8 @@ class RawServer {
   RawServer(const RawServer&) = delete;
   RawServer& operator=(const RawServer&) = delete;
   std::string url(const std::string& path = "/") const;
+  // Connections answered so far.
+  size_t connections() const { return connections_; }
 
  private:
   void serve();
@@ -125,6 +127,7 @@ class RawServer {
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<size_t> connections_{0};
   std::thread thread_;
 };
 

@@ -48,15 +48,19 @@ TEST(PlayerTexts, TransportTime) {
 }
 
 TEST(PlayerTexts, MessageOverTheVideo) {
-  EXPECT_EQ(osd_message(OsdState::Opening, false, 0, "BBC One"), "Opening \u201C" "BBC One\u201D\u2026");
-  EXPECT_EQ(osd_message(OsdState::Opening, true, 50, "50% ##HD"), "Opening \u201C" "50% ##HD\u201D\u2026");
-  EXPECT_EQ(osd_message(OsdState::Reconnecting, true, 0, "x"), "Reconnecting\u2026");
-  EXPECT_EQ(osd_message(OsdState::Playing, true, 130, "x"), "Buffering\u2026  100%");
-  EXPECT_EQ(osd_message(OsdState::Playing, true, -7, "x"), "Buffering\u2026  0%");
-  EXPECT_EQ(osd_message(OsdState::Playing, true, 42, "x"), "Buffering\u2026  42%");
-  EXPECT_EQ(osd_message(OsdState::Playing, false, 42, "x"), std::nullopt);
-  EXPECT_EQ(osd_message(OsdState::Finished, true, 42, "x"), std::nullopt);
-  EXPECT_EQ(osd_message(OsdState::Failed, false, 0, "x"), std::nullopt);
+  const std::optional<double> none;
+  EXPECT_EQ(osd_message(OsdState::Opening, false, 0, "BBC One", none), "Opening \u201C" "BBC One\u201D\u2026");
+  EXPECT_EQ(osd_message(OsdState::Opening, true, 50, "50% ##HD", 3.0), "Opening \u201C" "50% ##HD\u201D\u2026");
+  EXPECT_EQ(osd_message(OsdState::Reconnecting, true, 0, "x", none), "Reconnecting\u2026");
+  // The time tried so far, whole seconds.
+  EXPECT_EQ(osd_message(OsdState::Reconnecting, false, 0, "x", 0.4), "Reconnecting\u2026  0:00");
+  EXPECT_EQ(osd_message(OsdState::Reconnecting, false, 0, "x", 37.9), "Reconnecting\u2026  0:37");
+  EXPECT_EQ(osd_message(OsdState::Playing, true, 130, "x", none), "Buffering\u2026  100%");
+  EXPECT_EQ(osd_message(OsdState::Playing, true, -7, "x", none), "Buffering\u2026  0%");
+  EXPECT_EQ(osd_message(OsdState::Playing, true, 42, "x", 5.0), "Buffering\u2026  42%");
+  EXPECT_EQ(osd_message(OsdState::Playing, false, 42, "x", none), std::nullopt);
+  EXPECT_EQ(osd_message(OsdState::Finished, true, 42, "x", none), std::nullopt);
+  EXPECT_EQ(osd_message(OsdState::Failed, false, 0, "x", 5.0), std::nullopt);
 }
 
 TEST(PlayerTexts, ControlsHideOnlyWhenPlayingIdle) {

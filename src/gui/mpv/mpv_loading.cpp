@@ -69,7 +69,10 @@ std::vector<std::pair<std::string, std::string>> start_options(const MpvInit& in
       {"network-timeout", "20"},
       {"cache", "yes"},
       {"demuxer-max-bytes", "96MiB"},
-      {"stream-lavf-o", "reconnect=1,reconnect_streamed=1,reconnect_delay_max=5"},
+      // The App paces every reconnection. The network layer's own starts its
+      // pause from nothing whenever a try brings a few bytes: a server that
+      // cuts each answer short would be asked again at once, without end.
+      {"stream-lavf-o", "reconnect=0"},
       {"volume", format_whole(init.volume)},
       {"volume-max", "150"},
       {"sub-scale", format_two_decimals(init.sub_scale)},

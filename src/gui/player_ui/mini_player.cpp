@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "player_ui/player_layout.hpp"
+#include "player_ui/player_texts.hpp"
 #include "player_ui/player_ui.hpp"
 #include "player_ui/player_video.hpp"
 #include "player_ui/player_widgets.hpp"
@@ -95,6 +96,11 @@ void mini_picture(const App& app, ImageLoader& images, const NowPlaying& session
         audio_only_card(painter, images, session.item, min, max, true);
       if (session.status.state == PlaybackState::Opening || app.readings.buffering || app.readings.awaiting_picture)
         paint_spinner(painter, centre, 24.0f, palette::ACCENT_SOFT, 2.5f);
+      if (const std::optional<double> tried = reconnecting_seconds(session, app.gui_time)) {
+        const std::string text = reconnecting_text(tried);
+        paint_text(painter, ImVec2(centre.x, max.y - 14.0f), Anchor::CentreCentre, text, 13.0f, palette::TEXT);
+        report_state("mini-status", text);
+      }
       break;
   }
 }

@@ -239,8 +239,9 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& i
   intents.push(player_intent::LiftSubtitles{result.controls_shown ? kSubtitleLift : 0.0, max.y - min.y,
                                             side_panel_room(app), max.x - min.x});
 
-  if (auto message = osd_message(osd_state(status.state, frame.readings.awaiting_picture, app.now_playing->reconnecting), frame.readings.buffering, frame.readings.cache_percent,
-                                 frame.item.name()))
+  if (auto message = osd_message(osd_state(status.state, frame.readings.awaiting_picture, app.now_playing->reconnecting),
+                                 frame.readings.buffering, frame.readings.cache_percent, frame.item.name(),
+                                 reconnecting_seconds(*app.now_playing, frame.now)))
     player_osd_box(min, max, *message);
   DialogChoice choice = DialogChoice::None;
   if (status.state == PlaybackState::Failed) {

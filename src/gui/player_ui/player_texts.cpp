@@ -46,9 +46,16 @@ std::string transport_time_text(bool is_live, double position, double duration, 
   return format_playback_time(shown) + "  /  " + format_playback_time(duration);
 }
 
-std::optional<std::string> osd_message(OsdState state, bool buffering, int64_t cache_percent, std::string_view name) {
+std::string reconnecting_text(std::optional<double> tried_seconds) {
+  std::string text = "Reconnecting\u2026";
+  if (tried_seconds) text += "  " + format_playback_time(*tried_seconds);
+  return text;
+}
+
+std::optional<std::string> osd_message(OsdState state, bool buffering, int64_t cache_percent, std::string_view name,
+                                       std::optional<double> tried_seconds) {
   if (state == OsdState::Opening) return "Opening " + in_quotes(name) + "\u2026";
-  if (state == OsdState::Reconnecting) return std::string("Reconnecting\u2026");
+  if (state == OsdState::Reconnecting) return reconnecting_text(tried_seconds);
   if (state == OsdState::Playing && buffering)
     return "Buffering\u2026  " + std::to_string(std::clamp<int64_t>(cache_percent, 0, 100)) + "%";
   return std::nullopt;

@@ -23,7 +23,11 @@ std::string format_playback_time(double seconds);
 std::string transport_time_text(bool is_live, double position, double duration, std::optional<float> seek_drag);
 
 enum class OsdState : uint8_t { Opening, Reconnecting, Playing, Finished, Failed };
-std::optional<std::string> osd_message(OsdState state, bool buffering, int64_t cache_percent, std::string_view name);
+// `tried_seconds`: how long a reconnection has been tried, when it is known.
+std::optional<std::string> osd_message(OsdState state, bool buffering, int64_t cache_percent, std::string_view name,
+                                       std::optional<double> tried_seconds);
+// "Reconnecting…", with the time tried so far when it is known.
+std::string reconnecting_text(std::optional<double> tried_seconds);
 
 // The controls (and the pointer) hide only after this long without activity
 // while a stream plays, not paused, not seeking and with no side panel open.
