@@ -1173,6 +1173,28 @@ TEST_F(AppPlayback, ALookBeforeAHandOverShowsAndCanBeCancelled) {
   EXPECT_EQ(launched.size(), 1u);
 }
 
+// A first load that neither opens nor fails (a server that drips its answer) fails after its minute, with the
+// server named; one that opens in time, or a player still starting, is not cut short.
+TEST_F(AppPlayback, AFirstLoadThatNeverOpensFailsAfterAMinute) {
+  app->store.settings.live_ts_only = true;
+  app->play_item(channel(1), "");
+  const double started = now;
+  frame(started + 59.0);
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
+  const size_t commands = player.commands.size();
+  frame(started + 60.5);
+  EXPECT_EQ(app->now_playing->status,
+            (PlaybackStatus{PlaybackState::Failed, std::string(kNeverStartedDetail) + " (" + kServer + ")"}));
+  ASSERT_GT(player.commands.size(), commands);
+  EXPECT_EQ(player.commands.back(), std::vector<std::string>{"stop"});
+
+  app->play_item(channel(2), "");
+  frame(now + 30.0);
+  event(MpvEventKind::Loaded);
+  frame(now + 60.0);
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Playing);
+}
+
 TEST_F(AppPlayback, WatchingForCountsOnTheAppsClock) {
   app->store.settings.live_ts_only = true;
   app->play_item(channel(0), "");

@@ -65,6 +65,9 @@ struct ReconnectPolicy {
   // A try still loading this long after the give-up is given up too (the
   // player's network timeout is 20 s).
   double last_try_grace = 25.0;
+  // A first load that has neither opened nor failed this long fails: a
+  // server that drips its answer never ends the player's own wait.
+  double first_open_limit = 60.0;
 
   // The pause before try `attempt` (0 for the first).
   double pause_before(uint32_t attempt) const;
@@ -72,6 +75,7 @@ struct ReconnectPolicy {
 // Seconds played since the last (re)load that earn back the reconnections, pictures or not.
 inline constexpr double kReconnectEarnBackSeconds = 10.0;
 inline constexpr const char* kChannelStoppedMessage = "The channel stopped broadcasting.";
+inline constexpr const char* kNeverStartedDetail = "the stream didn't start within a minute";
 inline constexpr const char* kFilmBrokeOffMessage = "The connection was lost before the end of the video.";
 // A film stopping further than this before its duration lost its connection.
 inline constexpr double kFilmEndSlackSeconds = 5.0;
@@ -88,6 +92,7 @@ struct NowPlaying {
   StreamOrigin origin = StreamOrigin::Network;  // what the player may open of the playlist's addresses
   PlaybackStatus status;
   uint32_t reconnect_attempts = 0;          // reconnections in a row (a live channel, a film cut off)
+  std::optional<double> loading_since;      // GUI time the load under way began, until it opens
   std::optional<double> broken_since;       // GUI time the stream broke off, until it plays on again
   Screen return_screen;                     // where leaving the player screen goes
   std::optional<double> progress_mark;

@@ -107,6 +107,7 @@ void App::load_session_stream() {
       session.item.kind() == ItemKind::Live ? std::span<const StreamBufferOption>(kLiveStreamBuffer) : kFilmStreamBuffer;
   for (const StreamBufferOption& option : buffer) player->set_property(option.name, option.value);
   player->load(session.url, session.item.name(), session.resume_at);
+  session.loading_since = gui_time;
   stream_let_go();
 }
 

@@ -38,6 +38,11 @@ void App::playback_step() {
   // time) ends with the policy too.
   const std::optional<double> tried = reconnecting_seconds(*now_playing, gui_time);
   if (tried && *tried >= reconnect_policy.give_up_after + reconnect_policy.last_try_grace) give_up_reconnecting();
+  if (first_load_overdue(*now_playing)) {
+    player->command({"stop"});
+    stream_let_go();
+    fail_playback(kNeverStartedDetail);
+  }
 
   if (sleep_deadline && gui_time >= *sleep_deadline) {
     sleep_deadline.reset();
@@ -67,6 +72,7 @@ void App::apply_player_event(const MpvEvent& event) {
       session.status = {PlaybackState::Playing, {}};
       session.fallback_url.reset();
       session.opened = true;
+      session.loading_since.reset();
       if (!session.watching_since) session.watching_since = gui_time;
       on_file_loaded();
       break;
@@ -137,6 +143,11 @@ bool App::reconnect(bool at_once) {
     session.reconnect_at = gui_time + pause;
   }
   return true;
+}
+
+bool App::first_load_overdue(const NowPlaying& session) const {
+  return !session.opened && !session.broken_since && session.status.state == PlaybackState::Opening &&
+         session.loading_since && gui_time - *session.loading_since >= reconnect_policy.first_open_limit;
 }
 
 void App::give_up_reconnecting() {

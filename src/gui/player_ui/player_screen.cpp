@@ -247,7 +247,7 @@ PlayerScreenResult player_screen(const App& app, ImageLoader& images, Intents& i
   if (status.state == PlaybackState::Failed) {
     choice = player_dialog_frame(
         min, max, [&] { return playback_error_dialog_body(app, frame.is_live, *app.now_playing); });
-    report_state("player-dialog", "failed");
+    report_state("player-dialog", status.refused ? "refused" : "failed");
   } else if (status.state == PlaybackState::Finished) {
     choice = player_dialog_frame(min, max, [&] { return playback_finished_dialog_body(frame.item); });
     report_state("player-dialog", "finished");
