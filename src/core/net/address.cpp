@@ -9,7 +9,6 @@ namespace kerno {
 
 namespace {
 
-bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
@@ -30,7 +29,7 @@ bool is_well_formed_host(std::string_view host) {
     return true;
   }
   for (const char c : host) {
-    const bool allowed = ascii_letter(c) || is_ascii_digit(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
+    const bool allowed = is_ascii_letter(c) || is_ascii_digit(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
                          c == '%' || static_cast<unsigned char>(c) >= 0x80;
     if (!allowed) return false;
   }
@@ -60,13 +59,11 @@ std::optional<std::string> address_scheme(std::string_view address) {
   const size_t end = address.find("://");
   if (end == std::string_view::npos || end == 0) return std::nullopt;
   const std::string_view scheme = address.substr(0, end);
-  if (!ascii_letter(scheme[0])) return std::nullopt;
+  if (!is_ascii_letter(scheme[0])) return std::nullopt;
   for (const char c : scheme) {
-    if (!ascii_letter(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
   }
-  std::string lower;
-  for (const char c : scheme) lower += ascii_lower(c);
-  return lower;
+  return ascii_lowercase(scheme);
 }
 
 std::string server_address(std::string_view address) {

@@ -82,14 +82,14 @@ std::optional<AddressCheck> failure_of(const ExchangeResult& answer, std::string
 AddressCheck check_address(std::string_view address, std::chrono::milliseconds within, std::string_view user_agent,
                            const std::atomic<bool>* cancelled) {
   const Clock::time_point deadline = Clock::now() + within;
-  const ExchangeResult first = look_at(address, deadline, user_agent, cancelled);
+  ExchangeResult first = look_at(address, deadline, user_agent, cancelled);
   if (std::optional<AddressCheck> failure = failure_of(first, address)) return *failure;
   const AddressCheck answered = found(Found::Answered, address, first.status);
 
   // Lists read in turn, breadth first, each once.
-  std::deque<ExchangeResult> lists;
-  lists.push_back(first);
   std::unordered_set<std::string> seen{std::string(address), first.final_address};
+  std::deque<ExchangeResult> lists;
+  lists.push_back(std::move(first));
   size_t followed = 0;
   while (!lists.empty()) {
     const ExchangeResult list = std::move(lists.front());

@@ -11,30 +11,6 @@ namespace kerno {
 
 namespace {
 
-bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view start) {
-  return text.size() >= start.size() && equals_ignoring_ascii_case(text.substr(0, start.size()), start);
-}
-
-bool ends_with_ignoring_case(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && equals_ignoring_ascii_case(text.substr(text.size() - end.size()), end);
-}
-
-bool contains_ignoring_case(std::string_view text, std::string_view part) {
-  for (size_t at = 0; at + part.size() <= text.size(); ++at) {
-    if (equals_ignoring_ascii_case(text.substr(at, part.size()), part)) return true;
-  }
-  return false;
-}
-
-std::string lower(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) out += ascii_lower(c);
-  return out;
-}
-
 uint8_t byte_at(std::string_view bytes, size_t at) { return static_cast<uint8_t>(bytes[at]); }
 
 // ---- Streams by their first bytes
@@ -42,10 +18,10 @@ uint8_t byte_at(std::string_view bytes, size_t at) { return static_cast<uint8_t>
 bool names_a_list(std::string_view type, std::string_view path) {
   for (const std::string_view kind : {"mpegurl", "scpls", "xspf", "x-ms-asx", "x-ms-wax", "x-ms-wvx", "text/", "xml",
                                       "html", "json"}) {
-    if (contains_ignoring_case(type, kind)) return true;
+    if (contains_ignoring_ascii_case(type, kind)) return true;
   }
   for (const std::string_view extension : {".m3u", ".m3u8", ".pls", ".xspf", ".asx", ".wax", ".wvx"}) {
-    if (ends_with_ignoring_case(path, extension)) return true;
+    if (ends_with_ignoring_ascii_case(path, extension)) return true;
   }
   return false;
 }
@@ -153,7 +129,7 @@ bool address_attribute(std::string_view name) {
   // "-1 tvg-logo" in an #EXTINF line: the last word is the name.
   if (const size_t space = name.find_last_of(" \t"); space != std::string_view::npos) name.remove_prefix(space + 1);
   for (const std::string_view end : {"uri", "url", "logo", "href", "src"}) {
-    if (ends_with_ignoring_case(name, end)) return true;
+    if (ends_with_ignoring_ascii_case(name, end)) return true;
   }
   return false;
 }
@@ -184,7 +160,7 @@ void read_attributes(std::string_view list, OnValue on_value) {
 }
 
 std::optional<std::string_view> pls_entry(std::string_view line) {
-  if (!starts_with_ignoring_case(line, "file")) return std::nullopt;
+  if (!starts_with_ignoring_ascii_case(line, "file")) return std::nullopt;
   size_t at = 4;
   while (at < line.size() && is_ascii_digit(line[at])) ++at;
   while (at < line.size() && is_ascii_space(line[at])) ++at;
@@ -215,7 +191,7 @@ void read_lines(std::string_view body, Form form, Reading& reading) {
                               equals_ignoring_ascii_case(tag, "#EXT-X-RENDITION-REPORT");
       read_attributes(value, [&](std::string_view name, const std::string& address) {
         if (!address_attribute(name)) return;
-        const bool uri = ends_with_ignoring_case(trim_ascii(name), "uri");
+        const bool uri = ends_with_ignoring_ascii_case(trim_ascii(name), "uri");
         reading.add(address, form == Form::Hls && names_list && uri);
       });
       continue;
@@ -314,7 +290,7 @@ void read_xml(std::string_view body, bool xml_form, Reading& reading) {
            body[name_end] != '/') {
       ++name_end;
     }
-    const std::string element = lower(local_name(body.substr(at + 1, name_end - at - 1)));
+    const std::string element = ascii_lowercase(local_name(body.substr(at + 1, name_end - at - 1)));
     size_t tag_end = body.find('>', name_end);
     if (tag_end == std::string_view::npos) tag_end = body.size();
     const bool reference = element == "ref" || element == "entryref";
@@ -374,9 +350,9 @@ AnswerStart judge_answer_start(std::string_view first_bytes, std::string_view co
   if (bytes.size() < 12 && !whole) return AnswerStart::Undecided;
   if (media_signature(bytes) || transport_stream(bytes)) return AnswerStart::Media;
   if (bytes.size() <= 3 * kTsPacket + 4 && !whole) return AnswerStart::Undecided;
-  const bool media_type = starts_with_ignoring_case(content_type, "video/") ||
-                          starts_with_ignoring_case(content_type, "audio/") ||
-                          starts_with_ignoring_case(content_type, "application/octet-stream");
+  const bool media_type = starts_with_ignoring_ascii_case(content_type, "video/") ||
+                          starts_with_ignoring_ascii_case(content_type, "audio/") ||
+                          starts_with_ignoring_ascii_case(content_type, "application/octet-stream");
   if (media_type && binary_start(byte_at(bytes, 0))) return AnswerStart::Media;
   if (bytes.size() >= kAnswerStartBytes || whole) return AnswerStart::List;
   return AnswerStart::Undecided;
@@ -385,10 +361,10 @@ AnswerStart judge_answer_start(std::string_view first_bytes, std::string_view co
 std::optional<std::string> reference_scheme(std::string_view reference) {
   reference = trim_ascii(reference);
   const size_t colon = reference.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !ascii_letter(reference[0])) return std::nullopt;
+  if (colon == std::string_view::npos || colon == 0 || !is_ascii_letter(reference[0])) return std::nullopt;
   std::string scheme;
   for (const char c : reference.substr(0, colon)) {
-    if (!ascii_letter(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
     scheme += ascii_lower(c);
   }
   return scheme;

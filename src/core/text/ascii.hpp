@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kerno {
@@ -19,6 +20,29 @@ inline bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+inline bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && equals_ignoring_ascii_case(text.substr(0, start.size()), start);
+}
+
+inline bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && equals_ignoring_ascii_case(text.substr(text.size() - end.size()), end);
+}
+
+inline bool contains_ignoring_ascii_case(std::string_view text, std::string_view part) {
+  for (size_t at = 0; at + part.size() <= text.size(); ++at) {
+    if (equals_ignoring_ascii_case(text.substr(at, part.size()), part)) return true;
+  }
+  return false;
+}
+
+inline std::string ascii_lowercase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = ascii_lower(c);
+  return lower;
+}
+
+inline bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 

@@ -22,16 +22,6 @@ constexpr std::chrono::milliseconds kDownloadReadTimeout{120'000};
 
 uint64_t parse_version_piece(std::string_view piece) { return parse_unsigned_decimal(trim_unicode(piece)).value_or(0); }
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 std::optional<std::string> decode_hex(std::string_view hex) {
   if (hex.size() % 2 != 0) return std::nullopt;
   std::string bytes;
@@ -152,7 +142,7 @@ Result<std::filesystem::path> download_update(const UpdateInfo& info,
                                               const std::shared_ptr<UpdateDownloadProgress>& progress,
                                               const InstallerPolicy& policy) {
   // Refuse before downloading what could never be accepted.
-  if (policy.require_https && !starts_with_ignoring_case(info.url, "https://")) return fail(std::string(kInvalidInstaller));
+  if (policy.require_https && !starts_with_ignoring_ascii_case(info.url, "https://")) return fail(std::string(kInvalidInstaller));
   if (info.signature.empty() || policy.public_key_hex.empty() || !is_safe_version_text(info.version)) {
     return fail(std::string(kInvalidInstaller));
   }
