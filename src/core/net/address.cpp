@@ -9,8 +9,14 @@ namespace kerno {
 
 namespace {
 
+constexpr std::string_view kNetworkSchemes[] = {"http", "https", "rtmp", "rtmps", "rtsp", "rtsps",
+                                                "rtp",  "udp",   "mms",  "mmsh",  "mmst", "srt"};
 
 }  // namespace
+
+bool is_network_stream_scheme(std::string_view scheme) {
+  return std::find(std::begin(kNetworkSchemes), std::end(kNetworkSchemes), scheme) != std::end(kNetworkSchemes);
+}
 
 bool is_well_formed_host(std::string_view host) {
   if (const size_t colon = host.rfind(':');

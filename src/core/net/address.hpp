@@ -21,6 +21,10 @@ std::string url_host_name(std::string_view text);
 // Lower-cased, as players read it: a letter, then letters, digits, "+", "-" or ".", then "://". None: a path.
 std::optional<std::string> address_scheme(std::string_view address);
 
+// A scheme Kerno's own player opens over the network (http, https, rtmp, rtsp, udp, mms, srt and their kin); the
+// one rule for where an address, or an entry of a list, may lead.
+bool is_network_stream_scheme(std::string_view scheme);
+
 // "http://tv.example:8080" for any address on that server. A malformed host is not shown ("http://…"); an address
 // without a scheme is named by its host and port alone.
 std::string server_address(std::string_view address);

@@ -24,6 +24,7 @@ struct AddressCheck {
     UnreadableEncoding,  // a Content-Encoding other than gzip
     TooLarge,            // a list (or what isn't a stream) longer than the look reads
     TooManyLists,        // more lists than the look follows
+    NotAStream,          // a page of text that is neither a stream nor a list of addresses
     Unusable,            // the HTTP library can't be used: `detail` is its sentence
     Cancelled,
     Failed,              // another network failure: `detail` names its kind ("Tls Failed")
@@ -49,10 +50,10 @@ inline bool may_hand_over(const AddressCheck& check) {
   return check.outcome == AddressCheck::Outcome::Answered && check.status > 0 && check.status < 400;
 }
 
-// Limits of one look. A list is read whole up to kListCheckBytes; every list it names (variants, renditions, the
-// entries of a plain list) is read too, up to kMostListsFollowed of them.
-inline constexpr uint64_t kListCheckBytes = 1'048'576;
-inline constexpr size_t kMostListsFollowed = 16;
+// Limits of one look. A list is read whole up to kListCheckBytes, scanned as it arrives; every list it names that a
+// player reads in turn (variants, renditions, the entries of a plain list) is read too, up to kMostListsFollowed.
+inline constexpr uint64_t kListCheckBytes = uint64_t{16} << 20;
+inline constexpr size_t kMostListsFollowed = 64;
 // No byte for this long ends one answer.
 inline constexpr std::chrono::milliseconds kCheckStallTimeout{5000};
 

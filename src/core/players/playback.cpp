@@ -132,17 +132,9 @@ StallCheck stall_verdict(const StallSnapshot& snapshot, const StallView& view) {
   return check;
 }
 
-namespace {
-
-constexpr std::string_view kNetworkSchemes[] = {"http", "https", "rtmp", "rtmps", "rtsp", "rtsps",
-                                                "rtp",  "udp",   "mms",  "mmsh",  "mmst", "srt"};
-
-}  // namespace
-
 bool is_network_stream_address(std::string_view url) {
   const std::optional<std::string> scheme = address_scheme(url);
-  return scheme && std::find(std::begin(kNetworkSchemes), std::end(kNetworkSchemes), *scheme) !=
-                       std::end(kNetworkSchemes);
+  return scheme && is_network_stream_scheme(*scheme);
 }
 
 std::optional<std::string> refused_stream(std::string_view url, StreamOrigin origin) {
