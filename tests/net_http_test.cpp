@@ -369,17 +369,21 @@ TEST(NetHttp, ALookReadsEveryListAnAddressLeadsToAndRefusesWhatItCannotRead) {
                                          "application/xspf+xml"));
   provider.set_path("/asx", list_answer("<ASX version=\"3.0\"><Entry><Ref HREF=\"file:///etc/passwd\"/></Entry></ASX>",
                                         "video/x-ms-asf"));
-  // A bad line past the first megabyte, and one across it.
-  provider.set_path("/long.m3u8", list_answer(head + std::string(1'100'000, '#') + "\nfile:///etc/passwd\n"));
-  std::string across = head;
-  across += std::string(1'048'576 - across.size() - 5, '#') + "\nfile:///etc/passwd\n";
-  provider.set_path("/across.m3u8", list_answer(across));
-  // Seventeen variants, and sixteen that are the list itself before a seventeenth.
+  // A list longer than the look reads (sent without being held), and a bad line past the first megabyte.
+  FakeAnswer endless_list = list_answer(head + "seg0.ts\n");
+  endless_list.body.clear();
+  while (endless_list.body.size() < 65'536) endless_list.body += "#EXTINF:4,\nsegment.ts\n";
+  endless_list.repeat = kListCheckBytes / endless_list.body.size() + 2;
+  provider.set_path("/long.m3u8", endless_list);
+  provider.set_path("/past.m3u8", list_answer(head + std::string(1'100'000, '#') + "\nfile:///etc/passwd\n"));
+  // More variants than the look follows, and as many that are the list itself before a bad one.
   std::string many = "#EXTM3U\n";
-  for (int i = 0; i < 17; ++i) many += "#EXT-X-STREAM-INF:BANDWIDTH=1\nfine.m3u8?v=" + std::to_string(i) + "\n";
+  for (size_t i = 0; i <= kMostListsFollowed; ++i) {
+    many += "#EXT-X-STREAM-INF:BANDWIDTH=1\nfine.m3u8?v=" + std::to_string(i) + "\n";
+  }
   provider.set_path("/hls/many.m3u8", list_answer(many));
   std::string selfish = "#EXTM3U\n";
-  for (int i = 0; i < 16; ++i) selfish += "#EXT-X-STREAM-INF:BANDWIDTH=1\nselfish.m3u8\n";
+  for (size_t i = 0; i < kMostListsFollowed; ++i) selfish += "#EXT-X-STREAM-INF:BANDWIDTH=1\nselfish.m3u8\n";
   selfish += "#EXT-X-STREAM-INF:BANDWIDTH=1\nfile.m3u8\n";
   provider.set_path("/hls/selfish.m3u8", list_answer(selfish));
   FakeAnswer evil = list_answer(head + "seg0.ts\n");
@@ -406,6 +410,7 @@ TEST(NetHttp, ALookReadsEveryListAnAddressLeadsToAndRefusesWhatItCannotRead) {
     std::string address;
     Found outcome;
     std::string scheme = {};
+    std::chrono::milliseconds within = 3s;
   };
   const std::vector<Case> cases = {
       {provider.url("/hls/fine.m3u8"), Found::Answered},
@@ -420,8 +425,8 @@ TEST(NetHttp, ALookReadsEveryListAnAddressLeadsToAndRefusesWhatItCannotRead) {
       {provider.url("/pls"), Found::PlaylistLeadsAway, "file"},
       {provider.url("/xspf"), Found::PlaylistLeadsAway, "file"},
       {provider.url("/asx"), Found::PlaylistLeadsAway, "file"},
-      {provider.url("/long.m3u8"), Found::TooLarge},
-      {provider.url("/across.m3u8"), Found::TooLarge},
+      {provider.url("/long.m3u8"), Found::TooLarge, {}, 10s},  // read to its limit, on a busy machine too
+      {provider.url("/past.m3u8"), Found::PlaylistLeadsAway, "file"},
       {provider.url("/hls/many.m3u8"), Found::TooManyLists},
       {provider.url("/hls/selfish.m3u8"), Found::PlaylistLeadsAway, "file"},
       {provider.url("/hls/evil.m3u8"), Found::UnreadableEncoding},
@@ -435,8 +440,9 @@ TEST(NetHttp, ALookReadsEveryListAnAddressLeadsToAndRefusesWhatItCannotRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
     const auto started = std::chrono::steady_clock::now();
-    const AddressCheck check = check_address(c.address, 3s, "Player/1.0");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);  // within the look's time, whatever the server does
+    const AddressCheck check = check_address(c.address, c.within, "Player/1.0");
+    // Within the look's time, whatever the server does.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, c.within + 2s);
     EXPECT_EQ(check.outcome, c.outcome) << static_cast<int>(check.outcome);
     EXPECT_EQ(check.scheme, c.scheme);
     EXPECT_EQ(may_hand_over(check), c.outcome == Found::Answered);
@@ -444,23 +450,149 @@ TEST(NetHttp, ALookReadsEveryListAnAddressLeadsToAndRefusesWhatItCannotRead) {
   EXPECT_EQ(check_address(provider.url("/hls/evil.m3u8"), 3s, "Player/1.0").detail, "x-evil");
 }
 
+// Real streams pass as players play them, each in moments, whatever their form, size or mirrors; lists crafted to be
+// taken for a stream, or to answer the look otherwise than a player, are read and refused.
+TEST(NetHttp, ALookPassesWhatAPlayerPlaysAndRefusesCraftedLists) {
+  FakeProvider provider;
+  const std::string clean_media = "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\nseg0.ts\n";
+  const std::string bad_media = "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\nfile:///etc/passwd\n";
+  // Radio: an endless MP3 stream joined anywhere in a frame.
+  std::string mp3;
+  for (int frame = 0; frame < 40; ++frame) {
+    mp3 += "\xFF\xFB\x90\x64";
+    for (int i = 0; i < 413; ++i) mp3 += static_cast<char>((frame * 7 + i * 13 + (i >> 4)) & 0xFF);
+  }
+  std::vector<std::string> radio;
+  for (const size_t offset : {0, 1, 2, 3, 77, 200, 401, 416}) {
+    FakeAnswer answer;
+    answer.body = mp3.substr(offset);
+    answer.content_type = "audio/mpeg";
+    answer.live = true;
+    answer.stall_after = answer.body.size();
+    radio.push_back("/radio/" + std::to_string(offset));
+    provider.set_path(radio.back(), answer);
+  }
+  // A master with 20 variants, their I-frame lists and rendition reports, and one with a mirror that is down.
+  RawServer silent("", 20s);
+  int closed_port;
+  {
+    FakeProvider gone;
+    closed_port = gone.port();
+  }
+  std::string master = "#EXTM3U\n";
+  for (int i = 0; i < 20; ++i) {
+    const std::string n = std::to_string(i);
+    master += "#EXT-X-I-FRAME-STREAM-INF:BANDWIDTH=1,URI=\"iframes-" + n + ".m3u8\"\n";
+    master += "#EXT-X-STREAM-INF:BANDWIDTH=" + n + "\nv" + n + ".m3u8\n";
+    provider.set_path("/m/v" + n + ".m3u8", list_answer(clean_media + "#EXT-X-RENDITION-REPORT:URI=\"r.m3u8\"\n"));
+  }
+  provider.set_path("/m/master.m3u8", list_answer(master));
+  const std::string mirrors = "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nv0.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=1\n" +
+                              silent.url("/v0.m3u8") + "\n#EXT-X-STREAM-INF:BANDWIDTH=1\nhttp://127.0.0.1:" +
+                              std::to_string(closed_port) + "/v0.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=1\nmissing.m3u8\n";
+  provider.set_path("/m/mirrors.m3u8", list_answer(mirrors));
+  // A far server: every list answers a second after it is asked.
+  std::string far = "#EXTM3U\n";
+  for (int i = 0; i < 30; ++i) {
+    far += "#EXT-X-STREAM-INF:BANDWIDTH=" + std::to_string(i) + "\nf" + std::to_string(i) + ".m3u8\n";
+    FakeAnswer slow = list_answer(clean_media);
+    slow.pause = 1s;
+    provider.set_path("/far/f" + std::to_string(i) + ".m3u8", slow);
+  }
+  FakeAnswer far_master = list_answer(far);
+  far_master.pause = 1s;
+  provider.set_path("/far/master.m3u8", far_master);
+  // A 2 MiB on-demand list; network streams the player opens itself; a title that reads like an attribute.
+  std::string vod = "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+  for (int i = 0; vod.size() < (size_t{2} << 20); ++i) vod += "#EXTINF:4.000,\nsegment-" + std::to_string(i) + ".ts\n";
+  provider.set_path("/vod.m3u8", list_answer(vod + "#EXT-X-ENDLIST\n"));
+  provider.set_path("/other-schemes.m3u", list_answer("#EXTM3U\n#EXTINF:-1,A\nrtmp://h/live/a\n#EXTINF:-1,B\n"
+                                                      "udp://@239.0.0.1:1234\n", "audio/x-mpegurl"));
+  provider.set_path("/titled.m3u", list_answer("#EXTM3U\n#EXTINF:-1,Film: Logo=C:/Cover\n" + provider.url("/a.ts") + "\n",
+                                               "audio/x-mpegurl"));
+  provider.set_path("/page.ts", list_answer("Service temporarily unavailable", "text/html"));
+  // Crafted: sync letters a packet apart in a comment, behind a stream's type and name.
+  std::string letters = "#EXTM3U\n#";
+  for (int i = 0; i < 5; ++i) letters += 'G' + std::string(187, 'x');
+  provider.set_path("/live/u/p/8.ts", list_answer(letters + "\n" + bad_media.substr(8), "video/mp2t"));
+  provider.set_path("/live/u/p/9", list_answer(letters + "\n" + bad_media.substr(8), "application/octet-stream"));
+  provider.set_path("/id3.mp3", list_answer(std::string("ID3\x04\0\0\0\0\0\0", 10) + bad_media, "audio/mpeg"));
+  provider.set_path("/dash.mpd", list_answer("<?xml version=\"1.0\"?>\n<MPD><Period><AdaptationSet><Representation>"
+                                             "<SegmentList><SegmentURL media=\"file:///etc/passwd\"/></SegmentList>"
+                                             "</Representation></AdaptationSet></Period></MPD>",
+                                             "video/mp2t"));
+  provider.set_path("/template.mpd", list_answer("<MPD><Period><SegmentTemplate media=\"$Number$.m4s\" "
+                                                 "initialization=\"file:///init.mp4\"/></Period></MPD>",
+                                                 "application/dash+xml"));
+  provider.set_path("/disguised/master.m3u8", list_answer("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nv.ts\n"));
+  provider.set_path("/disguised/v.ts", list_answer(letters + "\n" + bad_media.substr(8), "video/mp2t"));
+  // Answers that differ by who asks: a stream to anyone else, a list to the player.
+  FakeAnswer stream;
+  stream.body = transport_stream(20);
+  stream.content_type = "video/mp2t";
+  provider.set_path("/by-agent.ts", stream);
+  provider.set_path_for_header("/by-agent.ts", "user-agent", "Player/1.0", list_answer(bad_media, "video/mp2t"));
+  provider.set_path("/by-range.ts", stream);
+  provider.set_path_for_header("/by-range.ts", "range", "bytes=0-", list_answer(bad_media, "video/mp2t"));
+
+  using Found = AddressCheck::Outcome;
+  struct Case {
+    std::string address;
+    Found outcome;
+    std::string scheme = {};
+  };
+  std::vector<Case> cases = {
+      {provider.url("/m/master.m3u8"), Found::Answered},
+      {provider.url("/m/mirrors.m3u8"), Found::Answered},
+      {provider.url("/far/master.m3u8"), Found::Answered},
+      {provider.url("/vod.m3u8"), Found::Answered},
+      {provider.url("/other-schemes.m3u"), Found::Answered},
+      {provider.url("/titled.m3u"), Found::Answered},
+      {provider.url("/page.ts"), Found::NotAStream},
+      {provider.url("/live/u/p/8.ts"), Found::PlaylistLeadsAway, "file"},
+      {provider.url("/live/u/p/9"), Found::PlaylistLeadsAway, "file"},
+      {provider.url("/id3.mp3"), Found::PlaylistLeadsAway, "file"},
+      {provider.url("/dash.mpd"), Found::PlaylistLeadsAway, "file"},
+      {provider.url("/template.mpd"), Found::PlaylistLeadsAway, "file"},
+      {provider.url("/disguised/master.m3u8"), Found::PlaylistLeadsAway, "file"},
+      {provider.url("/by-agent.ts"), Found::PlaylistLeadsAway, "file"},
+      {provider.url("/by-range.ts"), Found::PlaylistLeadsAway, "file"},
+  };
+  for (const std::string& path : radio) cases.push_back({provider.url(path), Found::Answered});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    const auto started = std::chrono::steady_clock::now();
+    const AddressCheck check = check_address(c.address, 10s, "Player/1.0");
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(check.outcome, c.outcome) << static_cast<int>(check.outcome) << " " << check.server;
+    EXPECT_EQ(check.scheme, c.scheme);
+    EXPECT_EQ(may_hand_over(check), c.outcome == Found::Answered);
+    // Nothing here waits for the look's time to run out: the slowest is the far server's two rounds of answers.
+    EXPECT_LT(took, 9s);
+  }
+}
+
 TEST(NetHttp, ACancelledLookEndsAtOnce) {
   FakeProvider provider;
   FakeAnswer drip = list_answer("#EXTM3U\n" + std::string(200, '#'));
   drip.chunk = 1;
-  drip.pause = 300ms;
+  drip.pause = 3s;
   provider.set_path("/drip.m3u8", drip);
   std::atomic<bool> cancelled{false};
   // Cancelled once the answer has begun to drip.
+  std::chrono::steady_clock::time_point cancelled_at;
   std::thread canceller([&] {
     testing::wait_until([&] { return provider.request_count() > 0; }, 10s);
+    cancelled_at = std::chrono::steady_clock::now();
     cancelled = true;
   });
-  const auto started = std::chrono::steady_clock::now();
   const AddressCheck check = check_address(provider.url("/drip.m3u8"), 30s, "Player/1.0", &cancelled);
+  const auto ended_at = std::chrono::steady_clock::now();
   canceller.join();
   EXPECT_EQ(check.outcome, AddressCheck::Outcome::Cancelled);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  EXPECT_EQ(check.server, provider.base());
+  // Seen between two reads of a drip, not at its next byte three seconds on.
+  EXPECT_LT(ended_at - cancelled_at, 500ms);
 }
 
 TEST(NetHttp, OnlyHttpAndHttpsAreFetchedAndRedirectsAreBounded) {

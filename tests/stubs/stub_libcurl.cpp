@@ -50,5 +50,19 @@ CURLHcode curl_easy_header(CURL*, const char*, size_t, unsigned int, int, curl_h
 #endif
 curl_slist* curl_slist_append(curl_slist*, const char*) { return &list_storage; }
 void curl_slist_free_all(curl_slist*) {}
+CURLM* curl_multi_init() { return &handle_storage; }
+CURLMcode curl_multi_cleanup(CURLM*) { return CURLM_OK; }
+CURLMcode curl_multi_setopt(CURLM*, CURLMoption, ...) { return CURLM_OK; }
+CURLMcode curl_multi_add_handle(CURLM*, CURL*) { return CURLM_OK; }
+CURLMcode curl_multi_remove_handle(CURLM*, CURL*) { return CURLM_OK; }
+CURLMcode curl_multi_perform(CURLM*, int* running) {
+  *running = 0;
+  return CURLM_OK;
+}
+CURLMcode curl_multi_poll(CURLM*, curl_waitfd*, unsigned int, int, int*) { return CURLM_OK; }
+CURLMsg* curl_multi_info_read(CURLM*, int* left) {
+  *left = 0;
+  return nullptr;
+}
 
 }  // extern "C"

@@ -109,6 +109,12 @@ void FakeProvider::set_action(const std::string& action, FakeAnswer answer) {
   actions_[action] = std::move(answer);
 }
 
+void FakeProvider::set_path_for_header(const std::string& path, std::string header, std::string value,
+                                       FakeAnswer answer) {
+  std::lock_guard guard(lock_);
+  header_answers_.push_back({path, std::move(header), std::move(value), std::move(answer)});
+}
+
 void FakeProvider::set_path(const std::string& path, FakeAnswer answer) {
   std::lock_guard guard(lock_);
   paths_[path] = std::move(answer);
@@ -149,8 +155,15 @@ void FakeProvider::handle(const SeenRequest& seen, void* response) {
       auto action = seen.params.find("action");
       auto found = actions_.find(action == seen.params.end() ? std::string() : action->second);
       if (found != actions_.end()) answer = found->second;
-    } else if (auto found = paths_.find(seen.path); found != paths_.end()) {
-      answer = found->second;
+    } else {
+      for (const HeaderAnswer& special : header_answers_) {
+        const auto header = seen.headers.find(special.header);
+        if (special.path == seen.path && header != seen.headers.end() && header->second == special.value) {
+          answer = special.answer;
+          break;
+        }
+      }
+      if (auto found = paths_.find(seen.path); !answer && found != paths_.end()) answer = found->second;
     }
   }
   if (!answer && !folder.empty()) {

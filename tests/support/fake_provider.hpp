@@ -75,6 +75,8 @@ class FakeProvider {
   void set_action(const std::string& action, FakeAnswer answer);
   // Answer for any other path (GET and POST alike).
   void set_path(const std::string& path, FakeAnswer answer);
+  // Answer for a path asked with a header of this value (name in lower case), before the path's own answer.
+  void set_path_for_header(const std::string& path, std::string header, std::string value, FakeAnswer answer);
   // Without an answer set, "player_api.php?action=A" serves "A.json" (login:
   // "player_api.json"; with an id parameter, "A_ID.json" first) and any other
   // path the file of that name, from this folder. A file "NAME.pace" beside
@@ -102,6 +104,11 @@ class FakeProvider {
   mutable std::mutex lock_;
   std::map<std::string, FakeAnswer> actions_;
   std::map<std::string, FakeAnswer> paths_;
+  struct HeaderAnswer {
+    std::string path, header, value;
+    FakeAnswer answer;
+  };
+  std::vector<HeaderAnswer> header_answers_;
   std::filesystem::path folder_;
   std::FILE* request_log_ = nullptr;
   std::vector<SeenRequest> seen_;

@@ -1,7 +1,10 @@
 #include "net/address_check.hpp"
 
+#include <algorithm>
 #include <cerrno>
-#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -16,20 +19,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Found = AddressCheck::Outcome;
 
-ExchangeResult look_at(std::string_view address, Clock::time_point deadline, std::string_view user_agent,
-                       const std::atomic<bool>* cancelled) {
-  Exchange exchange;
-  exchange.address = address;
-  exchange.headers = {"Accept: */*"};
-  exchange.byte_limit = kListCheckBytes;
-  exchange.refuse_over_limit = true;
-  exchange.judge_start = true;
-  exchange.read_timeout = kCheckStallTimeout;
-  exchange.deadline = deadline;
-  exchange.cancelled = cancelled;
-  exchange.user_agent = user_agent;
-  return perform(exchange);
-}
+// The look goes back to its cancel flag and its deadline at least this often.
+constexpr std::chrono::milliseconds kLookStep{40};
 
 AddressCheck found(Found outcome, std::string_view address, long status = 0) {
   AddressCheck check;
@@ -37,6 +28,24 @@ AddressCheck found(Found outcome, std::string_view address, long status = 0) {
   check.status = status;
   check.server = server_address(address);
   return check;
+}
+
+// As a player sends an address it read from a list: blank space and other bytes an address can't hold escaped.
+std::string fetchable(std::string_view address) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(address.size());
+  for (const char c : address) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out;
 }
 
 // What an answer that is not a readable body says; none for a body.
@@ -77,47 +86,162 @@ std::optional<AddressCheck> failure_of(const ExchangeResult& answer, std::string
   return check;
 }
 
+// A list a player reads in turn that can't be reached leads it nowhere: a mirror that is down, a rendition the
+// server no longer has.
+bool leads_nowhere(const AddressCheck& failure) {
+  switch (failure.outcome) {
+    case Found::Answered:  // an error status: its body is never read
+    case Found::HostNotFound:
+    case Found::Refused:
+    case Found::NoAnswer: return true;
+    default: return false;
+  }
+}
+
+// One look: the address's answer and every list it leads to, read side by side as they arrive.
+class Look {
+ public:
+  Look(Clock::time_point deadline, std::string_view user_agent, const std::atomic<bool>* cancelled)
+      : deadline_(deadline), user_agent_(user_agent), cancelled_(cancelled) {}
+
+  AddressCheck run(std::string_view address) {
+    address_ = std::string(address);
+    seen_.insert(address_);
+    fetch(std::string(address));
+    while (group_.running() > 0 && !verdict_) {
+      if (is_cancelled()) return found(Found::Cancelled, address);
+      const Clock::time_point now = Clock::now();
+      if (now >= deadline_) return found(group_.answered() ? Found::TookTooLong : Found::NoAnswer, pending_server());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - now);
+      for (auto& [tag, answer] : group_.step(std::min(kLookStep, left + std::chrono::milliseconds(1)))) {
+        take(tag, std::move(answer));
+        if (verdict_) break;
+      }
+      for (std::string& next : to_fetch_) fetch(std::move(next));
+      to_fetch_.clear();
+    }
+    if (verdict_) return *verdict_;
+    if (is_cancelled()) return found(Found::Cancelled, address);
+    return found(Found::Answered, address, first_status_);
+  }
+
+ private:
+  struct Answer {
+    std::string address;
+    std::unique_ptr<ListScanner> scanner;  // from the list's first bytes
+    std::string from;                      // the address its bytes came from
+  };
+
+  bool is_cancelled() const { return cancelled_ && cancelled_->load(); }
+
+  // The server of the oldest answer still awaited.
+  std::string_view pending_server() const {
+    return answers_.empty() ? std::string_view(address_) : std::string_view(answers_.begin()->second.address);
+  }
+
+  void fetch(std::string address) {
+    const size_t tag = next_tag_++;
+    Answer& answer = answers_[tag];
+    answer.address = std::move(address);
+    Exchange exchange;
+    exchange.address = answer.address;
+    // As a player asks: some servers answer a player's request otherwise than a bare one.
+    exchange.headers = {"Accept: */*", "Range: bytes=0-"};
+    exchange.byte_limit = kListCheckBytes;
+    exchange.refuse_over_limit = true;
+    exchange.judge_start = true;
+    exchange.read_timeout = kCheckStallTimeout;
+    exchange.connect_timeout = kCheckStallTimeout;
+    exchange.deadline = deadline_;
+    exchange.cancelled = cancelled_;
+    exchange.user_agent = user_agent_;
+    exchange.on_list_bytes = [this, &answer](std::string_view bytes, std::string_view from) {
+      if (!answer.scanner) {
+        answer.from = std::string(from);
+        seen_.insert(answer.from);
+        answer.scanner = std::make_unique<ListScanner>(answer.from);
+      }
+      consider(answer, answer.scanner->add(bytes));
+    };
+    group_.start(std::move(exchange), tag);
+  }
+
+  // Entries as a list's reading gives them: the first that leads away ends the look; lists are fetched in turn.
+  void consider(const Answer& list, const std::vector<PlaylistEntry>& entries) {
+    for (const PlaylistEntry& entry : entries) {
+      if (verdict_) return;
+      if (entry.foreign) {
+        AddressCheck check = found(Found::PlaylistLeadsAway, list.from);
+        check.scheme = *entry.foreign;
+        verdict_ = check;
+        return;
+      }
+      const std::optional<std::string> scheme = address_scheme(entry.address);
+      // Streams of other network schemes are read by the player itself, never as a list.
+      if (!entry.playlist || (scheme != "http" && scheme != "https")) continue;
+      std::string address = fetchable(entry.address);
+      if (!seen_.insert(address).second) continue;
+      if (++followed_ > kMostListsFollowed) {
+        verdict_ = found(Found::TooManyLists, list.from);
+        return;
+      }
+      to_fetch_.push_back(std::move(address));
+    }
+  }
+
+  void take(size_t tag, ExchangeResult result) {
+    const auto at = answers_.find(tag);
+    Answer answer = std::move(at->second);
+    answers_.erase(at);
+    const bool first = tag == 0;
+    if (std::optional<AddressCheck> failure = failure_of(result, answer.address)) {
+      if (result.deadline_passed) failure->outcome = group_.answered() ? Found::TookTooLong : Found::NoAnswer;
+      if (!first) {
+        if (!result.deadline_passed && leads_nowhere(*failure)) return;
+        if (failure->outcome == Found::RedirectedAway) failure->outcome = Found::PlaylistLeadsAway;
+      }
+      verdict_ = *failure;
+      return;
+    }
+    if (first) first_status_ = result.status;
+    switch (result.start) {
+      case AnswerStart::Media: return;
+      case AnswerStart::Page:
+        // A page where a stream should be: nothing a player plays. A list's entry that answers one leads nowhere.
+        if (first) verdict_ = found(Found::NotAStream, answer.address, result.status);
+        return;
+      default: break;
+    }
+    if (!result.final_address.empty()) seen_.insert(result.final_address);
+    if (!answer.scanner) {
+      // Its bytes were kept, not passed on (an answer with no body to read in pieces).
+      answer.from = result.final_address.empty() ? answer.address : result.final_address;
+      consider(answer, playlist_entries(result.body, answer.from));
+      return;
+    }
+    consider(answer, answer.scanner->finish());
+  }
+
+  std::string address_;
+  Clock::time_point deadline_;
+  std::string_view user_agent_;
+  const std::atomic<bool>* cancelled_;
+  ExchangeGroup group_;
+  std::map<size_t, Answer> answers_;
+  std::vector<std::string> to_fetch_;
+  std::unordered_set<std::string> seen_;
+  size_t next_tag_ = 0;
+  size_t followed_ = 0;
+  long first_status_ = 0;
+  std::optional<AddressCheck> verdict_;
+};
+
 }  // namespace
 
 AddressCheck check_address(std::string_view address, std::chrono::milliseconds within, std::string_view user_agent,
                            const std::atomic<bool>* cancelled) {
-  const Clock::time_point deadline = Clock::now() + within;
-  ExchangeResult first = look_at(address, deadline, user_agent, cancelled);
-  if (std::optional<AddressCheck> failure = failure_of(first, address)) return *failure;
-  const AddressCheck answered = found(Found::Answered, address, first.status);
-
-  // Lists read in turn, breadth first, each once.
-  std::unordered_set<std::string> seen{std::string(address), first.final_address};
-  std::deque<ExchangeResult> lists;
-  lists.push_back(std::move(first));
-  size_t followed = 0;
-  while (!lists.empty()) {
-    const ExchangeResult list = std::move(lists.front());
-    lists.pop_front();
-    if (list.start == AnswerStart::Media) continue;
-    const std::vector<PlaylistEntry> entries = playlist_entries(list.body, list.final_address);
-    for (const PlaylistEntry& entry : entries) {
-      if (!entry.foreign) continue;
-      AddressCheck check = found(Found::PlaylistLeadsAway, list.final_address);
-      check.scheme = *entry.foreign;
-      return check;
-    }
-    for (const PlaylistEntry& entry : entries) {
-      if (!entry.playlist || !seen.insert(entry.address).second) continue;
-      if (++followed > kMostListsFollowed) return found(Found::TooManyLists, list.final_address);
-      ExchangeResult next = look_at(entry.address, deadline, user_agent, cancelled);
-      if (std::optional<AddressCheck> failure = failure_of(next, entry.address)) {
-        // A list that answers with an error has nothing a player reads; anything else is refused.
-        if (failure->outcome == Found::Answered) continue;
-        if (failure->outcome == Found::RedirectedAway) failure->outcome = Found::PlaylistLeadsAway;
-        return *failure;
-      }
-      if (!next.final_address.empty()) seen.insert(next.final_address);
-      lists.push_back(std::move(next));
-    }
-  }
-  if (cancelled && cancelled->load()) return found(Found::Cancelled, address);
-  return answered;
+  Look look(Clock::now() + within, user_agent, cancelled);
+  return look.run(address);
 }
 
 }  // namespace kerno

@@ -57,8 +57,10 @@ inline constexpr size_t kMostListsFollowed = 64;
 // No byte for this long ends one answer.
 inline constexpr std::chrono::milliseconds kCheckStallTimeout{5000};
 
-// An answer whose first bytes are a stream's ends the look there. The whole look, every answer and list included,
-// ends within `within`; setting `cancelled` ends it at once.
+// An answer whose first bytes are a stream's ends the look there. Lists are read side by side, over shared
+// connections, as they arrive; one a player can't reach either (refused, no such host, an error status, silent) is
+// skipped. The whole look, every answer and list included, ends within `within`; setting `cancelled` ends it and its
+// connections within 50 ms. Asks with `user_agent` and "Range: bytes=0-", as players do.
 AddressCheck check_address(std::string_view address, std::chrono::milliseconds within, std::string_view user_agent,
                            const std::atomic<bool>* cancelled = nullptr);
 

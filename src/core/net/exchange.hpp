@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,9 +35,12 @@ struct Exchange {
   std::string_view user_agent = kUserAgent;
   const ByteCallback* on_total = &no_progress();
   const ByteCallback* on_bytes = &no_progress();
-  // The first bytes, type and address tell a stream (reading stops there, `start` Media) from anything else, which
-  // is read whole within the limit (`start` List).
+  // The first bytes, type and address tell a stream or a page of text (reading stops there, `start` Media or Page)
+  // from a list, which is read whole within the limit (`start` List).
   bool judge_start = false;
+  // With `judge_start`: a list's bytes, from its first, are handed here as they come instead of being kept in `body`,
+  // with the address they came from (after redirects).
+  std::function<void(std::string_view bytes, std::string_view from)> on_list_bytes;
 };
 
 struct ExchangeResult {
@@ -60,5 +65,31 @@ struct ExchangeResult {
 };
 
 ExchangeResult perform(const Exchange& exchange);
+
+// Exchanges run side by side over shared connections, each with its own limits, on the calling thread. A step
+// returns within the time it is given, so the caller sees a cancel or its deadline between steps.
+class ExchangeGroup {
+ public:
+  ExchangeGroup();
+  ~ExchangeGroup();
+  ExchangeGroup(const ExchangeGroup&) = delete;
+  ExchangeGroup& operator=(const ExchangeGroup&) = delete;
+
+  // At most this many connections to one server at once; more exchanges wait for one to come free.
+  static constexpr long kConnectionsPerServer = 8;
+
+  // Starts one; its `tag` comes back with its result. An exchange that cannot start finishes at the next step.
+  void start(Exchange exchange, size_t tag);
+  // Moves the transfers on, waiting at most `most` for the network, and gives the exchanges that ended.
+  std::vector<std::pair<size_t, ExchangeResult>> step(std::chrono::milliseconds most);
+  // Exchanges started and not yet given back.
+  size_t running() const;
+  // Whether any exchange has had an answer's first line from its server.
+  bool answered() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace kerno

@@ -5,9 +5,12 @@
 #include <charconv>
 #include <cstdint>
 
+#include "net/address.hpp"
 #include "text/ascii.hpp"
 
 namespace kerno {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -15,68 +18,53 @@ uint8_t byte_at(std::string_view bytes, size_t at) { return static_cast<uint8_t>
 
 // ---- Streams by their first bytes
 
+// Types under which players read an answer as a list of addresses.
 bool names_a_list(std::string_view type, std::string_view path) {
-  for (const std::string_view kind : {"mpegurl", "scpls", "xspf", "x-ms-asx", "x-ms-wax", "x-ms-wvx", "text/", "xml",
-                                      "html", "json"}) {
+  for (const std::string_view kind : {"mpegurl", "scpls", "xspf", "x-ms-asx", "x-ms-wax", "x-ms-wvx", "dash+xml",
+                                      "smil", "xml"}) {
     if (contains_ignoring_ascii_case(type, kind)) return true;
   }
-  for (const std::string_view extension : {".m3u", ".m3u8", ".pls", ".xspf", ".asx", ".wax", ".wvx"}) {
+  for (const std::string_view extension : {".m3u", ".m3u8", ".pls", ".xspf", ".asx", ".wax", ".wvx", ".mpd"}) {
     if (ends_with_ignoring_ascii_case(path, extension)) return true;
   }
   return false;
 }
 
-bool starts_with_bytes(std::string_view bytes, size_t at, std::string_view signature) {
-  return bytes.size() >= at + signature.size() && bytes.substr(at, signature.size()) == signature;
-}
-
-// Containers a player recognises by their opening bytes, never as a list.
-bool media_signature(std::string_view bytes) {
-  using namespace std::string_view_literals;
-  static constexpr std::array kAtStart = {
-      "\x1A\x45\xDF\xA3"sv,                  // Matroska, WebM
-      "FLV\x01"sv,                           // Flash video
-      "OggS"sv,                              // Ogg
-      "RIFF"sv,                              // AVI, WAV
-      "fLaC"sv,                              // FLAC
-      "ID3"sv,                               // MP3 with tags
-      "\x30\x26\xB2\x75\x8E\x66\xCF\x11"sv,  // ASF
-      "\x00\x00\x01\xBA"sv,                  // MPEG program stream
-      "\x00\x00\x01\xB3"sv,                  // MPEG video
-      "\x0B\x77"sv,                          // AC-3
-  };
-  for (const std::string_view signature : kAtStart) {
-    if (starts_with_bytes(bytes, 0, signature)) return true;
+// What a list of any form a player reads opens with; a reader finds it wherever stray bytes put it.
+bool has_list_marker(std::string_view text) {
+  for (const std::string_view marker : {"#EXTM3U", "#EXTINF", "#EXT-X-", "[playlist]", "[reference]", "<?xml", "<MPD",
+                                        "<asx", "<smil", "<playlist"}) {
+    if (contains_ignoring_ascii_case(text, marker)) return true;
   }
-  // ISO base media (MP4, fragmented MP4, QuickTime): a box size, then its type.
-  for (const std::string_view box : {"ftyp"sv, "styp"sv, "moov"sv, "moof"sv, "mdat"sv, "free"sv, "skip"sv, "wide"sv,
-                                     "sidx"sv, "pnot"sv}) {
-    if (starts_with_bytes(bytes, 4, box)) return true;
-  }
-  // MPEG audio and ADTS AAC frames: eleven set sync bits.
-  if (bytes.size() >= 2 && byte_at(bytes, 0) == 0xFF && (byte_at(bytes, 1) & 0xE0) == 0xE0) return true;
   return false;
 }
 
-constexpr size_t kTsPacket = 188;
-
-// Three sync bytes a packet apart, from anywhere in the first packet: a stream may start mid-packet.
-bool transport_stream(std::string_view bytes) {
-  for (size_t at = 0; at < kTsPacket && at + 2 * kTsPacket < bytes.size(); ++at) {
-    if (byte_at(bytes, at) == 0x47 && byte_at(bytes, at + kTsPacket) == 0x47 &&
-        byte_at(bytes, at + 2 * kTsPacket) == 0x47) {
-      return true;
-    }
+// Bytes no text has: a stream's own.
+bool has_control_byte(std::string_view bytes) {
+  for (const char c : bytes) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x09 || (b >= 0x0E && b < 0x20) || b == 0x7F) return true;
   }
-  // 192-byte packets (M2TS): a four-byte time code before each.
-  return bytes.size() > 4 + 2 * 192 && byte_at(bytes, 4) == 0x47 && byte_at(bytes, 196) == 0x47 &&
-         byte_at(bytes, 388) == 0x47;
+  return false;
 }
 
-// No list reader takes a first byte that is a control character or can't start UTF-8 text.
-bool binary_start(uint8_t first) {
-  return first < 0x09 || (first >= 0x0E && first < 0x20) || first == 0x7F || first == 0xC0 || first == 0xC1 ||
-         first >= 0xF5;
+bool media_type(std::string_view type) {
+  return starts_with_ignoring_ascii_case(trim_ascii(type), "video/") ||
+         starts_with_ignoring_ascii_case(trim_ascii(type), "audio/");
+}
+
+constexpr size_t kId3HeaderBytes = 10;
+
+// The length of an ID3v2 tag at the start, header and footer included; none when the bytes hold no such tag.
+std::optional<size_t> id3_tag_length(std::string_view bytes) {
+  if (bytes.size() < kId3HeaderBytes || !bytes.starts_with("ID3")) return std::nullopt;
+  size_t size = 0;
+  for (size_t at = 6; at < kId3HeaderBytes; ++at) {
+    if (byte_at(bytes, at) >= 0x80) return std::nullopt;  // not a tag's seven-bit size
+    size = size << 7 | byte_at(bytes, at);
+  }
+  const bool footer = (byte_at(bytes, 5) & 0x10) != 0;
+  return kId3HeaderBytes + size + (footer ? kId3HeaderBytes : 0);
 }
 
 // ---- Lists
@@ -110,10 +98,16 @@ enum class Form : uint8_t { Lines, Hls, Pls, Xml };
 struct Reading {
   std::string_view base;
   std::vector<PlaylistEntry> entries;
+  Form form = Form::Lines;
+  bool variant_next = false;  // the address line after #EXT-X-STREAM-INF is a variant's list
+
+  bool every_entry = true;  // else only lists and entries that lead away
 
   void add(std::string_view reference, bool list) {
     reference = trim_ascii(reference);
     if (reference.empty()) return;
+    // Made whole against an http or https list, a reference without a scheme stays on the network.
+    if (!every_entry && !list && !foreign_scheme(reference)) return;
     PlaylistEntry entry;
     entry.address = resolve_reference(base, reference);
     entry.playlist = list;
@@ -131,7 +125,27 @@ bool address_attribute(std::string_view name) {
   for (const std::string_view end : {"uri", "url", "logo", "href", "src"}) {
     if (ends_with_ignoring_ascii_case(name, end)) return true;
   }
+  // A DASH manifest's segment templates and lists.
+  for (const std::string_view whole : {"media", "initialization", "index"}) {
+    if (equals_ignoring_ascii_case(name, whole)) return true;
+  }
   return false;
+}
+
+// Where an #EXTINF line's title begins: its first comma outside quotes. Attributes stand before it; a title that
+// reads like one is a title.
+size_t extinf_title_start(std::string_view value) {
+  bool quoted = false;
+  for (size_t at = 0; at < value.size(); ++at) {
+    if (quoted && value[at] == '\\') {
+      ++at;
+    } else if (value[at] == '"') {
+      quoted = !quoted;
+    } else if (value[at] == ',' && !quoted) {
+      return at;
+    }
+  }
+  return value.size();
 }
 
 // name=value pairs as the most lenient reader splits them: separators are commas and blank space, a quoted value
@@ -168,8 +182,9 @@ std::optional<std::string_view> pls_entry(std::string_view line) {
   return line.substr(at + 1);
 }
 
-void read_lines(std::string_view body, Form form, Reading& reading) {
-  bool variant_next = false;  // the address line after #EXT-X-STREAM-INF is a variant's list
+void read_lines(std::string_view body, Reading& reading) {
+  const Form form = reading.form;
+  bool& variant_next = reading.variant_next;
   while (!body.empty()) {
     size_t end = 0;
     while (end < body.size() && !line_break(body[end])) ++end;
@@ -181,14 +196,15 @@ void read_lines(std::string_view body, Form form, Reading& reading) {
       const std::string_view tag = line.substr(0, colon);
       if (equals_ignoring_ascii_case(tag, "#EXT-X-STREAM-INF")) variant_next = true;
       if (colon == std::string_view::npos) continue;
-      const std::string_view value = line.substr(colon + 1);
+      std::string_view value = line.substr(colon + 1);
+      if (equals_ignoring_ascii_case(tag, "#EXTINF")) value = value.substr(0, extinf_title_start(value));
       if (equals_ignoring_ascii_case(tag, "#EXTIMG") || equals_ignoring_ascii_case(tag, "#EXTALBUMARTURL")) {
         reading.add(value, false);
         continue;
       }
-      const bool names_list = equals_ignoring_ascii_case(tag, "#EXT-X-MEDIA") ||
-                              equals_ignoring_ascii_case(tag, "#EXT-X-I-FRAME-STREAM-INF") ||
-                              equals_ignoring_ascii_case(tag, "#EXT-X-RENDITION-REPORT");
+      // I-frame lists and rendition reports are read only for trick play and low-latency reloads: judged by their
+      // address alone.
+      const bool names_list = equals_ignoring_ascii_case(tag, "#EXT-X-MEDIA");
       read_attributes(value, [&](std::string_view name, const std::string& address) {
         if (!address_attribute(name)) return;
         const bool uri = ends_with_ignoring_ascii_case(trim_ascii(name), "uri");
@@ -317,7 +333,7 @@ void read_xml(std::string_view body, bool xml_form, Reading& reading) {
         reading.add(decode_entities(body.substr(value_start, value_end - value_start)), xml_form && reference);
       }
     }
-    if (element == "location" || element == "image" || element == "ref") {
+    if (element == "location" || element == "image" || element == "ref" || element == "baseurl") {
       if (tag_end < body.size() && body[tag_end - 1] != '/') {
         reading.add(element_text(body, tag_end + 1), xml_form && element == "location");
       }
@@ -338,24 +354,36 @@ Form form_of(std::string_view text) {
 
 }  // namespace
 
-AnswerStart judge_answer_start(std::string_view first_bytes, std::string_view content_type, std::string_view path,
+AnswerStart judge_answer_start(std::string_view bytes, std::string_view content_type, std::string_view path,
                                bool whole) {
-  if (names_a_list(content_type, path)) return AnswerStart::List;
-  const std::string_view bytes = first_bytes;
-  if (bytes.empty()) return whole ? AnswerStart::List : AnswerStart::Undecided;
-  // A byte-order mark: text.
-  if (bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    return AnswerStart::List;
+  const std::string_view raw = bytes;
+  std::string converted;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    // UTF-16 text: its markers read as the ASCII they spell.
+    const size_t wanted = 2 * kAnswerStartBytes;
+    if (bytes.size() < wanted + 2 && !whole) return AnswerStart::Undecided;
+    converted = from_utf16(bytes.substr(2, wanted), bytes.starts_with("\xFF\xFE"));
+    bytes = converted;
+  } else if (bytes.starts_with("\xEF\xBB\xBF")) {
+    bytes.remove_prefix(3);
+  } else if (bytes.size() < 3 && "\xEF\xBB\xBF"sv.starts_with(bytes) && !whole) {
+    return AnswerStart::Undecided;
   }
-  if (bytes.size() < 12 && !whole) return AnswerStart::Undecided;
-  if (media_signature(bytes) || transport_stream(bytes)) return AnswerStart::Media;
-  if (bytes.size() <= 3 * kTsPacket + 4 && !whole) return AnswerStart::Undecided;
-  const bool media_type = starts_with_ignoring_ascii_case(content_type, "video/") ||
-                          starts_with_ignoring_ascii_case(content_type, "audio/") ||
-                          starts_with_ignoring_ascii_case(content_type, "application/octet-stream");
-  if (media_type && binary_start(byte_at(bytes, 0))) return AnswerStart::Media;
-  if (bytes.size() >= kAnswerStartBytes || whole) return AnswerStart::List;
-  return AnswerStart::Undecided;
+  // A player skips an ID3 tag before it looks at what follows.
+  if (bytes.starts_with("ID3") || (!whole && "ID3"sv.starts_with(bytes.substr(0, 3)))) {
+    if (bytes.size() < kId3HeaderBytes && !whole) return AnswerStart::Undecided;
+    if (const std::optional<size_t> tag = id3_tag_length(bytes)) {
+      if (bytes.size() < *tag + kAnswerStartBytes && !whole) return AnswerStart::Undecided;
+      bytes.remove_prefix(std::min(*tag, bytes.size()));
+    }
+  }
+  const std::string_view first = bytes.substr(0, kAnswerStartBytes);
+  if (first.size() < kAnswerStartBytes && !whole) return AnswerStart::Undecided;
+  if (has_list_marker(first) || has_list_marker(raw.substr(0, kAnswerStartBytes))) return AnswerStart::List;
+  if (has_control_byte(first)) return AnswerStart::Media;
+  if (media_type(content_type) && !names_a_list(content_type, "")) return AnswerStart::Media;
+  if (names_a_list(content_type, path)) return AnswerStart::List;
+  return AnswerStart::Page;
 }
 
 std::optional<std::string> reference_scheme(std::string_view reference) {
@@ -395,28 +423,104 @@ std::optional<std::string> foreign_scheme(std::string_view address) {
   // "\\server\share\a.ts" and "\a.ts" are paths to a player on Windows.
   if (address.starts_with('\\')) return std::string("file");
   // A reader that unescapes "fi\le:" reads "file:".
+  const bool escaped = address.find('\\') != std::string_view::npos;
   for (const std::optional<std::string>& scheme :
-       {reference_scheme(address), reference_scheme(without_backslashes(address))}) {
+       {reference_scheme(address), escaped ? reference_scheme(without_backslashes(address)) : std::nullopt}) {
     if (!scheme) continue;
     if (scheme->size() == 1) return std::string("file");  // a drive letter
-    if (*scheme != "http" && *scheme != "https") return scheme;
+    if (!is_network_stream_scheme(*scheme)) return scheme;
   }
   return std::nullopt;
 }
 
-std::vector<PlaylistEntry> playlist_entries(std::string_view body, std::string_view base) {
-  std::string converted;
-  if (body.starts_with("\xFF\xFE") || body.starts_with("\xFE\xFF")) {
-    converted = from_utf16(body.substr(2), body.starts_with("\xFF\xFE"));
-    body = converted;
+namespace {
+
+// A list is read in pieces of about this size, each ending at a line break.
+constexpr size_t kScanPiece = size_t{256} << 10;
+// What the XML reader reads again of the piece before: an element cut where a piece ends is whole in the next one.
+constexpr size_t kXmlOverlap = size_t{64} << 10;
+
+bool names_hls_tag(std::string_view text) {
+  for (size_t at = text.find("#EXT-X-"); at != std::string_view::npos; at = text.find("#EXT-X-", at + 1)) {
+    if (at == 0 || line_break(text[at - 1]) || is_ascii_space(text[at - 1])) return true;
   }
-  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
-  Reading reading{base, {}};
-  const Form form = form_of(body);
+  return false;
+}
+
+}  // namespace
+
+ListScanner::ListScanner(std::string base, bool every_entry) : base_(std::move(base)), every_entry_(every_entry) {}
+
+std::vector<PlaylistEntry> ListScanner::add(std::string_view bytes) {
+  pending_.append(bytes);
+  if (!started_ && !begin(false)) return {};
+  if (utf16_ || pending_.size() < kScanPiece) return {};
+  size_t end = pending_.size();
+  while (end > 0 && !line_break(pending_[end - 1])) --end;
+  if (end == 0) return {};  // one line so far: it is read once it ends
+  return read_piece(end, false);
+}
+
+std::vector<PlaylistEntry> ListScanner::finish() {
+  if (!started_) begin(true);
+  if (utf16_) {
+    std::string text = from_utf16(std::string_view(pending_).substr(2), pending_.starts_with("\xFF\xFE"));
+    pending_ = std::move(text);
+  }
+  return read_piece(pending_.size(), true);
+}
+
+bool ListScanner::begin(bool whole) {
+  // A byte-order mark is told from its first three bytes.
+  if (pending_.size() < 3 && !whole) return false;
+  started_ = true;
+  utf16_ = pending_.starts_with("\xFF\xFE") || pending_.starts_with("\xFE\xFF");
+  if (pending_.starts_with("\xEF\xBB\xBF")) pending_.erase(0, 3);
+  return true;
+}
+
+std::vector<PlaylistEntry> ListScanner::read_piece(size_t end, bool last) {
+  const std::string_view piece = std::string_view(pending_).substr(0, end);
+  Reading reading{base_, {}};
+  reading.every_entry = every_entry_;
+  if (!form_known_) {
+    form_ = static_cast<uint8_t>(form_of(piece));
+    form_known_ = true;
+  } else if (form_ == static_cast<uint8_t>(Form::Lines) && names_hls_tag(piece)) {
+    form_ = static_cast<uint8_t>(Form::Hls);
+  }
+  reading.form = static_cast<Form>(form_);
+  reading.variant_next = variant_next_;
   // Every reader over every body: a player that takes it in another form than it looks must find nothing either.
-  read_lines(body, form, reading);
-  read_xml(body, form == Form::Xml, reading);
+  read_lines(piece, reading);
+  variant_next_ = reading.variant_next;
+  const bool xml_form = reading.form == Form::Xml;
+  if (last) {
+    xml_tail_ += piece;
+    read_xml(xml_tail_, xml_form, reading);
+    xml_tail_.clear();
+    pending_.clear();
+    return std::move(reading.entries);
+  }
+  std::string window = std::move(xml_tail_);
+  window += piece;
+  // Up to the last tag's start: the text of each element before it is whole.
+  size_t xml_end = window.rfind('<');
+  if (xml_end == std::string::npos) xml_end = window.size();
+  read_xml(std::string_view(window).substr(0, xml_end), xml_form, reading);
+  size_t keep_from = xml_end > kXmlOverlap ? xml_end - kXmlOverlap : 0;
+  if (window.size() - keep_from > kScanPiece) keep_from = window.size() - kScanPiece;
+  xml_tail_ = window.substr(keep_from);
+  pending_.erase(0, end);
   return std::move(reading.entries);
+}
+
+std::vector<PlaylistEntry> playlist_entries(std::string_view body, std::string_view base) {
+  ListScanner scanner{std::string(base), true};
+  std::vector<PlaylistEntry> entries = scanner.add(body);
+  std::vector<PlaylistEntry> rest = scanner.finish();
+  entries.insert(entries.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+  return entries;
 }
 
 }  // namespace kerno
