@@ -1017,7 +1017,7 @@ TEST_F(AppPlayback, AnAddressThatLeadsToALocalFileGoesToNoPlayer) {
   provider.set_path("/movie/u/p/low/index.m3u8",
                     playlist("#EXTM3U\n#EXT-X-MAP:URI=\"file:///etc/passwd\"\n#EXTINF:4,\nseg0.ts\n"));
   testing::FakeAnswer film;
-  for (int packet = 0; packet < 30; ++packet) film.body += '\x47' + std::string(187, 'G');
+  for (int packet = 0; packet < 30; ++packet) film.body += '\x47' + std::string(187, '\0');
   provider.set_path("/movie/u/p/4.mkv", film);
   real_look = true;
   real_launch = true;

@@ -371,7 +371,7 @@ TEST(NetHttp, ALookReadsEveryListAnAddressLeadsToAndRefusesWhatItCannotRead) {
                                         "video/x-ms-asf"));
   // A list longer than the look reads (sent without being held), and a bad line past the first megabyte.
   FakeAnswer endless_list = list_answer(head + "seg0.ts\n");
-  endless_list.body.clear();
+  endless_list.body = "#EXT-X-TARGETDURATION:4\n";
   while (endless_list.body.size() < 65'536) endless_list.body += "#EXTINF:4,\nsegment.ts\n";
   endless_list.repeat = kListCheckBytes / endless_list.body.size() + 2;
   provider.set_path("/long.m3u8", endless_list);
