@@ -164,10 +164,9 @@ std::string server_of(std::string_view url, const AddressCheck& check) {
 }
 
 // Schemes whose addresses are written without "//" after the colon.
-constexpr std::string_view kSchemesWithoutSlashes[] = {"about", "blob",    "callto", "cid",  "concat",   "crypto",
-                                                       "data",  "fd",      "geo",    "jar",  "javascript", "magnet",
-                                                       "mailto", "mid",    "news",   "pipe", "sip",      "sips",
-                                                       "sms",   "subfile", "tel",    "urn",  "vbscript", "xmpp"};
+constexpr std::string_view kSchemesWithoutSlashes[] = {
+    "about",  "blob", "callto", "cid",  "concat", "crypto", "data",    "fd",  "geo", "jar",      "javascript", "magnet",
+    "mailto", "mid",  "news",   "pipe", "sip",    "sips",   "subfile", "sms", "tel", "vbscript", "urn",        "xmpp"};
 
 // "a data: address", "a file:// address", "an about: address": the scheme as it is written, never the address.
 std::string address_of_scheme(std::string_view scheme) {
