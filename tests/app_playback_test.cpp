@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "app/app.hpp"
 #include "app/page_intents.hpp"
@@ -73,6 +76,9 @@ struct AppPlayback : ::testing::Test {
   bool real_look = false;               // the program's own look over the network instead
   bool real_launch = false;             // and its own start of the chosen program
   std::vector<std::string> addresses_checked;
+  std::vector<std::string> user_agents_sent;  // by each look, in order
+  // When set, a look does this instead (a look that waits for its cancel).
+  std::function<AddressCheck(const std::atomic<bool>* cancelled)> look_instead;
   int memory_given_back = 0;
   double now = 100.0;
   bool player_ready_at_start = true;
@@ -95,9 +101,12 @@ struct AppPlayback : ::testing::Test {
       chooser_asked.push_back(choice);
       return chooser_answer;
     };
-    env.check_address = [this](std::string_view url, const std::atomic<bool>* cancelled) {
+    env.check_address = [this](std::string_view url, std::string_view user_agent,
+                               const std::atomic<bool>* cancelled) {
       addresses_checked.emplace_back(url);
-      return real_look ? check_address(url, kAddressCheckDeadline, kStreamUserAgent, cancelled) : address_answer;
+      user_agents_sent.emplace_back(user_agent);
+      if (look_instead) return look_instead(cancelled);
+      return real_look ? check_address(url, kAddressCheckDeadline, user_agent, cancelled) : address_answer;
     };
     env.give_back_memory = [this] { ++memory_given_back; };
     app = std::make_unique<App>(std::move(env));
@@ -653,7 +662,7 @@ TEST_F(AppPlayback, LoadedChoosesTracksAndPictureMode) {
   event(MpvEventKind::Loaded);
   frame();
   EXPECT_EQ(app->now_playing->status.state, PlaybackState::Playing);
-  EXPECT_FALSE(app->now_playing->fallback_url);
+  EXPECT_EQ(app->now_playing->fallback_url, channel(0).url());  // kept: a reconnection may still need it
   EXPECT_EQ(player.last_set("sid"), "4");
   EXPECT_EQ(player.last_set("aid"), "7");
   EXPECT_EQ(player.last_set("video-aspect-override"), "4:3");
@@ -691,6 +700,38 @@ TEST_F(AppPlayback, FailedHlsFallsBackSilentlyOnce) {
   // The next channel on the server starts on its own address.
   app->play_item(channel(1), "");
   EXPECT_EQ(player.loads.back().url, channel(1).url());
+
+  // A reconnection falls back the same way. The channel played on its HLS form and broke off: the next try asks
+  // that form again after its pause; when that load fails, its own address is tried at once and kept for the run.
+  app->hls_failed_hosts.clear();
+  app->play_item(channel(2), "");
+  const std::string hls = *hls_form(channel(2).url());
+  ASSERT_EQ(player.loads.back().url, hls);
+  event(MpvEventKind::Loaded);
+  frame();
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  const size_t broke = player.loads.size();
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
+  for (int step = 1; player.loads.size() == broke && step <= 100; ++step) frame(now + 0.1);
+  ASSERT_EQ(player.loads.size(), broke + 1);
+  EXPECT_EQ(player.loads.back().url, hls);
+  event(MpvEventKind::Failed, "loading failed");  // the playlist now answers 404
+  frame();
+  ASSERT_EQ(player.loads.size(), broke + 2);
+  EXPECT_EQ(player.loads.back().url, channel(2).url());
+  EXPECT_TRUE(app->now_playing->reconnecting);
+  EXPECT_TRUE(app->hls_failed_hosts.contains("tv.example:8080"));
+  EXPECT_TRUE(app->toasts.empty());
+  // It plays there; the next break is tried on that address too.
+  event(MpvEventKind::Loaded);
+  frame();
+  event(MpvEventKind::Ended);
+  frame();
+  const size_t again = player.loads.size();
+  for (int step = 1; player.loads.size() == again && step <= 100; ++step) frame(now + 0.1);
+  ASSERT_EQ(player.loads.size(), again + 1);
+  EXPECT_EQ(player.loads.back().url, channel(2).url());
 }
 
 // A provider that answers each try and cuts it short: every try waits for
@@ -723,7 +764,9 @@ TEST_F(AppPlayback, ReconnectionsArePacedAndEndAfterAMinute) {
   EXPECT_NEAR(pauses[0], 1.0, 0.01);
   EXPECT_NEAR(pauses[1], 2.0, 0.01);
   for (size_t i = 2; i < pauses.size(); ++i) EXPECT_NEAR(pauses[i], 4.0, 0.01) << i;
-  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "The channel stopped broadcasting."}));
+  const PlaybackStatus stopped{PlaybackState::Failed,
+                               std::string("The channel stopped broadcasting from ") + kServer + "."};
+  EXPECT_EQ(app->now_playing->status, stopped);
   EXPECT_GE(now - broke, 60.0);
   EXPECT_LT(now - broke, 64.1);
   EXPECT_EQ(reconnecting_seconds(*app->now_playing, now), std::nullopt);
@@ -743,7 +786,7 @@ TEST_F(AppPlayback, ReconnectionsArePacedAndEndAfterAMinute) {
   EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
   const size_t commands = player.commands.size();
   frame(hung + 85.0);
-  EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, "The channel stopped broadcasting."}));
+  EXPECT_EQ(app->now_playing->status, stopped);
   ASSERT_EQ(player.commands.size(), commands + 1);
   EXPECT_EQ(player.commands.back(), std::vector<std::string>{"stop"});
 
@@ -1046,10 +1089,13 @@ TEST_F(AppPlayback, AnAddressThatLeadsToALocalFileGoesToNoPlayer) {
     harness.jobs->run(JobKind::AddressCheck);
     frame();
     EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, c.sentence, true}));
-    // "Open in …" from that dialog is looked at first, and refused the same way.
+    // "Open in …" from that dialog is looked at first, and refused the same way: the dialog says which program
+    // wasn't opened (no VLC nor mpv here: the system's default app).
     app->apply(player_intent::OpenExternal{});
     hand_overs_looked_at();
-    EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, c.sentence, true}));
+    EXPECT_EQ(app->now_playing->status,
+              (PlaybackStatus{PlaybackState::Failed,
+                              "Kerno didn't open this stream in your default app. " + c.sentence, true}));
     app->stop_playback();
 
     // The custom program, chosen in Settings.
@@ -1152,25 +1198,148 @@ TEST_F(AppPlayback, ALookBeforeAHandOverShowsAndCanBeCancelled) {
   EXPECT_EQ(app->now_playing->status.state, PlaybackState::Failed);
   EXPECT_FALSE(app->now_playing->status.refused);  // Try again is still offered
 
-  // A look that could not read everything refuses from the dialog with Back only; a stream that plays on in the
-  // built-in player goes on, and the refusal is a notice.
-  address_answer = {AddressCheck::Outcome::CutShort, 200};
-  app->apply(player_intent::OpenExternal{});
-  hand_overs_looked_at();
-  EXPECT_TRUE(app->now_playing->status.refused);
-  EXPECT_NE(app->now_playing->status.message.find("broke off its answer"), std::string::npos);
-  app->store.settings.player = PlayerChoice::Auto;
+  // A look that refuses from the dialog (the stream isn't there, or couldn't be read whole) says the chosen player
+  // wasn't opened, and why, and keeps Try again.
+  const std::string not_opened = "Kerno didn't open this stream in VLC. ";
+  const struct {
+    AddressCheck found;
+    std::string why;
+  } refusals[] = {
+      {{AddressCheck::Outcome::Answered, 404}, *hand_over_refusal(channel(3).url(), {AddressCheck::Outcome::Answered, 404})},
+      {{AddressCheck::Outcome::CutShort, 200}, *hand_over_refusal(channel(3).url(), {AddressCheck::Outcome::CutShort, 200})},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.why);
+    address_answer = c.found;
+    app->toasts.clear();
+    app->apply(player_intent::OpenExternal{});
+    hand_overs_looked_at();
+    EXPECT_EQ(app->now_playing->status, (PlaybackStatus{PlaybackState::Failed, not_opened + c.why}));
+    EXPECT_TRUE(app->toasts.empty());  // the dialog says it
+  }
+  EXPECT_EQ(launched.size(), 1u);
+  // The notice for a look that could not run at all is the sentence a look that found nothing gets.
+  app->toasts.clear();
+  app->stop_playback();
+  app->play_item(channel(4), "");
+  harness.jobs->fail(JobKind::HandOverCheck);
+  frame();
+  EXPECT_EQ(notices(), std::vector<std::string>{"Kerno couldn't check the stream at " + std::string(kServer) +
+                                                ", so it didn't open it."});
+  EXPECT_EQ(launched.size(), 1u);
+}
+
+// "Open in …" while the built-in player streams stops it first: an account that allows one connection answers the
+// look and then the other player. A refusal is then a notice.
+TEST_F(AppPlayback, OpenInStopsTheBuiltInPlayerFirst) {
+  app->store.settings.live_ts_only = true;
   app->play_item(channel(4), "");
   event(MpvEventKind::Loaded);
   frame();
   app->store.settings.player = PlayerChoice::Vlc;
-  app->toasts.clear();
+  const Screen came_from = app->now_playing->return_screen;
+  const size_t commands = player.commands.size();
+  address_answer = {AddressCheck::Outcome::CutShort, 200};
+  app->apply(player_intent::OpenExternal{});
+  // Stopped before the look starts: the look is the only connection.
+  ASSERT_EQ(player.commands.size(), commands + 1);
+  EXPECT_EQ(player.commands.back(), std::vector<std::string>{"stop"});
+  EXPECT_FALSE(app->now_playing);
+  EXPECT_EQ(app->screen, came_from);
+  ASSERT_EQ(harness.jobs->count(JobKind::HandOverCheck), 1u);
+  hand_overs_looked_at();
+  EXPECT_EQ(notices(), std::vector<std::string>{*hand_over_refusal(channel(4).url(), address_answer)});
+  EXPECT_EQ(app->toasts.back().kind, ToastKind::Error);
+  EXPECT_TRUE(launched.empty());
+  // A waiting reconnection never starts the stream again behind the other player.
+  app->store.settings.player = PlayerChoice::Auto;
+  app->play_item(channel(4), "");
+  event(MpvEventKind::Loaded);
+  frame();
+  event(MpvEventKind::Ended);
+  frame();
+  ASSERT_TRUE(app->now_playing->reconnect_at);
+  app->store.settings.player = PlayerChoice::Vlc;
+  address_answer = {AddressCheck::Outcome::Answered, 200};
+  const size_t loads = player.loads.size();
   app->apply(player_intent::OpenExternal{});
   hand_overs_looked_at();
-  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Playing);
-  ASSERT_EQ(app->toasts.size(), 1u);
-  EXPECT_EQ(app->toasts.back().kind, ToastKind::Error);
-  EXPECT_EQ(launched.size(), 1u);
+  frame(now + 10.0);
+  EXPECT_EQ(player.loads.size(), loads);
+  EXPECT_EQ(launched, std::vector<std::string>{"2 " + std::string(channel(4).url()) + " Channel 4"});
+}
+
+// The look after the built-in player's failure ends with its session: stopping, playing something else and closing
+// the window each set its cancel, so its thread and its connection end at once, not at the look's deadline.
+TEST_F(AppPlayback, ALookAfterAFailureEndsWithItsSession) {
+  std::atomic<int> looks_running{0};
+  std::atomic<int> looks_cancelled{0};
+  look_instead = [&](const std::atomic<bool>* cancelled) {
+    ++looks_running;
+    const bool seen =
+        cancelled != nullptr && testing::wait_until([&] { return cancelled->load(); }, std::chrono::seconds(20));
+    if (seen) ++looks_cancelled;
+    --looks_running;
+    return AddressCheck{seen ? AddressCheck::Outcome::Cancelled : AddressCheck::Outcome::NoAnswer};
+  };
+  const struct {
+    const char* name;
+    std::function<void()> end;
+  } ends[] = {
+      {"stopped", [&] { app->stop_playback(); }},
+      {"another play", [&] { app->play_item(channel(1), ""); }},
+      {"the window closed", [&] { app->on_exit(false); }},  // last: nothing runs after it
+  };
+  int expected_cancels = 0;
+  for (const auto& c : ends) {
+    SCOPED_TRACE(c.name);
+    app->play_item(movie(0), "");
+    event(MpvEventKind::Failed, "loading failed");
+    frame();
+    auto job = std::find_if(harness.jobs->jobs.begin(), harness.jobs->jobs.end(),
+                            [](const testing::QueuedJobs::Job& queued) { return queued.kind == JobKind::AddressCheck; });
+    ASSERT_NE(job, harness.jobs->jobs.end());
+    std::function<void()> body = std::move(job->body);
+    harness.jobs->jobs.clear();
+    std::atomic<bool> ended{false};
+    std::thread look([&] {
+      body();
+      ended = true;
+    });
+    EXPECT_TRUE(testing::wait_until([&] { return looks_running.load() == 1; }, std::chrono::seconds(20)));
+    c.end();
+    EXPECT_TRUE(testing::wait_until([&] { return ended.load(); }, std::chrono::seconds(1)));
+    look.join();
+    EXPECT_EQ(looks_cancelled.load(), ++expected_cancels);
+  }
+}
+
+// Each look asks as the player it looks for asks: the built-in player's failure as the built-in player (VLC's user
+// agent), a hand-over as the program it goes to.
+TEST_F(AppPlayback, EachLookAsksAsItsPlayerAsks) {
+  app->players = DetectedPlayers{.vlc = "/usr/bin/vlc", .mpv = "/usr/bin/mpv"};
+  const struct {
+    PlayerChoice choice;
+    std::string_view user_agent;
+  } cases[] = {
+      {PlayerChoice::Vlc, "VLC/3.0.21 LibVLC/3.0.21"}, {PlayerChoice::Mpv, "libmpv"},
+      {PlayerChoice::Custom, kNeutralUserAgent},        {PlayerChoice::System, kNeutralUserAgent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.choice));
+    app->store.settings.player = c.choice;
+    user_agents_sent.clear();
+    app->play_item(movie(0), "");
+    hand_overs_looked_at();
+    EXPECT_EQ(user_agents_sent, std::vector<std::string>{std::string(c.user_agent)});
+  }
+  app->store.settings.player = PlayerChoice::Auto;
+  user_agents_sent.clear();
+  app->play_item(movie(1), "");
+  event(MpvEventKind::Failed, "loading failed");
+  frame();
+  harness.jobs->run(JobKind::AddressCheck);
+  EXPECT_EQ(user_agents_sent, std::vector<std::string>{std::string(kStreamUserAgent)});
 }
 
 // A first load that neither opens nor fails (a server that drips its answer) fails after its minute, with the

@@ -18,6 +18,7 @@
 #include "catalog/sections.hpp"
 #include "mpv/mpv.hpp"
 #include "mpv/mpv_player.hpp"
+#include "net/address.hpp"
 #include "platform/dynamic_library.hpp"
 #include "platform/file_chooser.hpp"
 #include "players/tracks.hpp"
@@ -69,8 +70,8 @@ class PlaybackWindow : public ::testing::Test {
     };
     env.choose_file = [](const platform::FileChoice& choice) { return platform::ask_for_file(choice); };
     // Every address here is on loopback.
-    env.check_address = [](std::string_view url, const std::atomic<bool>* cancelled) {
-      return check_address(url, kAddressCheckDeadline, kStreamUserAgent, cancelled);
+    env.check_address = [](std::string_view url, std::string_view user_agent, const std::atomic<bool>* cancelled) {
+      return check_address(url, kAddressCheckDeadline, user_agent, cancelled);
     };
     app_ = std::make_unique<App>(std::move(env));
     harness_.finish_player_start(*app_);
@@ -150,6 +151,34 @@ TEST_F(PlaybackWindow, MissingHlsFormFallsBackToTheStreamAndIsRemembered) {
   EXPECT_GE(server.request_count("/live/u/p/2.ts"), 1u);
 }
 
+// A channel in its HLS form whose playlist starts answering 404 while its own address still plays: the
+// reconnection tries its own address at once, plays there, and keeps to it for the run.
+TEST_F(PlaybackWindow, AReconnectionWhosePlaylistIsGoneFallsBackToTheStream) {
+  TempFolder media;
+  const fs::path folder = media.path() / "live" / "u" / "p";
+  fs::create_directories(folder);
+  ASSERT_TRUE(testing::make_media("-f mpegts '" + (folder / "1.ts").string() + "'"));
+  ASSERT_TRUE(testing::make_media("-f hls -hls_time 1 -hls_list_size 0 -hls_playlist_type vod -hls_segment_filename '" +
+                                  (folder / "part%d.ts").string() + "' '" + (folder / "1.m3u8").string() + "'"));
+  MediaServer server(media.path());
+  app_->play_item(item(ItemKind::Live, "one", server.url("/live/u/p/1.ts")), "");
+  ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing; }));
+  EXPECT_EQ(app_->now_playing->url, server.url("/live/u/p/1.m3u8"));
+  EXPECT_EQ(server.request_count("/live/u/p/1.ts"), 0u);
+  fs::remove(folder / "1.m3u8");
+  // Its five seconds end: the channel is reconnected, and its playlist is gone.
+  ASSERT_TRUE(run_frames([&] { return app_->now_playing->reconnecting; }));
+  const auto broke = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run_frames([&] {
+    return state() == PlaybackState::Playing && app_->now_playing->url == server.url("/live/u/p/1.ts");
+  }));
+  EXPECT_LT(std::chrono::steady_clock::now() - broke, std::chrono::seconds(10));
+  EXPECT_GE(server.request_count("/live/u/p/1.m3u8"), 2u);  // the first load and the reconnection's
+  EXPECT_GE(server.request_count("/live/u/p/1.ts"), 1u);
+  EXPECT_TRUE(app_->hls_failed_hosts.contains(server.host()));
+  EXPECT_TRUE(notices().empty());
+}
+
 // A provider's stream that points at this computer's files (an HLS list,
 // an M3U list, an EDL file, each served over the network) opens none of
 // them; the same file listed in an M3U file the user chose plays.
@@ -213,7 +242,8 @@ TEST_F(PlaybackWindow, AnAudioOnlyChannelThatKeepsEndingFails) {
   app_->reconnect_policy.give_up_after = 4.0;  // the tries end within the test
   app_->play_item(item(ItemKind::Live, "radio", server.url("/live/radio.ts")), "");
   ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Failed; }));
-  EXPECT_EQ(app_->now_playing->status.message, "The channel stopped broadcasting.");
+  EXPECT_EQ(app_->now_playing->status.message,
+            "The channel stopped broadcasting from " + server_address(server.url("/")) + ".");
   EXPECT_GE(app_->now_playing->reconnect_attempts, 2u);
   EXPECT_GE(server.request_count("/live/radio.ts"), 3u);
 }

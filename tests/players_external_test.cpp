@@ -95,17 +95,18 @@ TEST_F(PlayersLaunch, StartsTheChosenPlayerWithOneArgumentPerWord) {
     std::string expected_name;
     std::string program;
     std::vector<std::string> arguments;
+    std::string_view user_agent;  // the one the look before the hand-over sends, as the program does
   };
   const std::vector<Case> cases = {
-      {"auto prefers VLC", PlayerChoice::Auto, "", both, "VLC", "vlc", vlc_args},
-      {"auto then mpv", PlayerChoice::Auto, "", mpv_only, "mpv", "mpv", mpv_args},
-      {"auto then the opener", PlayerChoice::Auto, "", {}, "your default app", "xdg-open", {url}},
-      {"builtin is never a target here", PlayerChoice::Builtin, "", mpv_only, "mpv", "mpv", mpv_args},
-      {"vlc", PlayerChoice::Vlc, "", both, "VLC", "vlc", vlc_args},
-      {"mpv", PlayerChoice::Mpv, "", both, "mpv", "mpv", mpv_args},
+      {"auto prefers VLC", PlayerChoice::Auto, "", both, "VLC", "vlc", vlc_args, "VLC/3.0.21 LibVLC/3.0.21"},
+      {"auto then mpv", PlayerChoice::Auto, "", mpv_only, "mpv", "mpv", mpv_args, "libmpv"},
+      {"auto then the opener", PlayerChoice::Auto, "", {}, "your default app", "xdg-open", {url}, kNeutralUserAgent},
+      {"builtin is never a target here", PlayerChoice::Builtin, "", mpv_only, "mpv", "mpv", mpv_args, "libmpv"},
+      {"vlc", PlayerChoice::Vlc, "", both, "VLC", "vlc", vlc_args, "VLC/3.0.21 LibVLC/3.0.21"},
+      {"mpv", PlayerChoice::Mpv, "", both, "mpv", "mpv", mpv_args, "libmpv"},
       {"custom, trimmed", PlayerChoice::Custom, "  " + (bin() / "My Player.sh").string() + "\t", {}, "My Player",
-       "My Player.sh", {url}},
-      {"system", PlayerChoice::System, "", both, "your default app", "xdg-open", {url}},
+       "My Player.sh", {url}, kNeutralUserAgent},
+      {"system", PlayerChoice::System, "", both, "your default app", "xdg-open", {url}, kNeutralUserAgent},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,6 +115,10 @@ TEST_F(PlayersLaunch, StartsTheChosenPlayerWithOneArgumentPerWord) {
     ASSERT_TRUE(started.ok()) << started.error();
     EXPECT_EQ(*started, c.expected_name);
     EXPECT_EQ(recorded_arguments(bin() / c.program), c.arguments);
+    // The program a look picks before the start is the one started, and a refusal names it as its notice would.
+    const ExternalProgram program = external_program(c.choice, c.players);
+    EXPECT_EQ(external_program_name(program, c.custom), c.expected_name);
+    EXPECT_EQ(external_user_agent(program), c.user_agent);
   }
 }
 

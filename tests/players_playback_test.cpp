@@ -294,6 +294,23 @@ TEST(Playback, FailedStreamCauses) {
       // A list on another server names the server it came from.
       {{Found::PlaylistLeadsAway, 0, "file", "https://cdn.example:443"},
        "This stream's playlist at https://cdn.example:443 leads to a file:// address, which Kerno doesn't open."},
+      // Each scheme as it is written: with "//" after it or without.
+      {{Found::RedirectedAway, 0, "data"},
+       "The server http://tv.example:8080 sent this stream to a data: address, which Kerno doesn't open."},
+      {{Found::PlaylistLeadsAway, 0, "javascript"},
+       "This stream's playlist at http://tv.example:8080 leads to a javascript: address, which Kerno doesn't open."},
+      {{Found::PlaylistLeadsAway, 0, "about"},
+       "This stream's playlist at http://tv.example:8080 leads to an about: address, which Kerno doesn't open."},
+      {{Found::PlaylistLeadsAway, 0, "smb"},
+       "This stream's playlist at http://tv.example:8080 leads to a smb:// address, which Kerno doesn't open."},
+      // A scheme that isn't one is not repeated.
+      {{Found::PlaylistLeadsAway, 0, "a:b c"},
+       "This stream's playlist at http://tv.example:8080 leads to an address, which Kerno doesn't open."},
+      {{Found::PlaylistLeadsAway, 0, std::string(200, 'x')},
+       "This stream's playlist at http://tv.example:8080 leads to an address, which Kerno doesn't open."},
+      {{Found::NotAStream, 200},
+       "The server http://tv.example:8080 answered with a page, not a stream, so Kerno didn't open it."},
+      {{Found::Cancelled, 0}, std::nullopt},  // a cancelled look says nothing
       // What the look could not read is no better than the player's own reason.
       {{Found::CutShort, 200}, std::nullopt},
       {{Found::TookTooLong, 200}, std::nullopt},
@@ -326,17 +343,18 @@ TEST(Playback, HandOverRefusals) {
        "The server http://tv.example:8080 broke off its answer before Kerno could check this stream, so Kerno didn't "
        "open it."},
       {{Found::TookTooLong, 200},
-       "The server http://tv.example:8080 took more than 10 seconds to answer in full, so Kerno couldn't check this "
-       "stream and didn't open it."},
+       "The server http://tv.example:8080 took too long to answer: Kerno couldn't check this stream within 10 "
+       "seconds, so it didn't open it."},
       {{Found::UnreadableEncoding, 200, "", "", "x-evil"},
        "The server http://tv.example:8080 sent this stream in an encoding Kerno can't read (x-evil), so Kerno "
        "couldn't check it and didn't open it."},
+      // The limits named are the look's own.
       {{Found::TooLarge, 200},
-       "The server http://tv.example:8080 sent a list longer than Kerno checks (1 MB), so Kerno didn't open this "
-       "stream."},
+       "The server http://tv.example:8080 sent a list longer than Kerno checks (" +
+           std::to_string(kListCheckBytes >> 20) + " MiB), so Kerno didn't open this stream."},
       {{Found::TooManyLists, 0},
-       "This stream's playlist at http://tv.example:8080 leads to more lists than Kerno checks (16), so Kerno didn't "
-       "open it."},
+       "This stream's playlist at http://tv.example:8080 leads to more lists than Kerno checks (" +
+           std::to_string(kMostListsFollowed) + "), so Kerno didn't open it."},
       {{Found::Unusable, 0, "", "", "Kerno couldn't use the system's HTTP library (libcurl): it is too old."},
        "Kerno couldn't check the stream at http://tv.example:8080, so it didn't open it. Kerno couldn't use the "
        "system's HTTP library (libcurl): it is too old."},
@@ -347,14 +365,25 @@ TEST(Playback, HandOverRefusals) {
        "The server http://tv.example:8080 didn't answer. It may be down, or your connection may be blocking it."},
       {{Found::PlaylistLeadsAway, 0, "file"},
        "This stream's playlist at http://tv.example:8080 leads to a file:// address, which Kerno doesn't open."},
+      {{Found::NotAStream, 200},
+       "The server http://tv.example:8080 answered with a page, not a stream, so Kerno didn't open it."},
+      {{Found::Cancelled, 0}, "Kerno didn't open the stream at http://tv.example:8080: its check was cancelled."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.check.outcome) * 1000 + c.check.status);
     EXPECT_EQ(hand_over_refusal(url, c.check), c.refusal);
+    if (c.refusal) {
+      EXPECT_EQ(c.refusal->find("s3cret"), std::string::npos);
+    }
   }
-  // The built-in player's own reason gets the server of a network address, and only that.
+  // The built-in player's own reason gets the server of a network address, and only that; so does a channel that
+  // stopped.
   EXPECT_EQ(player_failure_detail("loading failed", url), "loading failed (http://tv.example:8080)");
   EXPECT_EQ(player_failure_detail("loading failed", "rtmp://tv.example/live"), "loading failed");
+  EXPECT_EQ(channel_stopped_detail(url), "The channel stopped broadcasting from http://tv.example:8080.");
+  EXPECT_EQ(channel_stopped_detail("rtmp://tv.example/live"), "The channel stopped broadcasting.");
+  EXPECT_EQ(hand_over_refused_detail("VLC", "The server http://tv.example:8080 didn't answer."),
+            "Kerno didn't open this stream in VLC. The server http://tv.example:8080 didn't answer.");
 }
 
 }  // namespace

@@ -452,6 +452,8 @@ class App {
   uint64_t last_session_number_ = 0;
   uint64_t last_hand_over_ = 0;
   void end_hand_over_check();
+  // The session ends (stopped, replaced, the window closed): its look at the address ends with it.
+  void end_session_look();
   bool no_sound_told_ = false;
 };
 

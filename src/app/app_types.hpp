@@ -74,7 +74,6 @@ struct ReconnectPolicy {
 };
 // Seconds played since the last (re)load that earn back the reconnections, pictures or not.
 inline constexpr double kReconnectEarnBackSeconds = 10.0;
-inline constexpr const char* kChannelStoppedMessage = "The channel stopped broadcasting.";
 inline constexpr const char* kNeverStartedDetail = "the stream didn't start within a minute";
 inline constexpr const char* kFilmBrokeOffMessage = "The connection was lost before the end of the video.";
 // A film stopping further than this before its duration lost its connection.
@@ -88,7 +87,7 @@ struct NowPlaying {
   Item item;                                // its name is the title, its kind decides the live rules
   std::string subtitle;                     // the caller's second line (an episode's line)
   std::string url;                          // the address handed to the player
-  std::optional<std::string> fallback_url;  // the item's own address while its HLS form is tried
+  std::optional<std::string> fallback_url;  // the item's own address while its HLS form plays or is tried
   StreamOrigin origin = StreamOrigin::Network;  // what the player may open of the playlist's addresses
   PlaybackStatus status;
   uint32_t reconnect_attempts = 0;          // reconnections in a row (a live channel, a film cut off)
@@ -112,6 +111,8 @@ struct NowPlaying {
   std::optional<double> position_seen;
   double duration_seen = 0.0;
   AddressLook address_look = AddressLook::None;
+  // Set when the session ends: its look at the address, still running on a job, ends at once.
+  std::shared_ptr<std::atomic<bool>> look_cancelled = std::make_shared<std::atomic<bool>>(false);
 };
 
 // On the GUI clock, not the stream's, which may jump; 0 before it opened.

@@ -47,8 +47,8 @@ AppEnv system_environment(std::function<void()> repaint, PlayerStart start_playe
     return kerno::launch_external(choice, custom_program, players, url, title);
   };
   env.choose_file = [](const platform::FileChoice& choice) { return platform::ask_for_file(choice); };
-  env.check_address = [](std::string_view url, const std::atomic<bool>* cancelled) {
-    return kerno::check_address(url, kAddressCheckDeadline, kStreamUserAgent, cancelled);
+  env.check_address = [](std::string_view url, std::string_view user_agent, const std::atomic<bool>* cancelled) {
+    return kerno::check_address(url, kAddressCheckDeadline, user_agent, cancelled);
   };
   env.make_secret = [] { return generate_device_secret(); };
   env.service_base = std::string(vendor_base_url());

@@ -80,10 +80,10 @@ struct AppEnv {
                                     std::string_view url, std::string_view title)>
       launch_external = [](PlayerChoice, std::string_view, const DetectedPlayers&, std::string_view,
                            std::string_view) -> Result<std::string> { return fail("No external player here."); };
-  // Blocks: runs on a job. The stand-in learns nothing.
+  // Blocks: runs on a job. The stand-in learns nothing. Asks with `user_agent`, the one the player it looks for sends.
   // Ends within kAddressCheckDeadline, or at once when `cancelled` is set.
-  std::function<AddressCheck(std::string_view url, const std::atomic<bool>* cancelled)> check_address =
-      [](std::string_view, const std::atomic<bool>*) { return AddressCheck{}; };
+  std::function<AddressCheck(std::string_view url, std::string_view user_agent, const std::atomic<bool>* cancelled)>
+      check_address = [](std::string_view, std::string_view, const std::atomic<bool>*) { return AddressCheck{}; };
   // Runs on a job thread and waits for the user.
   std::function<platform::ChooserAnswer(const platform::FileChoice&)> choose_file =
       [](const platform::FileChoice&) { return platform::ChooserAnswer{}; };

@@ -108,16 +108,14 @@ struct AddressChecked {
 };
 
 // The look at an address before it is handed to another program (hand-over number `number`). `refusal`: why it is
-// not handed over (it leads away, or the look could not read all a player would); `unchecked`: the look itself
-// failed, so nothing is handed over.
+// not handed over (it leads away, the look could not read all a player would, or could not run at all).
 struct HandOverChecked {
   uint64_t number = 0;
   Item item;
   std::string subtitle;
   uint64_t session = 0;  // the built-in player's session it was asked from, 0 for none
   std::optional<std::string> refusal;
-  bool unchecked = false;
-  bool leads_away = false;  // the refusal is where the address leads: the session that plays it ends too
+  bool leads_away = false;  // the refusal is where the address leads: no player may open it
 };
 
 }  // namespace msg

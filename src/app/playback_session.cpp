@@ -8,7 +8,6 @@
 #include "app/browse_rules.hpp"
 #include "app/message_job.hpp"
 #include "display/display.hpp"
-#include "net/address.hpp"
 #include "players/playback.hpp"
 #include "store/bookkeeping.hpp"
 #include "text/clusters.hpp"
@@ -67,6 +66,7 @@ void App::play_item(Item item, std::string subtitle, std::optional<double> start
   session.origin = active_stream_origin();
   session.resume_at = start_at;
   session.return_screen = return_to;
+  end_session_look();
   now_playing = std::move(session);
 
   // A film's speed choice must not carry over: live channels have no
@@ -145,12 +145,15 @@ void App::open_external(const Item& item, const std::string& subtitle, StreamOri
   push_toast("Checking " + in_quotes(name_in_sentence(item.name())) + "\u2026", ToastKind::Info,
              ToastLife::UntilDismissed);
   toasts.back().hand_over = number;
-  msg::HandOverChecked failed{number, item, subtitle, session, std::nullopt, true};
+  // A look that could not run is refused as one that found nothing.
+  msg::HandOverChecked failed{number, item, subtitle, session, hand_over_refusal(item.url(), AddressCheck{})};
+  // Asked as the program will ask: some servers answer each player otherwise.
+  const std::string_view user_agent = external_user_agent(external_program(store.settings.player, players));
   start_job(
       env_, tx_, JobKind::HandOverCheck,
-      [check = env_.check_address, number, item, subtitle, session, cancelled]() -> AppMsg {
-        const AddressCheck found = check(item.url(), cancelled.get());
-        return msg::HandOverChecked{number, item, subtitle, session, hand_over_refusal(item.url(), found), false,
+      [check = env_.check_address, user_agent, number, item, subtitle, session, cancelled]() -> AppMsg {
+        const AddressCheck found = check(item.url(), user_agent, cancelled.get());
+        return msg::HandOverChecked{number, item, subtitle, session, hand_over_refusal(item.url(), found),
                                     leads_away(found)};
       },
       std::move(failed));
@@ -173,21 +176,22 @@ void App::end_hand_over_check() {
 void App::on(msg::HandOverChecked& message) {
   if (message.number != last_hand_over_) return;  // a later hand-over was asked for, or this one cancelled
   end_hand_over_check();
-  if (message.unchecked) {
-    push_toast("Kerno couldn't check the stream at " + server_address(message.item.url()) +
-                   ", so it didn't open it in another player.",
-               ToastKind::Error);
-    return;
-  }
   if (!message.refusal) {
     hand_to_external(message.item, message.subtitle);
     return;
   }
-  // Asked from the player: its dialog says why, with Back only. A stream that plays on is ended only when it leads
-  // away; one that could not be checked plays on in the built-in player.
+  // Asked from the player's failure dialog: the dialog says the other player wasn't opened, and why. An address that
+  // leads away is refused there with Back only, and ends a session that still plays it; anything else keeps Try again.
   if (now_playing && message.session == now_playing->number &&
       (message.leads_away || now_playing->status.state == PlaybackState::Failed)) {
-    refuse_session(*message.refusal);
+    const std::string program =
+        external_program_name(external_program(store.settings.player, players), store.settings.custom_player);
+    std::string detail = hand_over_refused_detail(program, *message.refusal);
+    if (message.leads_away) {
+      refuse_session(std::move(detail));
+    } else {
+      now_playing->status.message = std::move(detail);
+    }
     if (screen.kind == Screen::Kind::Player) return;
   }
   push_toast(std::move(*message.refusal), ToastKind::Error);
@@ -264,11 +268,16 @@ void App::play_channel(size_t index) {
   play_item(shown->live.items[index], std::string());
 }
 
+void App::end_session_look() {
+  if (now_playing && now_playing->look_cancelled) now_playing->look_cancelled->store(true);
+}
+
 void App::stop_playback() {
   if (player && now_playing) {
     player->command({"stop"});
     stream_let_go();
   }
+  end_session_look();
   std::optional<NowPlaying> ended = std::move(now_playing);
   now_playing.reset();
   if (screen.kind == Screen::Kind::Player) screen = ended ? ended->return_screen : Screen::home();

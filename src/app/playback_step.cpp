@@ -70,7 +70,6 @@ void App::apply_player_event(const MpvEvent& event) {
       break;
     case MpvEventKind::Loaded:
       session.status = {PlaybackState::Playing, {}};
-      session.fallback_url.reset();
       session.opened = true;
       session.loading_since.reset();
       if (!session.watching_since) session.watching_since = gui_time;
@@ -78,7 +77,7 @@ void App::apply_player_event(const MpvEvent& event) {
       break;
     case MpvEventKind::Ended:
       if (live) {
-        if (!reconnect(false)) session.status = {PlaybackState::Failed, kChannelStoppedMessage};
+        if (!reconnect(false)) session.status = {PlaybackState::Failed, channel_stopped_detail(session.url)};
       } else if (film_really_ended(session)) {
         session.status = {PlaybackState::Finished, {}};
       } else {
@@ -87,9 +86,10 @@ void App::apply_player_event(const MpvEvent& event) {
       }
       break;
     case MpvEventKind::Failed:
-      if (session.fallback_url) {
-        // The HLS form failed: the stream's own address, silently, and never
-        // the HLS form again for this server during the run.
+      if (session.fallback_url && session.status.state == PlaybackState::Opening) {
+        // A load of the HLS form failed, the first or a reconnection's: the
+        // stream's own address, silently, and never the HLS form again for
+        // this server during the run.
         std::string own = std::move(*session.fallback_url);
         session.fallback_url.reset();
         hls_failed_hosts.insert(stream_host(own));
@@ -155,7 +155,7 @@ void App::give_up_reconnecting() {
   if (player) player->command({"stop"});
   stream_let_go();
   if (session.item.kind() == ItemKind::Live) {
-    session.status = {PlaybackState::Failed, kChannelStoppedMessage};
+    session.status = {PlaybackState::Failed, channel_stopped_detail(session.url)};
     session.reconnect_at.reset();
   } else {
     film_connection_lost();
@@ -176,8 +176,9 @@ void App::fail_playback(std::string reason) {
   session.address_look = AddressLook::Running;
   start_job(
       env_, tx_, JobKind::AddressCheck,
-      [check = env_.check_address, url = session.url, number = session.number]() -> AppMsg {
-        const AddressCheck found = check(url, nullptr);
+      [check = env_.check_address, url = session.url, number = session.number,
+       cancelled = session.look_cancelled]() -> AppMsg {
+        const AddressCheck found = check(url, kStreamUserAgent, cancelled.get());
         return msg::AddressChecked{number, stream_failure_cause(url, found), leads_away(found)};
       },
       msg::AddressChecked{session.number, std::nullopt});
@@ -346,7 +347,7 @@ void App::watch_for_stalls() {
     case StallVerdict::ClockStopped:
       // Nothing arrives, or the stream's timestamps went where the player
       // can't follow: a reconnection, counted as one.
-      if (!reconnect(true)) session.status = {PlaybackState::Failed, kChannelStoppedMessage};
+      if (!reconnect(true)) session.status = {PlaybackState::Failed, channel_stopped_detail(session.url)};
       return;
   }
 }

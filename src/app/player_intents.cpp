@@ -53,8 +53,15 @@ void App::on(const ReopenInBuiltinPlayer&) { reopen_in_builtin_player(); }
 
 void App::on(const CancelHandOver&) { cancel_hand_over(); }
 
+// The built-in player lets the stream go first, so an account that allows one connection answers the look and then
+// the other player. A session that failed holds no stream and keeps its dialog, which tells how the hand-over goes.
 void App::on(const OpenExternal&) {
-  if (now_playing) open_external(now_playing->item, now_playing->subtitle, now_playing->origin);
+  if (!now_playing) return;
+  const Item item = now_playing->item;
+  const std::string subtitle = now_playing->subtitle;
+  const StreamOrigin origin = now_playing->origin;
+  if (now_playing->status.state != PlaybackState::Failed) stop_playback();
+  open_external(item, subtitle, origin);
 }
 
 void App::on(const StepChannel& asked) { step_channel(asked.delta); }

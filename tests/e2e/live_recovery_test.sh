@@ -6,8 +6,8 @@
 # within 15 s of its return, plays again with no dialog and no Try again; a stream that stops sending (the connection kept) is reloaded
 # within 10 s; a stream whose encoder restarts (its clock jumps back) keeps
 # playing; a channel the provider doesn't have (404) says so in its dialog,
-# and "Open in …" from there hands nothing over: the dialog names the server
-# and offers Back only.
+# and "Open in …" from there hands nothing over: the dialog says which app
+# wasn't opened and why, naming the server, and still offers Try again.
 # Screenshots of the guide line, "Reconnecting…  0:1x" and the failure dialog at
 # 1280 x 740 and 960 x 600 stay in the artefact folder.
 # Usage: live_recovery_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
@@ -156,14 +156,13 @@ kerno_wait_after "$mark" '^event playback failed .*HTTP 404' 30
 kerno_wait_after "$mark" '^event player-dialog failed$' 10
 shots failure-dialog
 
-# 7. "Open in …" from that dialog: the look before the hand-over finds the 404 too, so nothing is started and
-# the dialog says why, naming the server, with Back only.
+# 7. "Open in …" from that dialog: the look before the hand-over finds the 404 too, so nothing is started; the
+# dialog says which app wasn't opened and why, naming the server, and keeps Try again.
 mark=$(kerno_report_lines)
 kerno_click player-open-in
-kerno_wait_after "$mark" '^event player-dialog refused$' 15
-grep '^event player-details ' "$KERNO_REPORT" | tail -n 1 |
-  grep -Eq 'The provider http://127\.0\.0\.1:[0-9]+ has no stream at this address \(HTTP 404\)' ||
-  fail "the refused dialog does not name the 404: $(grep '^event player-details ' "$KERNO_REPORT" | tail -n 1)"
+kerno_wait_after "$mark" "^event player-details Kerno didn.t open this stream in .+\\. The provider http://127\\.0\\.0\\.1:[0-9]+ has no stream at this address \\(HTTP 404\\)" 15
+tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^event player-dialog refused$' && fail "the dialog lost Try again"
+kerno_wait_after "$mark" '^rect player-try-again ' 10
 tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^notice Error No other player was found' && fail "a 404 was handed over"
 shots refused-hand-over
 

@@ -135,7 +135,7 @@ AppEnv AppHarness::env() {
   env.start_installer = [](const std::filesystem::path&) -> Status { return fail("no installer in tests"); };
   env.open_link = [this](std::string_view address) { opened_links.emplace_back(address); };
   // A stream the look found clean: the tests of a hand-over that is refused say what the look found.
-  env.check_address = [](std::string_view, const std::atomic<bool>*) {
+  env.check_address = [](std::string_view, std::string_view, const std::atomic<bool>*) {
     return AddressCheck{AddressCheck::Outcome::Answered, 200};
   };
   return env;

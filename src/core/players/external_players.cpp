@@ -98,6 +98,41 @@ Result<std::string> open_with_default_app(std::string_view target) {
   return start(opener, {std::string(target)}, "Couldn't open the stream: ", "your default app");
 }
 
+ExternalProgram external_program(PlayerChoice choice, const DetectedPlayers& players) {
+  switch (choice) {
+    case PlayerChoice::Auto:
+    case PlayerChoice::Builtin:
+      if (players.vlc) return ExternalProgram::Vlc;
+      if (players.mpv) return ExternalProgram::Mpv;
+      return ExternalProgram::System;
+    case PlayerChoice::Vlc: return ExternalProgram::Vlc;
+    case PlayerChoice::Mpv: return ExternalProgram::Mpv;
+    case PlayerChoice::Custom: return ExternalProgram::Custom;
+    case PlayerChoice::System: return ExternalProgram::System;
+  }
+  return ExternalProgram::System;
+}
+
+std::string_view external_user_agent(ExternalProgram program) {
+  switch (program) {
+    case ExternalProgram::Vlc: return kStreamUserAgent;
+    case ExternalProgram::Mpv: return kMpvUserAgent;
+    case ExternalProgram::Custom:
+    case ExternalProgram::System: return kNeutralUserAgent;
+  }
+  return kNeutralUserAgent;
+}
+
+std::string external_program_name(ExternalProgram program, std::string_view custom_program) {
+  switch (program) {
+    case ExternalProgram::Vlc: return "VLC";
+    case ExternalProgram::Mpv: return "mpv";
+    case ExternalProgram::Custom: return program_display_name(trim_unicode(custom_program), "your player");
+    case ExternalProgram::System: return "your default app";
+  }
+  return "your default app";
+}
+
 Result<std::string> launch_external(PlayerChoice choice, std::string_view custom_program,
                                     const DetectedPlayers& players, std::string_view url, std::string_view title) {
   switch (choice) {

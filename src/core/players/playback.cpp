@@ -163,6 +163,32 @@ std::string server_of(std::string_view url, const AddressCheck& check) {
   return check.server.empty() ? server_address(url) : check.server;
 }
 
+// Schemes whose addresses are written without "//" after the colon.
+constexpr std::string_view kSchemesWithoutSlashes[] = {
+    "about",  "blob", "callto", "cid",  "concat", "crypto", "data",    "fd",  "geo", "jar",      "javascript", "magnet",
+    "mailto", "mid",  "news",   "pipe", "sip",    "sips",   "subfile", "sms", "tel", "vbscript", "urn",        "xmpp"};
+
+// "a data: address", "a file:// address", "an about: address": the scheme as it is written, never the address.
+std::string address_of_scheme(std::string_view scheme) {
+  const bool plain = !scheme.empty() && scheme.size() <= 32 && is_ascii_letter(scheme.front()) &&
+                     std::all_of(scheme.begin(), scheme.end(), [](char c) {
+                       return is_ascii_letter(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
+                     });
+  if (!plain) return "an address";
+  const std::string name = ascii_lowercase(scheme);
+  const bool without_slashes = std::find(std::begin(kSchemesWithoutSlashes), std::end(kSchemesWithoutSlashes),
+                                         name) != std::end(kSchemesWithoutSlashes);
+  const bool vowel = std::string_view("aeio").find(name.front()) != std::string_view::npos;
+  return (vowel ? "an " : "a ") + name + (without_slashes ? ":" : "://") + " address";
+}
+
+// "16 MiB": whole units only.
+std::string size_in_words(uint64_t bytes) {
+  if (bytes != 0 && bytes % (uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes != 0 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 std::optional<std::string> stream_failure_cause(std::string_view url, const AddressCheck& check) {
@@ -176,11 +202,13 @@ std::optional<std::string> stream_failure_cause(std::string_view url, const Addr
     case Found::NoAnswer:
       return "The server " + server + " didn't answer. It may be down, or your connection may be blocking it.";
     case Found::RedirectedAway:
-      return "The server " + server + " sent this stream to a " + check.scheme +
-             ":// address, which Kerno doesn't open.";
+      return "The server " + server + " sent this stream to " + address_of_scheme(check.scheme) +
+             ", which Kerno doesn't open.";
     case Found::PlaylistLeadsAway:
-      return "This stream's playlist at " + server + " leads to a " + check.scheme +
-             ":// address, which Kerno doesn't open.";
+      return "This stream's playlist at " + server + " leads to " + address_of_scheme(check.scheme) +
+             ", which Kerno doesn't open.";
+    case Found::NotAStream:
+      return "The server " + server + " answered with a page, not a stream, so Kerno didn't open it.";
     case Found::Answered: break;
     default: return std::nullopt;
   }
@@ -215,19 +243,20 @@ std::optional<std::string> hand_over_refusal(std::string_view url, const Address
       return "The server " + server +
              " broke off its answer before Kerno could check this stream, so Kerno didn't open it.";
     case Found::TookTooLong:
-      return "The server " + server + " took more than " + seconds +
-             " seconds to answer in full, so Kerno couldn't check this stream and didn't open it.";
+      return "The server " + server + " took too long to answer: Kerno couldn't check this stream within " + seconds +
+             " seconds, so it didn't open it.";
     case Found::UnreadableEncoding:
       return "The server " + server + " sent this stream in an encoding Kerno can't read (" + check.detail +
              "), so Kerno couldn't check it and didn't open it.";
     case Found::TooLarge:
-      return "The server " + server + " sent a list longer than Kerno checks (1 MB), so Kerno didn't open this stream.";
+      return "The server " + server + " sent a list longer than Kerno checks (" + size_in_words(kListCheckBytes) +
+             "), so Kerno didn't open this stream.";
     case Found::TooManyLists:
       return "This stream's playlist at " + server + " leads to more lists than Kerno checks (" +
              std::to_string(kMostListsFollowed) + "), so Kerno didn't open it.";
     case Found::Unusable:
       return "Kerno couldn't check the stream at " + server + ", so it didn't open it. " + check.detail;
-    case Found::Cancelled: return "Kerno didn't open this stream: its check was cancelled.";
+    case Found::Cancelled: return "Kerno didn't open the stream at " + server + ": its check was cancelled.";
     case Found::Failed:
       if (!check.detail.empty()) {
         return "Kerno couldn't check the stream at " + server + " (" + check.detail + "), so it didn't open it.";
@@ -241,6 +270,15 @@ std::optional<std::string> hand_over_refusal(std::string_view url, const Address
 std::string player_failure_detail(std::string_view message, std::string_view url) {
   if (!can_check_address(url)) return std::string(message);
   return std::string(message) + " (" + server_address(url) + ")";
+}
+
+std::string channel_stopped_detail(std::string_view url) {
+  if (!can_check_address(url)) return std::string(kChannelStoppedMessage);
+  return "The channel stopped broadcasting from " + server_address(url) + ".";
+}
+
+std::string hand_over_refused_detail(std::string_view program, std::string_view refusal) {
+  return "Kerno didn't open this stream in " + std::string(program) + ". " + std::string(refusal);
 }
 
 }  // namespace kerno

@@ -120,8 +120,14 @@ bool is_network_stream_address(std::string_view url);
 // hold a login). A local file is a "file://" address or a path (no scheme, as `address_scheme` reads it).
 std::optional<std::string> refused_stream(std::string_view url, StreamOrigin origin);
 
-// Some providers answer players only.
+// Some providers answer players only. The built-in player sends VLC's, and so does a look on its behalf.
 inline constexpr std::string_view kStreamUserAgent = "VLC/3.0.21 LibVLC/3.0.21";
+// mpv's own default.
+inline constexpr std::string_view kMpvUserAgent = "libmpv";
+// For a program the user chose and the system's default app, whose own is unknown: that of ffmpeg's reader, which
+// most other players here read streams with. A player's, so a provider that answers players only answers it; one
+// player's in particular, VLC's or mpv's, would only be a guess.
+inline constexpr std::string_view kNeutralUserAgent = "Lavf/61.7.100";
 // A look before a stream goes to another player ends within this, whatever the server does.
 inline constexpr std::chrono::milliseconds kAddressCheckDeadline{10'000};
 
@@ -135,5 +141,11 @@ std::optional<std::string> stream_failure_cause(std::string_view url, const Addr
 std::optional<std::string> hand_over_refusal(std::string_view url, const AddressCheck& check);
 // The built-in player's own reason ("loading failed"), with the server of a network address after it.
 std::string player_failure_detail(std::string_view message, std::string_view url);
+// A live channel that broke off and didn't come back, naming its server as `player_failure_detail` does.
+inline constexpr std::string_view kChannelStoppedMessage = "The channel stopped broadcasting.";
+std::string channel_stopped_detail(std::string_view url);
+// The failure dialog's sentence when "Open in" from it was refused: `program` (its name, "VLC") wasn't opened, and
+// why.
+std::string hand_over_refused_detail(std::string_view program, std::string_view refusal);
 
 }  // namespace kerno
