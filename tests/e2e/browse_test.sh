@@ -126,7 +126,7 @@ rest_on_card() {
   xdotool mousemove --window "$window" "$x" "$y"
   kerno_wait_after "$mark" '^event tooltip shown$' 10
   shown_at=$(tail -n +"$((mark + 1))" "$KERNO_REPORT" |
-    awk '/^event tooltip shown$/ { seen = 1; next } seen && /^frame / { print int($8); exit }')
+    awk '/^event tooltip shown$/ { seen = 1; next } seen && /^frame / { printf "%.0f\n", $8; exit }')
   echo "$card: tooltip shown $((${shown_at:-$moved_at} - moved_at)) ms after the pointer came to rest"
 }
 for card in card-0 card-1 card-2; do rest_on_card "$card"; done
