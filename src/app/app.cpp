@@ -220,7 +220,10 @@ void App::fit_section_views() {
         view.fitted_to->category == view.category)
       continue;
     const ItemListKey key{kind, CategoryScope::Chosen, catalog_generation, view.category, prepare_query(search)};
-    fit_view_to_list(view, shown->section(kind), key, *section_items(*shown, kind, CategoryScope::Chosen));
+    // Only Live TV has a choice to fit; the grids' rows are not searched for a page that may not show.
+    static const std::vector<ItemIndex> kNoRows;
+    const ItemList rows = kind == ItemKind::Live ? section_items(*shown, kind, CategoryScope::Chosen) : nullptr;
+    fit_view_to_list(view, shown->section(kind), key, rows ? *rows : kNoRows);
   }
   if (!same_search) fitted_search_ = search;
 }

@@ -256,7 +256,6 @@ struct EpgState {
 // CacheFirst refreshes from the provider when the cache file is old.
 enum class LoadFrom : uint8_t { CacheFirst, Provider };
 
-
 enum class ToastKind : uint8_t { Info, Success, Error };
 // UntilDismissed: news the user must not miss, such as a library set aside.
 enum class ToastLife : uint8_t { Timed, UntilDismissed };

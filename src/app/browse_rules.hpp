@@ -79,7 +79,8 @@ void scroll_row_into_view(SectionViewState& view, size_t position);
 // Once for each list a section shows (`key`: its category, search and catalogue; `list`: its rows), the choice and
 // the scroll follow it: a new or changed search shows the list from the top with its first match chosen (none
 // chosen while nothing matches); a cleared search shows the chosen channel; a list without the chosen channel
-// (another category, a refresh) chooses its first. Only Live TV has a choice; the grids only scroll.
+// (another category, a refresh) chooses its first. Only Live TV has a choice; the grids only scroll (their `list`
+// is not read).
 void fit_view_to_list(SectionViewState& view, const Section& section, const ItemListKey& key,
                       const std::vector<ItemIndex>& list);
 
