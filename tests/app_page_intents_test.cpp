@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/browse_rules.hpp"
 #include "app/intents.hpp"
 #include "store/library.hpp"
 #include "support/app_fakes.hpp"
@@ -58,6 +59,39 @@ TEST_F(PageIntentsTest, AChannelRowsClickIsCarriedOutInTheOrderAsked) {
   ASSERT_TRUE(app->now_playing);
   EXPECT_EQ(app->now_playing->item.key(), app->catalog->live.items[7].key());
   EXPECT_EQ(app->section_view(ItemKind::Live).selected, 7u);
+}
+
+// The frame's intents applied, then the end of the frame fits the lists to them.
+TEST_F(PageIntentsTest, TheChosenChannelFollowsTheCategoryAndTheSearchShown) {
+  // Twelve channels in G0, G1, G2 in turn: G1 holds 1, 4, 7, 10 and G2 holds 2, 5, 8, 11.
+  Intents intents;
+  const auto after = [&](auto asked) {
+    intents.push(std::move(asked));
+    intents.apply_to(*app);
+    app->end_frame(0.0);
+  };
+  SectionViewState& view = app->section_view(ItemKind::Live);
+  app->screen = Screen::browse_of(ItemKind::Live);
+  after(ask::ShowCategory{ItemKind::Live, std::string("G1")});
+  after(ask::SelectChannel{7});
+  EXPECT_EQ(view.selected, 7u);
+
+  // Another category, without the chosen channel: its first channel is shown, never the one from before.
+  after(ask::ShowCategory{ItemKind::Live, std::string("G2")});
+  EXPECT_EQ(view.selected, 2u);
+  EXPECT_EQ(view.selected_key, app->catalog->live.items[2].key());
+
+  // A search shows its matches from the top with the first chosen.
+  view.scroll_request = 300.0f;
+  after(ask::TypeSearch{"channel 1"});
+  EXPECT_EQ(view.selected, 11u);
+  EXPECT_EQ(view.scroll_request, 0.0f);
+
+  // Cleared, the category's list shows the channel chosen from the matches.
+  view.scroll_request.reset();
+  after(ask::TypeSearch{""});
+  EXPECT_EQ(view.selected, 11u);
+  EXPECT_EQ(view.scroll_request, shown_row_offset(3));
 }
 
 TEST_F(PageIntentsTest, PlaylistCardsAndTheSearchBox) {

@@ -190,6 +190,90 @@ TEST(Reconcile, ANewCatalogueOfTheSamePlaylist) {
   EXPECT_FALSE(view.selected);
 }
 
+TEST(FitViewToList, TheChoiceAndTheScrollFollowTheListShown) {
+  // A section of twenty; the list earlier fitted to was all of it, with no search.
+  std::vector<std::string> keys;
+  for (char c = 'a'; c <= 't'; ++c) keys.emplace_back(1, c);
+  const Section section = section_of(keys);
+  std::vector<ItemIndex> all(20);
+  for (ItemIndex i = 0; i < 20; ++i) all[i] = i;
+  const ItemListKey before{ItemKind::Live, CategoryScope::Chosen, 1, std::nullopt, ""};
+  struct Case {
+    const char* name;
+    std::optional<ItemListKey> fitted_to;  // none: nothing fitted yet
+    ItemListKey key;
+    std::vector<ItemIndex> list;
+    std::optional<size_t> selected;
+    std::optional<size_t> selected_after;
+    std::optional<float> scroll;
+  };
+  auto with = [&](std::optional<std::string> category, std::string query, ItemKind kind = ItemKind::Live) {
+    return ItemListKey{kind, CategoryScope::Chosen, 1, std::move(category), std::move(query)};
+  };
+  const Case cases[] = {
+      {"a new search shows its list from the top with the first match chosen", before, with({}, "sp"), {17, 3, 9},
+       14, 17, 0.0f},
+      {"so does a changed one, even when it still lists the chosen channel", with({}, "sp"), with({}, "spo"),
+       {17, 3}, 3, 17, 0.0f},
+      {"a search typed before the first fit", std::nullopt, with({}, "sp"), {5}, std::nullopt, 5, 0.0f},
+      {"a search that matches nothing chooses nothing", before, with({}, "zz"), {}, 14, std::nullopt, 0.0f},
+      {"a cleared search shows the chosen channel", with({}, "sp"), with({}, ""), all, 14, 14, shown_row_offset(14)},
+      {"a cleared search with nothing chosen shows the top", with({}, "sp"), with({}, ""), all, std::nullopt,
+       std::nullopt, 0.0f},
+      {"another category without the chosen channel chooses its first", before, with("World", ""), {6, 8}, 14, 6,
+       std::nullopt},
+      {"another category with the chosen channel keeps it", before, with("World", ""), {6, 14}, 14, 14,
+       std::nullopt},
+      {"another category with nothing chosen chooses nothing", before, with("World", ""), {6, 8}, std::nullopt,
+       std::nullopt, std::nullopt},
+      {"a refresh that lost the chosen channel's place keeps the list where it is", before,
+       ItemListKey{ItemKind::Live, CategoryScope::Chosen, 2, std::nullopt, ""}, {0, 1, 2}, 14, 0, std::nullopt},
+      {"the same list changes nothing", before, before, all, 14, 14, std::nullopt},
+      {"the grids scroll to the top for a search and choose nothing",
+       with({}, "", ItemKind::Movie), with({}, "sp", ItemKind::Movie), {17, 3}, std::nullopt, std::nullopt, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SectionViewState view;
+    view.fitted_to = c.fitted_to;
+    if (c.selected) select_item(view, section, *c.selected);
+    fit_view_to_list(view, section, c.key, c.list);
+    EXPECT_EQ(view.selected, c.selected_after);
+    EXPECT_EQ(view.selected_key.has_value(), c.selected_after.has_value());
+    if (c.selected_after) {
+      EXPECT_EQ(view.selected_key, keys[*c.selected_after]);
+    }
+    EXPECT_EQ(view.scroll_request, c.scroll);
+    EXPECT_EQ(view.fitted_to, c.key);
+    // Fitted once: the scroll the user makes afterwards is theirs.
+    view.scroll_request.reset();
+    fit_view_to_list(view, section, c.key, c.list);
+    EXPECT_FALSE(view.scroll_request);
+  }
+}
+
+TEST(KeepRowInView, AShorterListKeepsTheChosenRowThatWasInView) {
+  struct Case {
+    const char* name;
+    size_t position;
+    float offset, before, height;
+    std::optional<float> offset_after;
+  };
+  const Case cases[] = {
+      // Row 11 (638 to 696 px) at the bottom of a 700 px list.
+      {"the row at the bottom stays at the bottom", 11, 0.0f, 700.0f, 560.0f, 696.0f - 560.0f},
+      {"a row still in view stays put", 3, 0.0f, 700.0f, 560.0f, std::nullopt},
+      {"a row out of view before is left", 20, 0.0f, 700.0f, 560.0f, std::nullopt},
+      {"a row cut at the bottom before is left", 12, 0.0f, 700.0f, 560.0f, std::nullopt},
+      {"a taller list changes nothing", 11, 0.0f, 700.0f, 800.0f, std::nullopt},
+      {"a scrolled list keeps its row", 40, 1900.0f, 500.0f, 400.0f, 41 * 58.0f - 400.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(offset_keeping_row(c.position, c.offset, c.before, c.height), c.offset_after);
+  }
+}
+
 TEST(ShowInLiveTv, ScrollOffsetOfAPosition) {
   EXPECT_EQ(shown_row_offset(0), 0.0f);
   EXPECT_EQ(shown_row_offset(1), 0.0f);

@@ -147,6 +147,8 @@ void App::begin_frame(double time, const ShortcutKeys& keys) {
 
 std::chrono::milliseconds App::end_frame(double time) {
   gui_time = time;
+  // After every change of the frame (typed search, chosen category, a new catalogue), before the next draws.
+  fit_section_views();
   expire_toasts(toasts, time);
   // Timed notices go on time even when nothing else moves.
   if (std::any_of(toasts.begin(), toasts.end(), [](const Toast& toast) { return toast.life == ToastLife::Timed; }))
@@ -208,6 +210,24 @@ void App::channel_list_keys(const ShortcutKeys& keys) {
 }
 
 SectionViewState& App::section_view(ItemKind kind) { return section_views[kind]; }
+
+void App::fit_section_views() {
+  const std::shared_ptr<const Catalog> shown = catalog;
+  if (!shown) return;
+  // Compared as they stand, so that a frame where nothing changed allocates nothing.
+  const bool same_search = fitted_search_ == search;
+  for (auto& [kind, view] : section_views) {
+    if (same_search && view.fitted_to && view.fitted_to->catalog_generation == catalog_generation &&
+        view.fitted_to->category == view.category)
+      continue;
+    const ItemListKey key{kind, CategoryScope::Chosen, catalog_generation, view.category, prepare_query(search)};
+    // Only Live TV has a choice to fit; the grids' rows are not searched for a page that may not show.
+    static const std::vector<ItemIndex> kNoRows;
+    const ItemList rows = kind == ItemKind::Live ? section_items(*shown, kind, CategoryScope::Chosen) : nullptr;
+    fit_view_to_list(view, shown->section(kind), key, rows ? *rows : kNoRows);
+  }
+  if (!same_search) fitted_search_ = search;
+}
 
 const SectionViewState& App::section_view(ItemKind kind) const {
   // Every kind has its view from the start (and after a playlist change).

@@ -154,6 +154,8 @@ class App {
 
   void apply(const PlayerIntent& intent);
   SectionViewState& section_view(ItemKind kind);
+  // Fits each section's choice and scroll to the list it now shows, once per change (`fit_view_to_list`).
+  void fit_section_views();
   const SectionViewState& section_view(ItemKind kind) const;
   // Made again only when their inputs change. Drawing reads them from a const
   // App: the caches are not the App's state.
@@ -439,6 +441,7 @@ class App {
   std::shared_ptr<RemovedPlaylists> removed_playlists_;
   std::optional<MonotonicTime> last_forced_registration_;
   std::chrono::milliseconds next_frame_{0};
+  std::string fitted_search_;  // the search text the section views were last fitted to, as typed
   std::map<uint64_t, std::filesystem::path> screenshots_in_flight_;
   uint64_t last_command_id_ = 0;
   std::optional<MpvInit> player_init_;

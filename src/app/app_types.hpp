@@ -201,6 +201,19 @@ struct PlaylistForm {
   bool browsing = false;  // its file chooser is open: the editor waits for the answer
 };
 
+enum class CategoryScope : uint8_t { Chosen, All };
+
+struct ItemListKey {
+  ItemKind kind = ItemKind::Live;
+  CategoryScope scope = CategoryScope::Chosen;
+  uint64_t catalog_generation = 0;
+  std::optional<std::string> category;
+  std::string query;
+  auto operator<=>(const ItemListKey&) const = default;
+  bool operator==(const ItemListKey&) const = default;
+};
+using ItemList = std::shared_ptr<const std::vector<ItemIndex>>;
+
 // Kept for the whole run: emptied when another playlist is chosen, reconciled
 // when a refresh brings a new catalogue of the same playlist.
 struct SectionViewState {
@@ -213,6 +226,8 @@ struct SectionViewState {
   mutable std::optional<float> scroll_request;
   mutable float list_offset = 0.0f;    // the channel list's scroll offset, last drawn
   mutable float list_viewport = 0.0f;  // the channel list's visible height, last drawn
+  // The list (category, search, catalogue) the choice and the scroll were last fitted to (`fit_view_to_list`).
+  std::optional<ItemListKey> fitted_to;
 };
 
 enum class ItemAction : std::uint8_t { Select = 0, Play = 1, ToggleFavorite = 2, CopyLink = 3, None = 255 };
@@ -241,19 +256,6 @@ struct EpgState {
 
 // CacheFirst refreshes from the provider when the cache file is old.
 enum class LoadFrom : uint8_t { CacheFirst, Provider };
-
-enum class CategoryScope : uint8_t { Chosen, All };
-
-struct ItemListKey {
-  ItemKind kind = ItemKind::Live;
-  CategoryScope scope = CategoryScope::Chosen;
-  uint64_t catalog_generation = 0;
-  std::optional<std::string> category;
-  std::string query;
-  auto operator<=>(const ItemListKey&) const = default;
-  bool operator==(const ItemListKey&) const = default;
-};
-using ItemList = std::shared_ptr<const std::vector<ItemIndex>>;
 
 enum class ToastKind : uint8_t { Info, Success, Error };
 // UntilDismissed: news the user must not miss, such as a library set aside.

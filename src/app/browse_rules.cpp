@@ -76,6 +76,57 @@ void scroll_row_into_view(SectionViewState& view, size_t position) {
   }
 }
 
+namespace {
+
+std::optional<size_t> position_in(const std::vector<ItemIndex>& list, std::optional<size_t> index) {
+  if (!index) return std::nullopt;
+  const auto found = std::find(list.begin(), list.end(), *index);
+  if (found == list.end()) return std::nullopt;
+  return static_cast<size_t>(found - list.begin());
+}
+
+void choose_first(SectionViewState& view, const Section& section, const std::vector<ItemIndex>& list) {
+  if (list.empty()) {
+    view.selected.reset();
+    view.selected_key.reset();
+  } else {
+    select_item(view, section, list.front());
+  }
+}
+
+}  // namespace
+
+void fit_view_to_list(SectionViewState& view, const Section& section, const ItemListKey& key,
+                      const std::vector<ItemIndex>& list) {
+  if (view.fitted_to == key) return;
+  const bool search_changed = view.fitted_to ? view.fitted_to->query != key.query : !key.query.empty();
+  view.fitted_to = key;
+  if (search_changed && !key.query.empty()) {
+    view.scroll_request = 0.0f;
+    if (key.kind == ItemKind::Live) choose_first(view, section, list);
+    return;
+  }
+  if (key.kind != ItemKind::Live || !view.selected) {
+    if (search_changed) view.scroll_request = 0.0f;
+    return;
+  }
+  if (const std::optional<size_t> position = position_in(list, view.selected)) {
+    if (search_changed) view.scroll_request = shown_row_offset(*position);
+    return;
+  }
+  choose_first(view, section, list);
+  if (search_changed) view.scroll_request = 0.0f;
+}
+
+std::optional<float> offset_keeping_row(size_t position, float offset, float before_height, float height) {
+  const float top = static_cast<float>(position) * kChannelRowPitch;
+  const float bottom = top + kChannelRowPitch;
+  const bool shown_before = top >= offset && bottom <= offset + before_height;
+  if (!shown_before || height <= 0.0f) return std::nullopt;
+  if (bottom > offset + height) return std::max(bottom - height, 0.0f);
+  return std::nullopt;
+}
+
 float shown_row_offset(size_t position) {
   return std::max(kChannelRowPitch * static_cast<float>(position) - kShownRowFromTop, 0.0f);
 }

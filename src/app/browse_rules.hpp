@@ -76,6 +76,18 @@ ListKeyOutcome apply_list_keys(SectionViewState& view, const Section& section, c
 // Judged by where the list was last drawn.
 void scroll_row_into_view(SectionViewState& view, size_t position);
 
+// Once for each list a section shows (`key`: its category, search and catalogue; `list`: its rows), the choice and
+// the scroll follow it: a new or changed search shows the list from the top with its first match chosen (none
+// chosen while nothing matches); a cleared search shows the chosen channel; a list without the chosen channel
+// (another category, a refresh) chooses its first. Only Live TV has a choice; the grids only scroll (their `list`
+// is not read).
+void fit_view_to_list(SectionViewState& view, const Section& section, const ItemListKey& key,
+                      const std::vector<ItemIndex>& list);
+
+// A list whose visible height changed from `before_height` to `height` at scroll offset `offset`: the offset that
+// keeps the row at `position` in view when it was wholly in view before, else none (nothing to change).
+std::optional<float> offset_keeping_row(size_t position, float offset, float before_height, float height);
+
 float shown_row_offset(size_t position);
 
 // 0 when the cache holds no count for it.

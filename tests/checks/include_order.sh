@@ -41,8 +41,45 @@ is_project_header() {
   return 1
 }
 
+# Every include directive in the files under a folder, one "FILE<tab>LINE<tab>DELIMITER<tab>NAME" each ('"' or
+# '<'), read as the compiler reads it: a comment counts as a space wherever it stands, a backslash at a line's end
+# joins the next line, spacing around "#" and "include" is free ("#include"m3u/m3u.hpp"", "# include /*x*/ <...>")
+# and "%:" is "#". An include inside a comment or a string is none. LINE is where the directive starts.
+includes_in() {
+  find "$1" -type f -print0 | xargs -0 -r perl -e '
+    use strict;
+    use warnings;
+    for my $file (@ARGV) {
+      open(my $in, "<:raw", $file) or next;
+      my $text = do { local $/; <$in> };
+      close $in;
+      my ($clean, $line, @starts) = ("", 1, 1);
+      pos($text) = 0;
+      while (pos($text) < length $text) {
+        if ($text =~ /\G([^\\\/"\x27\nR]+)/gc) { $clean .= $1; }
+        elsif ($text =~ /\G\\\r?\n/gc) { $line++; }
+        elsif ($text =~ /\G\/\*(.*?)(?:\*\/|\z)/gcs) { $line += ($1 =~ tr/\n//); $clean .= " "; }
+        elsif ($text =~ /\G\/\/((?:\\\r?\n|[^\n])*)/gc) { $line += ($1 =~ tr/\n//); $clean .= " "; }
+        elsif ($text =~ /\G(R"([^()\\\s]{0,16})\((.*?)\)\2")/gcs) {
+          my $raw = $1;
+          $line += ($raw =~ tr/\n//);
+          $raw =~ tr/\n/ /;
+          $clean .= $raw;
+        }
+        elsif ($text =~ /\G("(?:\\.|[^"\\\n])*"|(?<![0-9A-Za-z_])\x27(?:\\.|[^\x27\\\n])*\x27)/gc) { $clean .= $1; }
+        elsif ($text =~ /\G\n/gc) { $clean .= "\n"; $line++; push @starts, $line; }
+        elsif ($text =~ /\G(.)/gcs) { $clean .= $1; }
+      }
+      my @lines = split /\n/, $clean, -1;
+      for my $i (0 .. $#lines) {
+        print "$file\t$starts[$i]\t$1\t$2\n"
+          if $lines[$i] =~ /^[ \t\f\x0B\r]*(?:#|%:)[ \t\f\x0B\r]*include[ \t\f\x0B\r]*(["<])([^">]*)[">]/;
+      }
+    }' --
+}
+
 check_module() {
-  local dir=$1 layer=$2 module
+  local dir=$1 layer=$2 module file line delimiter header target
   module=$(basename "$dir")
   if [ -z "${rank[$module]+set}" ]; then
     echo "${dir#"$root"/} is not in the module order"
@@ -56,7 +93,20 @@ check_module() {
     echo "${dir#"$root"/} is in gui but comes before app in the module order"
     status=1
   fi
-  while IFS=: read -r file line target; do
+  while IFS=$'\t' read -r file line delimiter header; do
+    if [[ "$header" == ../* || "$header" == */../* ]]; then
+      echo "${file#"$root"/}:$line climbs out of its folder: '$header'"
+      status=1
+    fi
+    if [ "$delimiter" = '<' ]; then
+      if is_project_header "$header"; then
+        echo "${file#"$root"/}:$line includes the project's '$header' as <$header>"
+        status=1
+      fi
+      continue
+    fi
+    [[ "$header" =~ ^([a-z0-9_]+)/ ]] || continue
+    target=${BASH_REMATCH[1]}
     if [ -z "${rank[$target]+set}" ]; then
       echo "${file#"$root"/}:$line includes from '$target', which is not in the module order"
       status=1
@@ -64,21 +114,11 @@ check_module() {
       echo "${file#"$root"/}:$line: $module includes $target, which comes after it"
       status=1
     fi
-  done < <(grep -rHnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z0-9_]+/' "$dir" |
-             sed -E 's|^([^:]+):([0-9]+):.*"([a-z0-9_]+)/$|\1:\2:\3|')
-  while IFS=: read -r file line header; do
-    echo "${file#"$root"/}:$line climbs out of its folder: '$header'"
-    status=1
-  done < <(grep -rHnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([^">]*/)?\.\./[^">]*' "$dir" |
-             sed -E 's|^([^:]+):([0-9]+):[^"<]*["<]|\1:\2:|')
-  while IFS=: read -r file line header; do
-    if is_project_header "$header"; then
-      echo "${file#"$root"/}:$line includes the project's '$header' as <$header>"
-      status=1
-    fi
-  done < <(grep -rHnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<[^>]+' "$dir" |
-             sed -E 's|^([^:]+):([0-9]+):[^<]*<|\1:\2:|')
+  done < <(awk -F'\t' -v dir="$dir" 'index($1, dir) == 1' <<<"$all_includes")
 }
+
+# Read once for the whole tree: the directives of each module are picked from these.
+all_includes=$(includes_in "$root/src")
 
 [ -d "$root/src/app" ] && check_module "$root/src/app/" app
 for dir in "$root"/src/core/*/; do [ -d "$dir" ] && check_module "$dir" core; done

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The module-order check must catch what it is there for, in a copy of src/ and
 # the notes: each fault below, planted alone in a fresh copy, must fail the
-# check, named. The include against the order goes from a module that comes
-# before `m3u` (whose name has a digit) to `m3u`.
+# check, named, whatever spelling of the directive the compiler accepts; what the
+# compiler does not read as an include (in a comment, in a string) must not. The
+# include against the order goes from a module that comes before `m3u` (whose
+# name has a digit) to `m3u`.
 #   include_order_planted.sh REPO_ROOT
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -34,6 +36,23 @@ faults=(
   "src/core/xtream/xtream.hpp:.* includes the project's 'm3u/m3u.hpp' as <m3u/m3u.hpp>"
   "printf '#include <app/app.hpp>\n' >>src/gui/pages/help_links.cpp"
   "src/gui/pages/help_links.cpp:.* includes the project's 'app/app.hpp' as <app/app.hpp>"
+  # Spellings the compiler reads as the same include.
+  'printf "#include\"m3u/m3u.hpp\"\n" >>src/core/xtream/xtream.hpp'
+  'src/core/xtream/xtream.hpp:.*xtream includes m3u'
+  'printf "#include /*x*/ \"app/app.hpp\"\n" >>src/core/xtream/xtream.hpp'
+  'src/core/xtream/xtream.hpp:.*xtream includes app'
+  'printf "  #  include\t\"m3u/m3u.hpp\"  // a comment\n" >>src/core/xtream/xtream.hpp'
+  'src/core/xtream/xtream.hpp:.*xtream includes m3u'
+  'printf "#include /* over\ntwo lines */ \"m3u/m3u.hpp\"\n" >>src/core/xtream/xtream.hpp'
+  'src/core/xtream/xtream.hpp:.*xtream includes m3u'
+  'printf "#include \\\\\n\"m3u/m3u.hpp\"\n" >>src/core/xtream/xtream.hpp'
+  'src/core/xtream/xtream.hpp:.*xtream includes m3u'
+  'printf "%%:include \"m3u/m3u.hpp\"\n" >>src/core/xtream/xtream.hpp'
+  'src/core/xtream/xtream.hpp:.*xtream includes m3u'
+  'printf "# /*a*/ include /*b*/<app/app.hpp>\n" >>src/gui/pages/help_links.cpp'
+  "src/gui/pages/help_links.cpp:.* includes the project's 'app/app.hpp' as <app/app.hpp>"
+  'printf "#include/**/\"../../app/app.hpp\"\n" >>src/core/xtream/xtream.hpp'
+  "src/core/xtream/xtream.hpp:.* climbs out of its folder: '../../app/app.hpp'"
   'mv src/gui/pages src/pages'
   'src/pages is outside the three layers'
   'touch src/core/loose.cpp'
@@ -47,6 +66,20 @@ faults=(
   'mv src/core/m3u src/gui/m3u'
   'src/gui/m3u/ is in gui but comes before app'
 )
+
+# What the compiler does not read as an include: planted alone, the check still passes.
+harmless=(
+  'printf "/* #include \"m3u/m3u.hpp\" */\n// #include \"m3u/m3u.hpp\"\n" >>src/core/xtream/xtream.hpp'
+  'printf "/*\n#include \"m3u/m3u.hpp\"\n*/\n" >>src/core/xtream/xtream.hpp'
+  'printf "// a comment that goes on \\\\\n#include \"m3u/m3u.hpp\"\n" >>src/core/xtream/xtream.hpp'
+  'printf "inline const char* kText = R\"(\n#include \"m3u/m3u.hpp\"\n)\";\n" >>src/core/xtream/xtream.hpp'
+)
+for plant in "${harmless[@]}"; do
+  fresh_copy
+  (cd "$work" && eval "$plant") || { echo "FAILED: could not plant: $plant"; exit 1; }
+  output=$(bash "$check" "$work") || { echo "FAILED: the check refused what is no include: $plant"; echo "$output"; exit 1; }
+  echo "passed ($plant)"
+done
 
 for ((i = 0; i < ${#faults[@]}; i += 2)); do
   plant=${faults[i]} said=${faults[i + 1]}

@@ -3,8 +3,9 @@
 # 5,400 channels in twelve groups and 3,000 movies: Live TV lists channels;
 # a click, Down, Down select the third channel and its TV guide shows;
 # "Copy link" puts its address on the clipboard; typing in "Filter
-# categories" narrows the list; the Movies grid scrolls; back on Live TV,
-# Enter plays the third channel.
+# categories" narrows the list; a pointer at rest on a film card shows its
+# tooltip; the Movies grid scrolls; back on Live TV, Enter plays the third
+# channel.
 # Usage: browse_test.sh KERNO_BINARY X11_PROBE FAKE_PROVIDER ARTIFACT_DIR
 set -uo pipefail
 binary=$1 probe=$2 fake_provider=$3 artifacts=$4
@@ -109,6 +110,28 @@ kerno_wait_for '^screen Browse Movie$'
 kerno_wait_for '^rect card-0 '
 sleep 0.5
 kerno_shot --now movies
+
+# A pointer that comes to rest on a card in one move, with no input after it, shows the film's name in a tooltip
+# (the toolkit needs frames after the rest that nothing else asks for). Three cards, each from the window's corner.
+# The time from the move to the frame that shows it is printed; the wait itself has a deadline of seconds.
+rest_on_card() {
+  local card=$1 x y mark moved_at shown_at
+  xdotool mousemove --window "$window" 3 3
+  kerno_wait_quiet 20
+  [ "$(grep '^event tooltip ' "$KERNO_REPORT" | tail -n 1)" != 'event tooltip shown' ] ||
+    fail "a tooltip stayed after the pointer left its card"
+  read -r x y < <(kerno_item_centre "$card")
+  mark=$(kerno_report_lines)
+  moved_at=$(date +%s%3N)
+  xdotool mousemove --window "$window" "$x" "$y"
+  kerno_wait_after "$mark" '^event tooltip shown$' 10
+  shown_at=$(tail -n +"$((mark + 1))" "$KERNO_REPORT" |
+    awk '/^event tooltip shown$/ { seen = 1; next } seen && /^frame / { printf "%.0f\n", $8; exit }')
+  echo "$card: tooltip shown $((${shown_at:-$moved_at} - moved_at)) ms after the pointer came to rest"
+}
+for card in card-0 card-1 card-2; do rest_on_card "$card"; done
+kerno_shot --now movies-tooltip
+
 frames_before=$(kerno_frames)
 xdotool mousemove --window "$window" 800 500
 for _ in $(seq 30); do xdotool click 5; sleep 0.03; done

@@ -5,6 +5,7 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -147,6 +148,42 @@ TEST_F(BrowsePage, CategoryClickFiltersAndScrollsToTheTop) {
   // The first row now is channel 1, the first of G1.
   ui_.click(row_point(0), draw);
   EXPECT_EQ(view.selected, 1u);
+}
+
+TEST_F(BrowsePage, TheChosenRowStaysInViewWhenTheWindowShrinks) {
+  load(testing::sample_catalog(300, 0, 0));
+  const auto draw = page(ItemKind::Live);
+  SectionViewState& view = app_->section_view(ItemKind::Live);
+  ImGui::GetIO().DisplaySize = ImVec2(1280.0f, 740.0f);
+  ui_.frame(draw);
+  ui_.frame(draw);
+  // Row 11 chosen, its bottom at the list's bottom.
+  select_item(view, app_->catalog->live, 11);
+  const float before = std::max(12 * kChannelRowPitch - view.list_viewport, 0.0f);
+  view.scroll_request = before;
+  const auto row_in_view = [&] {
+    ImGuiWindow* list = child_window("channel-list");
+    if (!list) return false;
+    const float top = 11 * kChannelRowPitch, bottom = top + kChannelRowPitch;
+    return top >= list->Scroll.y && bottom <= list->Scroll.y + list->Size.y + 0.5f;
+  };
+  ui_.frame(draw);
+  ui_.frame(draw);
+  ASSERT_TRUE(row_in_view());
+
+  ImGui::GetIO().DisplaySize = ImVec2(960.0f, 600.0f);
+  for (int i = 0; i < 3; ++i) ui_.frame(draw);
+  // Where it was, the row would be below the list's end.
+  ASSERT_LT(child_window("channel-list")->Size.y, 12 * kChannelRowPitch - before);
+  EXPECT_TRUE(row_in_view());
+  EXPECT_EQ(view.selected, 11u);
+
+  // Back to the full size, the row stays where it is, in view.
+  const float offset = child_window("channel-list")->Scroll.y;
+  ImGui::GetIO().DisplaySize = ImVec2(1280.0f, 740.0f);
+  for (int i = 0; i < 3; ++i) ui_.frame(draw);
+  EXPECT_TRUE(row_in_view());
+  EXPECT_EQ(child_window("channel-list")->Scroll.y, offset);
 }
 
 TEST_F(BrowsePage, ProviderTextsAreNeverLabelsOrFormats) {

@@ -64,6 +64,19 @@ void finish_scroll_request(std::optional<float> applying, float content_height, 
   }
 }
 
+// A list that grew shorter (a smaller window, a header that wraps) keeps the chosen row in view if it was.
+void keep_chosen_row_in_view(const SectionViewState& view, const std::vector<ItemIndex>& list, Intents& intents) {
+  const float height = ImGui::GetWindowHeight();
+  if (!view.selected || view.list_viewport <= 0.0f || height >= view.list_viewport) return;
+  const auto found = std::find(list.begin(), list.end(), *view.selected);
+  if (found == list.end()) return;
+  const std::optional<float> offset = offset_keeping_row(static_cast<size_t>(found - list.begin()),
+                                                         ImGui::GetScrollY(), view.list_viewport, height);
+  if (!offset) return;
+  ImGui::SetScrollY(*offset);
+  intents.push(ask::FrameWithin{std::chrono::milliseconds(0)});
+}
+
 // For end-to-end tests; the report writes it when it changes.
 void report_categories(ItemKind kind, size_t rows) {
   if (!test_report::active()) return;
@@ -208,6 +221,7 @@ void channel_list(const App& app, ImageLoader& images, const Section& section, c
     spacing.pop();
     room_under_page_cover();
     finish_scroll_request(applying, static_cast<float>(list.size()) * kChannelRowPitch, intents);
+    if (!applying) keep_chosen_row_in_view(view, list, intents);
     view.list_offset = ImGui::GetScrollY();
     view.list_viewport = ImGui::GetWindowHeight();
     mark_rect("channel-list", ImGui::GetWindowPos(),

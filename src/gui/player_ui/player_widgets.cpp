@@ -214,7 +214,8 @@ void audio_only_card(ImDrawList* painter, ImageLoader& images, const Item& item,
     poster_image(images, top_left, bottom_right, item.logo(), item.name(), compact ? 8.0f : 14.0f, ImageFit::Contain);
   } else {
     const TextBlock name = text_label(item.name(), compact ? 16.0f : 26.0f, palette::TEXT,
-                                      std::max(width * (compact ? 0.85f : 0.6f), 10.0f), 2, bold_family());
+                                      std::max(width * (compact ? 0.85f : 0.6f), 10.0f), row_limit::kPictureName,
+                                      bold_family());
     const float top = centre.y - (name.extent.y + space + note_height) * 0.5f;
     top_left = ImVec2(centre.x - width * 0.5f, top);
     bottom_right = ImVec2(centre.x + width * 0.5f, top + name.extent.y);

@@ -1,10 +1,10 @@
 #pragma once
 // After input Dear ImGui needs a few more frames: one or two to settle (a click's change shows the next frame; presses
-// queued in one wait are fed one per frame) and one as each hover delay runs out.
+// queued in one wait are fed one per frame), then those a tooltip or popup still waits for (`pending_reveal`), until
+// it shows. Then none.
 
 #include <chrono>
 #include <optional>
-#include <vector>
 
 namespace kerno::shell {
 
@@ -12,19 +12,20 @@ class FrameSchedule {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit FrameSchedule(std::vector<Clock::duration> hover_delays);
-
-  void input_arrived(Clock::time_point at);
-  void frame_done(Clock::time_point at, bool input_still_queued);
+  void input_arrived();
+  // `reveal_in`: how long after this frame the toolkit shows something it has pending without new input (a tooltip
+  // under a resting pointer, a popup laid out hidden for its first frame); none when nothing is pending.
+  void frame_done(Clock::time_point at, bool input_still_queued,
+                  std::optional<Clock::duration> reveal_in = std::nullopt);
 
   // A time at or before now means at once.
   std::optional<Clock::time_point> next_frame() const;
 
  private:
-  std::vector<Clock::duration> hover_delays_;
   int settle_frames_ = 2;  // the first frames after start-up lay windows out
   Clock::time_point last_frame_{};
-  std::vector<Clock::time_point> follow_ups_;
+  std::optional<Clock::time_point> reveal_;
+  int reveal_frames_ = 0;  // frames in a row that something was pending
 };
 
 }  // namespace kerno::shell

@@ -14,6 +14,7 @@
 #include "platform/cpu_time.hpp"
 #include "platform/termination.hpp"
 #include "shell/frame_schedule.hpp"
+#include "shell/pending_reveal.hpp"
 #include "shell/typed_text.hpp"
 #include "util/process_end.hpp"
 #include "util/test_report.hpp"
@@ -55,13 +56,6 @@ std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a, st
   if (!a) return b;
   if (!b) return a;
   return std::min(*a, *b);
-}
-
-std::vector<Clock::duration> hover_delays(const ImGuiStyle& style) {
-  std::vector<Clock::duration> delays;
-  for (float seconds : {style.HoverStationaryDelay, style.HoverDelayShort, style.HoverDelayNormal})
-    delays.push_back(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(seconds)));
-  return delays;
 }
 
 void draw_frame(GLFWwindow* window) {
@@ -131,8 +125,7 @@ class FrameLoop {
         repainter_(repainter),
         fonts_(fonts),
         app_(app),
-        icon_png_(icon_png),
-        schedule_(hover_delays(ImGui::GetStyle())) {}
+        icon_png_(icon_png) {}
 
   void run(const platform::TerminationWatch& termination) {
     // The window's first events (mapping, focus, size) arrive at once: taken now, they don't cut the first wait short.
@@ -152,15 +145,15 @@ class FrameLoop {
   }
 
  private:
-  void take_input(Clock::time_point now) {
+  void take_input() {
     if (!events_.input) return;
     events_.input = false;
-    schedule_.input_arrived(now);
+    schedule_.input_arrived();
   }
 
   bool wait_unless_frame_due() {
     const Clock::time_point now = Clock::now();
-    take_input(now);
+    take_input();
     const std::optional<Clock::time_point> next =
         earliest(earliest(app_deadline_, repainter_.deadline()), schedule_.next_frame());
     if (events_.redraw || (next && *next <= now)) return true;
@@ -173,7 +166,7 @@ class FrameLoop {
 
   void run_frame() {
     const Clock::time_point start = Clock::now();
-    take_input(start);
+    take_input();
     events_.redraw = false;
 
     const double cpu_start = platform::thread_cpu_seconds();
@@ -188,10 +181,12 @@ class FrameLoop {
 
     const Clock::time_point end = Clock::now();
     app_deadline_ = end + std::max(delay, std::chrono::milliseconds(0));
-    schedule_.frame_done(end, ImGui::GetCurrentContext()->InputEventsQueue.Size > 0);
-    if (test_report::active())
+    schedule_.frame_done(end, ImGui::GetCurrentContext()->InputEventsQueue.Size > 0, pending_reveal());
+    if (test_report::active()) {
+      test_report::state("tooltip", tooltip_shown() ? "shown" : "none");
       test_report::frame((platform::thread_cpu_seconds() - cpu_start) * 1e3,
                          std::chrono::duration<double, std::milli>(end - start).count());
+    }
     if (!first_frame_shown_) {
       first_frame_shown_ = true;
       test_report::mark("first-frame");

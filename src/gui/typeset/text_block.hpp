@@ -66,6 +66,7 @@ struct TextBlock {
 namespace row_limit {
 inline constexpr int kLine = 1;              // a card's or a list row's name, a caption, a date line
 inline constexpr int kCardLines = 2;         // the details card's title and its facts
+inline constexpr int kPictureName = 2;       // the name drawn large in place of a picture (audio only)
 inline constexpr int kTitle = 3;             // a heading that names something: a dialog, a category, a channel
 inline constexpr int kCardText = 3;          // the text of a choice or count card, the details card's credits
 inline constexpr int kNotice = 4;            // a notice, whatever it quotes

@@ -20,8 +20,8 @@ HeadlessUi::HeadlessUi(FontLibrary* fonts)
 
 HeadlessUi::~HeadlessUi() { ImGui::DestroyContext(context_); }
 
-void HeadlessUi::frame(const std::function<void()>& draw) {
-  ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+void HeadlessUi::frame(const std::function<void()>& draw, float seconds) {
+  ImGui::GetIO().DeltaTime = seconds;
   if (fonts_) fonts_->begin_frame();
   shell::new_frame_keeping_typed_text();
   draw();

@@ -22,8 +22,8 @@ class HeadlessUi {
   HeadlessUi(const HeadlessUi&) = delete;
   HeadlessUi& operator=(const HeadlessUi&) = delete;
 
-  // One frame of 1/60 s in which `draw` lays out widgets.
-  void frame(const std::function<void()>& draw);
+  // One frame of `seconds` (1/60 s unless given) in which `draw` lays out widgets.
+  void frame(const std::function<void()>& draw, float seconds = 1.0f / 60.0f);
 
   void move_mouse(ImVec2 position);
   void press_mouse(bool down);
