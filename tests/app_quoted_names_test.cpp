@@ -76,7 +76,12 @@ TEST_F(QuotedNames, EverySentenceKeepsItsOwnWords) {
          app->drain_messages();
        },
        "Playlist received from your phone \u00B7 loading " + shown + "\u2026"},
-      {"playlist deleted", [&] { app->delete_playlist(1); }, "Removed " + shown},
+      {"playlist deleted",
+       [&] {
+         app->pending_delete = 1;
+         app->delete_dialog_result(DeleteChoice::Delete, false);
+       },
+       "Removed " + shown},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
