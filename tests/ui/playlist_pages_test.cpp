@@ -366,7 +366,9 @@ TEST_F(PlaylistPages, TheLinkFieldTakesTypingAndPastingAtOnce) {
     io.AddKeyEvent(ImGuiMod_Ctrl, false);
     settle();
   };
+  // Each state as the editor opens on it: no field has the keyboard yet.
   auto field = [&] {
+    ImGui::ClearActiveID();
     marks_.clear();
     settle();
     return testing::frame_vertices();
@@ -380,6 +382,7 @@ TEST_F(PlaylistPages, TheLinkFieldTakesTypingAndPastingAtOnce) {
   app().playlist_form = edit_form_from_playlist(testing::link_playlist(3, "http://127.0.0.1:45969/other.m3u"));
   EXPECT_FALSE(field() == whole);  // the path shows
   app().playlist_form = edit_form_from_playlist(testing::link_playlist(3, plain));
+  field();
   click("editor-url", body);
   type("8");
   EXPECT_EQ(app().playlist_form->url, plain + "8");
@@ -401,11 +404,11 @@ TEST_F(PlaylistPages, TheLinkFieldTakesTypingAndPastingAtOnce) {
   EXPECT_EQ(app().playlist_form->url, secret + "&x=1");
   paste("&type=m3u");
   EXPECT_EQ(app().playlist_form->url, secret + "&x=1&type=m3u");
-  EXPECT_FALSE(field() == masked);
 
   // Escape puts back the saved link, never the dots it was shown as; the eye masks it again.
   ui_.press_key(ImGuiKey_Escape, [&] { in_window(body); });
   EXPECT_EQ(app().playlist_form->url, secret);
+  EXPECT_FALSE(field() == masked);
   click("editor-eye", body);
   EXPECT_FALSE(app().playlist_form->show_password);
   EXPECT_TRUE(field() == masked);

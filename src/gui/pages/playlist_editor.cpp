@@ -94,8 +94,10 @@ void link_fields(PlaylistForm& form, bool focus) {
       mark_item("editor-url");
       break;
     case LinkField::Masked: {
+      // Editable, so the field's state holds the dots it starts from; what is
+      // typed in the very frame of the click goes into this copy and is lost.
       std::string masked = masked_link(form.url);
-      text_field("##url", masked, hint, ImGui::GetContentRegionAvail().x - kEyeRoom, FieldMode::ReadOnly);
+      text_field("##url", masked, hint, ImGui::GetContentRegionAvail().x - kEyeRoom);
       mark_item("editor-url");
       if (ImGui::IsItemActivated()) {
         form.show_password = true;
