@@ -369,6 +369,7 @@ TEST_F(PlaylistPages, TheLinkFieldTakesTypingAndPastingAtOnce) {
   // Each state as the editor opens on it: no field has the keyboard yet.
   auto field = [&] {
     ImGui::ClearActiveID();
+    ui_.move_mouse(ImVec2(-FLT_MAX, -FLT_MAX));  // nothing hovered
     marks_.clear();
     settle();
     return testing::frame_vertices();
