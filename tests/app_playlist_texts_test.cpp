@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/playlist_texts.hpp"
+#include "app/presentable.hpp"
 #include "support/app_fakes.hpp"
+#include "support/secret_links.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace kerno {
@@ -80,6 +85,33 @@ TEST(PlaylistCardTexts, SourceAndDetailLines) {
   EXPECT_TRUE(playlist_detail_line(login, nullptr, now).starts_with("expires ")) << playlist_detail_line(login, nullptr, now);
 }
 
+// The card names a login's server as the failure sentence does: as typed
+// when it can't be read as an address, never "…" for that, never a password.
+TEST(PlaylistCardTexts, TheServerShowsAsTyped) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"not a url at all", "u @ not a url at all"},
+      {"tv.example:8080/get.php", "u @ tv.example:8080"},
+      {"http://tv.example:80x/a", "u @ tv.example:80x"},
+      {"http://joe:Pa55wordX@tv.example:8080", "u @ tv.example:8080"},
+      // An "@" where no host can be read may hide a login: nothing of it shows.
+      {"http://joe:Pa55word/X@tv.example/list", "u @ \u2026"},
+  };
+  for (const auto& [typed, shown] : cases) {
+    Playlist login;
+    login.id = 1;
+    login.source = XtreamSource{normalize_server_url(typed), "u", "Pa55wordX"};
+    EXPECT_EQ(playlist_source_line(login), "Xtream Codes  \u00B7  " + shown) << typed;
+    // The failure sentence names the same server.
+    const std::string sentence = presentable_text("Couldn't reach (" + normalize_server_url(typed) + ": Failed)");
+    EXPECT_NE(sentence.find(shown.substr(4)), std::string::npos) << sentence;
+  }
+  for (const std::string& link : testing::secret_links("tv.example:8080")) {
+    const std::string line = playlist_source_line(testing::link_playlist(2, link));
+    EXPECT_EQ(line, "M3U link  \u00B7  tv.example:8080") << link;
+  }
+  EXPECT_EQ(playlist_source_line(testing::link_playlist(2, "not a url at all")), "M3U link  \u00B7  not a url at all");
+}
+
 TEST(EditorForms, NewAndEditForms) {
   const PlaylistForm fresh = new_form_on(SourceKind::Link);
   EXPECT_EQ(fresh.kind, SourceKind::Link);
@@ -104,6 +136,37 @@ TEST(EditorForms, NewAndEditForms) {
   EXPECT_EQ(link.kind, SourceKind::Link);
   EXPECT_EQ(link.url, "http://tv.example/a.m3u?pw=b");
   EXPECT_EQ(link.saved_url, link.url);  // shown masked while it stands
+}
+
+// The link field's three states: whole, masked until asked for, shown.
+TEST(EditorForms, TheLinkFieldMasksOnlyASavedLinkThatMayHoldALogin) {
+  PlaylistForm fresh = new_form_on(SourceKind::Link);
+  fresh.url = "http://tv.example/get.php?username=joe&password=x";
+  EXPECT_EQ(link_field(fresh), LinkField::Whole);  // typed by the user
+
+  for (const char* plain : {"http://127.0.0.1:45969/list.m3u", "https://tv.example", "http://tv.example:8080/",
+                            "http://tv.example/World_TV-2.M3U8"}) {
+    EXPECT_FALSE(link_may_hold_login(plain)) << plain;
+    EXPECT_EQ(masked_link(plain), plain);
+    EXPECT_EQ(link_field(edit_form_from_playlist(testing::link_playlist(6, plain))), LinkField::Whole) << plain;
+  }
+  std::vector<std::string> secret = testing::secret_links("tv.example:8080");
+  for (const char* more : {"http://tv.example/Pa55word.m3u?x", "http://tv.example/a/list.m3u", "http://tv.example/list",
+                           "http://tv.example/a%20b.m3u", "http://tv.example/a1b2c3d4e5.m3u", "HTTP://tv.example/a.m3u",
+                           "http://tv.example/list.m3u#pw", "http://joe@tv.example/list.m3u",
+                           "http://tv.example/a-very-long-name-that-a-token-could-be-made-of.m3u"})
+    secret.push_back(more);
+  for (const std::string& link : secret) {
+    SCOPED_TRACE(link);
+    EXPECT_TRUE(link_may_hold_login(link));
+    PlaylistForm form = edit_form_from_playlist(testing::link_playlist(6, link));
+    EXPECT_EQ(link_field(form), LinkField::Masked);
+    form.show_password = true;  // clicked, or the eye
+    EXPECT_EQ(link_field(form), LinkField::Shown);
+    form.url += "x";  // typed into, then masked again by the eye: what was typed stays in sight
+    form.show_password = false;
+    EXPECT_EQ(link_field(form), LinkField::Shown);
+  }
 }
 
 struct PairingCard : ::testing::Test {

@@ -48,11 +48,12 @@ TEST(Presentable, SavedLinksShowTheirServerAndDots) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"http://tv.example:8080/get.php?username=joe&password=x", "http://tv.example:8080" + kMasked},
       {"http://joe:x@tv.example", "http://tv.example" + kMasked},
-      {"https://tv.example/list.m3u", "https://tv.example" + kMasked},
+      {"https://tv.example/lists/list.m3u", "https://tv.example" + kMasked},
       {"http://joe:pa/ss@tv.example/list", "http://\u2026" + kMasked},
       // Nothing to hide.
       {"http://tv.example:8080", "http://tv.example:8080"},
       {"http://tv.example/", "http://tv.example/"},
+      {"https://tv.example/list.m3u", "https://tv.example/list.m3u"},
   };
   for (const auto& [link, shown] : cases) EXPECT_EQ(masked_link(link), shown) << link;
 }

@@ -17,7 +17,7 @@ void toggle_favorite_with_notice(App& app, const Item& item) {
   // Unsaved, the change would be gone at the next start: that is the news.
   if (!app.report_save(toggled.saved)) return;
   const bool added = toggled.now_favorite;
-  std::string text = (added ? "Added " : "Removed ") + in_quotes(item.name());
+  std::string text = (added ? "Added " : "Removed ") + quoted_name(item.name());
   text += added ? " to favorites" : " from favorites";
   app.push_toast(std::move(text), ToastKind::Info);
 }

@@ -130,7 +130,7 @@ void App::import_playlist_from_phone(const PhonePlaylist& sent) {
   select_playlist(id, LoadFrom::Provider);
   playlist_form.reset();
   screen = Screen::home();
-  push_toast("Playlist received from your phone · loading " + in_quotes(name) + "…", ToastKind::Success);
+  push_toast("Playlist received from your phone · loading " + quoted_name(name) + "…", ToastKind::Success);
 }
 
 }  // namespace kerno

@@ -138,7 +138,7 @@ bool App::submit_playlist_form() {
     }
     delete_cached_catalog(*edit_id);
     select_playlist(*edit_id, LoadFrom::Provider);
-    push_toast("Loading " + in_quotes(name) + "…", ToastKind::Info);
+    push_toast("Loading " + quoted_name(name) + "…", ToastKind::Info);
     return true;
   }
 
@@ -146,7 +146,7 @@ bool App::submit_playlist_form() {
   save_library();
   select_playlist(id, LoadFrom::Provider);
   screen = Screen::home();
-  push_toast("Loading " + in_quotes(name) + "…", ToastKind::Info);
+  push_toast("Loading " + quoted_name(name) + "…", ToastKind::Info);
   return true;
 }
 
@@ -177,7 +177,7 @@ void App::delete_playlist(uint64_t id) {
     load_error.reset();
     if (store.active) select_playlist(*store.active, LoadFrom::CacheFirst);
   }
-  push_toast("Removed " + in_quotes(name), ToastKind::Info);
+  push_toast("Removed " + quoted_name(name), ToastKind::Info);
 }
 
 }  // namespace kerno

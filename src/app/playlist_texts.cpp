@@ -58,9 +58,9 @@ namespace {
 // "user @ host" for a login, the host for a link, the path for a file.
 std::string source_label(const Source& source) {
   if (const auto* xtream = std::get_if<XtreamSource>(&source)) {
-    return xtream->username + " @ " + url_host(xtream->server);
+    return xtream->username + " @ " + server_name(xtream->server);
   }
-  if (const auto* link = std::get_if<M3uUrlSource>(&source)) return url_host(link->url);
+  if (const auto* link = std::get_if<M3uUrlSource>(&source)) return server_name(link->url);
   return std::get<M3uFileSource>(source).path;
 }
 
@@ -127,6 +127,11 @@ PlaylistForm edit_form_from_playlist(const Playlist& playlist) {
     form.path = std::get<M3uFileSource>(playlist.source).path;
   }
   return form;
+}
+
+LinkField link_field(const PlaylistForm& form) {
+  if (!form.edit_id || !link_may_hold_login(form.saved_url)) return LinkField::Whole;
+  return form.url == form.saved_url && !form.show_password ? LinkField::Masked : LinkField::Shown;
 }
 
 std::string pairing_page_text(std::string_view service_base) {

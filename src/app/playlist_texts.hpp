@@ -34,6 +34,13 @@ std::string playlist_detail_line(const Playlist& playlist, const Catalog* catalo
 std::string editor_title(const PlaylistForm& form);
 PlaylistForm new_form_on(SourceKind kind);
 PlaylistForm edit_form_from_playlist(const Playlist& playlist);
+// The editor's link field. Whole: a new link, or a saved one sure to hold no
+// login, editable as it stands. Masked: a saved link that may hold one, still
+// as saved and not asked for: its server and dots (masked_link) until the
+// field is clicked or reached by the keyboard. Shown: that link in clear and
+// editable; the eye beside it masks it again.
+enum class LinkField : uint8_t { Whole, Masked, Shown };
+LinkField link_field(const PlaylistForm& form);
 
 
 // Without "https://" (or "http://"), followed by "/playlist".

@@ -50,10 +50,33 @@ std::string presentable_text(std::string_view text) {
   return out;
 }
 
-std::string masked_link(std::string_view link) {
+bool link_may_hold_login(std::string_view link) {
+  // Public lists are mostly named so; a password or a token is rarely a short
+  // name with few digits. A link that only looks like one is masked: showing
+  // it costs the user a click.
+  constexpr size_t kLongestName = 40;
+  constexpr int kMostDigits = 4;
   const std::string server = server_address(link);
-  if (link == server || link == server + "/") return std::string(link);
-  return server + "/" + std::string(kMaskedRest);
+  if (!link.starts_with(server)) return true;  // user info, or a host read otherwise
+  std::string_view file = link.substr(server.size());
+  if (file.empty() || file == "/") return false;
+  if (!file.starts_with('/')) return true;
+  file.remove_prefix(1);
+  if (file.size() > kLongestName) return true;
+  if (ends_with_ignoring_ascii_case(file, ".m3u8")) file.remove_suffix(5);
+  else if (ends_with_ignoring_ascii_case(file, ".m3u")) file.remove_suffix(4);
+  else return true;
+  int digits = 0;
+  for (const char c : file) {
+    if (is_ascii_digit(c)) ++digits;
+    else if (!is_ascii_letter(c) && c != '-' && c != '_' && c != '.') return true;
+  }
+  return digits > kMostDigits;
+}
+
+std::string masked_link(std::string_view link) {
+  if (!link_may_hold_login(link)) return std::string(link);
+  return server_address(link) + "/" + std::string(kMaskedRest);
 }
 
 }  // namespace kerno

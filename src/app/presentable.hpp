@@ -14,8 +14,14 @@ namespace kerno {
 // it; what follows a cut address up to the next white space goes with it.
 std::string presentable_text(std::string_view text);
 
-// Before the eye is clicked: the server, then a fixed run of dots in place of
-// everything else. A link that is its server alone shows as it is.
+// False only for a link sure to hold no login: its server as `server_address`
+// names it, then nothing, or one playlist file of the server's top folder
+// with a short plain name ("/list.m3u"). Anything else may hold one: user
+// info, a query, a fragment, an escape, a folder, a long or numbered name.
+bool link_may_hold_login(std::string_view link);
+
+// A link that may hold a login, until the user asks for it: the server, then
+// a fixed run of dots in place of everything else. Any other link as it is.
 std::string masked_link(std::string_view link);
 
 }  // namespace kerno

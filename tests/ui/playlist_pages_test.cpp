@@ -341,5 +341,79 @@ TEST_F(PlaylistPages, TheEditorShowsASavedLinksServerUntilTheEyeIsClicked) {
   EXPECT_FALSE(marks_.has("editor-eye"));
 }
 
+// The link field's three states, used as a person uses them: a saved link
+// without a login is whole and takes typing; one with a login shows its
+// server and dots until the field is clicked, then shows the link and takes
+// what is typed or pasted at once; the eye masks it again.
+TEST_F(PlaylistPages, TheLinkFieldTakesTypingAndPastingAtOnce) {
+  start(Store{});
+  ImGui::GetIO().ConfigInputTextCursorBlink = false;
+  auto body = applied([&](Intents& intents) { playlist_editor_dialog(*app().playlist_form, DialogClose::Stay, intents); });
+  auto settle = [&] {
+    for (int i = 0; i < 2; ++i) ui_.frame([&] { in_window(body); });
+  };
+  auto type = [&](const char* text) {
+    ImGui::GetIO().AddInputCharactersUTF8(text);
+    settle();
+  };
+  auto paste = [&](const char* text) {
+    ImGui::SetClipboardText(text);
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddKeyEvent(ImGuiMod_Ctrl, true);
+    io.AddKeyEvent(ImGuiKey_V, true);
+    ui_.frame([&] { in_window(body); });
+    io.AddKeyEvent(ImGuiKey_V, false);
+    io.AddKeyEvent(ImGuiMod_Ctrl, false);
+    settle();
+  };
+  // Each state as the editor opens on it: no field has the keyboard yet.
+  auto field = [&] {
+    ImGui::ClearActiveID();
+    ui_.move_mouse(ImVec2(-FLT_MAX, -FLT_MAX));  // nothing hovered
+    marks_.clear();
+    settle();
+    return testing::frame_vertices();
+  };
+
+  // Whole: nothing to mask, no eye, typing goes in after a click.
+  const std::string plain = "http://127.0.0.1:45969/list.m3u";
+  app().playlist_form = edit_form_from_playlist(testing::link_playlist(3, plain));
+  const auto whole = field();
+  EXPECT_FALSE(marks_.has("editor-eye"));
+  app().playlist_form = edit_form_from_playlist(testing::link_playlist(3, "http://127.0.0.1:45969/other.m3u"));
+  EXPECT_FALSE(field() == whole);  // the path shows
+  app().playlist_form = edit_form_from_playlist(testing::link_playlist(3, plain));
+  field();
+  click("editor-url", body);
+  type("8");
+  EXPECT_EQ(app().playlist_form->url, plain + "8");
+
+  // Masked: the server and dots, whatever the password; keys before a click go nowhere.
+  const std::string secret = testing::secret_links("tv.example:8080")[0];
+  app().playlist_form = edit_form_from_playlist(testing::link_playlist(4, secret));
+  const auto masked = field();
+  EXPECT_TRUE(marks_.has("editor-eye"));
+  type("zz");
+  EXPECT_EQ(app().playlist_form->url, secret);
+  EXPECT_TRUE(field() == masked);
+
+  // Shown by a click on the field: it takes typing and a paste at once.
+  click("editor-url", body);
+  EXPECT_TRUE(app().playlist_form->show_password);
+  EXPECT_EQ(link_field(*app().playlist_form), LinkField::Shown);
+  type("&x=1");
+  EXPECT_EQ(app().playlist_form->url, secret + "&x=1");
+  paste("&type=m3u");
+  EXPECT_EQ(app().playlist_form->url, secret + "&x=1&type=m3u");
+
+  // Escape puts back the saved link, never the dots it was shown as; the eye masks it again.
+  ui_.press_key(ImGuiKey_Escape, [&] { in_window(body); });
+  EXPECT_EQ(app().playlist_form->url, secret);
+  EXPECT_FALSE(field() == masked);
+  click("editor-eye", body);
+  EXPECT_FALSE(app().playlist_form->show_password);
+  EXPECT_TRUE(field() == masked);
+}
+
 }  // namespace
 }  // namespace kerno

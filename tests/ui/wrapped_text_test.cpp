@@ -16,6 +16,7 @@
 #include "support/mark_recorder.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/ui_checks.hpp"
+#include "display/display.hpp"
 #include "text/clusters.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
@@ -123,8 +124,8 @@ TEST_F(WrappedText, ANoticeKeepsFourRowsForEveryScript) {
   }
 }
 
-// However long the playlist's name, the question keeps three rows and the
-// buttons stay on the screen.
+// However long the playlist's name, the question keeps three rows at most,
+// its "?" shows, and the buttons stay on the screen.
 TEST_F(WrappedText, TheDeleteQuestionKeepsThreeRowsAndItsButtonsInView) {
   app_->store.playlists.push_back(testing::xtream_playlist(1, "http://127.0.0.1:9", "TV"));
   app_->pending_delete = 1;
@@ -145,9 +146,13 @@ TEST_F(WrappedText, TheDeleteQuestionKeepsThreeRowsAndItsButtonsInView) {
     for (const Sample& sample : samples()) {
       const long rows = 1 + std::lround((buttons_top(sample.text) - one_row) / 19.0f);
       EXPECT_LE(rows, 3) << sample.what;
-      if (sample.overflows) {
-        EXPECT_EQ(rows, 3) << sample.what << " at " << display.x;
-      }
+      // The name is shortened in the sentence, not the sentence cut.
+      ui_.frame([&] {
+        const TextBlock question = text_label("Delete " + quoted_name(sample.text) + "?", 19.0f, palette::TEXT, 400.0f,
+                                              row_limit::kTitle, bold_family());
+        EXPECT_FALSE(question.cut) << sample.what;
+        EXPECT_EQ(question.row_count, rows) << sample.what << " at " << display.x;
+      });
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "text/clusters.hpp"
 
 namespace kerno {
 namespace {
@@ -89,5 +90,7 @@ std::string in_quotes(std::string_view text) {
   out += "\u201D";
   return out;
 }
+
+std::string quoted_name(std::string_view name) { return in_quotes(name_in_sentence(name)); }
 
 }  // namespace kerno

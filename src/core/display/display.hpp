@@ -8,6 +8,9 @@
 namespace kerno {
 
 std::string in_quotes(std::string_view text);
+// A name as a sentence quotes it: shortened by name_in_sentence (text/clusters.hpp), so the sentence's own words
+// after it ("to favorites") always show, then in quotes. Every sentence that names an item or a playlist uses it.
+std::string quoted_name(std::string_view name);
 
 // "just now", "5 min ago", "3 h ago", "yesterday", "4 days ago"; `now` is the App's clock for what is drawn.
 std::string time_ago(int64_t moment, int64_t now);

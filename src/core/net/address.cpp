@@ -74,9 +74,12 @@ std::optional<std::string> address_scheme(std::string_view address) {
 
 std::string server_address(std::string_view address) {
   const std::optional<std::string> scheme = address_scheme(address);
+  return (scheme ? *scheme + "://" : std::string()) + server_name(address);
+}
+
+std::string server_name(std::string_view address) {
   const std::string host = url_host(address);
-  return (scheme ? *scheme + "://" : std::string()) +
-         (host.empty() || host == "\xE2\x80\xA6" ? server_as_typed(address) : host);
+  return host.empty() || host == "\xE2\x80\xA6" ? server_as_typed(address) : host;
 }
 
 }  // namespace kerno

@@ -28,5 +28,8 @@ bool is_network_stream_scheme(std::string_view scheme);
 // "http://tv.example:8080" for any address on that server. A malformed host is not shown ("http://…"); an address
 // without a scheme is named by its host and port alone.
 std::string server_address(std::string_view address);
+// `server_address` without its scheme ("tv.example:8080"; a text that is no address as typed, up to its path): a
+// server named beside other words, as a playlist's card names it.
+std::string server_name(std::string_view address);
 
 }  // namespace kerno

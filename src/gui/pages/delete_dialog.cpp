@@ -24,7 +24,7 @@ void delete_dialog(const App& app, DialogClose close, Intents& intents) {
     if (const Playlist* playlist = app.store.find_playlist(*app.pending_delete)) name = playlist->name;
   ImGui::Dummy(ImVec2(kWidth, 0.0f));
   // However long the name, the question keeps a few rows: the buttons stay in view.
-  wrapped_paragraphs("Delete " + in_quotes(name) + "?", 19.0f, palette::TEXT, kWidth, bold_family(), row_limit::kTitle);
+  wrapped_paragraphs("Delete " + quoted_name(name) + "?", 19.0f, palette::TEXT, kWidth, bold_family(), row_limit::kTitle);
   gap(4.0f);
   wrapped_paragraphs("Its favorites and watch history will be removed too. You can add it again later.", kBodySize,
                      palette::TEXT_MUTED, kWidth);

@@ -156,7 +156,7 @@ FailedIntent load_failed_buttons() {
 void failed_state(const App& app, const std::string& name, const std::string& error, Intents& intents) {
   centred_label("⚠"_ui, 40.0f, palette::STAR);
   gap(8.0f);
-  centred_label("Couldn't load " + in_quotes(name), 19.0f, palette::TEXT, bold_family(), TextWrap::AtWidth,
+  centred_label("Couldn't load " + quoted_name(name), 19.0f, palette::TEXT, bold_family(), TextWrap::AtWidth,
                 row_limit::kTitle);
   gap(4.0f);
   const std::string shown = presentable_text(error);
@@ -177,7 +177,7 @@ void failed_state(const App& app, const std::string& name, const std::string& er
 void no_catalog_page(const App& app, const std::string& name, Intents& intents) {
   gap(round_to_32th(std::max(0.22f * ImGui::GetContentRegionAvail().y, 40.0f)));
   if (app.loading) {
-    centred_label("Setting up " + in_quotes(name), 21.0f, palette::TEXT, bold_family(), TextWrap::AtWidth,
+    centred_label("Setting up " + quoted_name(name), 21.0f, palette::TEXT, bold_family(), TextWrap::AtWidth,
                   row_limit::kTitle);
     gap(4.0f);
     centred_label("Large playlists can take a minute the first time. Everything is saved afterwards.", kBodySize,

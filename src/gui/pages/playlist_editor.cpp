@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <imgui_internal.h>
+
 #include "app/playlist_texts.hpp"
 #include "app/presentable.hpp"
 #include "pages/page_parts.hpp"
@@ -81,25 +83,40 @@ void eye_button(bool& show, const char* show_tip, const char* hide_tip) {
 void link_fields(PlaylistForm& form, bool focus) {
   form_label("Playlist link");
   const char* hint = "http://server:port/get.php?username=\xE2\x80\xA6&password=\xE2\x80\xA6";
-  // A saved link may hold a login anywhere after its server: while the field
-  // still holds it, only the server shows until the eye is clicked. What the
-  // user types stays in sight.
-  const bool saved = form.edit_id && masked_link(form.saved_url) != form.saved_url;
-  if (!saved) {
-    focus_next(focus);
-    text_field("##url", form.url, hint, 0.0f);
-    mark_item("editor-url");
-  } else {
-    const float width = ImGui::GetContentRegionAvail().x - kEyeRoom;
-    if (form.url == form.saved_url && !form.show_password) {
-      std::string masked = masked_link(form.url);
-      text_field("##url-masked", masked, hint, width, FieldMode::ReadOnly);
-    } else {
+  // A saved link that may hold a login shows its server and dots until the
+  // field is clicked (or reached by Tab): then it shows and takes what is
+  // typed at once. The masked text and the link share the field's ID, so the
+  // field stays active while the link replaces the dots.
+  switch (link_field(form)) {
+    case LinkField::Whole:
       focus_next(focus);
-      text_field("##url", form.url, hint, width);
+      text_field("##url", form.url, hint, 0.0f);
+      mark_item("editor-url");
+      break;
+    case LinkField::Masked: {
+      // Editable, so the field's state holds the dots it starts from; what is
+      // typed in the very frame of the click goes into this copy and is lost.
+      std::string masked = masked_link(form.url);
+      text_field("##url", masked, hint, ImGui::GetContentRegionAvail().x - kEyeRoom);
+      mark_item("editor-url");
+      if (ImGui::IsItemActivated()) {
+        form.show_password = true;
+        if (ImGuiInputTextState* field = ImGui::GetInputTextState(ImGui::GetItemID())) {
+          field->ReloadUserBufAndMoveToEnd();
+          // Escape puts back the link, never the dots.
+          field->TextToRevertTo.resize(static_cast<int>(form.url.size()) + 1);
+          std::copy_n(form.url.c_str(), form.url.size() + 1, field->TextToRevertTo.Data);
+        }
+      }
+      eye_button(form.show_password, "Show link", "Hide link");
+      break;
     }
-    mark_item("editor-url");
-    eye_button(form.show_password, "Show link", "Hide link");
+    case LinkField::Shown:
+      focus_next(focus);
+      text_field("##url", form.url, hint, ImGui::GetContentRegionAvail().x - kEyeRoom);
+      mark_item("editor-url");
+      eye_button(form.show_password, "Show link", "Hide link");
+      break;
   }
   if (parse_xtream_link(form.url)) {
     gap(4.0f);

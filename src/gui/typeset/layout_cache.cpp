@@ -19,18 +19,36 @@ void prefix_widths(const ShapedLine& line, size_t bytes, std::vector<float>& wid
   for (size_t i = 1; i <= bytes; ++i) widths[i] += widths[i - 1];
 }
 
+// Pieces the layout asks about lie in the text: their paragraph is found by where they start.
+LineDirection direction_at(std::string_view text, std::string_view piece) {
+  if (piece.data() < text.data() || piece.data() > text.data() + text.size()) return LineDirection::LeftToRight;
+  const auto offset = static_cast<size_t>(piece.data() - text.data());
+  const size_t start = offset == 0 ? 0 : text.rfind('\n', offset - 1);
+  const size_t begin = start == std::string_view::npos || offset == 0 ? 0 : start + 1;
+  const std::string_view paragraph = text.substr(begin, std::min(text.find('\n', begin), text.size()) - begin);
+  return paragraph_direction(paragraph) == TextDirection::RightToLeft ? LineDirection::RightToLeft
+                                                                       : LineDirection::LeftToRight;
+}
+
 ShapedLayout lay_out_shaped(TextShaper& shaper, std::string_view text, FontFace face, float size, float width, int rows,
                             bool goes_on) {
-  // Pieces the layout asks about lie in the text: their paragraph is found by where they start.
-  const auto direction_at = [text](std::string_view piece) {
-    if (piece.data() < text.data() || piece.data() > text.data() + text.size()) return LineDirection::LeftToRight;
-    const auto offset = static_cast<size_t>(piece.data() - text.data());
-    const size_t start = offset == 0 ? 0 : text.rfind('\n', offset - 1);
-    const size_t begin = start == std::string_view::npos || offset == 0 ? 0 : start + 1;
-    const std::string_view paragraph = text.substr(begin, std::min(text.find('\n', begin), text.size()) - begin);
-    return paragraph_direction(paragraph) == TextDirection::RightToLeft ? LineDirection::RightToLeft
-                                                                         : LineDirection::LeftToRight;
-  };
+  const RowLayout laid = lay_out_shaped_rows(shaper, text, face, size, width, rows, goes_on);
+  ShapedLayout layout;
+  layout.cut = laid.cut;
+  for (const LaidRow& row : laid.rows) {
+    std::string row_text(text.substr(row.begin, row.end - row.begin));
+    const bool right_to_left = direction_at(text, text.substr(row.begin)) == LineDirection::RightToLeft;
+    if (row.ellipsis) row_text += kEllipsis;
+    layout.rows.push_back({std::move(row_text), right_to_left});
+  }
+  return layout;
+}
+
+}  // namespace
+
+RowLayout lay_out_shaped_rows(TextShaper& shaper, std::string_view text, FontFace face, float size, float width,
+                              int rows, bool goes_on) {
+  const auto direction_at = [text](std::string_view piece) { return kerno::direction_at(text, piece); };
   std::string with_ellipsis;
   RowMeasure measure;
   measure.prefixes = [&](std::string_view piece, std::vector<float>& widths) {
@@ -43,19 +61,8 @@ ShapedLayout lay_out_shaped(TextShaper& shaper, std::string_view text, FontFace 
     with_ellipsis += kEllipsis;
     return shaper.line(with_ellipsis, face, size, direction).width;
   };
-  const RowLayout laid = lay_out_rows(text, width, rows, measure, goes_on);
-  ShapedLayout layout;
-  layout.cut = laid.cut;
-  for (const LaidRow& row : laid.rows) {
-    std::string row_text(text.substr(row.begin, row.end - row.begin));
-    const bool right_to_left = direction_at(text.substr(row.begin)) == LineDirection::RightToLeft;
-    if (row.ellipsis) row_text += kEllipsis;
-    layout.rows.push_back({std::move(row_text), right_to_left});
-  }
-  return layout;
+  return lay_out_rows(text, width, rows, measure, goes_on);
 }
-
-}  // namespace
 
 void LayoutCache::begin_frame(uint64_t frame) {
   thread_.check();

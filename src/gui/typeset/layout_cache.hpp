@@ -25,6 +25,11 @@ struct ShapedLayout {
   uint64_t frame = 0;
 };
 
+// The rows of text that needs shaping, measured by `shaper` (what the cache
+// keeps, as places in `text`).
+RowLayout lay_out_shaped_rows(TextShaper& shaper, std::string_view text, FontFace face, float size, float width,
+                              int rows, bool goes_on);
+
 // Layouts by text, face, size, width, rows and whether the text goes on past
 // what was given (lay_out_rows' `text_goes_on`); beyond kKeep, those neither
 // this frame nor the last one asked for go.

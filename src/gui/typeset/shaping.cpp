@@ -500,7 +500,8 @@ TextShaper::Atlas::Glyph TextShaper::Atlas::rasterise(Faces& faces, const Shaped
   return made;
 }
 
-void TextShaper::paint(ImDrawList* painter, const ShapedLine& line, float size, ImVec2 origin, ImU32 colour) {
+void TextShaper::paint(ImDrawList* painter, const ShapedLine& line, float size, ImVec2 origin, ImU32 colour,
+                       const ImVec4* bounds) {
   thread_.check();
   if (line.glyphs.empty() || (colour & IM_COL32_A_MASK) == 0) return;
   size = std::clamp(size, 0.0f, kMaxTextSize);
@@ -543,8 +544,13 @@ void TextShaper::paint(ImDrawList* painter, const ShapedLine& line, float size, 
     }
   const ImU32 picture_colour = (colour & IM_COL32_A_MASK) | (IM_COL32_WHITE & ~IM_COL32_A_MASK);
   const float left = std::round(origin.x), baseline = std::round(origin.y);
-  // Only what the clip rectangle lets through: a long line costs what it shows.
-  const float clip_left = painter->GetClipRectMin().x, clip_right = painter->GetClipRectMax().x;
+  // Only what the clip rectangle and the bounds let through: a long line costs
+  // what it shows, and marks stacked far above their letter stay in its place.
+  ImVec4 clip = painter->_CmdHeader.ClipRect;
+  if (bounds)
+    clip = ImVec4(std::max(clip.x, bounds->x), std::max(clip.y, bounds->y), std::min(clip.z, bounds->z),
+                  std::min(clip.w, bounds->w));
+  if (clip.x >= clip.z || clip.y >= clip.w) return;
   struct Quad {
     ImVec2 a, b, uv0, uv1;
     ImU32 colour;
@@ -552,13 +558,33 @@ void TextShaper::paint(ImDrawList* painter, const ShapedLine& line, float size, 
   thread_local std::vector<Quad> quads;
   quads.clear();
   for (size_t i = 0; i < found.size(); ++i) {
-    const ImFontAtlasRect& place = places[i];
-    if (place.w == 0) continue;
+    const ImFontAtlasRect& rect = places[i];
+    if (rect.w == 0 || rect.h == 0) continue;
     const ShapedGlyph& glyph = line.glyphs[i];
-    const ImVec2 a(std::round(left + glyph.x + found[i]->left), std::round(baseline - glyph.y - found[i]->top));
-    const ImVec2 b(a.x + place.w, a.y + place.h);
-    if (b.x < clip_left || a.x > clip_right) continue;
-    quads.push_back({a, b, place.uv0, place.uv1, found[i]->colour ? picture_colour : colour});
+    Quad quad{ImVec2(std::round(left + glyph.x + found[i]->left), std::round(baseline - glyph.y - found[i]->top)),
+              ImVec2(), rect.uv0, rect.uv1, found[i]->colour ? picture_colour : colour};
+    quad.b = ImVec2(quad.a.x + rect.w, quad.a.y + rect.h);
+    if (quad.b.x <= clip.x || quad.a.x >= clip.z || quad.b.y <= clip.y || quad.a.y >= clip.w) continue;
+    // A glyph across an edge is cut there, its texture with it.
+    const ImVec2 uv_per_pixel((quad.uv1.x - quad.uv0.x) / (quad.b.x - quad.a.x),
+                              (quad.uv1.y - quad.uv0.y) / (quad.b.y - quad.a.y));
+    if (quad.a.x < clip.x) {
+      quad.uv0.x += (clip.x - quad.a.x) * uv_per_pixel.x;
+      quad.a.x = clip.x;
+    }
+    if (quad.a.y < clip.y) {
+      quad.uv0.y += (clip.y - quad.a.y) * uv_per_pixel.y;
+      quad.a.y = clip.y;
+    }
+    if (quad.b.x > clip.z) {
+      quad.uv1.x -= (quad.b.x - clip.z) * uv_per_pixel.x;
+      quad.b.x = clip.z;
+    }
+    if (quad.b.y > clip.w) {
+      quad.uv1.y -= (quad.b.y - clip.w) * uv_per_pixel.y;
+      quad.b.y = clip.w;
+    }
+    quads.push_back(quad);
   }
   if (quads.empty()) return;
   painter->PushTexture(atlas.atlas->TexRef);

@@ -65,8 +65,11 @@ class TextShaper {
   FrameLine lend(const ShapedLine& line) const { return FrameLine(line, frame_); }
   // Over the bounds, lines and glyphs neither this frame nor the last used go.
   void begin_frame(uint64_t frame);
-  // `origin`: the left end of the baseline. Colour emoji take only `colour`'s alpha.
-  void paint(ImDrawList* painter, const ShapedLine& line, float size, ImVec2 origin, ImU32 colour);
+  // `origin`: the left end of the baseline. Colour emoji take only `colour`'s alpha. Nothing is painted outside
+  // the painter's clip rectangle and `bounds` (min x, min y, max x, max y): glyphs are cut there, in the same
+  // draw command as the text beside them.
+  void paint(ImDrawList* painter, const ShapedLine& line, float size, ImVec2 origin, ImU32 colour,
+             const ImVec4* bounds = nullptr);
 
   std::span<const unsigned char> face_bytes(uint16_t face) const { return kerno::face_bytes(face); }
   float em_pixels(float size, uint16_t face = kInterRegular) const;

@@ -246,7 +246,8 @@ TextBlock lay_out_line(std::string_view text, FontFace face, float size) {
   return block;
 }
 
-void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, ImU32 colour) {
+void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, ImU32 colour,
+                      const ImVec4* place) {
   // Rows outside the clip rectangle cost nothing: a long tooltip or body
   // shows a part at a time.
   const float clip_top = painter->GetClipRectMin().y;
@@ -256,7 +257,7 @@ void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_le
     if (top > clip_bottom) break;
     if (top + block.size < clip_top) continue;
     const TextBlock::Row& row = block.rows[static_cast<size_t>(i)];
-    paint_text_row(painter, block, i, ImVec2(top_left.x + row.x, top), colour);
+    paint_text_row(painter, block, i, ImVec2(top_left.x + row.x, top), colour, place);
   }
 }
 
@@ -268,19 +269,32 @@ float text_row_width(const TextBlock& block, int index) {
   return width;
 }
 
-void paint_text_row(ImDrawList* painter, const TextBlock& block, int index, ImVec2 at, ImU32 colour) {
+void paint_text_row(ImDrawList* painter, const TextBlock& block, int index, ImVec2 at, ImU32 colour,
+                    const ImVec4* place) {
   const TextBlock::Row& row = block.rows[static_cast<size_t>(index)];
+  const float beyond = kInkBeyondRow * block.size;
+  // The toolkit's font draws each character beside the last, never above it:
+  // only shaped rows are bounded across.
+  ImVec4 own(-FLT_MAX, at.y - beyond, FLT_MAX, at.y + block.size + beyond);
+  if (row.shaped) {
+    own.x = at.x - beyond;
+    own.z = at.x + row.shaped->width + beyond;
+  }
+  if (place)
+    own = ImVec4(std::max(own.x, place->x), std::max(own.y, place->y), std::min(own.z, place->z),
+                 std::min(own.w, place->w));
   if (row.shaped) {
     if (FontLibrary* fonts = current_fonts())
       fonts->shaper().paint(painter, *row.shaped, block.size,
-                            ImVec2(at.x, at.y + baseline_offset(block.face, block.size)), colour);
+                            ImVec2(at.x, at.y + baseline_offset(block.face, block.size)), colour, &own);
     return;
   }
-  painter->AddText(block.font, block.size, at, colour, row.begin, row.end);
+  if (own.x >= own.z || own.y >= own.w) return;
+  painter->AddText(block.font, block.size, at, colour, row.begin, row.end, 0.0f, &own);
   if (row.ellipsis) {
     const float x = at.x + width_of(block.font, block.size, row.begin, row.end);
     painter->AddText(block.font, block.size, ImVec2(x, at.y), colour, kEllipsis.data(),
-                     kEllipsis.data() + kEllipsis.size());
+                     kEllipsis.data() + kEllipsis.size(), 0.0f, &own);
   }
 }
 

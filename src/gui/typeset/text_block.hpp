@@ -94,9 +94,16 @@ TextBlock lay_out_text(std::string_view text, FontFace face, float size, float m
 // (unshaped, its line breaks start new lines).
 TextBlock lay_out_line(std::string_view text, FontFace face, float size);
 
-void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, ImU32 colour);
+// Each row is painted in its own place: its rows' box and kInkBeyondRow of its
+// size around it (accents above a capital fit, a letter's hundred stacked marks
+// are cut), and inside `place` (min x, min y, max x, max y) when given. The
+// cut is made on the glyphs: no draw command of its own.
+inline constexpr float kInkBeyondRow = 0.25f;
+void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, ImU32 colour,
+                      const ImVec4* place = nullptr);
 // One row: its width with its "…", and the row painted with its left end at `at`.
 float text_row_width(const TextBlock& block, int index);
-void paint_text_row(ImDrawList* painter, const TextBlock& block, int index, ImVec2 at, ImU32 colour);
+void paint_text_row(ImDrawList* painter, const TextBlock& block, int index, ImVec2 at, ImU32 colour,
+                    const ImVec4* place = nullptr);
 
 }  // namespace kerno

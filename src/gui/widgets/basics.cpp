@@ -119,9 +119,8 @@ void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_le
 
 void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, ImVec2 place_min,
                       ImVec2 place_max) {
-  painter->PushClipRect(place_min, place_max, true);
-  paint_text_block(painter, block, top_left, block.colour);
-  painter->PopClipRect();
+  const ImVec4 place(place_min.x, place_min.y, place_max.x, place_max.y);
+  paint_text_block(painter, block, top_left, block.colour, &place);
 }
 
 void paint_centred_rows(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, float width) {
@@ -134,7 +133,7 @@ void paint_centred_rows(ImDrawList* painter, const TextBlock& block, ImVec2 top_
 ImVec2 text_size(std::string_view text, float size, FontFace face) { return lay_out_line(text, face, size).extent; }
 
 void paint_text(ImDrawList* painter, ImVec2 at, Anchor anchor, std::string_view text, float size, ImU32 colour,
-                FontFace face) {
+                FontFace face, const ImVec4* place) {
   const TextBlock line = lay_out_line(text, face, size);
   const ImVec2 extent = line.extent;
   ImVec2 top_left = at;
@@ -151,7 +150,7 @@ void paint_text(ImDrawList* painter, ImVec2 at, Anchor anchor, std::string_view 
       top_left = ImVec2(at.x - extent.x, at.y - extent.y * 0.5f);
       break;
   }
-  paint_text_block(painter, line, ImVec2(std::round(top_left.x), std::round(top_left.y)), colour);
+  paint_text_block(painter, line, ImVec2(std::round(top_left.x), std::round(top_left.y)), colour, place);
 }
 
 void label(std::string_view text, float size, ImU32 colour, FontFace face, TextWrap wrap, int max_rows) {

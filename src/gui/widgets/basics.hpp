@@ -43,8 +43,10 @@ void paint_text_block(ImDrawList* painter, const TextBlock& block, ImVec2 top_le
 void paint_centred_rows(ImDrawList* painter, const TextBlock& block, ImVec2 top_left, float width);
 
 enum class Anchor { LeftTop, LeftCentre, CentreCentre, RightCentre };
+// Nothing of it painted outside `place` (min x, min y, max x, max y) when given: text a provider fills (a poster's
+// initials) stays on what it names.
 void paint_text(ImDrawList* painter, ImVec2 at, Anchor anchor, std::string_view text, float size, ImU32 colour,
-                FontFace face = FontFace::Regular);
+                FontFace face = FontFace::Regular, const ImVec4* place = nullptr);
 ImVec2 text_size(std::string_view text, float size, FontFace face = FontFace::Regular);
 
 void gap(float amount);

@@ -69,8 +69,10 @@ void poster_image(ImageLoader& images, ImVec2 min, ImVec2 max, std::string_view 
   const float height = max.y - min.y;
   if (!texture) {
     painter->AddRectFilled(min, max, placeholder_colour(name), radius);
+    // Initials are a provider's letters, marks and all: they stay on the tile.
+    const ImVec4 tile(min.x, min.y, max.x, max.y);
     paint_text(painter, ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f), Anchor::CentreCentre,
-               poster_initials(name), initials_size(height), IM_COL32(234, 234, 234, 210));
+               poster_initials(name), initials_size(height), IM_COL32(234, 234, 234, 210), FontFace::Regular, &tile);
     return;
   }
   const float tw = static_cast<float>(texture->width);
