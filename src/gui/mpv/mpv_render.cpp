@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mpv/mpv_inner.hpp"
+#include "util/test_report.hpp"
 
 namespace kerno {
 
@@ -199,6 +200,7 @@ void Mpv::shutdown(bool gl_context_current) {
   RenderState& render = inner_->render;
   if (mpv_render_context* context = std::exchange(render.render_context, nullptr)) {
     inner_->api.render_context_free(context);
+    test_report::mark("mpv-video-ended");
   }
   if (gl_context_current && inner_->gl.DeleteFramebuffers != nullptr) {
     delete_framebuffer(inner_->gl, render);
