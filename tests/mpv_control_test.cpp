@@ -145,17 +145,20 @@ TEST(MpvControl, WithoutASoundOutputThePlayerPlaysSilentlyAndSaysSo) {
             (std::vector<MpvEvent>{{MpvEventKind::SoundFailed, ""}, {MpvEventKind::Ended, ""}}));
 }
 
-TEST(MpvControl, EndsOfAnEarlierFileAreDropped) {
+TEST(MpvControl, AnEarlierFilesOpeningAndEndsAreDropped) {
   StubPlayer stub;
   Mpv& player = stub.player();
   stub.set_playlist_entry_id(5);
   player.load("http://127.0.0.1/b.ts", "B");
-  stub.queue_event(kEndFile, kReasonError, -13, 4);  // the file loaded before
+  stub.queue_event(kFileLoaded);                     // the file loaded before: it opened late
+  stub.queue_event(kEndFile, kReasonError, -13, 4);  // and ended
   stub.queue_event(kEndFile, kReasonEof, 0, 4);
-  stub.queue_event(kStartFile);
+  stub.queue_event(kStartFile, 0, 0, 5);
+  stub.queue_event(kFileLoaded);
   stub.queue_event(kEndFile, kReasonError, -13, 5);
   EXPECT_EQ(player.poll_events(), (std::vector<MpvEvent>{
                                       {MpvEventKind::Started, ""},
+                                      {MpvEventKind::Loaded, ""},
                                       {MpvEventKind::Failed, "stub error -13"},
                                   }));
 }

@@ -191,7 +191,10 @@ std::vector<MpvEvent> Mpv::poll_events() const {
         }
         break;
       case MPV_EVENT_FILE_LOADED:
-        events.push_back({MpvEventKind::Loaded, {}});
+        // Before the loaded entry has started, an earlier file's (the start's
+        // sound check, which a busy machine may still be playing): that one
+        // must not open the session.
+        if (inner_->loaded_entry_id == 0 || inner_->loaded_entry_started) events.push_back({MpvEventKind::Loaded, {}});
         break;
       case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event->data);
