@@ -446,6 +446,9 @@ TEST_F(PlaybackWindow, AChosenSubtitleFileBecomesATrack) {
   ::setenv("PATH", (bin.path().string() + ":" + old_path).c_str(), 1);
 
   MediaServer server(media.path());
+  // The five seconds play on until both files are added, however slowly a
+  // busy machine gets there.
+  mpv_->set_property("loop-file", "inf");
   app_->play_item(item(ItemKind::Movie, "clip", server.url("/clip.ts")), "");
   ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing; }));
   app_->load_subtitle_file();
