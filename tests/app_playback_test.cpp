@@ -773,19 +773,20 @@ TEST_F(AppPlayback, ReconnectionsArePacedAndEndAfterAMinute) {
   EXPECT_EQ(harness.jobs->count(JobKind::AddressCheck), 0u);  // an end needs no look at the address
 
   // A try that never opens nor fails (a server that answers a byte at a
-  // time) ends too, once the player's own timeout would have passed.
+  // time) ends too, a minute after it began.
   app->play_item(channel(0), "");
   event(MpvEventKind::Loaded);
   frame();
   event(MpvEventKind::Ended);
   frame();
-  const double hung = now;
+  const size_t before = player.loads.size();
+  const double hung = now + 1.0;
+  frame(hung);
+  ASSERT_EQ(player.loads.size(), before + 1);  // the try under way
   frame(hung + 59.9);
   EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
-  frame(hung + 84.9);
-  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
   const size_t commands = player.commands.size();
-  frame(hung + 85.0);
+  frame(hung + 60.0);
   EXPECT_EQ(app->now_playing->status, stopped);
   ASSERT_EQ(player.commands.size(), commands + 1);
   EXPECT_EQ(player.commands.back(), std::vector<std::string>{"stop"});
@@ -860,7 +861,8 @@ TEST_F(AppPlayback, AFilmCutOffGoesOnWhereItStopped) {
   EXPECT_TRUE(app->now_playing->reconnecting);  // "Reconnecting…"
   frame(now + 1);
   ASSERT_EQ(player.loads.size(), 2u);
-  EXPECT_EQ(player.loads[1], (Load{std::string(movie(0).url()), "Movie 0", 1200.0}));
+  // It pauses on the last picture, not black.
+  EXPECT_EQ(player.loads[1], (Load{std::string(movie(0).url()), "Movie 0", 1200.0, true}));
   // Still down: the tries after their pauses, all from the same place (the
   // loads under way read no position), then the dialog names the lost
   // connection, whatever the last try said, and no look replaces it.
@@ -1340,6 +1342,39 @@ TEST_F(AppPlayback, EachLookAsksAsItsPlayerAsks) {
   frame();
   harness.jobs->run(JobKind::AddressCheck);
   EXPECT_EQ(user_agents_sent, std::vector<std::string>{std::string(kStreamUserAgent)});
+}
+
+// A film's server back just before the minute since the break ran out: its
+// header, read again at the server's pace, takes longer than what was left of
+// that minute, and the try goes on until it opens; it resumes where it
+// stopped, on the last picture meanwhile.
+TEST_F(AppPlayback, AFilmsSlowReloadIsNotCutByTheMinuteSinceTheBreak) {
+  app->play_item(movie(0), "");
+  event(MpvEventKind::Loaded);
+  player.f64["duration"] = 7200.0;
+  player.f64["time-pos"] = 1200.0;
+  frame();
+  event(MpvEventKind::Ended);
+  frame();
+  const double broke = now;
+  player.f64.erase("time-pos");
+  refuse_tries_until(broke + 55.0, "refused the connection");
+  // The server is back: the next try loads and reads slowly.
+  const size_t loads = player.loads.size();
+  while (player.loads.size() == loads && now < broke + 65.0) frame(now + 0.1);
+  ASSERT_EQ(player.loads.size(), loads + 1);
+  EXPECT_LT(now - broke, 60.0);
+  const double began = now;
+  frame(broke + 100.0);  // the old rule gave up at 60 + 25 s after the break
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Opening);
+  EXPECT_TRUE(app->now_playing->reconnecting);
+  frame(began + 50.0);
+  event(MpvEventKind::Loaded);
+  player.f64["time-pos"] = 1200.0;
+  frame();
+  EXPECT_EQ(app->now_playing->status.state, PlaybackState::Playing);
+  EXPECT_EQ(player.loads.back(), (Load{std::string(movie(0).url()), "Movie 0", 1200.0, true}));
+  EXPECT_TRUE(app->toasts.empty());
 }
 
 // A first load that neither opens nor fails (a server that drips its answer) fails after its minute, with the

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -59,7 +60,7 @@ class StubPlayer {
   size_t skip_ = 0;
 };
 
-constexpr int kStartFile = 6, kEndFile = 7, kFileLoaded = 8, kPropertyChange = 22;
+constexpr int kStartFile = 6, kEndFile = 7, kFileLoaded = 8, kPlaybackRestart = 21, kPropertyChange = 22;
 constexpr int kReasonEof = 0, kReasonStop = 2, kReasonError = 4;
 
 TEST(MpvControl, WritesAndCommandsReachLibmpvAsSeparateWords) {
@@ -144,17 +145,20 @@ TEST(MpvControl, WithoutASoundOutputThePlayerPlaysSilentlyAndSaysSo) {
             (std::vector<MpvEvent>{{MpvEventKind::SoundFailed, ""}, {MpvEventKind::Ended, ""}}));
 }
 
-TEST(MpvControl, EndsOfAnEarlierFileAreDropped) {
+TEST(MpvControl, AnEarlierFilesOpeningAndEndsAreDropped) {
   StubPlayer stub;
   Mpv& player = stub.player();
   stub.set_playlist_entry_id(5);
   player.load("http://127.0.0.1/b.ts", "B");
-  stub.queue_event(kEndFile, kReasonError, -13, 4);  // the file loaded before
+  stub.queue_event(kFileLoaded);                     // the file loaded before: it opened late
+  stub.queue_event(kEndFile, kReasonError, -13, 4);  // and ended
   stub.queue_event(kEndFile, kReasonEof, 0, 4);
-  stub.queue_event(kStartFile);
+  stub.queue_event(kStartFile, 0, 0, 5);
+  stub.queue_event(kFileLoaded);
   stub.queue_event(kEndFile, kReasonError, -13, 5);
   EXPECT_EQ(player.poll_events(), (std::vector<MpvEvent>{
                                       {MpvEventKind::Started, ""},
+                                      {MpvEventKind::Loaded, ""},
                                       {MpvEventKind::Failed, "stub error -13"},
                                   }));
 }
@@ -326,6 +330,75 @@ TEST(MpvRender, FramebufferIsMadeOnceAndRemadeOnResize) {
   player.render_frame({0, 0, 640, 0}, view);
   EXPECT_TRUE(FakeGl::take().empty());
   EXPECT_EQ(player.frame_count(), frames);
+}
+
+// A stream that ends leaves its picture on screen; a reconnection's load
+// keeps showing it while libmpv draws into a new framebuffer, until the new
+// file's first picture; any other load shows black, and the kept one goes.
+TEST(MpvRender, AReconnectionShowsTheLastPictureUntilItsOwnFirst) {
+  FakeGl::take();
+  FakeGl::next_name = 1;
+  StubPlayer stub(&FakeGl::proc_address);
+  Mpv& player = stub.player();
+  PaintView view{.clip = {0, 0, 640, 360}, .pixels_per_point = 1.0f, .window_width = 640, .window_height = 360};
+  auto blit_from = [](int framebuffer) {
+    return std::vector<std::string>{"BindFramebuffer 36008 " + std::to_string(framebuffer), "BindFramebuffer 36009 7",
+                                    "Scissor 0 0 640 360", "Blit 640 360 0 0 640 360", "BindFramebuffer 36008 3",
+                                    "BindFramebuffer 36009 7"};
+  };
+  auto first_picture = [&](int64_t entry) {
+    stub.queue_event(kStartFile, 0, 0, entry);
+    stub.queue_event(kPlaybackRestart);
+    player.poll_events();
+  };
+  auto paint = [&] {
+    player.render_frame({0, 0, 640, 360}, view);
+    return FakeGl::take();
+  };
+  auto tail = [](const std::vector<std::string>& calls, size_t from) {
+    return std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(std::min(from, calls.size())),
+                                    calls.end());
+  };
+  stub.set_playlist_entry_id(1);
+  player.load("http://127.0.0.1/live/1.ts", "One");
+  first_picture(1);
+  std::vector<std::string> calls = paint();
+  EXPECT_EQ(tail(calls, 3), blit_from(2));
+
+  // The stream ends: its picture stays, from the framebuffer it is in, and
+  // libmpv is given a new one.
+  stub.queue_event(kEndFile, kReasonEof, 0, 1);
+  player.poll_events();
+  EXPECT_TRUE(player.awaiting_picture());
+  calls = paint();
+  ASSERT_EQ(calls.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3),
+            (std::vector<std::string>{"GenTextures 3", "GenFramebuffers 4", "TexImage2D 640 360"}));
+  EXPECT_EQ(tail(calls, 3), blit_from(2));
+
+  // Tried again: still that picture, until the new file's first one.
+  stub.set_playlist_entry_id(2);
+  player.load("http://127.0.0.1/live/1.ts", "One", std::nullopt, true);
+  EXPECT_EQ(paint(), blit_from(2));
+  EXPECT_TRUE(player.awaiting_picture());
+  // Its playback starts; its first picture drawn takes over.
+  first_picture(2);
+  EXPECT_TRUE(player.awaiting_picture());
+  calls = paint();
+  EXPECT_FALSE(player.awaiting_picture());
+  ASSERT_EQ(calls.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 2),
+            (std::vector<std::string>{"DeleteFramebuffers 2", "DeleteTextures 1"}));
+  EXPECT_EQ(tail(calls, 2), blit_from(4));
+
+  // Another stream after an end: black, and the kept picture goes.
+  stub.queue_event(kEndFile, kReasonEof, 0, 2);
+  player.poll_events();
+  EXPECT_EQ(tail(paint(), 3), blit_from(4));
+  stub.set_playlist_entry_id(3);
+  player.load("http://127.0.0.1/live/2.ts", "Two");
+  EXPECT_EQ(paint(), (std::vector<std::string>{"DeleteFramebuffers 4", "DeleteTextures 3", "BindFramebuffer 36008 3",
+                                               "BindFramebuffer 36009 7"}));
 }
 
 TEST(MpvRender, WithoutARenderContextNothingIsEverDrawn) {

@@ -166,6 +166,9 @@ TEST_F(MpvWindow, PlaysMpegTsAndHlsIntoTheWindow) {
   std::vector<unsigned char> reference = reference_frame(media.path() / "clip.ts", media.path());
   ASSERT_EQ(reference.size(), size_t(kWidth * kHeight * 3));
   MediaServer server(media.path());
+  // The pattern stays on screen until the loop has seen it, however slowly a
+  // busy machine runs the frames: five seconds of it could end first.
+  player_->set_property("loop-file", "inf");
 
   for (const char* path : {"/clip.ts", "/hls/index.m3u8"}) {
     SCOPED_TRACE(path);
@@ -217,6 +220,59 @@ TEST_F(MpvWindow, ANewFileShowsBlackUntilItsFirstPicture) {
   player_->load(server.url("/clip.ts"), "Test pattern");
   EXPECT_TRUE(run_frames([&] { return shows_pattern(pixels_, reference); }));
   EXPECT_FALSE(player_->awaiting_picture());
+}
+
+// A reconnection pauses on the last picture: once the stream has ended, and
+// while the next load opens and until its own first picture, the window
+// shows the picture it last showed, never black.
+TEST_F(MpvWindow, AReconnectionKeepsTheLastPicture) {
+  TempFolder media;
+  ASSERT_NO_FATAL_FAILURE(make_clip(media.path()));
+  std::vector<unsigned char> reference = reference_frame(media.path() / "clip.ts", media.path());
+  MediaServer server(media.path());
+  player_->load(server.url("/clip.ts"), "Test pattern");
+  ASSERT_TRUE(run_frames([&] { return shows_pattern(pixels_, reference); }));
+  ASSERT_TRUE(run_frames([&] { return saw(MpvEventKind::Ended); }));
+  EXPECT_TRUE(shows_pattern(pixels_, reference));
+
+  // Ended: the picture stays. Then a try that opens and never plays.
+  testing::RawServer silent("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\n\r\n", std::chrono::seconds(60));
+  events_.clear();
+  bool black_shown = false;
+  int frames_after_end = 0;
+  ASSERT_TRUE(run_frames([&] {
+    black_shown = black_shown || !shows_pattern(pixels_, reference);
+    return ++frames_after_end >= 5;
+  }));
+  player_->load(silent.url("/stalled.ts"), "Stalled", std::nullopt, true);
+  EXPECT_TRUE(player_->awaiting_picture());
+  int frames_after_start = 0;
+  ASSERT_TRUE(run_frames([&] {
+    black_shown = black_shown || !shows_pattern(pixels_, reference);
+    if (saw(MpvEventKind::Started)) ++frames_after_start;
+    return frames_after_start >= 10;
+  }));
+  EXPECT_FALSE(black_shown);
+  EXPECT_TRUE(player_->awaiting_picture());
+
+  // The stream back: its own pictures take over.
+  events_.clear();
+  player_->load(server.url("/clip.ts"), "Test pattern", std::nullopt, true);
+  EXPECT_TRUE(run_frames([&] { return !player_->awaiting_picture() && shows_pattern(pixels_, reference); }));
+
+  // Another stream never shows the one before, kept or not.
+  ASSERT_TRUE(run_frames([&] { return saw(MpvEventKind::Ended); }));
+  testing::RawServer other("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\n\r\n", std::chrono::seconds(60));
+  events_.clear();
+  player_->load(other.url("/other.ts"), "Other");
+  bool old_picture_shown = false;
+  frames_after_start = 0;
+  ASSERT_TRUE(run_frames([&] {
+    old_picture_shown = old_picture_shown || shows_pattern(pixels_, reference);
+    if (saw(MpvEventKind::Started)) ++frames_after_start;
+    return frames_after_start >= 10;
+  }));
+  EXPECT_FALSE(old_picture_shown);
 }
 
 TEST_F(MpvWindow, MissingAddressEndsAsFailure) {

@@ -197,6 +197,11 @@ TEST(NetHttp, ABodyOverTheLimitStopsThereWithinItsMemory) {
     endless.body = pattern_body(size_t{1} << 20);
     endless.repeat = 1229;  // 1.2 GiB
     endless.live = true;
+    // The server copies each piece into a few buffers of its size: pieces of
+    // 1 MiB were each fresh memory to map, fill and give back under the
+    // sanitizer (four fifths of the test's time, 31-166 s); 16 KiB pieces
+    // reuse theirs, and the test costs what its 1 GiB and a byte cost.
+    endless.chunk = 16 * 1024;
     server.set_path("/endless.m3u", endless);
   });
   const testing::ChildRun run = testing::run_in_child([&] {

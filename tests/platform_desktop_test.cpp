@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/file_chooser.hpp"
 #include "platform/desktop_opener.hpp"
+#include "platform/process.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace kerno {
@@ -19,6 +21,29 @@ struct WorkingFolder {
   ~WorkingFolder() { fs::current_path(before); }
   fs::path before;
 };
+
+// The driver's shader cache is off for this process alone: a program it
+// starts sees the environment as it was; a setting the user made stays.
+TEST(ProcessEnvironment, TheShaderCacheSettingStaysWithThisProcess) {
+  auto seen_by_a_child = [] {
+    const std::optional<platform::ProgramOutput> run = platform::run_and_read("/usr/bin/env", {});
+    return run ? run->output : std::string("(env did not run)");
+  };
+  ::unsetenv("MESA_SHADER_CACHE_DISABLE");
+  platform::leave_shader_disk_cache_off_before_threads();
+  ASSERT_NE(std::getenv("MESA_SHADER_CACHE_DISABLE"), nullptr);
+  EXPECT_EQ(std::string(std::getenv("MESA_SHADER_CACHE_DISABLE")), "true");
+  const std::string child = seen_by_a_child();
+  EXPECT_NE(child.find("PATH="), std::string::npos) << child;
+  EXPECT_EQ(child.find("MESA_SHADER_CACHE_DISABLE"), std::string::npos) << child;
+
+  // The user's own setting: left as it is, for this process and its children.
+  ::setenv("MESA_SHADER_CACHE_DISABLE", "false", 1);
+  platform::leave_shader_disk_cache_off_before_threads();
+  EXPECT_EQ(std::string(std::getenv("MESA_SHADER_CACHE_DISABLE")), "false");
+  EXPECT_NE(seen_by_a_child().find("MESA_SHADER_CACHE_DISABLE=false"), std::string::npos);
+  ::unsetenv("MESA_SHADER_CACHE_DISABLE");
+}
 
 TEST(OpenFolder, TheFolderIsMadeAbsoluteCreatedAndNeverAnOption) {
   testing::TempDataDir dir;

@@ -476,6 +476,9 @@ TEST_F(PlaybackWindow, AChosenSubtitleFileBecomesATrack) {
   ::setenv("PATH", (bin.path().string() + ":" + old_path).c_str(), 1);
 
   MediaServer server(media.path());
+  // The five seconds play on until both files are added, however slowly a
+  // busy machine gets there.
+  mpv_->set_property("loop-file", "inf");
   app_->play_item(item(ItemKind::Movie, "clip", server.url("/clip.ts")), "");
   ASSERT_TRUE(run_frames([&] { return state() == PlaybackState::Playing; }));
   app_->load_subtitle_file();
@@ -484,19 +487,36 @@ TEST_F(PlaybackWindow, AChosenSubtitleFileBecomesATrack) {
     return std::any_of(app_->tracks.begin(), app_->tracks.end(),
                        [](const Track& track) { return track.kind == "sub" && track.external && track.selected; });
   };
-  ASSERT_TRUE(run_frames(has_file_track));
-  EXPECT_EQ(notices(), std::vector<std::string>{"Subtitle file loaded"});
+  // Every notice shown, once, however briefly: one goes after 3.5 s, which a
+  // busy machine's frames may outlast before the track list is read again.
+  std::vector<std::pair<double, std::string>> shown;
+  auto note_notices = [&] {
+    for (const Toast& toast : app_->toasts) {
+      std::pair<double, std::string> notice{toast.created, toast.text};
+      if (toast.text != kNoSoundMessage && std::find(shown.begin(), shown.end(), notice) == shown.end())
+        shown.push_back(std::move(notice));
+    }
+  };
+  ASSERT_TRUE(run_frames([&] {
+    note_notices();
+    return has_file_track() && !shown.empty();
+  }));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown.back().second, "Subtitle file loaded");
   EXPECT_FALSE(app_->subtitle_chooser_open);
 
   // The same file again, after switching subtitles off: its track is
   // selected again, not listed twice.
   app_->set_subtitle_track(std::nullopt);
-  const size_t notices = app_->toasts.size();
   app_->load_subtitle_file();
   harness_.jobs->run(JobKind::FileChooser);
   ::setenv("PATH", old_path.c_str(), 1);
-  ASSERT_TRUE(run_frames([&] { return app_->toasts.size() > notices && has_file_track(); }));
-  EXPECT_EQ(app_->toasts.back().text, "Subtitle file loaded");
+  ASSERT_TRUE(run_frames([&] {
+    note_notices();
+    return shown.size() > 1 && has_file_track();
+  }));
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown.back().second, "Subtitle file loaded");
   EXPECT_EQ(subtitle_tracks(app_->tracks).size(), 1u);
 
   // While the controls show, the player puts the subtitles above them.

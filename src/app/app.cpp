@@ -89,11 +89,13 @@ void App::choose_start_playlist() {
 
 void App::on_exit(bool gl_context_current) {
   save_library();
+  test_report::mark("library-saved");
   cancel_hand_over();  // its look's connection ends now, not at its deadline
   end_session_look();
   std::shared_ptr<BuiltinPlayer> ending = player.shared();
   player.reset();
   if (ending) ending->shutdown(gl_context_current);
+  test_report::mark("player-ended");
   // Jobs still running find the receiver gone and drop what they send.
   rx_.close();
 }

@@ -308,8 +308,8 @@ class App {
   bool reconnect(bool at_once);
   // The tries are over: the session fails as a channel that stopped or a film cut off.
   void give_up_reconnecting();
-  // A first load that has neither opened nor failed within the policy's limit.
-  bool first_load_overdue(const NowPlaying& session) const;
+  // A load under way, the first or a try, that has neither opened nor failed within the policy's limit.
+  bool load_overdue(const NowPlaying& session) const;
   void reload_session();
   // Every load of the session's address goes through here: an address the
   // session's playlist may not open fails the session instead.

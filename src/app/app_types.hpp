@@ -62,12 +62,12 @@ struct ReconnectPolicy {
   double first_pause = 1.0;      // seconds before the first try
   double longest_pause = 4.0;    // the pauses double up to this
   double give_up_after = 60.0;   // seconds since the break: no try starts later
-  // A try still loading this long after the give-up is given up too (the
-  // player's network timeout is 20 s).
-  double last_try_grace = 25.0;
-  // A first load that has neither opened nor failed this long fails: a
-  // server that drips its answer never ends the player's own wait.
-  double first_open_limit = 60.0;
+  // A load, the first or a try, that has neither opened nor failed this long
+  // after it began fails: a server that drips its answer never ends the
+  // player's own wait (which ends a load that receives nothing for 20 s). A
+  // try counts from its own start, never from the break: a film's header that
+  // came within this at the first load comes again.
+  double open_limit = 60.0;
 
   // The pause before try `attempt` (0 for the first).
   double pause_before(uint32_t attempt) const;

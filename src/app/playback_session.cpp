@@ -106,7 +106,9 @@ void App::load_session_stream() {
   const std::span<const StreamBufferOption> buffer =
       session.item.kind() == ItemKind::Live ? std::span<const StreamBufferOption>(kLiveStreamBuffer) : kFilmStreamBuffer;
   for (const StreamBufferOption& option : buffer) player->set_property(option.name, option.value);
-  player->load(session.url, session.item.name(), session.resume_at);
+  // A reconnection pauses on the last picture rather than black; another
+  // stream never shows the one before.
+  player->load(session.url, session.item.name(), session.resume_at, session.reconnecting);
   session.loading_since = gui_time;
   stream_let_go();
 }

@@ -34,14 +34,16 @@ void App::playback_step() {
   if (!now_playing || !player) return;
 
   if (now_playing->reconnect_at && gui_time >= *now_playing->reconnect_at) reload_session();
-  // A try that neither opens nor fails (a server that answers a byte at a
-  // time) ends with the policy too.
-  const std::optional<double> tried = reconnecting_seconds(*now_playing, gui_time);
-  if (tried && *tried >= reconnect_policy.give_up_after + reconnect_policy.last_try_grace) give_up_reconnecting();
-  if (first_load_overdue(*now_playing)) {
-    player->command({"stop"});
-    stream_let_go();
-    fail_playback(kNeverStartedDetail);
+  // A load that neither opens nor fails (a server that answers a byte at a
+  // time) ends after its own limit; one that played before ends as a break.
+  if (load_overdue(*now_playing)) {
+    if (now_playing->opened || now_playing->broken_since) {
+      give_up_reconnecting();
+    } else {
+      player->command({"stop"});
+      stream_let_go();
+      fail_playback(kNeverStartedDetail);
+    }
   }
 
   if (sleep_deadline && gui_time >= *sleep_deadline) {
@@ -145,9 +147,9 @@ bool App::reconnect(bool at_once) {
   return true;
 }
 
-bool App::first_load_overdue(const NowPlaying& session) const {
-  return !session.opened && !session.broken_since && session.status.state == PlaybackState::Opening &&
-         session.loading_since && gui_time - *session.loading_since >= reconnect_policy.first_open_limit;
+bool App::load_overdue(const NowPlaying& session) const {
+  return session.status.state == PlaybackState::Opening && !session.reconnect_at && session.loading_since &&
+         gui_time - *session.loading_since >= reconnect_policy.open_limit;
 }
 
 void App::give_up_reconnecting() {

@@ -32,7 +32,9 @@ has_brand_icon() {
 }
 kerno_until_holds 10 has_brand_icon
 
-# Idle: after the start-up frames settle, no input for 3 s.
+# Idle: once the built-in player has started (libmpv loads after the first
+# frame, on a thread of its own) and the start-up frames settle, no input for 3 s.
+kerno_wait_for '^mark player ' 120
 kerno_wait_quiet
 frames_before=$(kerno_frames)
 cpu_before=$(kerno_cpu_ms)

@@ -28,6 +28,7 @@ void note(const std::string& line) { journal() += line + "\n"; }
 struct QueuedEnd {
   mpv_event event{};
   mpv_event_end_file end{};
+  mpv_event_start_file start{};
 };
 
 std::deque<QueuedEnd>& queue() {
@@ -55,6 +56,7 @@ STUB_EXPORT void stub_queue_event(int id, int reason, int error, int64_t entry_i
   item.end.reason = static_cast<mpv_end_file_reason>(reason);
   item.end.error = error;
   item.end.playlist_entry_id = entry_id;
+  item.start.playlist_entry_id = entry_id;
   queue().push_back(item);
 }
 STUB_EXPORT void stub_queue_redirect(int64_t entry_id, int64_t insert_id, int entries) {
@@ -147,7 +149,9 @@ STUB_EXPORT mpv_event* mpv_wait_event(mpv_handle*, double) {
     current = queue().front();
     queue().pop_front();
   }
-  current.event.data = current.event.event_id == MPV_EVENT_END_FILE ? &current.end : nullptr;
+  current.event.data = current.event.event_id == MPV_EVENT_END_FILE     ? static_cast<void*>(&current.end)
+                       : current.event.event_id == MPV_EVENT_START_FILE ? static_cast<void*>(&current.start)
+                                                                        : nullptr;
   return &current.event;
 }
 

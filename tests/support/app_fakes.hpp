@@ -65,8 +65,8 @@ class RecordingPlayer final : public BuiltinPlayer {
   void set_mute(bool on) override;
   void seek_absolute(double seconds) override { seeks_to.push_back(seconds); }
   void seek_relative(double seconds) override { seeks.push_back(seconds); }
-  void load(std::string_view url, std::string_view title, std::optional<double> start) override {
-    loads.push_back({std::string(url), std::string(title), start});
+  void load(std::string_view url, std::string_view title, std::optional<double> start, bool keep_picture) override {
+    loads.push_back({std::string(url), std::string(title), start, keep_picture});
   }
   // Succeeds unless `failing_command` is set; "screenshot-to-file" writes a
   // small file where it is told to, as libmpv would.
@@ -92,6 +92,7 @@ class RecordingPlayer final : public BuiltinPlayer {
     std::string url;
     std::string title;
     std::optional<double> start;  // seconds in, for a film resumed
+    bool keeps_picture = false;   // the last picture stays until the new one (a reconnection)
     bool operator==(const Load&) const = default;
   };
 

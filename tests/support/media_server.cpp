@@ -22,10 +22,15 @@ MediaServer::MediaServer(const std::filesystem::path& folder) {
   server_.set_mount_point("/", folder.string());
   // One request per connection, so stopping never waits for an idle player.
   server_.set_keep_alive_max_count(1);
-  server_.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-    if (response.status == 404) ++not_found_;
+  // A request counts when it arrives: the log runs once the answer is sent,
+  // which for a stream on a busy machine may be long after the player read it.
+  server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
     std::lock_guard guard(mutex_);
     requests_.push_back(request.path);
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  server_.set_logger([this](const httplib::Request&, const httplib::Response& response) {
+    if (response.status == 404) ++not_found_;
   });
   port_ = server_.bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_.listen_after_bind(); });

@@ -31,4 +31,10 @@ std::filesystem::path find_on_path(const std::string& name);
 
 inline constexpr const char* kSystemOpener = "xdg-open";
 
+// Before any thread starts (it sets the environment): the OpenGL driver keeps no shader cache on disk for this
+// process. Mesa writes that cache from a thread of the lowest priority, and a process ends only once each of its
+// threads has run again: on a busy computer that thread held the end of the program for seconds after a long
+// session. A setting the user made stays, and the programs this one starts get the environment without it.
+void leave_shader_disk_cache_off_before_threads();
+
 }  // namespace kerno::platform

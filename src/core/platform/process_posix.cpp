@@ -16,6 +16,29 @@ extern char** environ;
 
 namespace kerno::platform {
 
+namespace {
+
+constexpr std::string_view kShaderCacheSetting = "MESA_SHADER_CACHE_DISABLE=true";
+bool shader_cache_setting_added = false;
+
+// The environment for a program this one starts: its own, without the settings made for this process alone.
+std::vector<char*> child_environment() {
+  std::vector<char*> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (shader_cache_setting_added && std::string_view(*variable) == kShaderCacheSetting) continue;
+    variables.push_back(*variable);
+  }
+  variables.push_back(nullptr);
+  return variables;
+}
+
+}  // namespace
+
+void leave_shader_disk_cache_off_before_threads() {
+  if (std::getenv("MESA_SHADER_CACHE_DISABLE") != nullptr) return;
+  shader_cache_setting_added = ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0) == 0;
+}
+
 Status spawn_detached(const std::string& program, const std::vector<std::string>& arguments) {
   std::string reason = start_detached(program, arguments);
   if (!reason.empty()) return fail("Couldn't start " + program + ": " + reason);
@@ -37,10 +60,11 @@ std::string start_detached(const std::string& program, const std::vector<std::st
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
 
+  std::vector<char*> environment = child_environment();
   pid_t pid = 0;
   int error = program.find('/') == std::string::npos
-                  ? posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ)
-                  : posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+                  ? posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environment.data())
+                  : posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environment.data());
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return std::strerror(error);
 
@@ -70,7 +94,8 @@ std::optional<ProgramOutput> run_and_read(const std::filesystem::path& program,
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  std::vector<char*> environment = child_environment();
+  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_ends[1]);
   if (error != 0) {

@@ -26,7 +26,10 @@ class BuiltinPlayer {
   virtual void seek_absolute(double seconds) = 0;
   virtual void seek_relative(double seconds) = 0;
   // Replaces what plays and unpauses; `start`: seconds in (a film resumed).
-  virtual void load(std::string_view url, std::string_view title, std::optional<double> start) = 0;
+  // Until the new file's first picture the window shows black, or with
+  // `keep_picture` the last picture shown (a reconnection's pause).
+  virtual void load(std::string_view url, std::string_view title, std::optional<double> start,
+                    bool keep_picture) = 0;
   // A command whose outcome matters: the player's reason when it failed.
   virtual Status run_command(const std::vector<std::string>& words) = 0;
   // The same without waiting; poll_events hands back a CommandDone with `id`.
@@ -43,7 +46,7 @@ class BuiltinPlayer {
   // A video frame was painted less than a second ago.
   virtual bool painted_recently() = 0;
   virtual uint64_t frame_count() = 0;
-  // Between a load and the new file's first picture (the window shows black).
+  // Between a load and the new file's first picture (black or the picture kept).
   virtual bool awaiting_picture() = 0;
 
   // Frees the video path (when the OpenGL context is current) and the core.

@@ -7,6 +7,7 @@
 #include "net/http.hpp"
 #include "platform/library_logs.hpp"
 #include "platform/memory.hpp"
+#include "platform/process.hpp"
 #include "shell/window_shell.hpp"
 #include "theme/assets.hpp"
 #include "theme/textures.hpp"
@@ -21,6 +22,7 @@ int main(int, char** argv) {
   // Before any thread starts, as the setting is process-wide: libmpv needs numbers read the C way.
   std::setlocale(LC_NUMERIC, "C");
   kerno::platform::quiet_library_logs_before_threads();
+  kerno::platform::leave_shader_disk_cache_off_before_threads();
 
   // The App lets requests go once the start's frames are on screen.
   kerno::hold_network_start();

@@ -90,8 +90,11 @@ class Mpv {
   // commands that take long (a screenshot waits for the video path, which the
   // interface thread runs).
   void run_command_async(uint64_t id, const std::vector<std::string>& words) const;
-  // Unpauses; with `start`, playback begins that many seconds in.
-  void load(std::string_view url, std::string_view title, std::optional<double> start = std::nullopt) const;
+  // Unpauses; with `start`, playback begins that many seconds in. Until the
+  // new file's first picture the window shows black, or with `keep_picture`
+  // the last picture shown, if one was.
+  void load(std::string_view url, std::string_view title, std::optional<double> start = std::nullopt,
+            bool keep_picture = false) const;
   void seek_absolute(double seconds) const;
   void seek_relative(double seconds) const;
 

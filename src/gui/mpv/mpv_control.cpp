@@ -87,10 +87,14 @@ void Mpv::run_command_async(uint64_t id, const std::vector<std::string>& words) 
   });
 }
 
-void Mpv::load(std::string_view url, std::string_view title, std::optional<double> start) const {
+void Mpv::load(std::string_view url, std::string_view title, std::optional<double> start, bool keep_picture) const {
   {
     std::lock_guard guard(inner_->render_mutex);
-    inner_->render.hide_picture = true;
+    RenderState& render = inner_->render;
+    const bool picture_shown = (!render.hide_picture && render.fbo != 0) || render.keep_picture;
+    render.keep_picture = keep_picture && picture_shown;
+    render.hide_picture = true;
+    render.picture_due = false;
   }
   inner_->loaded_entry_started = false;
   set_property("force-media-title", title);
@@ -145,6 +149,20 @@ std::optional<std::string> Mpv::get_string(std::string_view name) const {
   return copy;
 }
 
+namespace {
+
+// A stream that ended or broke off leaves its last picture on screen until
+// the next load says whether it stays (a reconnection) or goes.
+void keep_last_picture(MpvInner& inner) {
+  std::lock_guard guard(inner.render_mutex);
+  RenderState& render = inner.render;
+  if ((!render.hide_picture && render.fbo != 0) || render.keep_picture) render.keep_picture = true;
+  render.hide_picture = true;
+  render.picture_due = false;
+}
+
+}  // namespace
+
 std::vector<MpvEvent> Mpv::poll_events() const {
   std::vector<MpvEvent> events;
   const MpvApi& api = inner_->api;
@@ -165,11 +183,18 @@ std::vector<MpvEvent> Mpv::poll_events() const {
         // the black between two files.
         if (inner_->loaded_entry_started) {
           std::lock_guard guard(inner_->render_mutex);
-          inner_->render.hide_picture = false;
+          RenderState& render = inner_->render;
+          if (render.keep_picture && render.hide_picture)
+            render.picture_due = true;
+          else
+            render.hide_picture = false;
         }
         break;
       case MPV_EVENT_FILE_LOADED:
-        events.push_back({MpvEventKind::Loaded, {}});
+        // Before the loaded entry has started, an earlier file's (the start's
+        // sound check, which a busy machine may still be playing): that one
+        // must not open the session.
+        if (inner_->loaded_entry_id == 0 || inner_->loaded_entry_started) events.push_back({MpvEventKind::Loaded, {}});
         break;
       case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event->data);
@@ -189,6 +214,7 @@ std::vector<MpvEvent> Mpv::poll_events() const {
           }
           if (end->playlist_entry_id != inner_->loaded_entry_last) break;
         }
+        if (end->reason == MPV_END_FILE_REASON_EOF || end->reason == MPV_END_FILE_REASON_ERROR) keep_last_picture(*inner_);
         if (end->reason == MPV_END_FILE_REASON_EOF) {
           events.push_back({MpvEventKind::Ended, {}});
         } else if (end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_AO_INIT_FAILED) {

@@ -68,6 +68,17 @@ struct RenderState {
   // From a load until the new file's first picture the window shows black, not
   // the file before (a new channel would look frozen); libmpv still renders.
   bool hide_picture = false;
+  // Meanwhile the last picture shown stays instead (a reconnection, and the
+  // pause after a stream ended before it): libmpv renders into a fresh
+  // framebuffer and the window shows `kept`, freed once it is no longer wanted.
+  bool keep_picture = false;
+  // The new file has started playing: the next picture libmpv draws ends the
+  // kept one (libmpv may draw black before it, and the event comes first).
+  bool picture_due = false;
+  GLuint kept_fbo = 0;
+  GLuint kept_texture = 0;
+  int kept_width = 0;
+  int kept_height = 0;
 };
 
 // The user data of libmpv's wakeup and render-update callbacks. libmpv may

@@ -20,8 +20,8 @@ class MpvPlayer final : public BuiltinPlayer, private VideoPicture {
   void set_mute(bool on) override { mpv_.set_mute(on); }
   void seek_absolute(double seconds) override { mpv_.seek_absolute(seconds); }
   void seek_relative(double seconds) override { mpv_.seek_relative(seconds); }
-  void load(std::string_view url, std::string_view title, std::optional<double> start) override {
-    mpv_.load(url, title, start);
+  void load(std::string_view url, std::string_view title, std::optional<double> start, bool keep_picture) override {
+    mpv_.load(url, title, start, keep_picture);
   }
   Status run_command(const std::vector<std::string>& words) override { return mpv_.run_command(words); }
   void run_command_async(uint64_t id, const std::vector<std::string>& words) override {

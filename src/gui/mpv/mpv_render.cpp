@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mpv/mpv_inner.hpp"
+#include "util/test_report.hpp"
 
 namespace kerno {
 
@@ -54,6 +55,32 @@ bool make_framebuffer(const GlFunctions& gl, RenderState& render, int width, int
   render.width = width;
   render.height = height;
   return true;
+}
+
+void delete_kept(const GlFunctions& gl, RenderState& render) {
+  if (GLuint fbo = std::exchange(render.kept_fbo, 0); fbo != 0) gl.DeleteFramebuffers(1, &fbo);
+  if (GLuint texture = std::exchange(render.kept_texture, 0); texture != 0) gl.DeleteTextures(1, &texture);
+}
+
+// The framebuffer libmpv drew into becomes the kept picture; the next render
+// makes a fresh one.
+void keep_framebuffer(RenderState& render) {
+  render.kept_fbo = std::exchange(render.fbo, 0);
+  render.kept_texture = std::exchange(render.texture, 0);
+  render.kept_width = render.width;
+  render.kept_height = render.height;
+}
+
+void blit_into_window(const GlFunctions& gl, GLuint fbo, int width, int height, GLint window_fbo,
+                      const PixelRect& viewport, const PixelRect& clip) {
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(window_fbo));
+  gl.Enable(GL_SCISSOR_TEST);
+  gl.Scissor(clip.left, clip.bottom, clip.width, clip.height);
+  // A kept picture meets a window resized since: scaled smoothly.
+  const bool same_size = width == viewport.width && height == viewport.height;
+  gl.BlitFramebuffer(0, 0, width, height, viewport.left, viewport.bottom, viewport.left + viewport.width,
+                     viewport.bottom + viewport.height, GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
 }
 
 }  // namespace
@@ -115,45 +142,55 @@ void Mpv::render_frame(const PointRect& rect, const PaintView& view) const {
   gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_binding);
   gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_binding);
 
-  bool same_size = viewport.width == render.width && viewport.height == render.height && render.fbo != 0;
+  if (render.keep_picture && render.kept_fbo == 0 && render.fbo != 0) keep_framebuffer(render);
+
+  const bool same_size = viewport.width == render.width && viewport.height == render.height && render.fbo != 0;
   if (!same_size && !make_framebuffer(gl, render, viewport.width, viewport.height)) return;
 
-  if (api.render_context_update(render.render_context) & MPV_RENDER_UPDATE_FRAME) inner_->frames.fetch_add(1);
-
-  mpv_opengl_fbo target{.fbo = static_cast<int>(render.fbo), .w = render.width, .h = render.height,
-                        .internal_format = 0};
-  int flip_y = 1;
-  int block_for_target_time = 0;
-  mpv_render_param parameters[] = {
-      {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-      {MPV_RENDER_PARAM_FLIP_Y, &flip_y},
-      {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block_for_target_time},
-      {MPV_RENDER_PARAM_INVALID, nullptr},
-  };
-  api.render_context_render(render.render_context, parameters);
-  // libmpv leaves its own texture units bound; the toolkit draws on unit 0.
-  gl.ActiveTexture(GL_TEXTURE0);
-  gl.BindTexture(GL_TEXTURE_2D, 0);
-  if (render.hide_picture) {
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_binding));
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_binding));
-    return;
+  // Drawn only when libmpv has a picture for it, or into a new framebuffer:
+  // once a stream ends libmpv would draw black, and its last picture must stay.
+  bool draw = !same_size;
+  const bool new_picture = (api.render_context_update(render.render_context) & MPV_RENDER_UPDATE_FRAME) != 0;
+  if (new_picture) {
+    inner_->frames.fetch_add(1);
+    draw = true;
   }
-  {
-    // When the picture was finished: a slow render must not make a video
-    // that is on screen count as hidden.
-    std::lock_guard paint_guard(inner_->last_paint_mutex);
-    inner_->last_paint = std::chrono::steady_clock::now();
+  if (draw) {
+    mpv_opengl_fbo target{.fbo = static_cast<int>(render.fbo), .w = render.width, .h = render.height,
+                          .internal_format = 0};
+    int flip_y = 1;
+    int block_for_target_time = 0;
+    mpv_render_param parameters[] = {
+        {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+        {MPV_RENDER_PARAM_FLIP_Y, &flip_y},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block_for_target_time},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    api.render_context_render(render.render_context, parameters);
+    // libmpv leaves its own texture units bound; the toolkit draws on unit 0.
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
   }
 
-  PixelRect clip = to_pixel_rect(view.clip, view.pixels_per_point, view.window_width, view.window_height);
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, render.fbo);
-  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_binding));
-  gl.Enable(GL_SCISSOR_TEST);
-  gl.Scissor(clip.left, clip.bottom, clip.width, clip.height);
-  gl.BlitFramebuffer(0, 0, render.width, render.height, viewport.left, viewport.bottom,
-                     viewport.left + viewport.width, viewport.bottom + viewport.height, GL_COLOR_BUFFER_BIT,
-                     GL_NEAREST);
+  if (new_picture && render.picture_due) {
+    render.picture_due = false;
+    render.keep_picture = false;
+    render.hide_picture = false;
+  }
+  if (!render.keep_picture && render.kept_fbo != 0) delete_kept(gl, render);
+
+  const PixelRect clip = to_pixel_rect(view.clip, view.pixels_per_point, view.window_width, view.window_height);
+  if (!render.hide_picture) {
+    {
+      // When the picture was finished: a slow render must not make a video
+      // that is on screen count as hidden.
+      std::lock_guard paint_guard(inner_->last_paint_mutex);
+      inner_->last_paint = std::chrono::steady_clock::now();
+    }
+    blit_into_window(gl, render.fbo, render.width, render.height, draw_binding, viewport, clip);
+  } else if (render.keep_picture && render.kept_fbo != 0) {
+    blit_into_window(gl, render.kept_fbo, render.kept_width, render.kept_height, draw_binding, viewport, clip);
+  }
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_binding));
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_binding));
 }
@@ -163,8 +200,12 @@ void Mpv::shutdown(bool gl_context_current) {
   RenderState& render = inner_->render;
   if (mpv_render_context* context = std::exchange(render.render_context, nullptr)) {
     inner_->api.render_context_free(context);
+    test_report::mark("mpv-video-ended");
   }
-  if (gl_context_current && inner_->gl.DeleteFramebuffers != nullptr) delete_framebuffer(inner_->gl, render);
+  if (gl_context_current && inner_->gl.DeleteFramebuffers != nullptr) {
+    delete_framebuffer(inner_->gl, render);
+    delete_kept(inner_->gl, render);
+  }
   if (inner_->handle != nullptr) inner_->api.terminate_destroy(std::exchange(inner_->handle, nullptr));
   render.failed = true;
 }
