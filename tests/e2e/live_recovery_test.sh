@@ -162,7 +162,7 @@ mark=$(kerno_report_lines)
 kerno_click player-open-in
 kerno_wait_after "$mark" "^event player-details Kerno didn.t open this stream in .+\\. The provider http://127\\.0\\.0\\.1:[0-9]+ has no stream at this address \\(HTTP 404\\)" 15
 tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^event player-dialog refused$' && fail "the dialog lost Try again"
-kerno_wait_after "$mark" '^rect player-try-again ' 10
+grep '^event player-dialog ' "$KERNO_REPORT" | tail -n 1 | grep -q ' failed$' || fail "the dialog lost Try again"
 tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^notice Error No other player was found' && fail "a 404 was handed over"
 shots refused-hand-over
 
