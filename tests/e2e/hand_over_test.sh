@@ -125,7 +125,7 @@ mark=$(kerno_report_lines)
 # Only a lasting notice has a ✖: the look's.
 dismiss=$(grep -oE '^rect notice-dismiss-[0-9]+' "$KERNO_REPORT" | tail -n 1 | cut -d' ' -f2)
 [ -n "$dismiss" ] || fail "the Checking notice has no ✖"
-kerno_click "$dismiss"
+click_when_still "$dismiss"  # notices slide up as the older one goes: clicked where it rests
 sleep_until=$((SECONDS + 12))
 while [ $SECONDS -lt $sleep_until ]; do nudge; sleep 0.5; done  # past the look's own deadline
 tail -n +"$((mark + 1))" "$KERNO_REPORT" | grep -q '^notice Error' && fail "a cancelled look was told as a refusal"
