@@ -225,6 +225,19 @@ size_t header_callback(char* data, size_t size, size_t count, void* user) {
   }
 }
 
+// The exchange's deadline has passed or its caller cancelled it: noted on the transfer, which then ends.
+bool told_to_stop(Transfer& transfer, Clock::time_point now) {
+  if (transfer.exchange->deadline && now >= *transfer.exchange->deadline) {
+    transfer.deadline_passed = true;
+    return true;
+  }
+  if (transfer.exchange->cancelled && transfer.exchange->cancelled->load()) {
+    transfer.cancelled = true;
+    return true;
+  }
+  return false;
+}
+
 size_t write_callback(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const size_t length = size * count;
@@ -240,14 +253,7 @@ size_t write_callback(char* data, size_t size, size_t count, void* user) {
     if (passed_on) {
       // The library may hand over many blocks before it calls the progress check: a cancel or the deadline is
       // seen between any two.
-      if (transfer.exchange->cancelled && transfer.exchange->cancelled->load()) {
-        transfer.cancelled = true;
-        return 0;
-      }
-      if (transfer.exchange->deadline && Clock::now() >= *transfer.exchange->deadline) {
-        transfer.deadline_passed = true;
-        return 0;
-      }
+      if (told_to_stop(transfer, Clock::now())) return 0;
       transfer.exchange->on_list_bytes(std::string_view(data, taken), effective_address(transfer));
     } else {
       make_room(transfer, taken);
@@ -292,15 +298,7 @@ int progress_callback(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_
     transfer.stalled = true;
     return 1;
   }
-  if (transfer.exchange->deadline && now >= *transfer.exchange->deadline) {
-    transfer.deadline_passed = true;
-    return 1;
-  }
-  if (transfer.exchange->cancelled && transfer.exchange->cancelled->load()) {
-    transfer.cancelled = true;
-    return 1;
-  }
-  return 0;
+  return told_to_stop(transfer, now) ? 1 : 0;
 }
 
 struct CurlHandle {
