@@ -1,7 +1,6 @@
 #include "net/playlist_entries.hpp"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdint>
 
@@ -9,8 +8,6 @@
 #include "text/ascii.hpp"
 
 namespace kerno {
-
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -366,16 +363,12 @@ AnswerStart judge_answer_start(std::string_view bytes, std::string_view content_
     bytes = converted;
   } else if (bytes.starts_with("\xEF\xBB\xBF")) {
     bytes.remove_prefix(3);
-  } else if (bytes.size() < 3 && "\xEF\xBB\xBF"sv.starts_with(bytes) && !whole) {
-    return AnswerStart::Undecided;
   }
-  // A player skips an ID3 tag before it looks at what follows.
-  if (bytes.starts_with("ID3") || (!whole && "ID3"sv.starts_with(bytes.substr(0, 3)))) {
-    if (bytes.size() < kId3HeaderBytes && !whole) return AnswerStart::Undecided;
-    if (const std::optional<size_t> tag = id3_tag_length(bytes)) {
-      if (bytes.size() < *tag + kAnswerStartBytes && !whole) return AnswerStart::Undecided;
-      bytes.remove_prefix(std::min(*tag, bytes.size()));
-    }
+  // A player skips an ID3 tag before it looks at what follows. (Fewer bytes than a mark, a tag's header or a KiB
+  // leave the answer undecided below.)
+  if (const std::optional<size_t> tag = id3_tag_length(bytes)) {
+    if (bytes.size() < *tag + kAnswerStartBytes && !whole) return AnswerStart::Undecided;
+    bytes.remove_prefix(std::min(*tag, bytes.size()));
   }
   const std::string_view first = bytes.substr(0, kAnswerStartBytes);
   if (first.size() < kAnswerStartBytes && !whole) return AnswerStart::Undecided;
